@@ -1,0 +1,3 @@
+#pragma once
+// Process-wide monotonic clock: seconds since the first call in this process.
+double PlatformNow();

@@ -1,0 +1,23 @@
+#pragma once
+// The local wall server's child process: find Node.js, start it on a port
+// with the data folder in its environment, watch and stop it.
+#include <cstdint>
+#include <string>
+
+// Allow flag: nothing starts the server before it was set.
+void PlatformAllowServer(bool allow);
+
+// Port of the server; 0 means the default 8787.
+void PlatformSetListenPort(uint16_t port);
+uint16_t PlatformListenPort();
+
+// Stops what runs and starts a fresh server (port 0: the current port).
+bool PlatformSpawnServer(uint16_t port);
+// Stops the known child, the server.pid process and any node on the port.
+void PlatformStopServer();
+bool PlatformServerRunning();
+
+// The private runtime's node/bin/node is executable.
+bool PlatformOwnNode();
+// Path of the Node.js executable to use, or empty.
+std::string PlatformFindNode();

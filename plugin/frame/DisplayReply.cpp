@@ -1,0 +1,156 @@
+#include "plugin/frame/DisplayReply.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/Json.h"
+
+namespace {
+
+// Calls fn(line) for every non-empty line, one trailing CR removed.
+template <class Fn>
+void ForEachLine(const std::string& packed, Fn fn) {
+  size_t start = 0;
+  while (start <= packed.size()) {
+    size_t end = packed.find('\n', start);
+    if (end == std::string::npos) end = packed.size();
+    std::string line = packed.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) fn(line);
+    start = end + 1;
+  }
+}
+
+int32_t LeadingVotes(const std::string& field) {
+  const char* s = field.c_str();
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(s, &end, 10);
+  if (end == s || errno == ERANGE || v < INT32_MIN || v > INT32_MAX || v < 0) return 0;
+  return static_cast<int32_t>(v);
+}
+
+// "r,g,b" as "%d,%d,%d" reads it: white space before each number, a number
+// that cannot be read leaves its channel and the following ones unchanged.
+uint32_t PackedColour(const std::string& field) {
+  long long rgb[3] = {255, 122, 24};
+  const char* p = field.c_str();
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) {
+      if (*p != ',') break;
+      ++p;
+    }
+    char* end = nullptr;
+    long long v = std::strtoll(p, &end, 10);
+    if (end == p) break;
+    rgb[i] = v;
+    p = end;
+  }
+  return 0xFF000000u | ((static_cast<uint32_t>(rgb[0]) & 0xFFu) << 16) |
+         ((static_cast<uint32_t>(rgb[1]) & 0xFFu) << 8) | (static_cast<uint32_t>(rgb[2]) & 0xFFu);
+}
+
+// Truncates toward zero; NaN and values beyond the 32-bit range (which a
+// plain conversion would leave undefined) read as 0 or the nearest bound.
+int32_t TruncToInt(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitPackedFields(const std::string& line, size_t n) {
+  std::vector<std::string> fields(n);
+  size_t pos = 0;
+  for (size_t i = 0; i < n && pos <= line.size(); ++i) {
+    size_t tab = line.find('\t', pos);
+    if (tab == std::string::npos) {
+      fields[i] = line.substr(pos);
+      break;
+    }
+    fields[i] = line.substr(pos, tab - pos);
+    pos = tab + 1;
+  }
+  return fields;
+}
+
+std::vector<ChatMsg> ParseFeedPacked(const std::string& packed) {
+  std::vector<ChatMsg> out;
+  ForEachLine(packed, [&](const std::string& line) {
+    std::vector<std::string> f = SplitPackedFields(line, 8);
+    if (f[0].empty()) return;
+    ChatMsg m;
+    m.id = std::move(f[0]);
+    m.kind = std::move(f[1]);
+    m.name = std::move(f[2]);
+    m.text = std::move(f[3]);
+    m.photo = std::move(f[4]);
+    m.reactions = std::move(f[5]);
+    m.color = std::move(f[6]);
+    m.hot = f[7] == "1";
+    out.push_back(std::move(m));
+  });
+  return out;
+}
+
+std::vector<VoteBar> ParseVoteBars(const std::string& packed) {
+  std::vector<VoteBar> out;
+  ForEachLine(packed, [&](const std::string& line) {
+    std::vector<std::string> f = SplitPackedFields(line, 4);
+    if (f[1].empty()) return;
+    VoteBar b;
+    b.id = std::move(f[0]);
+    b.label = std::move(f[1]);
+    b.votes = LeadingVotes(f[2]);
+    b.argb = PackedColour(f[3]);
+    out.push_back(std::move(b));
+  });
+  return out;
+}
+
+OverlayFrame FrameFromDisplayReply(const std::string& body) {
+  OverlayFrame f;
+  f.featuredId = JsonString(body, "featuredId");
+  f.type = JsonString(body, "type");
+  f.name = JsonString(body, "name");
+  f.text = JsonString(body, "text");
+  f.photo = JsonString(body, "photo");
+  f.color = JsonString(body, "color");
+  f.reactions = JsonString(body, "reactions");
+  f.joinUrl = JsonString(body, "joinUrl");
+  f.hot = JsonBool(body, "hot", false);
+  f.feed = ParseFeedPacked(JsonString(body, "feedPacked"));
+
+  f.voteActive = JsonBool(body, "voteActive", false);
+  f.voteClosed = JsonBool(body, "voteClosed", false);
+  f.voteTitle = JsonString(body, "voteTitle");
+  f.votePhoto = JsonString(body, "votePhoto");
+  f.voteRemain = static_cast<float>(JsonNumber(body, "voteRemain", 0));
+  f.voteClosedFor = static_cast<float>(JsonNumber(body, "voteClosedFor", 0));
+  f.voteDuration = static_cast<float>(JsonNumber(body, "voteDuration", 60));
+  f.voteBars = ParseVoteBars(JsonString(body, "voteBars"));
+
+  f.gameActive = JsonBool(body, "gameActive", false);
+  f.gameKind = JsonString(body, "gameKind");
+  f.gamePhase = JsonString(body, "gamePhase");
+  f.gameTitle = JsonString(body, "gameTitle");
+  f.gameHeadline = JsonString(body, "gameHeadline");
+  f.gameSub = JsonString(body, "gameSub");
+  f.gamePacked = JsonString(body, "gamePacked");
+  f.gamePhoto = JsonString(body, "gamePhoto");
+  f.lookWord = JsonString(body, "lookWord");
+  f.gameNumber = TruncToInt(JsonNumber(body, "gameNumber", 0));
+  f.gamePlayers = TruncToInt(JsonNumber(body, "gamePlayers", 0));
+  f.gameRemain = static_cast<float>(JsonNumber(body, "gameRemain", 0));
+  f.gameDuration = static_cast<float>(JsonNumber(body, "gameDuration", 20));
+
+  f.quiet = JsonBool(body, "quiet", false);
+  f.showQr = JsonBool(body, "showQr", true);
+  f.tipEnabled = JsonBool(body, "tipEnabled", false);
+  f.showReactCard = JsonBool(body, "showReactCard", false);
+  f.showTippersCard = JsonBool(body, "showTippersCard", false);
+  return f;
+}
