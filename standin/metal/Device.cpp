@@ -1,0 +1,175 @@
+#include <algorithm>
+#include <cstring>
+#include <regex>
+#include <thread>
+
+#include "standin/metal/Metal.h"
+#include "standin/metal/WorkerPool.h"
+
+namespace mtl {
+
+// ---- Texture ---------------------------------------------------------------
+
+void Texture::ReplaceRegion(const Region& r, int level, const void* bytes, size_t bytesPerRow) {
+  if (level != 0 || !bytes || r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > w_ ||
+      r.y + r.h > h_ || bytesPerRow < static_cast<size_t>(r.w) * 4)
+    return;
+  const auto* src = static_cast<const uint8_t*>(bytes);
+  const size_t rowBytes = static_cast<size_t>(r.w) * 4;
+  for (int y = 0; y < r.h; ++y) {
+    std::memcpy(px_.data() + (static_cast<size_t>(r.y + y) * w_ + r.x) * 4, src + bytesPerRow * y, rowBytes);
+  }
+}
+
+void Texture::GetBytes(void* out, size_t bytesPerRow, const Region& r) const {
+  if (!out || r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > w_ || r.y + r.h > h_ ||
+      bytesPerRow < static_cast<size_t>(r.w) * 4)
+    return;
+  auto* dst = static_cast<uint8_t*>(out);
+  const size_t rowBytes = static_cast<size_t>(r.w) * 4;
+  for (int y = 0; y < r.h; ++y) {
+    std::memcpy(dst + bytesPerRow * y, px_.data() + (static_cast<size_t>(r.y + y) * w_ + r.x) * 4, rowBytes);
+  }
+}
+
+void Texture::Fill(uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
+  for (size_t i = 0; i + 3 < px_.size(); i += 4) {
+    px_[i] = b;
+    px_[i + 1] = g;
+    px_[i + 2] = r;
+    px_[i + 3] = a;
+  }
+}
+
+// ---- Library ---------------------------------------------------------------
+
+std::shared_ptr<Function> Library::NewFunction(const std::string& name) const {
+  if (std::find(names_.begin(), names_.end(), name) == names_.end()) return nullptr;
+  auto f = std::make_shared<Function>();
+  f->name_ = name;
+  if (name == "vs_main")
+    f->kind_ = FunctionKind::VsMain;
+  else if (name == "fs_color")
+    f->kind_ = FunctionKind::FsColor;
+  else
+    f->kind_ = FunctionKind::FsTex;
+  return f;
+}
+
+namespace {
+
+// Removes // and /* */ comments so that a commented-out function does not count.
+std::string StripComments(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    if (s.compare(i, 2, "//") == 0) {
+      while (i < s.size() && s[i] != '\n') ++i;
+    } else if (s.compare(i, 2, "/*") == 0) {
+      size_t e = s.find("*/", i + 2);
+      i = (e == std::string::npos) ? s.size() : e + 2;
+      out += ' ';
+    } else {
+      out += s[i++];
+    }
+  }
+  return out;
+}
+
+bool Declares(const std::string& text, const char* stage, const char* name) {
+  // "<stage> <return type> <name>(" with anything but ; { } between.
+  std::regex rx(std::string("\\b") + stage + "\\b[^;{}()]*\\b" + name + "\\s*\\(");
+  return std::regex_search(text, rx);
+}
+
+}  // namespace
+
+// ---- Device ----------------------------------------------------------------
+
+Device::Device() {
+  unsigned hc = std::thread::hardware_concurrency();
+  int helpers = hc > 1 ? static_cast<int>(std::min(hc - 1, 11u)) : 0;
+  pool_ = std::make_unique<WorkerPool>(helpers);
+}
+
+Device::~Device() = default;
+
+std::shared_ptr<Device> Device::Create() { return std::shared_ptr<Device>(new Device()); }
+
+WorkerPool& Device::Pool() { return *pool_; }
+
+std::shared_ptr<Texture> Device::NewTexture(const TextureDescriptor& d) {
+  if (failTextures_ || d.format != PixelFormat::BGRA8Unorm || d.width <= 0 || d.height <= 0 ||
+      d.mipmapLevels != 1 || d.width > 16384 || d.height > 16384)
+    return nullptr;
+  std::shared_ptr<Texture> t(new Texture());
+  t->w_ = d.width;
+  t->h_ = d.height;
+  t->format_ = d.format;
+  t->usage_ = d.usage;
+  t->storage_ = d.storage;
+  t->px_.assign(static_cast<size_t>(d.width) * d.height * 4, 0);
+  ++texturesMade_;
+  return t;
+}
+
+std::shared_ptr<Library> Device::NewLibraryWithSource(const std::string& source, std::string* error) {
+  const std::string text = StripComments(source);
+  struct Want {
+    const char* stage;
+    const char* name;
+  } const wants[] = {{"vertex", "vs_main"}, {"fragment", "fs_color"}, {"fragment", "fs_tex"}};
+  auto lib = std::shared_ptr<Library>(new Library());
+  for (const auto& w : wants) {
+    if (!Declares(text, w.stage, w.name)) {
+      if (error) *error = std::string("missing ") + w.stage + " function " + w.name;
+      return nullptr;
+    }
+    lib->names_.push_back(w.name);
+  }
+  if (error) error->clear();
+  return lib;
+}
+
+std::shared_ptr<RenderPipelineState> Device::NewRenderPipelineState(const RenderPipelineDescriptor& d) {
+  if (failPipelines_ || !d.vertexFunction || !d.fragmentFunction || !d.vertexFunction->IsVertex() ||
+      d.fragmentFunction->IsVertex() || d.color0.format != PixelFormat::BGRA8Unorm)
+    return nullptr;
+  std::shared_ptr<RenderPipelineState> p(new RenderPipelineState());
+  p->desc_ = d;
+  return p;
+}
+
+std::shared_ptr<SamplerState> Device::NewSamplerState(const SamplerDescriptor& d) {
+  if (failSamplers_) return nullptr;
+  std::shared_ptr<SamplerState> s(new SamplerState());
+  s->desc_ = d;
+  return s;
+}
+
+std::shared_ptr<RenderCommandEncoder> Device::NewRenderCommandEncoder(const std::shared_ptr<Texture>& target) {
+  if (!target || target->Format() != PixelFormat::BGRA8Unorm || !(target->Usage() & kUsageRenderTarget))
+    return nullptr;
+  std::shared_ptr<RenderCommandEncoder> e(new RenderCommandEncoder());
+  e->device_ = shared_from_this();
+  e->target_ = target;
+  return e;
+}
+
+// ---- Encoder state ---------------------------------------------------------
+
+void RenderCommandEncoder::SetVertexBytes(const void* bytes, size_t length, int index) {
+  if (index != 0 || !bytes) return;
+  vertexLen_ = std::min(length, sizeof(vertexBytes_));
+  std::memcpy(vertexBytes_, bytes, vertexLen_);
+}
+
+void RenderCommandEncoder::SetFragmentTexture(const std::shared_ptr<Texture>& t, int index) {
+  if (index == 0) fragTex_ = t;
+}
+
+void RenderCommandEncoder::SetFragmentSamplerState(const std::shared_ptr<SamplerState>& s, int index) {
+  if (index == 0) fragSampler_ = s;
+}
+
+}  // namespace mtl

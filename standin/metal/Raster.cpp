@@ -1,0 +1,356 @@
+// The rasteriser behind RenderCommandEncoder::DrawPrimitives: the three
+// shader functions run natively, triangles are covered at pixel centres and
+// every covered pixel is blended into the BGRA8 target.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "standin/metal/Metal.h"
+#include "standin/metal/WorkerPool.h"
+
+namespace mtl {
+namespace {
+
+// vs_main output: window position, uv and colour.
+struct VOut {
+  double x, y;
+  float u, v;
+  float c[4];  // r, g, b, a
+};
+
+// The uniform block the vertex function reads: rect (l, t, r, b in NDC) and color.
+struct Uniforms {
+  float rect[4];
+  float color[4];
+};
+
+VOut RunVsMain(int vid, const Uniforms& un, int tw, int th) {
+  VOut o;
+  o.u = static_cast<float>(vid & 1);
+  o.v = static_cast<float>((vid >> 1) & 1);
+  const double nx = un.rect[0] + (static_cast<double>(un.rect[2]) - un.rect[0]) * o.u;
+  const double ny = un.rect[1] + (static_cast<double>(un.rect[3]) - un.rect[1]) * o.v;
+  // Viewport transform: NDC (-1..1, y up) to target pixels (y down).
+  o.x = (nx + 1.0) * 0.5 * tw;
+  o.y = (1.0 - ny) * 0.5 * th;
+  for (int i = 0; i < 4; ++i) o.c[i] = un.color[i];
+  return o;
+}
+
+// One linear edge function E(x, y) = a x + b y + c, inside when positive;
+// `owns` says whether points exactly on the edge belong to this triangle.
+struct Edge {
+  double a, b, c;
+  bool owns;
+  bool Inside(double px, double py) const {
+    const double e = a * px + b * py + c;
+    return e > 0 || (e == 0 && owns);
+  }
+};
+
+Edge MakeEdge(double ax, double ay, double bx, double by) {
+  Edge e;
+  e.a = ay - by;
+  e.b = bx - ax;
+  e.c = (by - ay) * ax - (bx - ax) * ay;
+  // The same edge walked the other way (the neighbouring triangle) has both
+  // coefficients negated, so exactly one of the two owns its points.
+  e.owns = e.a > 0 || (e.a == 0 && e.b < 0);
+  return e;
+}
+
+// Attribute plane: value(px, py) = dx px + dy py + base.
+struct Plane {
+  double dx = 0, dy = 0, base = 0;
+};
+
+struct Tri {
+  Edge e[3];
+  double minY, maxY, minX, maxX;
+  Plane u, v, c[4];
+};
+
+bool SetupTri(VOut a, VOut b, VOut c, Tri* t) {
+  double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  if (!(std::fabs(area) > 0) || !std::isfinite(area)) return false;
+  if (area < 0) {
+    std::swap(b, c);
+    area = -area;
+  }
+  t->e[0] = MakeEdge(a.x, a.y, b.x, b.y);  // opposite c
+  t->e[1] = MakeEdge(b.x, b.y, c.x, c.y);  // opposite a
+  t->e[2] = MakeEdge(c.x, c.y, a.x, a.y);  // opposite b
+  t->minY = std::min({a.y, b.y, c.y});
+  t->maxY = std::max({a.y, b.y, c.y});
+  t->minX = std::min({a.x, b.x, c.x});
+  t->maxX = std::max({a.x, b.x, c.x});
+  // Barycentric weights: wa = E_bc / area, wb = E_ca / area, wc = E_ab / area.
+  auto plane = [&](double va, double vb, double vc) {
+    Plane p;
+    p.dx = (t->e[1].a * va + t->e[2].a * vb + t->e[0].a * vc) / area;
+    p.dy = (t->e[1].b * va + t->e[2].b * vb + t->e[0].b * vc) / area;
+    p.base = (t->e[1].c * va + t->e[2].c * vb + t->e[0].c * vc) / area;
+    return p;
+  };
+  t->u = plane(a.u, b.u, c.u);
+  t->v = plane(a.v, b.v, c.v);
+  for (int i = 0; i < 4; ++i) t->c[i] = plane(a.c[i], b.c[i], c.c[i]);
+  return true;
+}
+
+// Covered pixel columns [lo, hi) of row `py` (pixel centre), within [0, w).
+void RowSpan(const Tri& t, double py, int w, int* lo, int* hi) {
+  double left = 0, right = w;  // in pixel index space, as real bounds
+  for (const Edge& e : t.e) {
+    const double k = e.b * py + e.c;
+    if (e.a > 0) {
+      left = std::max(left, -k / e.a - 0.5);
+    } else if (e.a < 0) {
+      right = std::min(right, -k / e.a - 0.5 + 1.0);
+    } else if (k < 0 || (k == 0 && !e.owns)) {
+      *lo = *hi = 0;
+      return;
+    }
+  }
+  if (!(left < right + 2)) {
+    *lo = *hi = 0;
+    return;
+  }
+  // Widen by one pixel each way, then settle the ends exactly.
+  int l = std::max(0, static_cast<int>(std::floor(left)) - 1);
+  int r = std::min(w, static_cast<int>(std::ceil(right)) + 1);
+  auto inside = [&](int i) {
+    const double px = i + 0.5;
+    return t.e[0].Inside(px, py) && t.e[1].Inside(px, py) && t.e[2].Inside(px, py);
+  };
+  while (l < r && !inside(l)) ++l;
+  while (r > l && !inside(r - 1)) --r;
+  *lo = l;
+  *hi = r;
+}
+
+float Factor(BlendFactor f, float srcA) {
+  switch (f) {
+    case BlendFactor::Zero: return 0.f;
+    case BlendFactor::One: return 1.f;
+    case BlendFactor::SourceAlpha: return srcA;
+    case BlendFactor::OneMinusSourceAlpha: return 1.f - srcA;
+  }
+  return 0.f;
+}
+
+inline uint8_t ToUnorm(float x) {
+  x = x < 0.f ? 0.f : (x > 1.f ? 1.f : x);
+  return static_cast<uint8_t>(x * 255.f + 0.5f);
+}
+
+constexpr float kInv255 = 1.0f / 255.0f;
+
+struct DrawJob {
+  const Tri* tris = nullptr;
+  int triCount = 0;
+  uint8_t* dst = nullptr;
+  int dw = 0, dh = 0;
+  bool textured = false;
+  const uint8_t* tex = nullptr;
+  int tw = 0, th = 0;
+  bool linear = true;
+  bool clampS = true, clampT = true;
+  int blendMode = 0;  // 0 none, 1 premultiplied source-over, 2 any other
+  ColorAttachmentDescriptor blend;
+};
+
+inline int Wrap(int i, int n, bool clamp) {
+  if (clamp) return i < 0 ? 0 : (i >= n ? n - 1 : i);
+  i %= n;
+  return i < 0 ? i + n : i;
+}
+
+// Texture sample: out = r, g, b, a as 0..1.
+inline void Sample(const DrawJob& j, float u, float v, float out[4]) {
+  if (j.linear) {
+    const float tx = u * j.tw - 0.5f, ty = v * j.th - 0.5f;
+    const float fx0 = std::floor(tx), fy0 = std::floor(ty);
+    const float fx = tx - fx0, fy = ty - fy0;
+    const int x0 = static_cast<int>(fx0), y0 = static_cast<int>(fy0);
+    const int xa = Wrap(x0, j.tw, j.clampS), xb = Wrap(x0 + 1, j.tw, j.clampS);
+    const int ya = Wrap(y0, j.th, j.clampT), yb = Wrap(y0 + 1, j.th, j.clampT);
+    const uint8_t* p00 = j.tex + (static_cast<size_t>(ya) * j.tw + xa) * 4;
+    const uint8_t* p10 = j.tex + (static_cast<size_t>(ya) * j.tw + xb) * 4;
+    const uint8_t* p01 = j.tex + (static_cast<size_t>(yb) * j.tw + xa) * 4;
+    const uint8_t* p11 = j.tex + (static_cast<size_t>(yb) * j.tw + xb) * 4;
+    const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+    // BGRA in memory.
+    out[0] = (p00[2] * w00 + p10[2] * w10 + p01[2] * w01 + p11[2] * w11) * kInv255;
+    out[1] = (p00[1] * w00 + p10[1] * w10 + p01[1] * w01 + p11[1] * w11) * kInv255;
+    out[2] = (p00[0] * w00 + p10[0] * w10 + p01[0] * w01 + p11[0] * w11) * kInv255;
+    out[3] = (p00[3] * w00 + p10[3] * w10 + p01[3] * w01 + p11[3] * w11) * kInv255;
+  } else {
+    const int x = Wrap(static_cast<int>(std::floor(u * j.tw)), j.tw, j.clampS);
+    const int y = Wrap(static_cast<int>(std::floor(v * j.th)), j.th, j.clampT);
+    const uint8_t* p = j.tex + (static_cast<size_t>(y) * j.tw + x) * 4;
+    out[0] = p[2] * kInv255;
+    out[1] = p[1] * kInv255;
+    out[2] = p[0] * kInv255;
+    out[3] = p[3] * kInv255;
+  }
+}
+
+void RunRows(const DrawJob& j, int y0, int y1) {
+  for (int ti = 0; ti < j.triCount; ++ti) {
+    const Tri& t = j.tris[ti];
+    const int ry0 = std::max(y0, static_cast<int>(std::floor(t.minY - 0.5)));
+    const int ry1 = std::min(y1, static_cast<int>(std::ceil(t.maxY + 0.5)));
+    for (int y = ry0; y < ry1; ++y) {
+      const double py = y + 0.5;
+      int lo, hi;
+      RowSpan(t, py, j.dw, &lo, &hi);
+      if (lo >= hi) continue;
+      const double px0 = lo + 0.5;
+      float u = static_cast<float>(t.u.dx * px0 + t.u.dy * py + t.u.base);
+      float v = static_cast<float>(t.v.dx * px0 + t.v.dy * py + t.v.base);
+      const float du = static_cast<float>(t.u.dx), dv = static_cast<float>(t.v.dx);
+      float c[4], dc[4];
+      for (int k = 0; k < 4; ++k) {
+        c[k] = static_cast<float>(t.c[k].dx * px0 + t.c[k].dy * py + t.c[k].base);
+        dc[k] = static_cast<float>(t.c[k].dx);
+      }
+      uint8_t* d = j.dst + (static_cast<size_t>(y) * j.dw + lo) * 4;
+      for (int x = lo; x < hi; ++x, d += 4) {
+        float s[4];
+        if (j.textured) {
+          // fs_tex: the sample times the colour's alpha, all four channels.
+          Sample(j, u, v, s);
+          const float a = c[3];
+          s[0] *= a;
+          s[1] *= a;
+          s[2] *= a;
+          s[3] *= a;
+          u += du;
+          v += dv;
+        } else {
+          // fs_color: the interpolated colour.
+          s[0] = c[0];
+          s[1] = c[1];
+          s[2] = c[2];
+          s[3] = c[3];
+        }
+        for (int k = 0; k < 4; ++k) c[k] += dc[k];
+        if (j.blendMode == 0) {
+          d[0] = ToUnorm(s[2]);
+          d[1] = ToUnorm(s[1]);
+          d[2] = ToUnorm(s[0]);
+          d[3] = ToUnorm(s[3]);
+        } else if (j.blendMode == 1) {
+          if (s[3] <= 0.f && s[0] <= 0.f && s[1] <= 0.f && s[2] <= 0.f) continue;
+          const float k = 1.f - s[3];
+          d[0] = ToUnorm(s[2] + d[0] * kInv255 * k);
+          d[1] = ToUnorm(s[1] + d[1] * kInv255 * k);
+          d[2] = ToUnorm(s[0] + d[2] * kInv255 * k);
+          d[3] = ToUnorm(s[3] + d[3] * kInv255 * k);
+        } else {
+          const float sa = s[3];
+          const float fsr = Factor(j.blend.srcRgb, sa), fdr = Factor(j.blend.dstRgb, sa);
+          const float fsa = Factor(j.blend.srcAlpha, sa), fda = Factor(j.blend.dstAlpha, sa);
+          d[0] = ToUnorm(s[2] * fsr + d[0] * kInv255 * fdr);
+          d[1] = ToUnorm(s[1] * fsr + d[1] * kInv255 * fdr);
+          d[2] = ToUnorm(s[0] * fsr + d[2] * kInv255 * fdr);
+          d[3] = ToUnorm(s[3] * fsa + d[3] * kInv255 * fda);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, int vertexStart, int vertexCount) {
+  if (ended_ || !pipe_ || !target_ || vertexCount < 3 || vertexStart < 0) return;
+  const RenderPipelineDescriptor& pd = pipe_->Descriptor();
+  const bool textured = pd.fragmentFunction->Kind() == FunctionKind::FsTex;
+  if (textured && (!fragTex_ || !fragSampler_)) return;  // nothing bound: nothing drawn
+
+  Uniforms un{};
+  std::memcpy(&un, vertexBytes_, std::min(vertexLen_, sizeof(un)));
+  const int W = target_->Width(), H = target_->Height();
+
+  std::vector<VOut> verts;
+  verts.reserve(static_cast<size_t>(vertexCount));
+  for (int i = 0; i < vertexCount; ++i) verts.push_back(RunVsMain(vertexStart + i, un, W, H));
+
+  std::vector<Tri> tris;
+  auto add = [&](const VOut& a, const VOut& b, const VOut& c) {
+    // Front faces wind clockwise on screen (y down: positive area).
+    const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (cull_ == CullMode::Back && area < 0) return;
+    if (cull_ == CullMode::Front && area > 0) return;
+    Tri t;
+    if (SetupTri(a, b, c, &t)) tris.push_back(t);
+  };
+  if (type == PrimitiveType::TriangleStrip) {
+    for (int i = 0; i + 2 < vertexCount; ++i) {
+      if (i % 2 == 0)
+        add(verts[i], verts[i + 1], verts[i + 2]);
+      else
+        add(verts[i + 1], verts[i], verts[i + 2]);
+    }
+  } else {
+    for (int i = 0; i + 2 < vertexCount; i += 3) add(verts[i], verts[i + 1], verts[i + 2]);
+  }
+  ++draws_;
+  if (tris.empty()) return;
+
+  DrawJob j;
+  j.tris = tris.data();
+  j.triCount = static_cast<int>(tris.size());
+  j.dst = target_->MutableBytes();
+  j.dw = W;
+  j.dh = H;
+  j.textured = textured;
+  if (textured) {
+    j.tex = fragTex_->Bytes();
+    j.tw = fragTex_->Width();
+    j.th = fragTex_->Height();
+    const SamplerDescriptor& sd = fragSampler_->Descriptor();
+    // Minification when one pixel steps over more than one texel.
+    const Tri& t0 = tris.front();
+    const double texelsPerPixel =
+        std::max(std::fabs(t0.u.dx) * j.tw + std::fabs(t0.u.dy) * j.tw, std::fabs(t0.v.dy) * j.th + std::fabs(t0.v.dx) * j.th);
+    const SamplerFilter f = texelsPerPixel > 1.0 ? sd.minFilter : sd.magFilter;
+    j.linear = f == SamplerFilter::Linear;
+    j.clampS = sd.sAddress == AddressMode::ClampToEdge;
+    j.clampT = sd.tAddress == AddressMode::ClampToEdge;
+  }
+  const ColorAttachmentDescriptor& b = pd.color0;
+  j.blend = b;
+  if (!b.blendingEnabled)
+    j.blendMode = 0;
+  else if (b.srcRgb == BlendFactor::One && b.srcAlpha == BlendFactor::One &&
+           b.dstRgb == BlendFactor::OneMinusSourceAlpha && b.dstAlpha == BlendFactor::OneMinusSourceAlpha)
+    j.blendMode = 1;
+  else
+    j.blendMode = 2;
+
+  double minY = tris[0].minY, maxY = tris[0].maxY, minX = tris[0].minX, maxX = tris[0].maxX;
+  for (const Tri& t : tris) {
+    minY = std::min(minY, t.minY);
+    maxY = std::max(maxY, t.maxY);
+    minX = std::min(minX, t.minX);
+    maxX = std::max(maxX, t.maxX);
+  }
+  const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
+  const int y1 = std::min(H, static_cast<int>(std::ceil(maxY)) + 1);
+  if (y1 <= y0 || maxX < 0 || minX > W) return;
+  const int rows = y1 - y0;
+  const double cols = std::min<double>(W, maxX) - std::max(0.0, minX);
+  WorkerPool& pool = device_->Pool();
+  const int workers = pool.Threads() + 1;
+  if (rows * cols < 24000.0 || workers < 2) {
+    RunRows(j, y0, y1);
+    return;
+  }
+  const int chunk = std::max(4, rows / (workers * 3));
+  pool.ParallelFor(rows, chunk, [&](int b0, int b1) { RunRows(j, y0 + b0, y0 + b1); });
+}
+
+}  // namespace mtl
