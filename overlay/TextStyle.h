@@ -1,0 +1,63 @@
+// Text measuring, fitting and drawing for the overlay's painters.
+//
+// Sizes are points before the TV text scale g_tvTextScale; the family names
+// are the ones the looks use ("Helvetica Neue", "Palatino", "Georgia",
+// "Avenir Next", "Apple Color Emoji"), mapped to installed fonts by
+// TvFontFamily. Painter thread only.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QSizeF>
+#include <QString>
+#include <QTextOption>
+#include <memory>
+#include <string>
+
+#include "overlay/DrawTypes.h"
+
+class QPainter;
+
+struct TextStyle {
+  float size = 16;
+  float lineHeight = 0;    // 0.5 or less: 1.2
+  bool bold = false;
+  bool wrap = true;        // false: lines are clipped at the box edge
+  bool centred = false;
+  bool middle = false;     // DrawText centres the text block vertically
+  const char* font = nullptr;  // null or empty: "Helvetica Neue"
+  Col col{1, 1, 1, 1};
+};
+
+// Multiplies every text size when the text is set; 1.0 at load.
+extern float g_tvTextScale;
+
+// The installed family that stands for a family name of the looks.
+QString TvFontFamily(const char* family);
+
+// A text ready to be laid out: font, colour and paragraph settings.
+struct TextSetter {
+  QString text;
+  QFont font;
+  QColor color;
+  bool wrap = true;
+  bool centred = false;
+  double lineHeight = 1.2;
+  // Size of the laid-out text within width maxW (height at most 8000).
+  QSizeF Suggest(double maxW) const;
+  // Lays out and draws the text in the rectangle, lines from its top.
+  void Draw(QPainter* p, double x, double y, double w, double h) const;
+};
+
+std::unique_ptr<TextSetter> MakeSetter(const QString& text, const TextStyle& style);
+// (0, 0) for empty text.
+QSizeF MeasureText(const QString& text, float maxW, const TextStyle& style);
+// The largest size in [lo, hi] at which the text fits the box (wrapping),
+// by eight bisection steps; lo unchanged for empty text or a box under 4 px.
+float FitText(const QString& text, const Box& box, TextStyle style, float lo, float hi);
+// Shrinks the size (at most six times, never under 4 pt) until the text
+// fits, then draws it from the top of the box (centred vertically when
+// style.middle). With `clip` nothing is drawn outside the box.
+void DrawText(QPainter* ctx, const QString& text, const Box& box, const TextStyle& style, bool clip);
+// DrawText of UTF-8 text, clipped; invalid UTF-8 draws nothing.
+void Label(QPainter* ctx, const std::string& utf8, const Box& box, const TextStyle& style);
