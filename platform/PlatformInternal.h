@@ -22,3 +22,7 @@ void PlatformSetWallResourceDirForTests(const std::string& dir);
 
 // mkdir -p with default attributes; an existing folder counts as made.
 bool PlatformMakeFolders(const std::string& path);
+
+// The first executable "node" in the absolute elements of a PATH-style list
+// (relative and empty elements are skipped); empty when there is none.
+std::string NodeOnSearchPath(const char* pathVar);

@@ -1,0 +1,313 @@
+#include "platform/ServerControl.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/DataDir.h"
+#include "platform/PlatformInternal.h"
+#include "standin/darwin/ProcessPath.h"
+#include "standin/darwin/Quarantine.h"
+#include "standin/darwin/SystemTools.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr uint16_t kDefaultPort = 8787;
+
+std::mutex gMu;
+uint16_t gPort = kDefaultPort;
+pid_t gServerPid = 0;
+std::atomic<bool> gServe{false};
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st{};
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         access(path.c_str(), X_OK) == 0;
+}
+
+bool IsReadableFile(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
+}
+
+std::string PidFilePath() {
+  std::string dir = PlatformDataDir();
+  return dir.empty() ? std::string() : dir + "/server.pid";
+}
+
+// The process exists and answers a null signal. A child of ours that has
+// ended is collected first, so it no longer counts as running.
+bool Alive(pid_t pid) {
+  if (pid < 2) return false;
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) == pid) return false;
+  return kill(pid, 0) == 0;
+}
+
+// The process's executable is called node. Debian installs the same
+// program as nodejs as well, so that name counts too.
+bool IsNamedNode(pid_t pid) {
+  std::string path = DarwinProcessPath(pid);
+  if (path.empty()) return false;
+  size_t slash = path.rfind('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  return base == "node" || base == "nodejs";
+}
+
+pid_t ReadPidFile() {
+  const std::string path = PidFilePath();
+  if (path.empty()) return 0;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return 0;
+  char buf[64] = {};
+  size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = '\0';
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(buf, &end, 10);
+  if (end == buf || errno == ERANGE || v < 2 || v > 2147483647LL) return 0;
+  return static_cast<pid_t>(v);
+}
+
+void SignalOwned(pid_t pid) {
+  if (pid < 2 || pid == getpid() || !Alive(pid)) return;
+  killpg(pid, SIGTERM);
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 8; ++i) {
+    if (i > 0) SleepMs(10);
+    if (!Alive(pid)) return;
+  }
+  SleepMs(10);
+  killpg(pid, SIGKILL);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, WNOHANG);
+}
+
+// Caller holds gMu.
+void KillKnownLocked() {
+  const pid_t known = gServerPid;
+  const pid_t fromFile = ReadPidFile();
+  gServerPid = 0;
+  const std::string pidFile = PidFilePath();
+  if (!pidFile.empty()) unlink(pidFile.c_str());
+  SignalOwned(known);
+  if (fromFile != known && IsNamedNode(fromFile)) SignalOwned(fromFile);
+}
+
+void KillNodeOnPort(uint16_t port) {
+  if (port == 0) return;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const std::string portArg = "-iTCP:" + std::to_string(port);
+  char* argv[] = {const_cast<char*>(kLsofPath), const_cast<char*>("-nP"),
+                  const_cast<char*>(portArg.c_str()), const_cast<char*>("-sTCP:LISTEN"),
+                  const_cast<char*>("-t"), nullptr};
+  pid_t tool = 0;
+  int rc = posix_spawn(&tool, kLsofPath, &fa, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&fa);
+  close(fds[1]);
+  if (rc != 0) {
+    close(fds[0]);
+    return;
+  }
+  std::string out;
+  char buf[256];
+  while (true) {
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(tool, &status, 0) < 0 && errno == EINTR) {
+  }
+
+  for (size_t i = 0; i < out.size();) {
+    if (out[i] < '0' || out[i] > '9') {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < out.size() && out[j] >= '0' && out[j] <= '9') ++j;
+    const std::string digits = out.substr(i, j - i);
+    i = j;
+    if (digits.size() > 10) continue;
+    long long pid = std::strtoll(digits.c_str(), nullptr, 10);
+    if (pid < 2 || pid > 2147483647LL) continue;
+    if (IsNamedNode(static_cast<pid_t>(pid))) SignalOwned(static_cast<pid_t>(pid));
+  }
+}
+
+std::string PrivateNodePath() { return RuntimeRoot() + "/node/bin/node"; }
+
+// Starts node with the server's process contract; 0 when the start failed.
+pid_t StartChild(const std::string& node, const std::string& dataDir, uint16_t port) {
+  const std::string serverDir = dataDir + "/server";
+  const std::string script = serverDir + "/server.js";
+  const std::string logPath = dataDir + "/server.log";
+  const std::string ownPid = std::to_string(static_cast<long>(getpid()));
+  const std::string portText = std::to_string(port);
+  char* argv[] = {const_cast<char*>(node.c_str()), const_cast<char*>(script.c_str()),
+                  const_cast<char*>(ownPid.c_str()), const_cast<char*>(portText.c_str()),
+                  nullptr};
+
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    if (std::strncmp(*e, "TAVRO_DATA=", 11) != 0) env.emplace_back(*e);
+  }
+  env.push_back("TAVRO_DATA=" + dataDir);
+  std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
+  for (std::string& s : env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  // The folder change is asked for only when the folder can be entered, so
+  // a refused change starts the child in the inherited folder instead.
+  struct stat st{};
+  if (stat(serverDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(serverDir.c_str(), X_OK) == 0)
+    posix_spawn_file_actions_addchdir_np(&fa, serverDir.c_str());
+  posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, logPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&fa, STDERR_FILENO, STDOUT_FILENO);
+  // The server gets none of the host's other open files or sockets.
+  posix_spawn_file_actions_addclosefrom_np(&fa, 3);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
+
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, node.c_str(), &fa, &attr, argv, envp.data());
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&fa);
+  return rc == 0 && pid >= 2 ? pid : 0;
+}
+
+}  // namespace
+
+std::string NodeOnSearchPath(const char* pathVar) {
+  if (!pathVar) return {};
+  const std::string all = pathVar;
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t end = all.find(':', start);
+    if (end == std::string::npos) end = all.size();
+    const std::string dir = all.substr(start, end - start);
+    start = end + 1;
+    // Relative elements would name a program in the host's working folder.
+    if (dir.empty() || dir[0] != '/') continue;
+    const std::string candidate = dir + "/node";
+    if (IsExecutableFile(candidate)) return candidate;
+  }
+  return {};
+}
+
+void ClearQuarantineTree(const std::string& path) {
+  if (path.empty()) return;
+  DarwinRemoveQuarantine(path);
+  std::error_code ec;
+  namespace fs = std::filesystem;
+  fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    DarwinRemoveQuarantine(it->path().string());
+}
+
+void PlatformAllowServer(bool allow) { gServe.exchange(allow); }
+
+void PlatformSetListenPort(uint16_t port) {
+  std::lock_guard<std::mutex> lock(gMu);
+  gPort = port ? port : kDefaultPort;
+}
+
+uint16_t PlatformListenPort() {
+  std::lock_guard<std::mutex> lock(gMu);
+  return gPort ? gPort : kDefaultPort;
+}
+
+bool PlatformOwnNode() { return IsExecutableFile(PrivateNodePath()); }
+
+std::string PlatformFindNode() {
+  const std::string own = PrivateNodePath();
+  if (IsExecutableFile(own)) return own;
+  for (const char* p : {"/opt/homebrew/bin/node", "/usr/local/bin/node", "/usr/bin/node"}) {
+    if (IsExecutableFile(p)) return p;
+  }
+  return NodeOnSearchPath(std::getenv("PATH"));
+}
+
+bool PlatformSpawnServer(uint16_t port) {
+  if (!gServe.load()) return false;
+  uint16_t usePort = port;
+  {
+    std::lock_guard<std::mutex> lock(gMu);
+    if (!gServe.load()) return false;
+    if (usePort == 0) usePort = gPort ? gPort : kDefaultPort;
+    KillKnownLocked();
+  }
+  KillNodeOnPort(usePort);
+  SleepMs(120);
+
+  if (!gServe.load()) return false;
+  std::lock_guard<std::mutex> lock(gMu);
+  if (!gServe.load() || !PlatformEnsureDataDir()) return false;
+  const std::string node = PlatformFindNode();
+  if (node.empty()) return false;
+  if (PlatformOwnNode()) ClearQuarantineTree(RuntimeRoot() + "/node");
+  const std::string dataDir = PlatformDataDir();
+  if (!IsReadableFile(dataDir + "/server/server.js")) return false;
+
+  const pid_t pid = StartChild(node, dataDir, usePort);
+  if (pid < 2) return false;
+  gServerPid = pid;
+  gPort = usePort;
+  if (FILE* f = std::fopen(PidFilePath().c_str(), "wb")) {
+    std::fprintf(f, "%ld\n", static_cast<long>(pid));
+    std::fclose(f);
+  }
+  return true;
+}
+
+void PlatformStopServer() {
+  uint16_t port;
+  {
+    std::lock_guard<std::mutex> lock(gMu);
+    port = gPort;
+    KillKnownLocked();
+  }
+  KillNodeOnPort(port);
+}
+
+bool PlatformServerRunning() {
+  std::lock_guard<std::mutex> lock(gMu);
+  if (gServerPid >= 2 && Alive(gServerPid)) return true;
+  const pid_t fromFile = ReadPidFile();
+  return fromFile >= 2 && fromFile != getpid() && Alive(fromFile) && IsNamedNode(fromFile);
+}
