@@ -99,8 +99,14 @@ void SignalOwned(pid_t pid) {
   SleepMs(10);
   killpg(pid, SIGKILL);
   kill(pid, SIGKILL);
+  // Collect our own child once the kill has taken effect (a few ms), so no
+  // ended server lingers as a zombie that still answers the null signal.
   int status = 0;
-  waitpid(pid, &status, WNOHANG);
+  for (int i = 0; i < 10; ++i) {
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || r < 0) break;
+    SleepMs(5);
+  }
 }
 
 // Caller holds gMu.

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "platform/Http.h"
+#include "platform/PlatformInternal.h"
+#include "platform/PlatformMac.h"
+#include "TestSupport.h"
+
+extern char** environ;
+
+using namespace tavro_test;
+
+namespace {
+
+// Reports how it was started into info.json of its data folder, then serves.
+const char* kServerJs = R"JS(
+const fs = require('fs');
+const http = require('http');
+if (fs.existsSync(__dirname + '/ignore-term')) process.on('SIGTERM', () => {});
+const env = fs.readFileSync('/proc/self/environ', 'latin1').split('\0')
+  .filter((e) => e.startsWith('TAVRO_DATA='));
+const info = { argv: process.argv.slice(1), cwd: process.cwd(), tavroData: env,
+               stdin: fs.readlinkSync('/proc/self/fd/0'), pid: process.pid };
+const port = Number(process.argv[3]);
+http.createServer((q, r) => r.end('{"ok":true}')).listen(port, '127.0.0.1', () => {
+  console.log('listening ' + port);
+  console.error('stderr line');
+  const out = process.env.TAVRO_DATA + '/info.json';
+  fs.writeFileSync(out + '.tmp', JSON.stringify(info));
+  fs.renameSync(out + '.tmp', out);
+});
+)JS";
+
+pid_t Start(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  return rc == 0 ? pid : 0;
+}
+
+// The process still exists (a child that ended is collected).
+bool Running(pid_t pid) {
+  int st = 0;
+  if (waitpid(pid, &st, WNOHANG) == pid) return false;
+  return kill(pid, 0) == 0;
+}
+
+void Finish(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  int st = 0;
+  waitpid(pid, &st, 0);
+}
+
+class ServerControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    port_ = FreePort();
+    PlatformSetListenPort(port_);
+    data_ = home_.dataDir();
+    WriteFile(data_ + "/server/server.js", kServerJs);
+    WriteFile(data_ + "/web/index.html", "<html></html>");
+  }
+  void TearDown() override {
+    PlatformStopServer();
+    for (pid_t p : helpers_) Finish(p);
+  }
+  pid_t Helper(std::vector<std::string> args) {
+    pid_t p = Start(std::move(args));
+    helpers_.push_back(p);
+    return p;
+  }
+  std::string Info() { return ReadFile(data_ + "/info.json"); }
+  bool WaitReady() {
+    return WaitFor([&] { return FileExists(data_ + "/info.json"); }, 10000);
+  }
+  pid_t PidFromFile() { return static_cast<pid_t>(std::atol(ReadFile(data_ + "/server.pid").c_str())); }
+
+  ScopedHome home_;
+  std::string data_;
+  uint16_t port_ = 0;
+  std::vector<pid_t> helpers_;
+};
+
+TEST_F(ServerControl, NothingStartsOrStopsBeforeTheAllowFlag) {
+  pid_t sleeper = Helper({"/bin/sleep", "30"});
+  WriteFile(data_ + "/server.pid", std::to_string(sleeper) + "\n");
+  EXPECT_FALSE(PlatformSpawnServer(0));
+  EXPECT_TRUE(FileExists(data_ + "/server.pid")) << "spawn refused before stopping anything";
+  EXPECT_FALSE(FileExists(data_ + "/info.json"));
+}
+
+TEST_F(ServerControl, PortZeroMeansTheDefault) {
+  PlatformSetListenPort(0);
+  EXPECT_EQ(PlatformListenPort(), 8787);
+  PlatformSetListenPort(port_);
+  EXPECT_EQ(PlatformListenPort(), port_);
+}
+
+TEST_F(ServerControl, StartsNodeWithTheProcessContract) {
+  // Two stale entries of the data variable in our own environment.
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  std::string one = "TAVRO_DATA=/stale/one", two = "TAVRO_DATA=/stale/two";
+  env.push_back(one.data());
+  env.push_back(two.data());
+  env.push_back(nullptr);
+  char** saved = environ;
+  environ = env.data();
+  PlatformAllowServer(true);
+  const bool started = PlatformSpawnServer(0);
+  environ = saved;
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(WaitReady()) << ReadFile(data_ + "/server.log");
+
+  const std::string info = Info();
+  const std::string script = data_ + "/server/server.js";
+  EXPECT_NE(info.find("\"argv\":[\"" + script + "\",\"" + std::to_string(getpid()) + "\",\"" +
+                      std::to_string(port_) + "\"]"),
+            std::string::npos)
+      << info;
+  EXPECT_NE(info.find("\"cwd\":\"" + data_ + "/server\""), std::string::npos) << info;
+  EXPECT_NE(info.find("\"tavroData\":[\"TAVRO_DATA=" + data_ + "\"]"), std::string::npos) << info;
+  EXPECT_NE(info.find("\"stdin\":\"/dev/null\""), std::string::npos) << info;
+
+  const pid_t pid = PidFromFile();
+  EXPECT_EQ(ReadFile(data_ + "/server.pid"), std::to_string(pid) + "\n");
+  EXPECT_NE(info.find("\"pid\":" + std::to_string(pid)), std::string::npos);
+  EXPECT_EQ(getpgid(pid), pid) << "own process group";
+  EXPECT_TRUE(PlatformServerRunning());
+  EXPECT_EQ(PlatformListenPort(), port_);
+
+  std::string reply;
+  EXPECT_TRUE(HttpGet("127.0.0.1", port_, "/api/display", reply, false, 2000));
+  EXPECT_EQ(reply, R"({"ok":true})");
+  EXPECT_TRUE(WaitFor([&] { return ReadFile(data_ + "/server.log").find("stderr line") != std::string::npos; }, 2000));
+  EXPECT_NE(ReadFile(data_ + "/server.log").find("listening " + std::to_string(port_)), std::string::npos);
+
+  PlatformStopServer();
+  EXPECT_FALSE(PlatformServerRunning());
+  EXPECT_FALSE(FileExists(data_ + "/server.pid"));
+  EXPECT_TRUE(WaitFor([&] { return kill(pid, 0) != 0; }, 1000));
+}
+
+TEST_F(ServerControl, RespawnReplacesTheRunningServerAndAppendsTheLog) {
+  PlatformAllowServer(true);
+  ASSERT_TRUE(PlatformSpawnServer(port_));
+  ASSERT_TRUE(WaitReady());
+  const pid_t first = PidFromFile();
+  std::filesystem::remove(data_ + "/info.json");
+  ASSERT_TRUE(PlatformSpawnServer(0));
+  ASSERT_TRUE(WaitReady());
+  EXPECT_NE(PidFromFile(), first);
+  EXPECT_NE(kill(first, 0), 0) << "the first server was stopped";
+  const std::string log = ReadFile(data_ + "/server.log");
+  EXPECT_NE(log.find("listening"), log.rfind("listening")) << "both runs appended";
+}
+
+TEST_F(ServerControl, ChildIgnoringTermIsKilled) {
+  WriteFile(data_ + "/server/ignore-term", "");
+  PlatformAllowServer(true);
+  ASSERT_TRUE(PlatformSpawnServer(0));
+  ASSERT_TRUE(WaitReady());
+  const pid_t pid = PidFromFile();
+  auto start = std::chrono::steady_clock::now();
+  PlatformStopServer();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_NE(kill(pid, 0), 0) << "killed and collected";
+  EXPECT_GE(ms, 70) << "SIGTERM got its ~80 ms first";
+  EXPECT_LT(ms, 1000);
+  EXPECT_FALSE(PlatformServerRunning());
+}
+
+TEST_F(ServerControl, StalePidOfAnotherProgramIsLeftAlone) {
+  pid_t sleeper = Helper({"/bin/sleep", "30"});
+  WriteFile(data_ + "/server.pid", std::to_string(sleeper) + "\n");
+  EXPECT_FALSE(PlatformServerRunning()) << "not named node";
+  PlatformStopServer();
+  EXPECT_FALSE(FileExists(data_ + "/server.pid"));
+  EXPECT_TRUE(Running(sleeper));
+}
+
+TEST_F(ServerControl, StalePidOfANodeServerIsRecognisedAndStopped) {
+  pid_t node = Helper({"/usr/bin/node", "-e", "setInterval(() => {}, 100000)"});
+  ASSERT_GT(node, 0);
+  WriteFile(data_ + "/server.pid", std::to_string(node) + "\n");
+  EXPECT_TRUE(PlatformServerRunning());
+  PlatformStopServer();
+  EXPECT_FALSE(Running(node));
+}
+
+struct PidFileCase {
+  const char* name;
+  const char* text;
+};
+void PrintTo(const PidFileCase& c, std::ostream* os) { *os << c.name; }
+
+class PidFileValues : public ServerControl, public ::testing::WithParamInterface<PidFileCase> {};
+
+TEST_P(PidFileValues, UnusableValuesCountAsNoProcess) {
+  WriteFile(data_ + "/server.pid", GetParam().text);
+  EXPECT_FALSE(PlatformServerRunning());
+  PlatformStopServer();
+  EXPECT_FALSE(FileExists(data_ + "/server.pid"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, PidFileValues,
+                         ::testing::Values(PidFileCase{"One", "1\n"}, PidFileCase{"Letters", "abc\n"},
+                                           PidFileCase{"TooLarge", "2147483648\n"},
+                                           PidFileCase{"Negative", "-5\n"}, PidFileCase{"Empty", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServerControl, NodeListeningOnThePortIsSwept) {
+  const std::string js = "require('http').createServer((q,r)=>r.end('x')).listen(" +
+                         std::to_string(port_) + ",'127.0.0.1')";
+  pid_t node = Helper({"/usr/bin/node", "-e", js});
+  std::string reply;
+  ASSERT_TRUE(WaitFor([&] { return HttpGet("127.0.0.1", port_, "/", reply, false, 200); }, 10000));
+  PlatformStopServer();
+  EXPECT_TRUE(WaitFor([&] { return !Running(node); }, 1000));
+}
+
+TEST_F(ServerControl, MissingScriptFailsAfterTheStopSteps) {
+  pid_t node = Helper({"/usr/bin/node", "-e", "setInterval(() => {}, 100000)"});
+  WriteFile(data_ + "/server.pid", std::to_string(node) + "\n");
+  std::filesystem::remove(data_ + "/server/server.js");
+  PlatformAllowServer(true);
+  EXPECT_FALSE(PlatformSpawnServer(0));
+  EXPECT_FALSE(Running(node));
+  EXPECT_FALSE(FileExists(data_ + "/server.pid"));
+}
+
+TEST(FindNode, PrivateRuntimeComesFirst) {
+  ScopedHome home;
+  EXPECT_FALSE(PlatformOwnNode());
+  const std::string fallback = PlatformFindNode();
+  EXPECT_FALSE(fallback.empty()) << "this machine has Node.js installed";
+  const std::string own = RuntimeRoot() + "/node/bin/node";
+  WriteFile(own, "#!/bin/sh\n");
+  EXPECT_FALSE(PlatformOwnNode()) << "not executable yet";
+  std::filesystem::permissions(own, std::filesystem::perms::owner_all);
+  EXPECT_TRUE(PlatformOwnNode());
+  EXPECT_EQ(PlatformFindNode(), own);
+}
+
+TEST(FindNode, SearchPathSkipsEmptyAndRelativeElements) {
+  const std::string dir = MakeTempDir("path");
+  for (const char* sub : {"/a", "/b", "/c"}) std::filesystem::create_directories(dir + sub);
+  WriteFile(dir + "/b/node", "#!/bin/sh\n");
+  WriteFile(dir + "/c/node", "#!/bin/sh\n");
+  WriteFile(dir + "/rel/node", "#!/bin/sh\n");
+  for (const char* sub : {"/b/node", "/c/node", "/rel/node"})
+    std::filesystem::permissions(dir + sub, std::filesystem::perms::owner_all);
+  std::filesystem::create_directories(dir + "/b/node-folder");
+
+  const std::string cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  EXPECT_EQ(NodeOnSearchPath(("rel:" + dir + "/a::" + dir + "/b:" + dir + "/c").c_str()), dir + "/b/node");
+  EXPECT_EQ(NodeOnSearchPath("rel:./rel"), "") << "relative elements are never searched";
+  EXPECT_EQ(NodeOnSearchPath((dir + "/a").c_str()), "");
+  EXPECT_EQ(NodeOnSearchPath(nullptr), "");
+  std::filesystem::current_path(cwd);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
