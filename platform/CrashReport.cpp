@@ -279,7 +279,10 @@ void OnCrashSignal(int sig, siginfo_t* info, void* context) {
     }
   }
 
-  uintptr_t fault = info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
+  // Only a fault the kernel raised carries an address; for a signal sent by
+  // a process (abort, kill) the same field holds the sender's ids.
+  uintptr_t fault =
+      info && info->si_code > 0 ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
   if (fault == 0 && count > 0) fault = frames[0];
 
   bool own = InOwnImage(fault);
