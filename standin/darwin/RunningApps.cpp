@@ -51,6 +51,25 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The HOME a process runs with, or nothing when its environment is unreadable.
+bool ProcessHome(pid_t pid, std::string* home) {
+  const std::string env = ReadWhole("/proc/" + std::to_string(pid) + "/environ");
+  if (env.empty()) return false;
+  size_t at = 0;
+  while (at < env.size()) {
+    const size_t end = env.find('\0', at);
+    const std::string entry = env.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (entry.compare(0, 5, "HOME=") == 0) {
+      *home = entry.substr(5);
+      return true;
+    }
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  home->clear();
+  return true;
+}
+
 }  // namespace
 
 std::string DarwinInfoPlistString(const std::string& bundlePath, const std::string& key) {
@@ -96,6 +115,8 @@ std::vector<DarwinRunningApp> DarwinRunningApplications(const std::string& bundl
   DIR* proc = opendir("/proc");
   if (!proc) return apps;
   const uid_t me = getuid();
+  const char* myHomeEnv = std::getenv("HOME");
+  const std::string myHome = myHomeEnv ? myHomeEnv : "";
   while (dirent* entry = readdir(proc)) {
     char* end = nullptr;
     const long value = std::strtol(entry->d_name, &end, 10);
@@ -111,6 +132,10 @@ std::vector<DarwinRunningApp> DarwinRunningApplications(const std::string& bundl
     if (bundle.empty() || !EndsWith(bundle, ".app")) continue;
     if (DarwinInfoPlistString(bundle, "CFBundleIdentifier") != bundleId) continue;
     if (!DarwinProcessRunning(pid)) continue;
+    // One user session: processes started with another home folder belong
+    // to another session of the same account.
+    std::string home;
+    if (ProcessHome(pid, &home) && home != myHome) continue;
     apps.push_back({pid, bundle, bundleId});
   }
   closedir(proc);

@@ -24,8 +24,9 @@ std::string DarwinBundleOfExecutable(const std::string& exePath);
 // True while the process exists and has not ended (a zombie has ended).
 bool DarwinProcessRunning(pid_t pid);
 
-// Every running, not terminated process of the current user whose bundle
-// carries this identifier, in ascending pid order.
+// Every running, not terminated process of the current user's session (same
+// user, same home folder) whose bundle carries this identifier, in ascending
+// pid order.
 std::vector<DarwinRunningApp> DarwinRunningApplications(const std::string& bundleId);
 
 // Ends a process at once (SIGKILL). False when the signal could not be sent.

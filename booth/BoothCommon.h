@@ -1,0 +1,64 @@
+#pragma once
+// Plain helpers shared by every part of the booth: JSON values as text, the
+// settings file as the booth sees it, colours and fonts in the booth's own
+// sizes, the main-thread hop and the user defaults.
+#include <QColor>
+#include <QFont>
+#include <QJsonValue>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QSettings;
+class QWidget;
+
+// Display text for a JSON value: a string unchanged, a number in decimal,
+// true/false as "1"/"0", anything else empty.
+QString MacStr(const QJsonValue& value);
+
+// layout.ini in the data folder.
+QString MacLayoutPath();
+// Value of the first line that begins with key + "=" (one carriage return
+// before the line end is dropped); empty when missing.
+QString MacLayoutValue(const QString& key);
+// Sets one key line in place (appended when missing); other lines are kept.
+void MacLayoutSet(const QString& key, const QString& value);
+
+// The text with every CR and LF turned into a blank, cut to at most n UTF-16
+// units without splitting a surrogate pair.
+QString MacClipText(const QString& text, int n);
+
+// The seven tables whose rows are queue cards.
+bool MacQueueName(const QString& name);
+
+// Lets a view grow and shrink vertically; with height above 0 it asks for that
+// height and never less than min(72, height).
+void MacLetGrow(QWidget* view, int height);
+
+// Runs fn on the application's main thread: at once when already there,
+// otherwise queued. Without an application object the work is dropped.
+void MacOnMain(std::function<void()> fn);
+
+// An opaque colour from 0..255 components.
+inline QColor MacRgb(int r, int g, int b) { return QColor(r, g, b); }
+// The system font in pixel sizes (booth points are logical pixels).
+QFont MacFont(double px, QFont::Weight weight = QFont::Normal);
+// Paints a widget's background in one colour.
+void MacPaintBackground(QWidget* w, const QColor& c);
+
+// The booth's user defaults ("tavro." keys).
+std::unique_ptr<QSettings> MacDefaults();
+
+// The booth's colours.
+QColor MacTextWhite();
+QColor MacFieldDark();
+QColor MacQueueDark();
+QColor MacPanel();
+QColor MacAccent();
+
+// The bundle folder that holds the booth's code (the plug-in bundle, or the
+// moderator application), and its Contents/Resources. A host that keeps the
+// booth elsewhere (and the tests) may name it with MacSetCodeBundle.
+QString MacCodeBundle();
+QString MacCodeResources();
+void MacSetCodeBundle(const QString& bundlePath);

@@ -1,0 +1,339 @@
+// The booth controller's construction, window content, set-up mode, tab
+// strip and page switching, page containers and control lookup.
+#include "booth/BoothCommon.h"
+#include "booth/BoothPhrases.h"
+#include "booth/MacBoothController.h"
+#include "booth/MacBtn.h"
+#include "booth/MacViews.h"
+#include "platform/PlatformMac.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSettings>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+struct TabDef {
+  const char* title;
+  const char* id;
+};
+constexpr TabDef kTabs[] = {{"Messages", "messages"}, {"Requests", "requests"}, {"Live Screen", "live"},
+                            {"Tips", "tips"},         {"Vote", "vote"},         {"Games", "games"},
+                            {"Twitch", "twitch"},     {"Clients", "clients"},   {"Settings", "settings"},
+                            {"Info", "info"}};
+
+bool SetupMode() { return !(PlatformOwnNode() && PlatformWebsiteUpdated()); }
+
+// A plain container whose layout has no margins.
+QWidget* Wrap(QLayout* layout, int left, int top, int right, int bottom) {
+  auto* w = new QWidget;
+  layout->setContentsMargins(left, top, right, bottom);
+  w->setLayout(layout);
+  return w;
+}
+
+}  // namespace
+
+MacBoothController::MacBoothController() {
+  _setPage = QStringLiteral("display");
+  _page = QStringLiteral("messages");
+  _gameKind = QStringLiteral("quiz");
+  _gamePane = QStringLiteral("play");
+  _spotList = QStringLiteral("must");
+  _setup = SetupMode();
+  _wallOn = true;
+  _reqAlerts = true;
+  _notifyNew = true;
+  _netMode = 0;
+  _boothZoom = 100;
+  _raffleColours = {QStringLiteral("Gold")};
+  _horseFaces = {QStringLiteral("🐎"), QStringLiteral("🦓"), QStringLiteral("🦄"), QStringLiteral("🐪"),
+                 QStringLiteral("🐘"), QStringLiteral("🦒"), QStringLiteral("🦘"), QStringLiteral("🦙")};
+  _callMode = _evCallMode = QStringLiteral("off");
+  for (int i = 0; i < 13; ++i) {
+    _qrLineA << QString();
+    _qrLineB << QString();
+  }
+  for (int i = 0; i < 5; ++i) _qrExtraOn << false;
+
+  const auto defaults = MacDefaults();
+  if (defaults->contains(QStringLiteral("tavro.reqAlerts")))
+    _reqAlerts = defaults->value(QStringLiteral("tavro.reqAlerts")).toBool();
+  if (defaults->contains(QStringLiteral("tavro.reqSilent")))
+    _reqSilent = defaults->value(QStringLiteral("tavro.reqSilent")).toBool();
+  if (defaults->contains(QStringLiteral("tavro.notify")))
+    _notifyNew = defaults->value(QStringLiteral("tavro.notify")).toBool();
+  const int zoom = defaults->value(QStringLiteral("tavro.boothZoom"), 0).toInt();
+  if (zoom == 125 || zoom == 150) _boothZoom = zoom;
+
+  const QString mode = MacLayoutValue(QStringLiteral("net_mode"));
+  if (!mode.isEmpty()) _netMode = std::clamp(mode.trimmed().toInt(), 0, 2);
+}
+
+MacBoothController::~MacBoothController() {
+  // The root view and everything under it belong to the window, which the
+  // host closes and deletes; a root never put in a window is ours.
+  if (_root && !_root->parent()) delete _root;
+}
+
+void MacBoothController::build() {
+  if (_root) return;
+  _root = new QWidget;
+  _root->resize(1020, 760);
+  MacPaintBackground(_root, MacQueueDark());
+  _root->setFont(MacFont(13));
+  QPalette pal = _root->palette();
+  pal.setColor(QPalette::WindowText, MacTextWhite());
+  pal.setColor(QPalette::Text, MacTextWhite());
+  pal.setColor(QPalette::ButtonText, MacTextWhite());
+  pal.setColor(QPalette::Base, MacFieldDark());
+  pal.setColor(QPalette::PlaceholderText, MacRgb(130, 130, 145));
+  pal.setColor(QPalette::Button, MacRgb(54, 54, 68));
+  pal.setColor(QPalette::Highlight, MacRgb(255, 122, 24));
+  _root->setPalette(pal);
+
+  // Tab strip.
+  _tabs = new QHBoxLayout;
+  _tabs->setSpacing(4);
+  for (const TabDef& t : kTabs) {
+    MacBtn* b = button(QString::fromUtf8(t.title), &MacBoothController::tab);
+    b->setObjectName(QString::fromUtf8(t.id));
+    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    _tabs->addWidget(b, 1);
+    _tabButtons << b;
+  }
+  _tabStrip = Wrap(_tabs, 8, 4, 8, 0);
+
+  // Header.
+  _pin = new MacLineLabel(QStringLiteral("Venue PIN  -----   Give this to the manager. Same QR, then Venue login."));
+  _status = new MacLineLabel(_setup ? QStringLiteral("Tap Install Node first.") : QStringLiteral("Waiting for guests…"));
+  for (QLabel* l : {_pin, _status}) {
+    l->setFont(MacFont(13));
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    l->setFixedHeight(18);
+  }
+  QPalette statusPal = _status->palette();
+  statusPal.setColor(QPalette::WindowText, MacAccent());
+  _status->setPalette(statusPal);
+  auto* header = new QHBoxLayout;
+  header->setSpacing(16);
+  header->addWidget(_pin, 1, Qt::AlignVCenter);
+  header->addWidget(_status, 1, Qt::AlignVCenter);
+  QWidget* headerView = Wrap(header, 12, 2, 12, 0);
+
+  // Footer.
+  _wall = button(QStringLiteral("Wall on screen"), &MacBoothController::toggleWall);
+  _wall->setPill(true);
+  _wall->setOn(true);
+  _wallOn = true;
+  _updateBadge = button(QStringLiteral("VDJ PLUGIN UP TO DATE"), &MacBoothController::openUpdate);
+  _updateBadge->setNotice(true);
+  _updateBadge->setOn(true);
+  _updateBadge->hide();
+  MacBtn* discord = button(QStringLiteral("Join Discord"), &MacBoothController::openDiscord);
+  discord->setMark(QStringLiteral("discord"));
+  MacBtn* facebook = button(QStringLiteral("Join Facebook"), &MacBoothController::openFacebook);
+  facebook->setMark(QStringLiteral("facebook"));
+  MacBtn* site = button(QStringLiteral("TAVRO website"), &MacBoothController::openSite);
+  site->setMark(QStringLiteral("site"));
+  auto* footer = new QHBoxLayout;
+  footer->setSpacing(8);
+  for (MacBtn* b : {_wall, _updateBadge, discord, facebook, site}) {
+    b->fitWidth();
+    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    footer->addWidget(b, 1);
+  }
+  QWidget* footerView = Wrap(footer, 12, 0, 12, 6);
+
+  // Pages.
+  buildMessages();
+  buildRequests();
+  buildLive();
+  buildTips();
+  buildVote();
+  buildGames();
+  buildTwitch();
+  buildClients();
+  buildSettings();
+  buildInfo();
+
+  // Page area: every page in the same place, one shown at a time.
+  auto* area = new QGridLayout;
+  area->setSpacing(0);
+  QStringList order;
+  for (const TabDef& t : kTabs)
+    if (_pages.contains(QString::fromUtf8(t.id))) order << QString::fromUtf8(t.id);
+  QStringList rest = _pages.keys();
+  rest.sort();
+  for (const QString& id : rest)
+    if (!order.contains(id)) order << id;
+  for (const QString& id : order) area->addWidget(_pages.value(id), 0, 0);
+  _pageArea = Wrap(area, 8, 0, 8, 0);
+  _pageArea->setMinimumHeight(120);
+  MacLetGrow(_pageArea, 120);
+
+  auto* column = new QVBoxLayout(_root);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(_tabStrip);
+  column->addSpacing(2);
+  column->addWidget(headerView);
+  column->addSpacing(2);
+  column->addWidget(_pageArea, 1);
+  column->addSpacing(4);
+  column->addWidget(footerView);
+
+  applySetup();
+  showPage(_setup ? QStringLiteral("settings") : QStringLiteral("messages"));
+  if (_setup) showSet(QStringLiteral("update"));
+  const QString lang = MacLayoutValue(QStringLiteral("lang"));
+  applyLanguage(lang.isEmpty() ? QStringLiteral("en") : lang);
+  loadQrFromDisk();
+  applyBoothZoom();
+  checkUpdate();
+  if (!_setup) startPolling();
+}
+
+void MacBoothController::applySetup() {
+  _setup = SetupMode();
+  for (MacBtn* b : _tabButtons) b->setVisible(!_setup);
+  for (MacBtn* b : _setTabs) b->setVisible(!_setup || b->objectName() == QLatin1String("update"));
+  if (_pin) _pin->setVisible(!_setup);
+  if (_wall) _wall->setVisible(!_setup);
+  if (_updateBadge && _setup) _updateBadge->hide();
+  const bool ownNode = PlatformOwnNode();
+  if (_nodeBtn) {
+    _nodeBtn->show();
+    if (ownNode) {
+      _nodeBtn->setOn(true);
+      _nodeBtn->setEnabled(false);
+      MacSetTitle(_nodeBtn, QStringLiteral("Node installed"));
+      _nodeBtn->setOnColor(MacRgb(16, 140, 78));
+      _nodeBtn->setInkColor(QColor(Qt::white));
+    } else {
+      _nodeBtn->setOn(false);
+      _nodeBtn->setEnabled(!_installing);
+      MacSetTitle(_nodeBtn, QStringLiteral("Install Node"));
+      _nodeBtn->setInkColor(std::nullopt);
+    }
+  }
+  if (_nodeHelp) {
+    const QString help =
+        ownNode ? QStringLiteral("Node installed means TAVRO's own Node is on this Mac. Guest phones use that copy.")
+                : QStringLiteral("Needed for guest phones and the booth page. TAVRO keeps its own copy.");
+    _nodeHelp->setProperty("macEng", help);
+    _nodeHelp->setText(MacPhrase(MacAppliedLang(), help));
+    _nodeHelp->show();
+  }
+  if (_setup) {
+    if (_status) {
+      const QString text = ownNode ? QStringLiteral("Node is installed. Tap Update.") : QStringLiteral("Tap Install Node first.");
+      _status->setText(MacPhrase(MacAppliedLang(), text));
+    }
+    showPage(QStringLiteral("settings"));
+    showSet(QStringLiteral("update"));
+  }
+}
+
+void MacBoothController::showPage(const QString& page) {
+  const QString id = _setup ? QStringLiteral("settings") : page;
+  _page = id;
+  for (auto it = _pages.constBegin(); it != _pages.constEnd(); ++it) it.value()->setVisible(it.key() == id);
+  for (MacBtn* b : _tabButtons) b->setOn(b->objectName() == id);
+}
+
+void MacBoothController::tab(QWidget* sender) {
+  if (sender) showPage(sender->objectName());
+}
+
+QWidget* MacBoothController::row(const QList<QWidget*>& views) {
+  auto* layout = new QHBoxLayout;
+  layout->setSpacing(8);
+  layout->setContentsMargins(0, 0, 0, 0);
+  const bool allButtons =
+      !views.isEmpty() && std::all_of(views.begin(), views.end(), [](QWidget* v) { return qobject_cast<MacBtn*>(v); });
+  for (QWidget* v : views) {
+    if (!v) continue;
+    if (allButtons) {
+      // The buttons share the width equally.
+      v->setSizePolicy(QSizePolicy::Ignored, v->sizePolicy().verticalPolicy());
+      layout->addWidget(v, 1, Qt::AlignVCenter);
+    } else if (qobject_cast<MacBtn*>(v)) {
+      // Buttons keep their natural width while the other views stretch.
+      layout->addWidget(v, 0, Qt::AlignVCenter);
+    } else {
+      const bool fixedWidth = v->minimumWidth() > 0 && v->minimumWidth() == v->maximumWidth();
+      layout->addWidget(v, fixedWidth ? 0 : 1, Qt::AlignVCenter);
+    }
+  }
+  auto* w = new QWidget;
+  w->setLayout(layout);
+  return w;
+}
+
+QWidget* MacBoothController::pageFill(const QList<QWidget*>& views) {
+  auto* page = new MacPageHost;
+  MacPaintBackground(page, MacPanel());
+  const bool grows = std::any_of(views.begin(), views.end(), [](QWidget* v) { return viewGrows(v); });
+  auto* stack = new QVBoxLayout;
+  stack->setSpacing(6);
+  stack->setContentsMargins(8, 6, 8, 6);
+  if (grows) {
+    for (QWidget* v : views) {
+      if (!v) continue;
+      stack->addWidget(v, viewGrows(v) ? 1 : 0);
+    }
+    page->setLayout(stack);
+    return page;
+  }
+  for (QWidget* v : views)
+    if (v) stack->addWidget(v, 0, Qt::AlignLeft);
+  stack->addStretch(1);
+  auto* doc = new QWidget;
+  doc->setLayout(stack);
+  auto* scroll = new MacFillScroll;
+  scroll->setWidget(doc);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  doc->setAutoFillBackground(false);
+  MacLetGrow(scroll, 120);
+  auto* outer = new QVBoxLayout(page);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scroll);
+  return page;
+}
+
+QWidget* MacBoothController::pageBox(const QList<QWidget*>& views) {
+  auto* box = new QWidget;
+  MacPaintBackground(box, MacPanel());
+  auto* stack = new QVBoxLayout(box);
+  stack->setSpacing(6);
+  stack->setContentsMargins(8, 6, 8, 6);
+  bool first = true;
+  for (QWidget* v : views) {
+    if (!v) continue;
+    stack->addWidget(v, 0, first ? Qt::AlignLeft : Qt::Alignment());
+    first = false;
+  }
+  return box;
+}
+
+QWidget* MacBoothController::findId(const QString& ident, QWidget* view) {
+  if (!view || ident.isEmpty()) return nullptr;
+  if (view->objectName() == ident) return view;
+  for (QObject* child : view->children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (!w) continue;
+    if (QWidget* hit = findId(ident, w)) return hit;
+  }
+  return nullptr;
+}
+
+QString MacBoothController::clip(const QString& text, int n) { return MacClipText(text, n); }

@@ -1,0 +1,207 @@
+// Operations of the booth controller that belong to the server link (link/),
+// the Games tab (games/) and the Settings and Info tabs (settings/), in the
+// small form the booth frame needs until those areas are built. Each area
+// removes its section here when it brings its own file.
+#include "booth/BoothCommon.h"
+#include "booth/BoothHost.h"
+#include "booth/BoothPhrases.h"
+#include "booth/MacBoothController.h"
+#include "booth/MacBtn.h"
+#include "booth/MacViews.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSettings>
+#include <QTimer>
+
+// ===== Server link and moderation (link/) ======================================================
+
+void MacBoothController::startPolling() {
+  if (_timer) return;
+  _timer = new QTimer(this);
+  _timer->setInterval(1000);
+  _timer->start();
+}
+
+void MacBoothController::post(const QString& path, const QJsonObject& body) {
+  static QNetworkAccessManager* net = nullptr;
+  if (!net) net = new QNetworkAccessManager(QCoreApplication::instance());
+  QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(gPort).arg(path)));
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+  request.setTransferTimeout(20000);
+  QNetworkReply* reply = net->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+  QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+}
+
+void MacBoothController::buildVote() { _pages.insert(QStringLiteral("vote"), pageFill({})); }
+void MacBoothController::buildTwitch() { _pages.insert(QStringLiteral("twitch"), pageFill({})); }
+
+void MacBoothController::toggleWall(QWidget*) {}
+void MacBoothController::addPhoto(QWidget*) {}
+void MacBoothController::clearPhoto(QWidget*) {}
+void MacBoothController::postShout(QWidget*) {}
+void MacBoothController::hold(QWidget*) {}
+void MacBoothController::trigger(QWidget*) {}
+void MacBoothController::lockList(QWidget*) { reloadTables(QStringLiteral("req")); }
+void MacBoothController::librarySearch(QWidget*) {}
+void MacBoothController::importSpotify(QWidget*) {}
+void MacBoothController::viewPhoto(QWidget*) {}
+
+void MacBoothController::reqTab(QWidget* sender) {
+  const bool spotify = sender && sender->objectName() == QLatin1String("spotify");
+  if (_reqQueue) _reqQueue->setVisible(!spotify);
+  if (_reqSpot) _reqSpot->setVisible(spotify);
+  if (_reqQueueBtn) _reqQueueBtn->setOn(!spotify);
+  if (_reqSpotBtn) _reqSpotBtn->setOn(spotify);
+}
+
+void MacBoothController::liveTab(QWidget* sender) {
+  const bool rejected = sender && sender->objectName() == QLatin1String("rejected");
+  if (_liveList) _liveList->setVisible(!rejected);
+  if (_rejList) _rejList->setVisible(rejected);
+  if (_liveBtn) _liveBtn->setOn(!rejected);
+  if (_rejBtn) _rejBtn->setOn(rejected);
+}
+
+void MacBoothController::spotTab(QWidget* sender) {
+  if (!sender) return;
+  _spotList = sender->objectName() == QLatin1String("ban") ? QStringLiteral("ban") : QStringLiteral("must");
+  if (_spotMust) _spotMust->setOn(_spotList == QLatin1String("must"));
+  if (_spotBan) _spotBan->setOn(_spotList == QLatin1String("ban"));
+}
+
+// ===== Games tab (games/) =======================================================================
+
+void MacBoothController::buildGames() { _pages.insert(QStringLiteral("games"), pageFill({})); }
+void MacBoothController::gameSlide(QWidget*) {}
+void MacBoothController::gameAct(QWidget*) {}
+
+// ===== Settings and Info tabs (settings/) =======================================================
+
+void MacBoothController::buildSettings() {
+  static const char* const kLangNames[] = {"English", "Welsh",  "French",     "Spanish",  "German",
+                                           "Italian", "Polish", "Portuguese", "Romanian", "Arabic"};
+  static const char* const kLangCodes[] = {"en", "cy", "fr", "es", "de", "it", "pl", "pt", "ro", "ar"};
+  _lang = new QComboBox;
+  _lang->setObjectName(QStringLiteral("lang"));
+  _lang->setFixedSize(180, 28);
+  for (int i = 0; i < 10; ++i) _lang->addItem(QString::fromUtf8(kLangNames[i]), QString::fromUtf8(kLangCodes[i]));
+  QObject::connect(_lang, &QComboBox::activated, this, [this] { langChanged(_lang); });
+  QWidget* display = pageFill({row({label(QStringLiteral("Language")), _lang})});
+
+  _nodeBtn = button(QStringLiteral("Install Node"), nullptr);
+  _nodeHelp = label(QString());
+  QWidget* update = pageFill({row({_nodeBtn}), _nodeHelp});
+  _setPages.insert(QStringLiteral("display"), display);
+  _setPages.insert(QStringLiteral("update"), update);
+
+  MacBtn* displayTab = button(QStringLiteral("Display"), nullptr);
+  displayTab->setObjectName(QStringLiteral("display"));
+  MacBtn* updateTab = button(QStringLiteral("Update"), nullptr);
+  updateTab->setObjectName(QStringLiteral("update"));
+  for (MacBtn* b : {displayTab, updateTab}) {
+    _setTabs << b;
+    QObject::connect(b, &QAbstractButton::clicked, this, [this, b] { showSet(b->objectName()); });
+  }
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(row({displayTab, updateTab}));
+  column->addWidget(display, 1);
+  column->addWidget(update, 1);
+  _pages.insert(QStringLiteral("settings"), page);
+  showSet(_setPage);
+}
+
+void MacBoothController::buildInfo() { _pages.insert(QStringLiteral("info"), pageFill({})); }
+
+void MacBoothController::showSet(const QString& sub) {
+  QString id = _setup ? QStringLiteral("update") : sub;
+  if (id.isEmpty() || !_setPages.contains(id)) id = QStringLiteral("display");
+  _setPage = id;
+  for (auto it = _setPages.constBegin(); it != _setPages.constEnd(); ++it) it.value()->setVisible(it.key() == id);
+  for (MacBtn* b : _setTabs) b->setOn(b->objectName() == id);
+  if (id == QLatin1String("update")) layoutUpdatePage();
+}
+
+void MacBoothController::layoutUpdatePage() {}
+void MacBoothController::loadQrFromDisk() {}
+void MacBoothController::applyBoothZoom() {}
+void MacBoothController::checkUpdate() {}
+void MacBoothController::paintHot() {}
+
+QWidget* MacBoothController::check(const QString& caption, const QString& key) {
+  QLabel* text = label(caption);
+  text->setWordWrap(false);
+  MacBtn* yes = localYes(key, false);
+  MacBtn* no = localNo(key, false);
+  yes->setFixedWidth(52);
+  no->setFixedWidth(52);
+  return row({text, yes, no});
+}
+
+MacBtn* MacBoothController::localYes(const QString& key, bool on) {
+  MacBtn* b = button(QStringLiteral("Yes"), &MacBoothController::ynTap);
+  b->setObjectName(key + QStringLiteral("|yes"));
+  b->setOnColor(MacRgb(52, 211, 153));
+  b->setOn(on);
+  _ynButtons << b;
+  return b;
+}
+
+MacBtn* MacBoothController::localNo(const QString& key, bool on) {
+  MacBtn* b = button(QStringLiteral("No"), &MacBoothController::ynTap);
+  b->setObjectName(key + QStringLiteral("|no"));
+  b->setOnColor(MacRgb(251, 113, 133));
+  b->setOn(!on);
+  _ynButtons << b;
+  return b;
+}
+
+void MacBoothController::setYn(const QString& key, bool on) {
+  const QString prefix = key + QLatin1Char('|');
+  for (MacBtn* b : _ynButtons) {
+    if (!b->objectName().startsWith(prefix)) continue;
+    b->setOn(b->objectName().endsWith(QLatin1String("|yes")) ? on : !on);
+  }
+}
+
+void MacBoothController::ynTap(QWidget* sender) {
+  if (_applying || !sender) return;
+  const QString ident = sender->objectName();
+  const int bar = ident.lastIndexOf(QLatin1Char('|'));
+  if (bar <= 0) return;
+  const QString key = ident.left(bar);
+  const bool on = ident.mid(bar + 1) == QLatin1String("yes");
+  setYn(key, on);
+  if (key.startsWith(QLatin1String("local.")) || key.startsWith(QLatin1String("keep."))) {
+    const auto defaults = MacDefaults();
+    if (key == QLatin1String("local.reqAlerts")) {
+      _reqAlerts = on;
+      defaults->setValue(QStringLiteral("tavro.reqAlerts"), on);
+    } else if (key == QLatin1String("local.reqSilent")) {
+      _reqSilent = on;
+      defaults->setValue(QStringLiteral("tavro.reqSilent"), on);
+    } else if (key == QLatin1String("local.notify")) {
+      _notifyNew = on;
+      defaults->setValue(QStringLiteral("tavro.notify"), on);
+    }
+    return;
+  }
+  post(QStringLiteral("/api/settings"), QJsonObject {{key, on}});
+}
+
+void MacBoothController::openUpdate(QWidget*) {
+  showPage(QStringLiteral("settings"));
+  showSet(QStringLiteral("update"));
+}
+
+void MacBoothController::openDiscord(QWidget*) {}
+void MacBoothController::openFacebook(QWidget*) {}
+void MacBoothController::openSite(QWidget*) {}

@@ -1,0 +1,156 @@
+#include "booth/BoothPhrases.h"
+
+#include "booth/BoothCommon.h"
+#include "booth/MacBoothController.h"
+#include "booth/MacBtn.h"
+#include "platform/PlatformMac.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QVariant>
+
+namespace {
+
+QString& AppliedLang() {
+  static QString lang;
+  return lang;
+}
+
+QJsonObject& LangCache() {
+  static QJsonObject cache;
+  return cache;
+}
+
+// English key of a pop-up item.
+constexpr int kItemEnglishRole = Qt::UserRole + 7;
+
+}  // namespace
+
+QString MacAppliedLang() { return AppliedLang().isEmpty() ? QStringLiteral("en") : AppliedLang(); }
+void MacSetAppliedLang(const QString& code) { AppliedLang() = code; }
+
+QJsonObject MacLangAll() {
+  QJsonObject& cache = LangCache();
+  if (cache.value(QStringLiteral("booth")).isObject()) return cache;
+  QString path;
+  const QString resources = MacCodeResources();
+  if (!resources.isEmpty()) {
+    const QString bundled = resources + QStringLiteral("/video-wall/web/lang.json");
+    if (QFileInfo::exists(bundled)) path = bundled;
+  }
+  if (path.isEmpty()) path = QString::fromStdString(PlatformDataDir()) + QStringLiteral("/web/lang.json");
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+  if (!doc.isObject() || !doc.object().value(QStringLiteral("booth")).isObject()) return {};
+  cache = doc.object();
+  return cache;
+}
+
+void MacLangReset() { LangCache() = QJsonObject(); }
+
+QString MacPhrase(const QString& lang, const QString& text) {
+  if (text.isEmpty()) return text;
+  const QJsonObject booth = MacLangAll().value(QStringLiteral("booth")).toObject();
+  const QString code = lang.isEmpty() ? QStringLiteral("en") : lang.toLower();
+  // The language's own entry wins over the English pack.
+  if (code != QLatin1String("en")) {
+    const QJsonValue own = booth.value(code).toObject().value(text);
+    if (own.isString() && !own.toString().isEmpty()) return own.toString();
+  }
+  const QJsonValue english = booth.value(QStringLiteral("en")).toObject().value(text);
+  if (code != QLatin1String("en") && booth.value(code).toObject().contains(text)) return text;
+  if (english.isString() && !english.toString().isEmpty()) return english.toString();
+  return text;
+}
+
+QString MacEnglishKey(const QObject* object, const char* key) {
+  if (!object) return {};
+  return object->property(key).toString();
+}
+
+void MacSetTitle(QAbstractButton* button, const QString& english) {
+  if (!button || english.isEmpty()) return;
+  button->setProperty("macEng", english);
+  button->setText(MacPhrase(MacAppliedLang(), english));
+}
+
+void MacSwapText(QObject* object, const char* key, const QString& current, const QString& from, const QString& to,
+                 const std::function<void(const QString&)>& setter) {
+  if (!object || current.isEmpty() || !setter) return;
+  QString english = MacEnglishKey(object, key);
+  if (english.isEmpty()) {
+    english = current;
+    object->setProperty(key, english);
+  }
+  const QString oldText = MacPhrase(from, english);
+  const QString newText = MacPhrase(to, english);
+  if (from.isEmpty() || current == english || current == oldText) setter(newText);
+}
+
+namespace {
+
+void SwapItem(QComboBox* box, int i, const QString& from, const QString& to) {
+  const QString current = box->itemText(i);
+  if (current.isEmpty()) return;
+  QString english = box->itemData(i, kItemEnglishRole).toString();
+  if (english.isEmpty()) {
+    english = current;
+    box->setItemData(i, english, kItemEnglishRole);
+  }
+  const QString oldText = MacPhrase(from, english);
+  const QString newText = MacPhrase(to, english);
+  if (from.isEmpty() || current == english || current == oldText) box->setItemText(i, newText);
+}
+
+}  // namespace
+
+void MacTranslate(QWidget* view, const QString& from, const QString& to) {
+  if (!view) return;
+  view->update();
+  if (view->objectName() == QLatin1String("dyn") || qobject_cast<QAbstractItemView*>(view)) return;
+  if (auto* box = qobject_cast<QComboBox*>(view)) {
+    if (box->objectName() != QLatin1String("lang"))
+      for (int i = 0; i < box->count(); ++i) SwapItem(box, i, from, to);
+  } else if (qobject_cast<QPlainTextEdit*>(view) || qobject_cast<QTextEdit*>(view)) {
+    // Text the DJ types is never translated.
+  } else if (auto* button = qobject_cast<QAbstractButton*>(view)) {
+    MacSwapText(button, "macEng", button->text(), from, to, [button](const QString& t) { button->setText(t); });
+  } else if (auto* label = qobject_cast<QLabel*>(view)) {
+    MacSwapText(label, "macEng", label->text(), from, to, [label](const QString& t) { label->setText(t); });
+  } else if (auto* field = qobject_cast<QLineEdit*>(view)) {
+    if (field->isReadOnly())
+      MacSwapText(field, "macEng", field->text(), from, to, [field](const QString& t) { field->setText(t); });
+    MacSwapText(field, "macEngPh", field->placeholderText(), from, to,
+                [field](const QString& t) { field->setPlaceholderText(t); });
+  }
+  MacSwapText(view, "macEngTip", view->toolTip(), from, to, [view](const QString& t) { view->setToolTip(t); });
+  for (QObject* child : view->children())
+    if (auto* w = qobject_cast<QWidget*>(child)) MacTranslate(w, from, to);
+}
+
+void MacBoothController::applyLanguage(const QString& code) {
+  QString lang = code.trimmed().isEmpty() ? QStringLiteral("en") : code.trimmed();
+  lang = lang.toLower();
+  const QString from = AppliedLang();
+  AppliedLang() = lang;
+  if (_root) MacTranslate(_root, from, lang);
+  paintHot();
+}
+
+void MacBoothController::langChanged(QWidget* sender) {
+  if (_applying) return;
+  auto* pop = qobject_cast<QComboBox*>(sender);
+  QString code = pop ? pop->currentData().toString() : QString();
+  if (code.isEmpty()) code = QStringLiteral("en");
+  applyLanguage(code);
+  post(QStringLiteral("/api/settings"), QJsonObject {{QStringLiteral("lang"), code}});
+}

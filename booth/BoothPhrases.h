@@ -1,0 +1,38 @@
+#pragma once
+// Booth captions in the chosen language: the phrase packs of lang.json keyed
+// by the English text, and the walk that swaps the captions of a view tree.
+#include <QJsonObject>
+#include <QString>
+#include <functional>
+
+class QAbstractButton;
+class QObject;
+class QWidget;
+
+// The booth language in force ("en" before the first change).
+QString MacAppliedLang();
+void MacSetAppliedLang(const QString& code);
+
+// The parsed phrase file (an object with a "booth" object), cached once valid;
+// an empty object when there is none.
+QJsonObject MacLangAll();
+// Forgets the cached phrase file (tests, or a host that replaced the file).
+void MacLangReset();
+
+// The translation of an English text into lang, or the text itself.
+QString MacPhrase(const QString& lang, const QString& text);
+
+// Gives a button its title by its English text, shown in the booth language.
+void MacSetTitle(QAbstractButton* button, const QString& english);
+
+// Swaps every caption under view from language `from` to language `to` (an
+// empty `from` marks the first walk).
+void MacTranslate(QWidget* view, const QString& from, const QString& to);
+
+// Swaps one text slot of an object. key names the slot ("macEng",
+// "macEngPh", "macEngTip").
+void MacSwapText(QObject* object, const char* key, const QString& current, const QString& from, const QString& to,
+                 const std::function<void(const QString&)>& setter);
+
+// The English key stored on an object for a slot, empty when none.
+QString MacEnglishKey(const QObject* object, const char* key);

@@ -1,0 +1,194 @@
+// The widget builders every booth page is made of.
+#include "booth/BoothCommon.h"
+#include "booth/MacBoothController.h"
+#include "booth/MacBtn.h"
+#include "booth/MacViews.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <cmath>
+
+namespace {
+
+// Item identifier of a pop-up entry.
+constexpr int kItemIdRole = Qt::UserRole;
+
+void WhiteText(QWidget* w) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::WindowText, MacTextWhite());
+  pal.setColor(QPalette::Text, MacTextWhite());
+  pal.setColor(QPalette::ButtonText, MacTextWhite());
+  pal.setColor(QPalette::Base, MacFieldDark());
+  w->setPalette(pal);
+}
+
+}  // namespace
+
+void MacBoothController::wire(QWidget* control, Action action) {
+  if (!control || !action) return;
+  if (auto* b = qobject_cast<QAbstractButton*>(control)) {
+    // Only the user's click runs the action, never a change made by code.
+    QObject::connect(b, &QAbstractButton::clicked, this, [this, b, action] { (this->*action)(b); });
+  } else if (auto* s = qobject_cast<QSlider*>(control)) {
+    QObject::connect(s, &QSlider::actionTriggered, this, [this, s, action] { (this->*action)(s); });
+    QObject::connect(s, &QSlider::sliderMoved, this, [this, s, action] { (this->*action)(s); });
+  } else if (auto* c = qobject_cast<QComboBox*>(control)) {
+    QObject::connect(c, &QComboBox::activated, this, [this, c, action] { (this->*action)(c); });
+  }
+}
+
+QLabel* MacBoothController::label(const QString& text) {
+  auto* l = new QLabel(text);
+  l->setFont(MacFont(13));
+  l->setWordWrap(true);
+  l->setTextFormat(Qt::PlainText);
+  l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  WhiteText(l);
+  return l;
+}
+
+QLineEdit* MacBoothController::field(const QString& text) {
+  auto* f = new QLineEdit(text);
+  f->setFont(MacFont(13));
+  f->setFixedHeight(22);
+  f->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  WhiteText(f);
+  return f;
+}
+
+QCheckBox* MacBoothController::tick(const QString& title, Action action) {
+  auto* c = new QCheckBox(title);
+  c->setFont(MacFont(13, QFont::DemiBold));
+  WhiteText(c);
+  wire(c, action);
+  return c;
+}
+
+MacBtn* MacBoothController::button(const QString& title, Action action) {
+  auto* b = new MacBtn(title);
+  b->setFixedHeight(24);
+  wire(b, action);
+  return b;
+}
+
+MacTable* MacBoothController::tableNamed(const QString& name) {
+  auto* table = new MacTable(this, name);
+  auto* menu = new QMenu(name, table);
+  table->setProperty("macMenu", QVariant::fromValue(static_cast<QObject*>(menu)));
+  _rows.insert(name, {});
+  _tables << table;
+  return table;
+}
+
+QScrollArea* MacBoothController::scrollTable(MacTable* table) {
+  // The table scrolls itself; the holder only gives it room to grow.
+  auto* holder = new MacFillScroll;
+  holder->setWidget(table);
+  holder->setWidgetResizable(true);
+  holder->setFrameShape(QFrame::NoFrame);
+  holder->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  holder->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  MacPaintBackground(holder, MacQueueName(table->name()) ? MacQueueDark() : MacPanel());
+  MacLetGrow(holder, 140);
+  return holder;
+}
+
+bool MacBoothController::viewGrows(QWidget* view) {
+  return view && (qobject_cast<QAbstractScrollArea*>(view) || view->objectName() == QLatin1String("flex"));
+}
+
+QWidget* MacBoothController::sliderRow(const QString& key, const QString& title, double min, double max, double value) {
+  QLabel* caption = label(title);
+  caption->setWordWrap(false);
+  caption->setFixedWidth(188);
+  auto* slider = new QSlider(Qt::Horizontal);
+  slider->setObjectName(key);
+  slider->setToolTip(title);
+  slider->setRange(static_cast<int>(std::lround(min)), static_cast<int>(std::lround(max)));
+  slider->setValue(static_cast<int>(std::lround(value)));
+  slider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  wire(slider, &MacBoothController::gameSlide);
+  _sliders.insert(key, slider);
+  QLabel* valueCap = label(QString::number(static_cast<int>(std::lround(value))));
+  valueCap->setWordWrap(false);
+  valueCap->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  valueCap->setFixedWidth(36);
+  _sliderCaps.insert(key, valueCap);
+  return row({caption, slider, valueCap});
+}
+
+QWidget* MacBoothController::flagRow(const QString& ident, const QString& title, bool on) {
+  const QString key = QStringLiteral("keep.") + ident;
+  QWidget* r = check(title, key);
+  setYn(key, on);
+  return r;
+}
+
+QComboBox* MacBoothController::popNamed(const QString& name, const QStringList& titles, const QStringList& ids) {
+  auto* pop = new QComboBox;
+  pop->setFont(MacFont(13));
+  WhiteText(pop);
+  for (int i = 0; i < titles.size(); ++i) {
+    pop->addItem(titles.at(i));
+    if (i < ids.size()) pop->setItemData(i, ids.at(i), kItemIdRole);
+  }
+  _pops.insert(name, pop);
+  return pop;
+}
+
+QLineEdit* MacBoothController::gField(const QString& key, const QString& text) {
+  QLineEdit* f = field(text);
+  f->setMinimumWidth(120);
+  _gameFields.insert(key, f);
+  return f;
+}
+
+QLineEdit* MacBoothController::narrow(const QString& key, const QString& text, int width) {
+  QLineEdit* f = field(text);
+  f->setFixedWidth(width);
+  _gameFields.insert(key, f);
+  return f;
+}
+
+MacBtn* MacBoothController::act(const QString& title, const QString& ident) {
+  MacBtn* b = button(title, &MacBoothController::gameAct);
+  b->setObjectName(ident);
+  return b;
+}
+
+MacBtn* MacBoothController::sizedAct(const QString& title, const QString& ident, int width) {
+  MacBtn* b = act(title, ident);
+  b->setFixedWidth(width);
+  return b;
+}
+
+QWidget* MacBoothController::countLine(const QString& title, const QString& key) {
+  return countLineView(label(title), key);
+}
+
+QWidget* MacBoothController::countLineView(QLabel* caption, const QString& key) {
+  caption->setWordWrap(false);
+  caption->setFixedWidth(188);
+  return row({caption, narrow(key, QStringLiteral("0"), 72)});
+}
+
+QWidget* MacBoothController::noteScroll(QPlainTextEdit** out, bool editable) {
+  auto* text = new QPlainTextEdit;
+  text->setReadOnly(!editable);
+  text->setFont(MacFont(13));
+  WhiteText(text);
+  text->resize(420, 90);
+  text->setFixedHeight(110);
+  if (out) *out = text;
+  return text;
+}
+
+void MacBoothController::reloadTables(const QString& name) {
+  for (MacTable* t : _tables)
+    if (t->name() == name) t->reload();
+}

@@ -1,0 +1,354 @@
+#pragma once
+// The booth: one controller that owns every control of the booth window and
+// all booth state. Its operations live in one source file per area:
+//   BoothPages.cpp       construction, window content, set-up mode, pages, containers, lookup
+//   BoothWindow.cpp      window, hosts, placement, window events, shutdown
+//   BoothWidgets.cpp     widget builders
+//   BoothQueuePages.cpp  Messages, Requests, Live Screen, Tips and Clients pages
+//   BoothPhrases.cpp     language changes
+//   link/                server link, state mirror, tables, moderation, votes, Twitch
+//   games/               the Games tab
+//   settings/            the Settings and Info tabs
+// The shared state below is declared here for all of them; every member is
+// given its start value by the constructor.
+#include "booth/MacRow.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVector>
+#include <array>
+
+class MacBtn;
+class MacTable;
+class QCheckBox;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QScrollArea;
+class QSlider;
+class QTimer;
+class QWidget;
+
+class MacBoothController : public QObject {
+  Q_OBJECT
+ public:
+  // The action of a control: called with the control that was used.
+  using Action = void (MacBoothController::*)(QWidget* sender);
+
+  MacBoothController();  // init
+  ~MacBoothController() override;
+
+  // --- Controller and page frame ---------------------------------------------------------
+  void build();
+  void applySetup();
+  void showPage(const QString& page);
+  void tab(QWidget* sender);
+  QWidget* row(const QList<QWidget*>& views);
+  QWidget* pageFill(const QList<QWidget*>& views);
+  QWidget* pageBox(const QList<QWidget*>& views);
+  static QWidget* findId(const QString& ident, QWidget* view);
+  static QString clip(const QString& text, int n);
+
+  // --- Window and hosts ------------------------------------------------------------------
+  QWidget* contentRoot() const { return _root; }
+  void shutdown();
+  bool helperIsRunning() const;
+  void askHelperToShow();
+  bool launchHelperIfNeeded();
+  // Window events (the controller is the booth window's delegate).
+  bool windowShouldClose();
+  void windowDidBecomeKey();
+  void windowDidChangeScreen();
+  void windowWillStartLiveResize();
+  void windowDidResize(bool liveResize);
+  void windowDidMove();
+
+  // --- Widget builders -------------------------------------------------------------------
+  QLabel* label(const QString& text);
+  QLineEdit* field(const QString& text);
+  QCheckBox* tick(const QString& title, Action action);
+  MacBtn* button(const QString& title, Action action);
+  MacTable* tableNamed(const QString& name);
+  QScrollArea* scrollTable(MacTable* table);
+  static bool viewGrows(QWidget* view);
+  QWidget* sliderRow(const QString& key, const QString& title, double min, double max, double value);
+  QWidget* flagRow(const QString& ident, const QString& title, bool on);
+  QComboBox* popNamed(const QString& name, const QStringList& titles, const QStringList& ids);
+  QLineEdit* gField(const QString& key, const QString& text);
+  QLineEdit* narrow(const QString& key, const QString& text, int width);
+  MacBtn* act(const QString& title, const QString& ident);
+  MacBtn* sizedAct(const QString& title, const QString& ident, int width);
+  QWidget* countLine(const QString& title, const QString& key);
+  QWidget* countLineView(QLabel* label, const QString& key);
+  QWidget* noteScroll(QPlainTextEdit** out, bool editable);
+  // Reloads every table showing the named list (selection kept by row id).
+  void reloadTables(const QString& name);
+
+  // --- Queue pages -----------------------------------------------------------------------
+  void buildMessages();
+  void buildRequests();
+  void buildLive();
+  void buildTips();
+  void buildClients();
+
+  // --- Phrases ---------------------------------------------------------------------------
+  void applyLanguage(const QString& code);
+  void langChanged(QWidget* sender);
+
+  // --- Operations of the server link and moderation (link/) --------------------------------
+  void startPolling();
+  void post(const QString& path, const QJsonObject& body);
+  void buildVote();
+  void buildTwitch();
+  void toggleWall(QWidget* sender);
+  void addPhoto(QWidget* sender);
+  void clearPhoto(QWidget* sender);
+  void postShout(QWidget* sender);
+  void hold(QWidget* sender);
+  void trigger(QWidget* sender);
+  void reqTab(QWidget* sender);
+  void lockList(QWidget* sender);
+  void librarySearch(QWidget* sender);
+  void spotTab(QWidget* sender);
+  void importSpotify(QWidget* sender);
+  void liveTab(QWidget* sender);
+  void viewPhoto(QWidget* sender);
+
+  // --- Operations of the Games tab (games/) -------------------------------------------------
+  void buildGames();
+  void gameSlide(QWidget* sender);
+  void gameAct(QWidget* sender);
+
+  // --- Operations of the Settings and Info tabs (settings/) ---------------------------------
+  void buildSettings();
+  void buildInfo();
+  void showSet(const QString& sub);
+  void layoutUpdatePage();
+  void loadQrFromDisk();
+  void applyBoothZoom();
+  void checkUpdate();
+  void paintHot();
+  QWidget* check(const QString& caption, const QString& key);
+  MacBtn* localYes(const QString& key, bool on);
+  MacBtn* localNo(const QString& key, bool on);
+  void setYn(const QString& key, bool on);
+  void ynTap(QWidget* sender);
+  void openUpdate(QWidget* sender);
+  void openDiscord(QWidget* sender);
+  void openFacebook(QWidget* sender);
+  void openSite(QWidget* sender);
+
+  // ======================================================================================
+  // Shared state
+  // ======================================================================================
+  // Page frame.
+  QWidget* _root = nullptr;
+  QHBoxLayout* _tabs = nullptr;
+  QWidget* _tabStrip = nullptr;
+  QList<MacBtn*> _tabButtons;
+  QLabel* _pin = nullptr;
+  QLabel* _status = nullptr;
+  MacBtn* _wall = nullptr;
+  MacBtn* _updateBadge = nullptr;
+  QWidget* _pageArea = nullptr;
+  QHash<QString, QWidget*> _pages;
+  QString _page;
+  QHash<QString, QVector<MacRow>> _rows;
+  QList<MacTable*> _tables;
+  QHash<QString, QWidget*> _setPages;
+  QList<MacBtn*> _setTabs;
+  QString _setPage;
+  QList<MacBtn*> _ynButtons;
+  bool _setup = true;
+  bool _helperOn = false;
+  bool _installing = false;
+  bool _applying = false;
+  QTimer* _timer = nullptr;
+  bool _polling = false;
+  int _wallMiss = 0;
+  QJsonObject _state;
+  bool _wallOn = true;
+  bool _alertOn = false;
+  bool _slidersReady = false;
+  bool _reqAlerts = true;
+  bool _reqSilent = false;
+  bool _notifyNew = true;
+  int _boothZoom = 100;
+  int _netMode = 0;
+  QString _spotList;
+  QString _gameKind;
+  QString _gamePane;
+  QString _stagedPhoto, _stagedName;
+  QString _votePhoto;
+  bool _voteEndAt = false, _voteEndSet = false;
+  int _voteLenH = 0, _voteLenM = 0, _voteLenS = 0, _voteEndH = 0, _voteEndM = 0, _voteEndS = 0;
+  QString _twitchPane;
+  QJsonArray _twitchSongs;
+  QString _quizSig, _quizOwnSig;
+  bool _quizReady = false, _quizConsumed = false, _quizBuilding = false, _quizOwnReady = false, _musicReady = false;
+  qint64 _musicCount = 0;
+  QString _claimVoter, _claimKind;
+  QJsonArray _placeRoster;
+  QStringList _qrLineA, _qrLineB;
+  QList<bool> _qrExtraOn;
+  QList<QWidget*> _wordRows;
+
+  // Game state (Games tab).
+  QHash<QString, QWidget*> _gamePanes;
+  QHash<QString, QSlider*> _sliders;
+  QHash<QString, QLabel*> _sliderCaps;
+  QHash<QString, QLineEdit*> _gameFields;
+  QHash<QString, QComboBox*> _pops;
+  QHash<QString, QWidget*> _bingoBits, _quizBits;
+  QList<MacBtn*> _gamePaneButtons, _gameKindButtons;
+  QList<QWidget*> _touchSpans;
+  QList<QLineEdit*> _wedgeFields, _boxPrizeFields, _raffleFromFields, _raffleToFields;
+  QList<QWidget*> _raffleRows, _raffleSwatches, _raffleChips, _horseRacers;
+  QStringList _horsePalette;
+  QList<QWidget*> _horseRacerRows, _eventRounds;
+  QList<MacBtn*> _ballButtons, _voiceButtons, _evBallButtons, _evVoiceButtons, _eventTabButtons;
+  QJsonArray _bingoPacks;
+  QList<QWidget*> _musicSources, _musicTeamRows, _musicBars, _quizRoundRows;
+  QList<MacBtn*> _quizSteps, _quizMarks;
+  QStringList _raffleColours;
+  QStringList _horseFaces;
+  int _raffleCount = 1;
+  int _rafflePick = -1;
+  std::array<int, 6> _raffleColourIdx {2, 0, 1, 3, 4, 5};
+  qint64 _horsePick = 0;
+  qint64 _eventPick = -1;
+  qint64 _ballsPick = 90;
+  qint64 _evBalls = 90;
+  QString _callMode, _evCallMode;
+  qint64 _bingoPackPick = -1;
+  int _quizStep = 0, _quizMark = 0;
+  QString _eventPane;
+  qint64 _eventSetup = 0;
+  bool _boxShowPrizes = false, _boxWasLive = false, _boxStartOwned = false, _bingoLayout = false;
+  bool _placeBuildBusy = false, _quizSyncing = false;
+  QJsonArray _placeShotPhotos;
+  QString _placeBuildSig, _quizListSig, _quizPeopleSig, _quizLayoutSig, _quizFolder, _quizCuePath;
+  QString _musicSongSig, _musicRoundSig, _musicPlayedSig, _musicPeopleSig, _musicTeamSig;
+  int _quizCueStart = 0;
+  QObject* _quizSound = nullptr;
+  QObject* _quizPlayer = nullptr;
+
+  // Settings state.
+  QList<MacBtn*> _infoTabs;
+
+  // Controls of the queue pages.
+  QLineEdit *_djName = nullptr, *_djText = nullptr;
+  MacBtn *_photoBtn = nullptr, *_clearPhoto = nullptr;
+  QLabel* _photoNote = nullptr;
+  MacBtn* _hold = nullptr;
+  QComboBox* _looks = nullptr;
+  QLineEdit* _detail = nullptr;
+  QWidget *_reqQueue = nullptr, *_reqSpot = nullptr;
+  MacBtn *_reqQueueBtn = nullptr, *_reqSpotBtn = nullptr;
+  QCheckBox *_lockList = nullptr, *_librarySearch = nullptr;
+  MacBtn *_spotMust = nullptr, *_spotBan = nullptr;
+  QLineEdit* _spotLink = nullptr;
+  QLineEdit* _detailReq = nullptr;
+  QWidget *_liveList = nullptr, *_rejList = nullptr;
+  MacBtn *_liveBtn = nullptr, *_rejBtn = nullptr;
+  QLineEdit *_detailLive = nullptr, *_detailRej = nullptr, *_detailTip = nullptr;
+
+  // Controls of the Vote page.
+  QPlainTextEdit* _voteQ = nullptr;
+  QLineEdit *_voteA = nullptr, *_voteB = nullptr, *_voteC = nullptr, *_voteD = nullptr;
+  QLabel *_voteStatus = nullptr, *_votePhotoName = nullptr;
+  QLineEdit *_voteH = nullptr, *_voteM = nullptr, *_voteS = nullptr;
+  MacBtn *_voteLen = nullptr, *_voteClock = nullptr;
+  QLabel *_voteHint = nullptr, *_voteTagH = nullptr, *_voteTagM = nullptr, *_voteTagS = nullptr;
+
+  // Controls of the Twitch page.
+  QComboBox *_twitchFilter = nullptr, *_twitchListMode = nullptr;
+  QLineEdit *_twitchSearch = nullptr, *_twitchArtist = nullptr;
+  QPlainTextEdit* _twitchList = nullptr;
+  QWidget *_twitchDecksPage = nullptr, *_twitchLibPage = nullptr, *_twitchListsPage = nullptr;
+
+  // Controls of the Games tab (the Games tab may narrow these types).
+  QLabel *_gameStatus = nullptr, *_gameHint = nullptr;
+  MacBtn *_gameStart = nullptr, *_gameBegin = nullptr, *_gamePause = nullptr, *_gameNext = nullptr;
+  QLabel* _gameBuildStatus = nullptr;
+  QWidget *_boxPrizes = nullptr, *_boxBoard = nullptr;
+  QLabel* _boxCodeLine = nullptr;
+  QWidget *_boxOfferRow = nullptr, *_boxEye = nullptr, *_touchPick = nullptr;
+  QLabel *_touchHelp = nullptr, *_raffleCalledLab = nullptr, *_raffleLeftLab = nullptr;
+  QWidget *_raffleSlipRow = nullptr, *_raffleChipHost = nullptr;
+  MacBtn* _raffleAdd = nullptr;
+  QWidget *_bingoPeople = nullptr, *_bingoBoard = nullptr, *_packList = nullptr, *_bingoLive = nullptr;
+  MacBtn *_liveNext = nullptr, *_liveCall = nullptr, *_liveOk = nullptr, *_liveBad = nullptr;
+  QWidget *_eventList = nullptr, *_placePeople = nullptr;
+  QLabel *_placeBuildStatus = nullptr, *_placeTokenStatus = nullptr;
+  QLineEdit *_placeTeamSize = nullptr, *_placeTeamMin = nullptr;
+  QWidget* _placeBuildStack = nullptr;
+  MacBtn* _placeBuildBtn = nullptr;
+  QLabel *_wheelWin = nullptr, *_quizStatus = nullptr;
+  MacTable *_quizTable = nullptr, *_quizPlayers = nullptr, *_quizTeams = nullptr;
+  QLineEdit *_quizTeamSize = nullptr, *_quizTeamMin = nullptr, *_quizSec = nullptr;
+  QWidget *_quizReveal = nullptr, *_quizBuildStack = nullptr;
+  QComboBox* _musicSrc = nullptr;
+  QLabel *_musicStatus = nullptr, *_musicHelp = nullptr, *_musicSongStatus = nullptr, *_musicPlayedLbl = nullptr;
+  QLineEdit* _musicTicketMax = nullptr;
+  QLabel *_musicSaleNote = nullptr, *_musicTicketNote = nullptr, *_musicLiveNote = nullptr;
+  QWidget *_musicBuildPage = nullptr, *_musicSavedPage = nullptr, *_musicPaperRow = nullptr, *_musicMixedRow = nullptr;
+  QWidget *_musicPayRow = nullptr, *_musicCountRow = nullptr, *_musicLobbyRow = nullptr, *_musicSale = nullptr;
+  MacBtn *_musicBuildTab = nullptr, *_musicSavedTab = nullptr, *_musicCall = nullptr, *_musicGo = nullptr;
+  MacBtn *_musicOk = nullptr, *_musicBad = nullptr;
+
+  // Controls of the Settings and Info tabs (the Settings tab may narrow these types).
+  QScrollArea* _setScroll = nullptr;
+  QSlider* _duration = nullptr;
+  QLabel* _durationLabel = nullptr;
+  QSlider* _hotNeed = nullptr;
+  QLabel* _hotNeedLabel = nullptr;
+  QSlider* _hotWindow = nullptr;
+  QLabel* _hotWindowLabel = nullptr;
+  QWidget *_hotNeedRow = nullptr, *_hotWindowRow = nullptr;
+  QLineEdit *_tip1 = nullptr, *_tip2 = nullptr, *_tip3 = nullptr;
+  QWidget *_colShout = nullptr, *_colReq = nullptr, *_colPhoto = nullptr, *_colVenue = nullptr;
+  QSlider* _opacity = nullptr;
+  QLabel* _opacityLabel = nullptr;
+  QLineEdit* _profileName = nullptr;
+  QComboBox *_profiles = nullptr, *_qrWhich = nullptr;
+  QLineEdit *_qrA = nullptr, *_qrB = nullptr;
+  MacBtn *_qrOn = nullptr, *_qrOff = nullptr, *_qrHide = nullptr;
+  QComboBox *_theme = nullptr, *_lang = nullptr;
+  QSlider* _textSize = nullptr;
+  QLabel* _textSizeLabel = nullptr;
+  QComboBox* _modZoom = nullptr;
+  QPlainTextEdit* _rules = nullptr;
+  QWidget* _words = nullptr;
+  QLineEdit* _wordAdd = nullptr;
+  QWidget* _stars = nullptr;
+  MacTable* _blockTable = nullptr;
+  QLineEdit* _brandUrl = nullptr;
+  QComboBox* _guestLooks = nullptr;
+  QLabel *_guestLookStatus = nullptr, *_logoStatus = nullptr, *_albumPath = nullptr;
+  QWidget *_guestPerm = nullptr, *_guestTips = nullptr, *_guestAlbum = nullptr, *_connNet = nullptr, *_connLive = nullptr;
+  QLabel *_netLine = nullptr, *_joinLine = nullptr, *_wifiLine = nullptr, *_addrLine = nullptr, *_portLine = nullptr;
+  QLabel *_inetLine = nullptr, *_fireLine = nullptr;
+  QLineEdit* _netPort = nullptr;
+  MacBtn *_netNow = nullptr, *_netStd = nullptr, *_netOnline = nullptr, *_netCustom = nullptr;
+  QLineEdit *_liveTwitch = nullptr, *_liveYt = nullptr, *_liveKick = nullptr, *_liveAbout = nullptr;
+  MacBtn* _goLive = nullptr;
+  QLabel *_liveMsg = nullptr, *_localVer = nullptr, *_remoteVer = nullptr, *_updStatus = nullptr;
+  QPlainTextEdit* _updNotes = nullptr;
+  QWidget *_updHost = nullptr, *_updHead = nullptr, *_updNotesScroll = nullptr;
+  MacBtn *_updGo = nullptr, *_nodeBtn = nullptr;
+  QLabel* _nodeHelp = nullptr;
+  QWidget* _nodeBar = nullptr;
+  QLabel* _nodePct = nullptr;
+  QPlainTextEdit* _infoBody = nullptr;
+
+ private:
+  void wire(QWidget* control, Action action);
+};

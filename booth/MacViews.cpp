@@ -1,0 +1,157 @@
+#include "booth/MacViews.h"
+
+#include "booth/BoothCommon.h"
+#include "booth/MacBoothController.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStylePainter>
+#include <algorithm>
+
+void MacPageHost::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int wrap = std::max(width() - 36, 160);
+  for (QLabel* label : findChildren<QLabel*>()) {
+    if (!label->wordWrap()) continue;
+    if (std::abs(label->property("macWrap").toInt() - wrap) <= 1) continue;
+    label->setProperty("macWrap", wrap);
+    label->setMaximumWidth(std::max(wrap, label->minimumWidth()));
+  }
+}
+
+QSize MacFillScroll::sizeHint() const { return QSize(320, 120); }
+
+void MacLineLabel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setFont(font());
+  p.setPen(palette().color(QPalette::WindowText));
+  const QRect r = contentsRect();
+  const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, r.width());
+  p.drawText(r, static_cast<int>(alignment() | Qt::TextSingleLine), shown);
+}
+
+MacRowModel::MacRowModel(MacBoothController* booth, const QString& name, QObject* parent)
+    : QAbstractListModel(parent), _booth(booth), _name(name) {}
+
+int MacRowModel::rowCount(const QModelIndex& parent) const {
+  if (parent.isValid() || !_booth) return 0;
+  auto it = _booth->_rows.constFind(_name);
+  return it == _booth->_rows.constEnd() ? 0 : static_cast<int>(it->size());
+}
+
+const MacRow* MacRowModel::rowAt(int row) const {
+  if (!_booth) return nullptr;
+  auto it = _booth->_rows.constFind(_name);
+  if (it == _booth->_rows.constEnd() || row < 0 || row >= it->size()) return nullptr;
+  return &it->at(row);
+}
+
+QVariant MacRowModel::data(const QModelIndex& index, int role) const {
+  const MacRow* row = rowAt(index.row());
+  if (!row) return {};
+  if (role == Qt::DisplayRole) return row->title.isEmpty() ? row->text : row->title;
+  if (role == Qt::UserRole) return row->rid;
+  return {};
+}
+
+void MacRowModel::reset() {
+  beginResetModel();
+  endResetModel();
+}
+
+MacRowDelegate::MacRowDelegate(MacBoothController* booth, bool queue, QObject* parent)
+    : QStyledItemDelegate(parent), _booth(booth), _queue(queue) {}
+
+QSize MacRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  // Queue rows are 62 high with 4 between them; other rows 36.
+  return QSize(option.rect.width(), _queue ? 66 : 36);
+}
+
+void MacRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  auto* model = qobject_cast<const MacRowModel*>(index.model());
+  const MacRow* row = model ? model->rowAt(index.row()) : nullptr;
+  if (!row) return;
+  if (_queue) {
+    MacQueueCell cell;
+    cell.setItem(row);
+    cell.setPicked(option.state & QStyle::State_Selected);
+    cell.setLocked(_booth && _booth->_lockList && _booth->_lockList->isChecked());
+    cell.draw(*p, QRectF(option.rect).adjusted(0, 2, 0, -2));
+    return;
+  }
+  p->save();
+  if (option.state & QStyle::State_Selected) p->fillRect(option.rect, MacRgb(70, 52, 40));
+  const QRect r = option.rect.adjusted(8, 0, -8, 0);
+  p->setPen(MacTextWhite());
+  p->setFont(MacFont(13, QFont::DemiBold));
+  const QString title = row->title.isEmpty() ? row->text : row->title;
+  QFontMetrics m(p->font());
+  const int titleW = row->detail.isEmpty() ? r.width() : std::min(m.horizontalAdvance(title), r.width() * 2 / 3);
+  p->drawText(QRect(r.x(), r.y(), titleW, r.height()), static_cast<int>(Qt::AlignVCenter | Qt::AlignLeft),
+              m.elidedText(title, Qt::ElideRight, titleW));
+  if (!row->detail.isEmpty()) {
+    p->setFont(MacFont(13));
+    p->setPen(MacRgb(154, 147, 176));
+    QFontMetrics dm(p->font());
+    const QRect dr(r.x() + titleW + 12, r.y(), r.width() - titleW - 12, r.height());
+    p->drawText(dr, static_cast<int>(Qt::AlignVCenter | Qt::AlignLeft), dm.elidedText(row->detail, Qt::ElideRight, dr.width()));
+  }
+  p->restore();
+}
+
+MacTable::MacTable(MacBoothController* booth, const QString& name, QWidget* parent) : QListView(parent) {
+  setObjectName(name);
+  _model = new MacRowModel(booth, name, this);
+  setModel(_model);
+  const bool queue = MacQueueName(name);
+  setItemDelegate(new MacRowDelegate(booth, queue, this));
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setUniformItemSizes(true);
+  setFrameShape(QFrame::NoFrame);
+  setFocusPolicy(queue ? Qt::ClickFocus : Qt::StrongFocus);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  MacPaintBackground(viewport(), queue ? MacQueueDark() : MacPanel());
+  MacPaintBackground(this, queue ? MacQueueDark() : MacPanel());
+  setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+int MacTable::selectedIndex() const {
+  const QModelIndexList picked = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+  return picked.isEmpty() ? -1 : picked.first().row();
+}
+
+QString MacTable::selectedRid() const {
+  const MacRow* row = _model->rowAt(selectedIndex());
+  return row ? row->rid : QString();
+}
+
+void MacTable::selectIndex(int row) {
+  if (!selectionModel()) return;
+  if (row < 0 || row >= _model->rowCount()) {
+    selectionModel()->clearSelection();
+    return;
+  }
+  selectionModel()->select(_model->index(row), QItemSelectionModel::ClearAndSelect);
+}
+
+void MacTable::reload() {
+  const QString rid = selectedRid();
+  const bool hadSelection = selectedIndex() >= 0;
+  const int scroll = verticalScrollBar()->value();
+  const QSignalBlocker quiet(selectionModel());
+  _model->reset();
+  if (hadSelection && !rid.isEmpty()) {
+    for (int i = 0; i < _model->rowCount(); ++i) {
+      const MacRow* row = _model->rowAt(i);
+      if (row && row->rid == rid) {
+        selectIndex(i);
+        break;
+      }
+    }
+  }
+  verticalScrollBar()->setValue(scroll);
+  viewport()->update();
+}

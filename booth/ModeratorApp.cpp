@@ -1,0 +1,108 @@
+#include "booth/ModeratorApp.h"
+
+#include "booth/BoothCommon.h"
+#include "booth/BoothExports.h"
+#include "booth/BoothHost.h"
+#include "standin/darwin/DistributedNotify.h"
+#include "standin/darwin/RunningApps.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kDefaultPort = 8787;
+
+// A port text counts when it begins with a digit.
+int PortValue(const QString& text) {
+  if (text.isEmpty() || !text.at(0).isDigit()) return kDefaultPort;
+  int end = 0;
+  while (end < text.size() && text.at(end).isDigit() && end < 10) ++end;
+  const qint64 value = text.left(end).toLongLong();
+  return (value >= 1 && value <= 65535) ? static_cast<int>(value) : kDefaultPort;
+}
+
+QString BoothAddress(int port) { return QStringLiteral("http://127.0.0.1:%1/mod").arg(port); }
+
+void Ensure(int port) { MacBoothEnsure(BoothAddress(port).toUtf8().constData()); }
+
+}  // namespace
+
+int MacPortFromArguments(const QStringList& args) {
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args.at(i);
+    if (a == QLatin1String("--port") || a == QLatin1String("-p"))
+      return i + 1 < args.size() ? PortValue(args.at(i + 1)) : kDefaultPort;
+    if (a.startsWith(QLatin1String("--port="))) return PortValue(a.mid(7));
+    if (a.startsWith(QLatin1Char('-'))) continue;
+    return PortValue(a);
+  }
+  return kDefaultPort;
+}
+
+QString MacModeratorFolder() { return QDir::homePath() + QStringLiteral("/Library/Application Support/TAVRO"); }
+
+QString MacPortFile() { return MacModeratorFolder() + QStringLiteral("/moderator.port"); }
+
+bool MacModeratorTakeLock() {
+  QDir().mkpath(MacModeratorFolder());
+  const QByteArray path = (MacModeratorFolder() + QStringLiteral("/moderator.lock")).toLocal8Bit();
+  const int fd = open(path.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+  if (fd < 0) return true;  // run without the lock
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;  // held for the process's life
+  const bool taken = errno == EWOULDBLOCK;
+  close(fd);
+  return !taken;
+}
+
+void MacModeratorHandOver(int port) {
+  QDir().mkpath(MacModeratorFolder());
+  QSaveFile file(MacPortFile());
+  if (file.open(QIODevice::WriteOnly)) {
+    const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch());
+    file.write(QStringLiteral("%1 %2\n").arg(now, 0, 'f', 0).arg(port).toUtf8());
+    file.commit();
+  }
+  const QJsonObject info {{QStringLiteral("port"), port}};
+  // The running copy re-opens its booth on the port and comes to the front.
+  DarwinPostNotification(kMacPortNotification, QJsonDocument(info).toJson(QJsonDocument::Compact).toStdString());
+}
+
+void MacModeratorStart(int port) {
+  MacApplyDockIcon();
+  Ensure(port);
+  DarwinAddObserver(kMacPortNotification, [](const std::string& json) {
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json));
+    const QJsonValue value = doc.object().value(QStringLiteral("port"));
+    if (!value.isDouble()) return;
+    const double port = value.toDouble();
+    if (port < 1 || port > 65535 || port != std::floor(port)) return;
+    const QString address = BoothAddress(static_cast<int>(port));
+    MacOnMain([address] { MacBoothEnsure(address.toUtf8().constData()); });
+  });
+}
+
+int MacModeratorMain(int argc, char** argv) {
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  const int port = MacPortFromArguments(args);
+  if (!MacModeratorTakeLock()) {
+    MacModeratorHandOver(port);
+    return 0;
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tavro Moderator"));
+  // Closing the booth window only hides it; the application keeps running.
+  QApplication::setQuitOnLastWindowClosed(false);
+  MacModeratorStart(port);
+  return QApplication::exec();
+}
