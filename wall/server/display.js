@@ -1,0 +1,93 @@
+// The plug-in's view of the wall: one flat, compact object, scalar keys first, stable while nothing changes.
+import { packLines } from './text.js';
+import { reactionText } from './wall.js';
+
+const FEED_LINES = 12;
+const LOOK_MS = 8000;
+
+/**
+ * Build the display body. Returns {body, until}: the text and the time (ms) until which it stays valid
+ * if the wall does not change.
+ */
+export function buildDisplay(wall, games, { now, joinUrl, port, vdjJob }) {
+  wall.advance();
+  const s = wall.settings;
+  const n = wall.night;
+  let until = wall.featuredUntil();
+  const f = n.tv ? wall.featuredPost() : undefined;
+  const v = wall.voteView(now);
+  if (v) until = Math.min(until, v.next);
+  const look = wall.look && wall.look.until > now ? wall.look : null;
+  if (look) until = Math.min(until, look.until);
+
+  const o = {
+    featuredId: f?.id ?? '',
+    type: f ? f.kind : '',
+    name: f?.name ?? '',
+    text: f?.text ?? '',
+    photo: f?.photo ?? '',
+    color: f?.color ?? '',
+    reactions: f ? reactionText(f) : '',
+    hot: !!f?.hot,
+    joinUrl,
+    showQr: n.tv && s.showQr,
+    quiet: !n.tv,
+    lookWord: look?.word ?? '',
+    tipEnabled: s.tipLinks.some((t) => t) && s.showTipsOnWall,
+    showReactCard: s.showReactCard,
+    showTippersCard: s.showTippersCard,
+    voteActive: !!v,
+    voteClosed: !!v?.closed,
+    voteTitle: v?.title ?? '',
+    votePhoto: v?.photo ?? '',
+    voteRemain: v?.remain ?? 0,
+    voteDuration: v?.duration ?? 60,
+    voteClosedFor: v?.closedFor ?? 0,
+    voteBars: v ? packLines(v.options.map((x) => [x.id, x.label, x.votes, x.color])) : '',
+  };
+  const g = games.displayKeys(now);
+  for (const [k, val] of Object.entries(g.keys)) {
+    if (val === null || typeof val === 'object') continue; // flat only
+    o[k] = val;
+  }
+  if (g.until) until = Math.min(until, g.until);
+  Object.assign(o, {
+    allowMessages: s.allowMessages,
+    allowRequests: s.allowRequests,
+    allowPhotos: s.allowPhotos,
+    allowReactions: s.allowReactions,
+    allowWordFx: s.allowWordFx,
+    allowTipFx: s.allowTipFx,
+    allowVenueFx: s.allowVenueFx,
+    allowHotFx: s.allowHotFx,
+    twitchSafeCheck: s.twitchSafeCheck,
+    editLayout: s.editLayout,
+    hotNeed: s.hotNeed,
+    hotWindowSec: s.hotWindowSec,
+    theme: s.theme,
+    lang: s.lang,
+    tvTextScale: s.tvTextScale,
+    qrCaptionHidden: s.qrCaptionHidden,
+    typedRequests: s.typedRequests,
+    netMode: s.netMode,
+    netPort: port,
+    netRestart: false,
+    vdjSearch: wall.vdjSearch,
+  });
+  if (vdjJob) o.gameVdj = vdjJob;
+  const feed = [];
+  if (n.tv) {
+    const shown = [];
+    for (const p of wall.posts.values()) if (p.inFeed && p.status === 'shown') shown.push(p);
+    shown.sort((a, b) => a.shownAt - b.shownAt);
+    for (const p of shown.slice(-FEED_LINES)) {
+      feed.push([p.id, p.kind === 'shoutout' ? 'shoutout' : p.kind, p.name, p.text, p.photo, reactionText(p), p.color, p.hot ? '1' : '']);
+    }
+  }
+  o.feedPacked = packLines(feed);
+  let body = JSON.stringify(o);
+  if (wall.musicVerify) body = `${body.slice(0, -1)},"musicVerify":${JSON.stringify(wall.musicVerify)}}`;
+  return { body, until };
+}
+
+export { LOOK_MS };

@@ -1,0 +1,33 @@
+// Pub games seam. The wall asks this module for the game keys of /api/state and /api/display and hands it
+// /api/game-start and /api/game-action. Until the games land it runs no game and says so.
+
+const NOT_READY = 'Games are not ready on this wall yet.';
+
+/**
+ * ctx: { now(), commit(), queueVdj(job), askMusicVerify(id, deck), wall }
+ * queueVdj takes a script job built from this module's fixed templates only, never guest text.
+ */
+export function createGames(ctx) {
+  void ctx;
+  return {
+    /** Keys merged into /api/state. */
+    stateKeys() {
+      return { gameActive: false, gameStatus: '', game: {} };
+    },
+    /** Flat keys for /api/display, and when they next change by themselves (ms, optional). */
+    displayKeys() {
+      return { keys: { gameActive: false }, until: Infinity };
+    },
+    start() {
+      return { httpStatus: 501, reply: { ok: false, error: NOT_READY } };
+    },
+    action() {
+      return { httpStatus: 501, reply: { ok: false, error: NOT_READY } };
+    },
+    onMusicVerify() {},
+    onMeter() {},
+    snapshot() {
+      return {};
+    },
+  };
+}
