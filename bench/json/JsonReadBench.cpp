@@ -35,7 +35,7 @@ std::string MakeReply() {
   for (int i = 0; i < 100; ++i) {
     feed += "m" + std::to_string(1000 + i) + "\t" + kinds[i % 7] + "\tGuest " + std::to_string(i) +
             "\tHappy birthday to the best crew in town, this one goes out to table " +
-            std::to_string(i % 12) + " \xF0\x9F\x8E\x89\t" + (i % 5 == 0 ? "/uploads/p" + std::to_string(i) + ".jpg" : "") +
+            std::to_string(i % 12) + ", play something we can all sing along to tonight \xF0\x9F\x8E\x89\t" + (i % 5 == 0 ? "/uploads/p" + std::to_string(i) + ".jpg" : "") +
             "\t\xF0\x9F\x94\xA5:" + std::to_string(i % 9) + ",\xF0\x9F\x91\x8F:2\t#ff7a18\t" + (i % 17 == 0 ? "1" : "0") + "\n";
   }
   std::string bars = "o1\tOne more tune\t14\t255,122,24\no2\tSlow dance\t9\t168,85,247\n"
