@@ -1,0 +1,101 @@
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import net from 'node:net';
+import path from 'node:path';
+import { spawn } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+import { tempDir, call, as, makePng, dataUrl, startTestWall } from './helpers.js';
+
+const SERVER = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', 'server', 'server.js');
+
+function freePort() {
+  return new Promise((resolve) => {
+    const s = net.createServer();
+    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
+  });
+}
+
+async function spawnWall(dataDir, port, starter = process.pid) {
+  const child = spawn(process.execPath, [SERVER, String(starter), String(port)], {
+    cwd: path.dirname(SERVER), env: { ...process.env, TAVRO_DATA: dataDir, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: dataDir },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const base = `http://127.0.0.1:${port}`;
+  for (let i = 0; i < 100; i++) {
+    try {
+      await call(base, 'GET', '/api/display');
+      return { child, base };
+    } catch {
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
+  child.kill('SIGKILL');
+  throw new Error('wall did not start');
+}
+
+const exited = (child) => new Promise((r) => (child.exitCode !== null ? r(child.exitCode) : child.once('exit', (code) => r(code))));
+
+test('every acknowledged write survives SIGKILL', { timeout: 30_000 }, async (t) => {
+  const dataDir = tempDir();
+  t.after(() => fs.rmSync(dataDir, { recursive: true, force: true }));
+  const port = await freePort();
+  let { child, base } = await spawnWall(dataDir, port);
+  t.after(() => child.kill('SIGKILL'));
+  const gid = (await call(base, 'POST', '/api/guest/join', { name: 'Ann' })).json.gid;
+  const ids = [];
+  // a burst of writes in parallel (group commit), each answered only once saved
+  const posts = await Promise.all([0, 1, 2, 3, 4].map((i) => call(base, 'POST', '/api/guest/post', { text: `msg ${i}`, cid: `c${i}` }, as(gid))));
+  for (const r of posts) { assert.equal(r.status, 200); ids.push(r.json.id); }
+  const photo = await call(base, 'POST', '/api/guest/post', { photo: dataUrl(makePng(20, 20)) }, as(gid));
+  await call(base, 'POST', '/api/show', { id: ids[0] });
+  await call(base, 'POST', '/api/reject', { id: ids[1] });
+  await call(base, 'POST', '/api/settings', { autoApprove: true, theme: 'neon' });
+  await call(base, 'POST', '/api/night', { action: 'add-word', word: 'darn' });
+  await call(base, 'POST', '/api/client-block', { voter: gid });
+  const req = await call(base, 'POST', '/api/guest/request', { title: 'x' }, as(gid));
+  assert.equal(req.status, 403);
+  const pin = (await call(base, 'GET', '/api/state')).json.venuePin;
+  child.kill('SIGKILL');
+  await exited(child);
+
+  ({ child, base } = await spawnWall(dataDir, port));
+  const s = (await call(base, 'GET', '/api/state')).json;
+  assert.equal(s.venuePin, pin);
+  assert.equal(s.feed.map((p) => p.id).includes(ids[0]), true);
+  assert.equal(s.rejected.map((p) => p.id).includes(ids[1]), true);
+  assert.equal(s.pending.length, 0, 'the blocked guest\'s waiting posts were rejected');
+  assert.equal(s.rejected.length, 5);
+  assert.deepEqual([s.settings.autoApprove, s.settings.theme], [true, 'neon']);
+  assert.deepEqual(s.night.words, [{ w: 'darn', off: false }]);
+  assert.deepEqual(s.blocked.map((b) => b.id), [gid]);
+  const ph = s.rejected.find((p) => p.id === photo.json.id);
+  assert.equal((await fetch(base + ph.photo)).status, 200);
+  // the guest's page still knows them after the restart
+  const me = (await call(base, 'GET', '/api/guest/state', undefined, as(gid))).json;
+  assert.equal(me.posts.length, 6);
+  assert.equal(me.me.blocked, true);
+  await call(base, 'POST', '/api/shutdown', {});
+  assert.equal(await exited(child), 0);
+});
+
+test('the wall stops when its starter is gone', { timeout: 15_000 }, async (t) => {
+  const dataDir = tempDir();
+  t.after(() => fs.rmSync(dataDir, { recursive: true, force: true }));
+  const sleeper = spawn(process.execPath, ['-e', 'setTimeout(()=>{}, 60000)'], { stdio: 'ignore' });
+  const { child } = await spawnWall(dataDir, await freePort(), sleeper.pid);
+  t.after(() => child.kill('SIGKILL'));
+  sleeper.kill('SIGKILL');
+  assert.equal(await exited(child), 0);
+});
+
+test('a state file that cannot be read is kept aside, never overwritten', async (t) => {
+  const dataDir = tempDir();
+  fs.writeFileSync(path.join(dataDir, 'wall-state.json'), '{"posts": [tru');
+  const w = await startTestWall({ dataDir });
+  t.after(() => w.stop());
+  const aside = fs.readdirSync(dataDir).filter((f) => f.startsWith('wall-state.json.broken-'));
+  assert.equal(aside.length, 1);
+  assert.equal(fs.readFileSync(path.join(dataDir, aside[0]), 'utf8'), '{"posts": [tru');
+  assert.equal((await call(w.base, 'GET', '/api/state')).status, 200);
+});
