@@ -9,6 +9,7 @@
 #include "overlay/OverlayMetal.h"
 
 struct OverlayFrame;
+struct GpuTex;
 
 // What the composer works out at the start of a paint and hands to the card
 // steps (all in output pixels unless noted).
@@ -26,6 +27,15 @@ struct ComposerPass {
   float dt = 1.0f / 60;      // effect step, seconds
   double nowMs = 0;          // system clock, ms since the epoch
 };
+
+// Test seams: when set, DrawAll calls these in place of the game card and
+// stat card painters (tests watch the composer's repaint decisions).
+struct ComposerSeams {
+  bool (*paintGame)(OverlayMetal::Impl& impl, const OverlayFrame& frame, int w, int h) = nullptr;
+  bool (*paintStat)(OverlayMetal::Impl& impl, const OverlayFrame& frame, int w, int h, bool reactions,
+                    GpuTex& slot) = nullptr;
+};
+extern ComposerSeams* gComposerSeams;
 
 // Composes one frame (capture mode must be on: see PainterMain).
 void DrawAll(OverlayMetal::Impl& impl, int w, int h, const OverlayFrame& frame);

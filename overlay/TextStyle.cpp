@@ -1,0 +1,186 @@
+// Text setting with Qt's text layout. Sizes are points at 72 dots an inch, so
+// one point is one canvas pixel.
+#include "overlay/TextStyle.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QStringDecoder>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+float g_tvTextScale = 1.0f;
+
+namespace {
+
+// A 72-dpi device so that font points equal pixels when measuring.
+QPaintDevice* MeasureDevice() {
+  thread_local QImage img = [] {
+    QImage i(1, 1, QImage::Format_ARGB32_Premultiplied);
+    i.setDotsPerMeterX(2835);
+    i.setDotsPerMeterY(2835);
+    return i;
+  }();
+  return &img;
+}
+
+bool HasFamily(const QString& f) { return QFontDatabase::hasFamily(f); }
+
+}  // namespace
+
+QString TvFontFamily(const char* family) {
+  const QString want = (family && *family) ? QString::fromUtf8(family) : QStringLiteral("Helvetica Neue");
+  if (HasFamily(want)) return want;
+  // The looks' families and the free fonts that stand in for them.
+  static const struct {
+    const char* name;
+    const char* alts[3];
+  } kMap[] = {
+      {"Helvetica Neue", {"Nimbus Sans", "Nimbus Sans L", "DejaVu Sans"}},
+      {"Helvetica", {"Nimbus Sans", "Nimbus Sans L", "DejaVu Sans"}},
+      {"Palatino", {"P052", "Palatino Linotype", "DejaVu Serif"}},
+      {"Georgia", {"C059", "DejaVu Serif", "Nimbus Roman"}},
+      {"Avenir Next", {"URW Gothic", "DejaVu Sans", "Nimbus Sans"}},
+      {"Apple Color Emoji", {"Noto Color Emoji", "DejaVu Sans", nullptr}},
+  };
+  for (const auto& m : kMap) {
+    if (want.compare(QLatin1String(m.name), Qt::CaseInsensitive) != 0) continue;
+    for (const char* alt : m.alts)
+      if (alt && HasFamily(QString::fromLatin1(alt))) return QString::fromLatin1(alt);
+  }
+  // An unknown family falls back to the default face.
+  if (want != QLatin1String("Helvetica Neue")) return TvFontFamily("Helvetica Neue");
+  return QStringLiteral("DejaVu Sans");
+}
+
+std::unique_ptr<TextSetter> MakeSetter(const QString& text, const TextStyle& style) {
+  auto s = std::make_unique<TextSetter>();
+  s->text = text;
+  s->text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  const double size = std::max(static_cast<double>(style.size) * g_tvTextScale, 1.0);
+  QFont f(TvFontFamily(style.font));
+  f.setPointSizeF(size);
+  if (style.bold) f.setBold(true);
+  f.setKerning(true);
+  s->font = f;
+  s->color = QColor::fromRgbF(std::clamp(style.col.r, 0.f, 1.f), std::clamp(style.col.g, 0.f, 1.f),
+                              std::clamp(style.col.b, 0.f, 1.f), std::clamp(style.col.a, 0.f, 1.f));
+  s->wrap = style.wrap;
+  s->centred = style.centred;
+  s->lineHeight = style.lineHeight > 0.5f ? style.lineHeight : 1.2;
+  return s;
+}
+
+namespace {
+
+// Lays the text out for width w; returns the used size.
+QSizeF Layout(const TextSetter& s, QTextLayout& layout, double w) {
+  QTextOption opt;
+  opt.setAlignment(s.centred ? Qt::AlignHCenter : Qt::AlignLeft);
+  opt.setWrapMode(s.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  layout.setTextOption(opt);
+  layout.setCacheEnabled(true);
+  const double lineStep = QFontMetricsF(s.font, MeasureDevice()).height() * s.lineHeight;
+  double y = 0, maxW = 0;
+  layout.beginLayout();
+  for (;;) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(w);
+    line.setPosition(QPointF(0, y));
+    maxW = std::max(maxW, static_cast<double>(line.naturalTextWidth()));
+    y += std::max(lineStep, static_cast<double>(line.height()));
+  }
+  layout.endLayout();
+  return QSizeF(std::ceil(maxW), std::ceil(y));
+}
+
+}  // namespace
+
+QSizeF TextSetter::Suggest(double maxW) const {
+  if (text.isEmpty()) return QSizeF(0, 0);
+  QTextLayout layout(text, font, MeasureDevice());
+  return Layout(*this, layout, std::max(maxW, 1.0));
+}
+
+void TextSetter::Draw(QPainter* p, double x, double y, double w, double h) const {
+  if (!p || text.isEmpty()) return;
+  QTextLayout layout(text, font, MeasureDevice());
+  Layout(*this, layout, std::max(w, 1.0));
+  p->save();
+  p->setPen(color);
+  // Only whole lines that fit the height are set, as a text frame would.
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    QTextLine line = layout.lineAt(i);
+    if (i > 0 && line.position().y() + line.height() > h + 1.0) break;
+    line.draw(p, QPointF(x, y));
+  }
+  p->restore();
+}
+
+QSizeF MeasureText(const QString& text, float maxW, const TextStyle& style) {
+  if (text.isEmpty()) return QSizeF(0, 0);
+  auto s = MakeSetter(text, style);
+  if (!s) return QSizeF(0, 0);
+  return s->Suggest(std::max(static_cast<double>(maxW), 1.0));
+}
+
+float FitText(const QString& text, const Box& box, TextStyle style, float lo, float hi) {
+  if (text.isEmpty() || box.w < 4 || box.h < 4) return lo;
+  style.wrap = true;
+  lo = std::max(lo, 4.0f);
+  hi = std::max(hi, lo);
+  for (int i = 0; i < 8; ++i) {
+    const float mid = (lo + hi) / 2;
+    style.size = mid;
+    const QSizeF m = MeasureText(text, box.w, style);
+    if (m.width() <= box.w + 0.75 && m.height() <= box.h + 0.75)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+void DrawText(QPainter* ctx, const QString& text, const Box& box, const TextStyle& styleIn, bool clip) {
+  if (!ctx || text.isEmpty() || box.w < 2 || box.h < 2) return;
+  TextStyle style = styleIn;
+  if (box.w >= 4 && box.h >= 4) {
+    for (int i = 0; i < 6; ++i) {
+      const QSizeF m = MeasureText(text, box.w, style);
+      const double tw = m.width(), th = m.height();
+      if (tw <= box.w && th <= box.h) break;
+      double f = 0.9;
+      if (tw > box.w && tw > 1) f = std::min(box.w / tw, 0.9);
+      if (th > box.h && th > 1) f = std::min(box.h / th, f);
+      const float next = std::max(static_cast<float>(f * 0.96 * style.size), 4.0f);
+      if (next >= style.size - 0.2f) break;
+      style.size = next;
+    }
+  }
+  auto s = MakeSetter(text, style);
+  if (!s) return;
+  double top = box.y, height = box.h;
+  if (style.middle) {
+    const double th = std::min(s->Suggest(std::max(static_cast<double>(box.w), 1.0)).height(),
+                               static_cast<double>(box.h));
+    top = box.y + std::max((box.h - th) / 2, 0.0);
+    height = std::max(th, 1.0);
+  }
+  ctx->save();
+  if (clip) ctx->setClipRect(QRectF(box.x, box.y, box.w, box.h), Qt::IntersectClip);
+  s->Draw(ctx, box.x, top, box.w, height);
+  ctx->restore();
+}
+
+void Label(QPainter* ctx, const std::string& utf8, const Box& box, const TextStyle& style) {
+  if (utf8.empty()) return;
+  // Invalid UTF-8 gives empty text.
+  QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString t = dec.decode(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+  if (dec.hasError()) return;
+  DrawText(ctx, t, box, style, true);
+}

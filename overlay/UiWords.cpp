@@ -1,0 +1,3 @@
+#include "overlay/UiWords.h"
+
+UiWords gUi;

@@ -1,0 +1,229 @@
+// Drawing, text and key helpers of the painters.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include "overlay/Canvas.h"
+#include "overlay/CardKeys.h"
+#include "overlay/PaintHelpers.h"
+#include "overlay/TextStyle.h"
+#include "overlay/ThemeLook.h"
+#include "overlay/UiWords.h"
+#include "platform/DataDir.h"
+#include "plugin/frame/OverlayFrame.h"
+
+namespace {
+
+// Alpha of a canvas pixel.
+int A(const Canvas& c, int x, int y) { return c.px[(static_cast<size_t>(y) * c.w + x) * 4 + 3]; }
+// Whole canvas: any painted pixel outside the box?
+bool PaintedOutside(const Canvas& c, const Box& b) {
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x)
+      if (A(c, x, y) && (x < b.x - 1 || x > b.x + b.w || y < b.y - 1 || y > b.y + b.h)) return true;
+  return false;
+}
+int PaintedCount(const Canvas& c) {
+  int n = 0;
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) n += A(c, x, y) > 0;
+  return n;
+}
+
+TEST(OverlayLooks, ThemeByNameWithClubDefault) {
+  struct Case {
+    const char* theme;
+    int kind;
+  } cases[] = {{"NEON", 5}, {"neon", 5}, {"Neon Party", 0}, {"", 0}, {"club", 0}, {"Wedding", 1},
+               {"event", 2}, {"lounge", 3}, {"garden", 4}};
+  for (const auto& c : cases) EXPECT_EQ(LookForTheme(c.theme).kind, c.kind) << c.theme;
+  const ThemeLook lounge = LookForTheme("lounge");
+  EXPECT_STREQ(lounge.font, "Georgia");
+  EXPECT_EQ(lounge.border, 1);
+  EXPECT_FLOAT_EQ(lounge.barWidth, 4);
+  OverlayFrame f;  // default theme "club"
+  EXPECT_FLOAT_EQ(LookFor(f).radius, 22);
+}
+
+TEST(OverlayLooks, CornerRadiusRule) {
+  EXPECT_FLOAT_EQ(RoundRadius(200, 10, 22), 4.5f);
+  EXPECT_FLOAT_EQ(RoundRadius(200, 100, 22), 22);
+  EXPECT_FLOAT_EQ(RoundRadius(5, 5, 22), 4);
+  EXPECT_FLOAT_EQ(RoundRadius(-3, 50, 22), 4);
+}
+
+TEST(OverlayLooks, ClubCardBarOrPlainOutline) {
+  const ThemeLook club = LookForTheme("club");
+  const Box box{10, 10, 100, 60};
+  Canvas c;
+  ASSERT_TRUE(c.Begin(120, 80, false));
+  StrokeThemeCard(c.ctx.get(), box, club, Col{1, 0, 0, 1}, false, false);
+  EXPECT_EQ(A(c, 12, 40), 255);  // the 5-pixel accent bar
+  EXPECT_EQ(A(c, 16, 40), 0);
+  EXPECT_EQ(A(c, 12, 14), 0);    // starts 6 below the top (and is clipped to the corners)
+  EXPECT_EQ(A(c, 14, 50), 255);
+  EXPECT_EQ(A(c, 12, 65), 0);    // ends 6 above the bottom
+  EXPECT_EQ(A(c, 60, 10), 0);    // no outline
+  ASSERT_TRUE(c.Begin(120, 80, false));
+  StrokeThemeCard(c.ctx.get(), box, club, Col{1, 0, 0, 1}, false, true);
+  EXPECT_GT(A(c, 60, 10), 0);    // outline on the top edge
+  EXPECT_GT(A(c, 10, 40), 0);    // and the left edge
+  EXPECT_EQ(A(c, 13, 40), 0);    // no bar
+}
+
+TEST(OverlayText, FitTextShrinksOrKeepsLow) {
+  TextStyle st;
+  EXPECT_FLOAT_EQ(FitText("Hello", Box{0, 0, 3, 50}, st, 9, 80), 9);
+  EXPECT_FLOAT_EQ(FitText("", Box{0, 0, 300, 50}, st, 9, 80), 9);
+  const float big = FitText("Hi", Box{0, 0, 300, 60}, st, 4, 200);
+  EXPECT_GT(big, 25);
+  st.size = big;
+  const QSizeF m = MeasureText("Hi", 300, st);
+  EXPECT_LE(m.width(), 300.75);
+  EXPECT_LE(m.height(), 60.75);
+  // A longer text fits smaller.
+  const float small = FitText("Hello there everyone at the bar tonight", Box{0, 0, 300, 60}, st, 4, 200);
+  EXPECT_LT(small, big);
+  // Nothing fits: max(low, 4).
+  EXPECT_FLOAT_EQ(FitText(QString(400, QChar('W')), Box{0, 0, 5, 5}, st, 2, 80), 4);
+}
+
+TEST(OverlayText, ScaleMultipliesSize) {
+  TextStyle st;
+  st.size = 20;
+  const QSizeF one = MeasureText("Scale", 1000, st);
+  g_tvTextScale = 2;
+  const QSizeF two = MeasureText("Scale", 1000, st);
+  g_tvTextScale = 1;
+  EXPECT_NEAR(two.width() / one.width(), 2.0, 0.25);
+}
+
+TEST(OverlayText, DrawTextClipsOrShrinks) {
+  TextStyle st;
+  st.size = 40;
+  st.col = Col{1, 1, 1, 1};
+  const Box box{20, 20, 60, 30};
+  Canvas c;
+  ASSERT_TRUE(c.Begin(200, 120, true));
+  DrawText(c.ctx.get(), "Supercalifragilistic expialidocious words", box, st, true);
+  EXPECT_GT(PaintedCount(c), 20);
+  EXPECT_FALSE(PaintedOutside(c, box));
+  // Without wrapping and without the clip a long line may run outside.
+  st.wrap = false;
+  st.size = 60;
+  ASSERT_TRUE(c.Begin(400, 120, true));
+  DrawText(c.ctx.get(), "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", Box{20, 20, 20, 40}, st, false);
+  EXPECT_TRUE(PaintedOutside(c, Box{20, 20, 20, 40}));
+  // Invalid UTF-8 draws nothing.
+  ASSERT_TRUE(c.Begin(100, 60, true));
+  Label(c.ctx.get(), std::string("ab\xff\xfe"), Box{0, 0, 100, 60}, TextStyle{});
+  EXPECT_EQ(PaintedCount(c), 0);
+}
+
+TEST(OverlayText, FamiliesMapToInstalledFonts) {
+  for (const char* f : {"Helvetica Neue", "Palatino", "Georgia", "Avenir Next", "Apple Color Emoji", "No Such Font"})
+    EXPECT_FALSE(TvFontFamily(f).isEmpty()) << f;
+  EXPECT_EQ(TvFontFamily("No Such Font"), TvFontFamily(nullptr));
+}
+
+TEST(OverlayHelpers, AccentsAreCaseSensitive) {
+  OverlayColors c;
+  const Col tip = AccentFor("tip", c);
+  EXPECT_NEAR(tip.r, 250 / 255.0, 1e-6);
+  const Col Tip = AccentFor("Tip", c);
+  EXPECT_NEAR(Tip.r, 1.0, 1e-6);
+  EXPECT_NEAR(Tip.g, 122 / 255.0, 1e-6);
+  EXPECT_NEAR(AccentFor("request", c).b, 247 / 255.0, 1e-6);
+}
+
+TEST(OverlayHelpers, VoteClock) {
+  EXPECT_EQ(VoteClock(59.2f), "1:00");
+  EXPECT_EQ(VoteClock(3599.5f), "1:00:00");
+  EXPECT_EQ(VoteClock(-3), "0:00");
+  EXPECT_EQ(VoteClock(0), "0:00");
+  EXPECT_EQ(VoteClock(3725), "1:02:05");
+}
+
+TEST(OverlayHelpers, FilePathRules) {
+  const QString uploads = QString::fromStdString(PlatformDataDir()) + "/uploads/";
+  EXPECT_EQ(FilePath("/uploads/../../x.jpg"), uploads + "x.jpg");
+  EXPECT_EQ(FilePath("uploads/a.jpg"), uploads + "a.jpg");
+  EXPECT_EQ(FilePath("uploads/a..b.jpg"), "uploads/a..b.jpg");
+  EXPECT_TRUE(FilePath("").isNull() || FilePath("").isEmpty());
+  EXPECT_EQ(FilePath("file:///tmp/p%20q.png"), "/tmp/p q.png");
+  EXPECT_EQ(FilePath("/abs/pic.jpg"), "/abs/pic.jpg");
+  EXPECT_TRUE(FilePath(std::string("\xff")).isEmpty());
+  EXPECT_EQ(NsW(std::wstring{L'A', static_cast<wchar_t>(0x1F525), 0, static_cast<wchar_t>(0x110000)}),
+            QString::fromUtf8("A\xF0\x9F\x94\xA5"));
+}
+
+TEST(OverlayHelpers, PanoramaFitsCentralRegion) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/pano.png";
+  QImage img(4000, 1000, QImage::Format_ARGB32);
+  img.fill(QColor(0, 0, 255));
+  ASSERT_TRUE(img.save(path));
+  Canvas c;
+  ASSERT_TRUE(c.Begin(420, 320, true));
+  DrawFitImage(c.ctx.get(), path.toStdString(), Box{10, 10, 400, 300}, true, 0);
+  // Central 1000 x 500 drawn at 400 x 200, 50 pixels below the box top.
+  EXPECT_EQ(A(c, 210, 58), 0);
+  EXPECT_EQ(A(c, 210, 62), 255);
+  EXPECT_EQ(A(c, 210, 258), 255);
+  EXPECT_EQ(A(c, 210, 262), 0);
+  EXPECT_EQ(A(c, 12, 160), 255);
+  // A missing file draws nothing.
+  ASSERT_TRUE(c.Begin(50, 50, true));
+  DrawFitImage(c.ctx.get(), (dir.path() + "/none.png").toStdString(), Box{0, 0, 50, 50}, false, 4);
+  EXPECT_EQ(PaintedCount(c), 0);
+}
+
+TEST(OverlayKeys, FileStampSizeKeyUiKey) {
+  const std::string data = PlatformDataDir();
+  QDir().mkpath(QString::fromStdString(data + "/uploads"));
+  const std::string file = data + "/uploads/a.jpg";
+  {
+    QFile f(QString::fromStdString(file));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("123456789012");
+  }
+  struct timespec ts[2] = {{0, 750000000}, {0, 750000000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), ts, 0), 0);
+  EXPECT_EQ(FileStamp("uploads/a.jpg"), "uploads/a.jpg#12#750");
+  EXPECT_EQ(FileStamp("uploads/none.jpg"), "uploads/none.jpg#missing");
+  EXPECT_EQ(FileStamp(""), "");
+  EXPECT_EQ(SizeKey(Box{0, 0, 639.5f, 360.4f}), "640x360");
+  gUi = UiWords{};
+  EXPECT_EQ(UiKey(), "From|Called|WINNER|WINNERS|ROUND WINNERS|Paused|Paused for Claim Check");
+}
+
+TEST(OverlayKeys, WordmarkFallsBackToDataFolder) {
+  const std::string data = PlatformDataDir();
+  QDir().mkpath(QString::fromStdString(data + "/brand"));
+  SetWordmarkBundleDirsForTest("", "");
+  EXPECT_EQ(WordmarkFile("/no/such/logo.png"), "");
+  const std::string mark = data + "/brand/tavro-logo-wordmark.png";
+  {
+    QFile f(QString::fromStdString(mark));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("png");
+  }
+  EXPECT_EQ(WordmarkFile("/no/such/logo.png"), mark);
+  EXPECT_EQ(WordmarkFile(mark), mark);
+  QFile::remove(QString::fromStdString(mark));
+}
+
+TEST(OverlayKeys, NowSecStartsAtZeroAndRuns) {
+  const double a = NowSec();
+  const double b = NowSec();
+  EXPECT_GE(a, 0);
+  EXPECT_GE(b, a);
+}
+
+}  // namespace
