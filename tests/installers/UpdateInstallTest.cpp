@@ -356,6 +356,33 @@ TEST(UpdateAddresses, ServiceBaseSetting) {
   }
 }
 
+TEST(UpdateAddresses, EnvironmentPointsTheInstallersElsewhere) {
+  ServiceSetOverridesForTests(nullptr, nullptr, nullptr);
+  unsetenv("TAVRO_NODE_DIST");
+  unsetenv("TAVRO_UPDATE_SERVICE");
+  unsetenv("TAVRO_SERVICE_CA");
+  EXPECT_EQ("nodejs.org", NodeDistAddress().host);
+  EXPECT_EQ(443, NodeDistAddress().port);
+  EXPECT_EQ("", ServiceCaFile());
+
+  setenv("TAVRO_NODE_DIST", "https://127.0.0.1:40001", 1);
+  setenv("TAVRO_UPDATE_SERVICE", "https://localhost:40002/", 1);
+  setenv("TAVRO_SERVICE_CA", "/tmp/ca.pem", 1);
+  EXPECT_EQ("127.0.0.1", NodeDistAddress().host);
+  EXPECT_EQ(40001, NodeDistAddress().port);
+  EXPECT_EQ("localhost", UpdateServiceAddress().host);
+  EXPECT_EQ(40002, UpdateServiceAddress().port);
+  EXPECT_EQ("/tmp/ca.pem", ServiceCaFile());
+
+  // Anything but an https base is ignored.
+  setenv("TAVRO_UPDATE_SERVICE", "http://127.0.0.1:40002", 1);
+  EXPECT_NE("127.0.0.1", UpdateServiceAddress().host);
+  EXPECT_EQ(443, UpdateServiceAddress().port);
+  unsetenv("TAVRO_NODE_DIST");
+  unsetenv("TAVRO_UPDATE_SERVICE");
+  unsetenv("TAVRO_SERVICE_CA");
+}
+
 TEST(UpdateDigest, KnownSha256Values) {
   EXPECT_EQ("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855", Sha256Hex("", 0));
   EXPECT_EQ("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
