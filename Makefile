@@ -19,7 +19,7 @@ test-cpp: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 test-wall: deps
-	cd wall && node --test
+	cd wall && npm install --no-audit --no-fund && node --test
 
 test: test-cpp test-wall
 

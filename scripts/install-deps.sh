@@ -11,8 +11,10 @@ packages=(
   libarchive-tools lsof tar bzip2 xz-utils openssl ca-certificates
   zbar-tools fontconfig fonts-urw-base35 fonts-dejavu-core fonts-noto-color-emoji
   xvfb xauth
+  chromium
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
