@@ -1,0 +1,96 @@
+// The guest page in a real headless browser: join, post a shout-out and a photo, see them wait, approve, see them on the TV feed.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { startTestWall, call, makePng, tempDir } from './helpers.js';
+
+const CHROMIUM = process.env.TAVRO_CHROMIUM || '/usr/bin/chromium';
+
+async function loadPlaywright() {
+  try {
+    return (await import('playwright-core')).chromium;
+  } catch {
+    return null;
+  }
+}
+
+async function until(fn, what, ms = 10_000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+test('guest page end to end in headless Chromium', { timeout: 90_000 }, async (t) => {
+  const chromium = await loadPlaywright();
+  if (!chromium || !fs.existsSync(CHROMIUM)) {
+    t.skip('needs playwright-core and /usr/bin/chromium (make test installs both)');
+    return;
+  }
+  const w = await startTestWall();
+  t.after(() => w.stop());
+  const profile = tempDir('tavro-chromium-');
+  t.after(() => fs.rmSync(profile, { recursive: true, force: true }));
+  // a fresh profile folder is the browser's --user-data-dir
+  const browser = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    timeout: 30_000,
+    viewport: { width: 390, height: 844 },
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+  t.after(() => browser.close());
+  const page = browser.pages()[0] ?? await browser.newPage();
+  page.setDefaultTimeout(15_000);
+  const outside = [];
+  page.on('request', (r) => { if (!r.url().startsWith(w.base) && !r.url().startsWith('data:') && !r.url().startsWith('blob:')) outside.push(r.url()); });
+
+  await page.goto(`${w.base}/?v=9`);
+  await page.fill('#joinName', 'Ann');
+  await page.click('#joinBtn');
+  await page.waitForSelector('#app:not(.hidden)');
+
+  await page.fill('#shoutText', 'Happy birthday Sam!');
+  await page.click('#shoutBtn');
+  await page.waitForFunction(() => document.getElementById('shoutMsg').textContent.startsWith('Sent'));
+
+  await page.click('button[data-tab=photo]');
+  const png = makePng(2400, 1200);
+  await page.setInputFiles('#photoFile', { name: 'party.png', mimeType: 'image/png', buffer: png });
+  await page.waitForSelector('#photoBtn:not([disabled])');
+  await page.fill('#photoText', 'Us!');
+  await page.click('#photoBtn');
+  await page.waitForFunction(() => document.getElementById('photoMsg').textContent.startsWith('Sent'));
+
+  const s = await until(async () => {
+    const st = (await call(w.base, 'GET', '/api/state')).json;
+    return st.pending.length === 2 ? st : null;
+  }, 'two waiting posts');
+  const shout = s.pending.find((p) => p.type === 'shoutout');
+  const photo = s.pending.find((p) => p.type === 'photo');
+  assert.equal(shout.text, 'Happy birthday Sam!');
+  assert.equal(photo.text, 'Us!');
+  // scaled down in the browser before upload: a JPEG whose longest side is 1600
+  const stored = fs.readFileSync(path.join(w.dataDir, 'uploads', path.basename(photo.photo)));
+  assert.equal(stored[0], 0xff);
+  assert.equal(stored[1], 0xd8);
+  assert.ok(stored.length < png.length);
+
+  for (const p of [shout, photo]) assert.equal((await call(w.base, 'POST', '/api/show', { id: p.id })).status, 200);
+  const d = JSON.parse((await call(w.base, 'GET', '/api/display')).text);
+  const lines = d.feedPacked.split('\n').map((l) => l.split('\t'));
+  assert.deepEqual(lines.map((l) => l[0]), [shout.id, photo.id]);
+  assert.deepEqual(lines[0].slice(1, 4), ['shoutout', 'Ann', 'Happy birthday Sam!']);
+  assert.equal(lines[1][4], photo.photo);
+
+  // the page shows what became of each post, and a refresh keeps the identity
+  await page.reload();
+  await page.waitForSelector('#app:not(.hidden)');
+  await page.waitForFunction(() => [...document.querySelectorAll('#posts .badge')].filter((b) => b.textContent === 'on screen').length === 2);
+  assert.deepEqual(outside, [], 'no outside assets');
+});
