@@ -265,13 +265,21 @@ void OnCrashSignal(int sig, siginfo_t* info, void* context) {
   int count = 0;
   const uintptr_t pc = InterruptedPc(context);
   if (pc != 0) {
+    // The callers follow the interrupted instruction in the backtrace, or
+    // else the signal trampoline this handler returns to.
+    int from = -1;
+    for (int i = 0; i < rawCount && from < 0; ++i) {
+      if (reinterpret_cast<uintptr_t>(raw[i]) == pc) from = i + 1;
+    }
+    const uintptr_t trampoline = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
+    for (int i = 0; i < rawCount && from < 0; ++i) {
+      if (reinterpret_cast<uintptr_t>(raw[i]) != trampoline) continue;
+      from = i + 1;
+      if (from < rawCount && reinterpret_cast<uintptr_t>(raw[from]) == pc) ++from;
+    }
     frames[count++] = pc;
-    for (int i = 0; i < rawCount; ++i) {
-      if (reinterpret_cast<uintptr_t>(raw[i]) != pc) continue;
-      for (int k = i + 1; k < rawCount && count < kMaxFrames; ++k) {
-        frames[count++] = reinterpret_cast<uintptr_t>(raw[k]);
-      }
-      break;
+    for (int k = from < 0 ? rawCount : from; k < rawCount && count < kMaxFrames; ++k) {
+      frames[count++] = reinterpret_cast<uintptr_t>(raw[k]);
     }
   } else {
     for (int i = 0; i < rawCount && count < kMaxFrames; ++i) {
