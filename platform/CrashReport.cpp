@@ -393,7 +393,9 @@ void PlatformInstallCrashReport(const char* version) {
     PlatformSetVersionText(gCrashVersion);
   }
 
-  const void* self = reinterpret_cast<const void*>(&PlatformInstallCrashReport);
+  // A function of internal linkage: its address lies in this image even when
+  // the program that loaded it carries a copy of the public functions.
+  const void* self = reinterpret_cast<const void*>(&OnCrashSignal);
   Dl_info info{};
   if (dladdr(self, &info) != 0) gCrashBase = info.dli_fbase;
   const std::string image = DarwinImagePathOf(self);

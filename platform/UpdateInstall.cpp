@@ -150,7 +150,7 @@ std::string LoadedBundlePath() {
     std::lock_guard<std::mutex> lock(gTestMu);
     if (gLoadedBundleOverride) return *gLoadedBundleOverride;
   }
-  std::string path = DarwinImagePathOf(reinterpret_cast<const void*>(&LoadedBundlePath));
+  std::string path = DarwinImagePathOf(reinterpret_cast<const void*>(&MarkWebsiteUpdated));
   for (int i = 0; i < 4 && !path.empty(); ++i) {
     if (LastComponent(path) == kPluginBundleName) return path;
     path = ParentPath(path);
