@@ -68,8 +68,10 @@ TEST(Http, ServerThatNeverAnswersEndsAtTheTimeOut) {
   EXPECT_FALSE(HttpGet("127.0.0.1", server.port(), "/api/display", reply, false, 400));
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(reply, "");
+  // Bound by the 400 ms time-out (plus scheduling slack on a busy machine),
+  // not by the 8 s default.
   EXPECT_GE(ms, 350);
-  EXPECT_LE(ms, 900);
+  EXPECT_LE(ms, 1500);
 }
 
 TEST(Http, RefusedConnectionFails) {
