@@ -300,6 +300,34 @@ TEST_F(UpdateInstallTest, TheLoadedBundleIsReplacedByRenameNotRewritten) {
   EXPECT_EQ(1, entries);
 }
 
+TEST_F(UpdateInstallTest, ABundleThatCannotBeReplacedNowIsStagedForLater) {
+  // The loaded bundle's folder sits below a plain file, so nothing can be put
+  // there while this process runs.
+  WriteFile(tmp_.path + "/blocked", "a file, not a folder\n");
+  const std::string loaded = tmp_.path + "/blocked/Tavro Video Wall.bundle";
+  UpdateSetLoadedBundleForTests(loaded);
+  PublishDescription(Description("0.90.2", PublishBundle("0.90.2")));
+  Progress progress;
+  std::string message;
+  EXPECT_TRUE(Run(message, &progress));
+  EXPECT_EQ("Quit VirtualDJ and open it again. The new plugin installs as VirtualDJ closes.",
+            message);
+  EXPECT_EQ("0.90.2", BundleShortVersion(data_ + "/update/Tavro Video Wall.bundle"));
+  EXPECT_EQ(0, access((data_ + "/update/apply.sh").c_str(), X_OK));
+  EXPECT_TRUE(progress.Saw(92));
+  EXPECT_FALSE(progress.Saw(100));
+  EXPECT_FALSE(PathExists(data_ + "/from-website"));
+}
+
+TEST_F(UpdateInstallTest, NoDataFolderMeansTheUpdateCannotBeSaved) {
+  PublishDescription(Description("0.90", PublishBundle("0.90")));
+  WriteFile(tmp_.path + "/home-file", "x");
+  setenv("HOME", (tmp_.path + "/home-file").c_str(), 1);
+  std::string message;
+  EXPECT_FALSE(Run(message));
+  EXPECT_EQ("Could not save the update on this Mac.", message);
+}
+
 TEST(UpdateVersions, ComparedAsMajorMinorPatch) {
   const int64_t installed = UpdateVersionValue("0.89.4");
   EXPECT_GT(UpdateVersionValue("0.89.10"), installed);
