@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -78,13 +79,18 @@ bool CopyItem(const fs::path& src, const fs::path& dst) {
   return true;
 }
 
+// A name beside dst that no other copy, in this process or another, uses.
+fs::path TempBeside(const std::string& dst) {
+  static std::atomic<unsigned> counter{0};
+  const fs::path d(dst);
+  return d.parent_path() / (".tavro-copy-" + d.filename().string() + "-" + std::to_string(getpid()) +
+                            "-" + std::to_string(counter.fetch_add(1)));
+}
+
 // Puts a copy of src at dst (which must not exist) in one step: the copy is
 // made under a temporary name beside dst and renamed into place.
 bool CopyWhole(const std::string& src, const std::string& dst) {
-  const fs::path d(dst);
-  const fs::path temp = d.parent_path() / (".tavro-copy-" + d.filename().string() + "-" +
-                                           std::to_string(getpid()) + "-" +
-                                           std::to_string(reinterpret_cast<uintptr_t>(&d)));
+  const fs::path temp = TempBeside(dst);
   std::error_code ec;
   fs::remove_all(temp, ec);
   if (!CopyItem(src, temp) || rename(temp.c_str(), dst.c_str()) != 0) {
@@ -102,9 +108,7 @@ bool ReplaceWith(const std::string& src, const std::string& dst) {
     return CopyWhole(src, dst);
   }
   // A file is replaced by renaming the finished copy over it.
-  const fs::path d(dst);
-  const fs::path temp = d.parent_path() / (".tavro-copy-" + d.filename().string() + "-" +
-                                           std::to_string(getpid()));
+  const fs::path temp = TempBeside(dst);
   fs::remove_all(temp, ec);
   if (!CopyItem(src, temp) || rename(temp.c_str(), dst.c_str()) != 0) {
     fs::remove_all(temp, ec);

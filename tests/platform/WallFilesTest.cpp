@@ -132,6 +132,23 @@ TEST_F(WallFiles, WithoutBundleCopyOnlyEarlierFilesCount) {
   EXPECT_EQ(ReadFile(data_ + "/server/server.js"), "earlier");
 }
 
+TEST_F(WallFiles, SeedingFromSeveralThreadsAtOnceLeavesWholeFiles) {
+  WriteFile(res_ + "/server/server.js", std::string(200000, 's'));
+  std::vector<std::thread> threads;
+  std::atomic<int> ready{0};
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([&] {
+      ready++;
+      while (ready < 4) std::this_thread::yield();
+      PlatformEnsureWallFiles();
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(ReadFile(data_ + "/server/server.js"), std::string(200000, 's'));
+  EXPECT_EQ(ReadFile(data_ + "/brand/marks/tv.png"), "tv v2");
+  for (const auto& e : fs::recursive_directory_iterator(data_))
+    EXPECT_EQ(e.path().filename().string().rfind(".tavro-copy", 0), std::string::npos) << e.path();
+}
+
 TEST_F(WallFiles, NoHomeCopiesNothing) {
   setenv("HOME", "", 1);
   EXPECT_FALSE(PlatformEnsureWallFiles());
