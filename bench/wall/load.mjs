@@ -1,0 +1,170 @@
+// Load run of the local wall server on loopback: a busy night.
+//   node bench/wall/load.mjs [seconds=20]
+// 300 guests poll their page state and post now and then, the booth polls /api/state once a second with
+// over 1,000 items in its lists, the plug-in polls /api/display every 150 ms. Prints requests per second
+// and p50/p99 latency of /api/display during the night, then a closed-loop throughput run of /api/display
+// against a bare node:http server answering the same bytes (the ceiling), with the ratio.
+import http from 'node:http';
+import fs from 'node:fs';
+import os from 'node:os';
+import net from 'node:net';
+import path from 'node:path';
+import { spawn } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+const SERVER = path.resolve(HERE, '..', '..', 'wall', 'server', 'server.js');
+const NIGHT_S = Math.min(120, Math.max(5, Number(process.argv[2]) || 20));
+const GUESTS = 300;
+const THROUGHPUT_S = 5;
+const CONCURRENCY = 16;
+const agent = new http.Agent({ keepAlive: true, maxSockets: 512 });
+
+function freePort() {
+  return new Promise((resolve) => {
+    const s = net.createServer();
+    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
+  });
+}
+
+function request(port, method, p, body, headers = {}) {
+  return new Promise((resolve, reject) => {
+    const data = body === undefined ? undefined : JSON.stringify(body);
+    const t0 = process.hrtime.bigint();
+    const req = http.request({ host: '127.0.0.1', port, method, path: p, agent, timeout: 10_000,
+      headers: { ...headers, ...(data ? { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(data) } : {}) } }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, text: Buffer.concat(chunks).toString(), ms: Number(process.hrtime.bigint() - t0) / 1e6 }));
+    });
+    req.on('timeout', () => req.destroy(new Error('timeout')));
+    req.on('error', reject);
+    req.end(data);
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s.length ? s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))] : NaN; };
+
+async function waitUp(port) {
+  for (let i = 0; i < 200; i++) {
+    try { await request(port, 'GET', '/api/display'); return; } catch { await sleep(50); }
+  }
+  throw new Error('server did not start');
+}
+
+async function pool(items, n, fn) {
+  let i = 0;
+  await Promise.all(new Array(n).fill(0).map(async () => { while (i < items.length) await fn(items[i++]); }));
+}
+
+async function closedLoop(port, seconds) {
+  const lat = [];
+  const end = Date.now() + seconds * 1000;
+  await Promise.all(new Array(CONCURRENCY).fill(0).map(async () => {
+    while (Date.now() < end) lat.push((await request(port, 'GET', '/api/display')).ms);
+  }));
+  return { rps: lat.length / seconds, p50: pct(lat, 50), p99: pct(lat, 99) };
+}
+
+async function main() {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'tavro-bench-'));
+  const port = await freePort();
+  const child = spawn(process.execPath, [SERVER, String(process.pid), String(port)], {
+    env: { ...process.env, TAVRO_DATA: data, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: data }, stdio: 'ignore',
+  });
+  let bare = null;
+  try {
+    await waitUp(port);
+    // seed: 300 guests, each with 3 posts and 1 request; a third of the posts shown
+    const guests = [];
+    await pool([...Array(GUESTS).keys()], 32, async (i) => {
+      const r = await request(port, 'POST', '/api/guest/join', { name: `Guest ${i}` });
+      guests.push(JSON.parse(r.text).gid);
+    });
+    const postIds = [];
+    await pool(guests, 32, async (gid) => {
+      for (let k = 0; k < 3; k++) {
+        const r = await request(port, 'POST', '/api/guest/post', { text: `Shout ${k} from ${gid.slice(0, 4)}` }, { 'X-Tavro-Guest': gid });
+        postIds.push(JSON.parse(r.text).id);
+      }
+      await request(port, 'POST', '/api/guest/request', { title: `Song ${gid.slice(0, 6)}`, artist: 'Band' }, { 'X-Tavro-Guest': gid });
+    });
+    await pool(postIds.filter((_, i) => i % 3 === 0), 16, (id) => request(port, 'POST', '/api/show', { id }));
+    const st = JSON.parse((await request(port, 'GET', '/api/state')).text);
+    const items = st.pending.length + st.requests.length + st.feed.length + st.clients.length;
+    console.log(`seeded: ${st.pending.length} waiting, ${st.requests.length} requests, ${st.feed.length} live, ${st.clients.length} guests (${items} items, /api/state ${(JSON.stringify(st).length / 1024).toFixed(0)} KiB)`);
+
+    // the busy night
+    const end = Date.now() + NIGHT_S * 1000;
+    const displayLat = [];
+    const stateLat = [];
+    const guestLat = [];
+    let posts = 0;
+    let errors = 0;
+    const plugin = (async () => {
+      while (Date.now() < end) {
+        try {
+          const r = await request(port, 'GET', '/api/display');
+          displayLat.push(r.ms);
+          await request(port, 'POST', '/api/music-meter', { d3: 0.5, d4: 0.25 });
+        } catch { errors += 1; }
+        await sleep(150);
+      }
+    })();
+    const booth = (async () => {
+      while (Date.now() < end) {
+        const t0 = Date.now();
+        try {
+          const r = await request(port, 'GET', '/api/state');
+          stateLat.push(r.ms);
+          await request(port, 'GET', '/api/clients');
+          await request(port, 'GET', '/api/twitch');
+        } catch { errors += 1; }
+        await sleep(Math.max(0, 1000 - (Date.now() - t0)));
+      }
+    })();
+    const crowd = guests.map(async (gid, i) => {
+      await sleep((i * 10) % 3000);
+      while (Date.now() < end) {
+        try {
+          const r = await request(port, 'GET', '/api/guest/state', undefined, { 'X-Tavro-Guest': gid });
+          guestLat.push(r.ms);
+          if (Math.random() < 0.1) {
+            const p = await request(port, 'POST', '/api/guest/post', { text: `More ${Math.random().toString(36).slice(2, 8)}` }, { 'X-Tavro-Guest': gid });
+            if (p.status === 200) posts += 1;
+          }
+        } catch { errors += 1; }
+        await sleep(2500 + Math.random() * 1000);
+      }
+    });
+    await Promise.all([plugin, booth, ...crowd]);
+    const f = (x) => x.toFixed(2);
+    console.log(`night: ${NIGHT_S} s, ${posts} new posts, ${errors} errors`);
+    console.log(`  /api/display      ${displayLat.length} requests (${f(displayLat.length / NIGHT_S)}/s)  p50 ${f(pct(displayLat, 50))} ms  p99 ${f(pct(displayLat, 99))} ms`);
+    console.log(`  /api/state        ${stateLat.length} requests  p50 ${f(pct(stateLat, 50))} ms  p99 ${f(pct(stateLat, 99))} ms`);
+    console.log(`  /api/guest/state  ${guestLat.length} requests (${f(guestLat.length / NIGHT_S)}/s)  p50 ${f(pct(guestLat, 50))} ms  p99 ${f(pct(guestLat, 99))} ms`);
+
+    // throughput of /api/display against a bare server answering the same bytes
+    const body = (await request(port, 'GET', '/api/display')).text;
+    const barePort = await freePort();
+    bare = spawn(process.execPath, ['-e', `
+      const http = require('node:http'); const body = Buffer.from(${JSON.stringify(body)});
+      http.createServer((q, s) => { s.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': body.length, 'Cache-Control': 'no-store' }); s.end(body); }).listen(${barePort}, '127.0.0.1');
+    `], { stdio: 'ignore' });
+    await waitUp(barePort);
+    const wall = await closedLoop(port, THROUGHPUT_S);
+    const ceiling = await closedLoop(barePort, THROUGHPUT_S);
+    console.log(`throughput, ${CONCURRENCY} connections, ${THROUGHPUT_S} s each:`);
+    console.log(`  wall /api/display  ${wall.rps.toFixed(0)} req/s  p50 ${f(wall.p50)} ms  p99 ${f(wall.p99)} ms`);
+    console.log(`  bare node:http     ${ceiling.rps.toFixed(0)} req/s  p50 ${f(ceiling.p50)} ms  p99 ${f(ceiling.p99)} ms`);
+    console.log(`  ratio              ${(wall.rps / ceiling.rps).toFixed(2)} of the ceiling`);
+  } finally {
+    child.kill('SIGKILL');
+    bare?.kill('SIGKILL');
+    agent.destroy();
+    fs.rmSync(data, { recursive: true, force: true });
+  }
+}
+
+main().catch((err) => { console.error(err); process.exit(1); });
