@@ -148,13 +148,14 @@ async function main() {
     // throughput of /api/display against a bare server answering the same bytes
     const body = (await request(port, 'GET', '/api/display')).text;
     const barePort = await freePort();
-    bare = spawn(process.execPath, ['-e', `
-      const http = require('node:http'); const body = Buffer.from(${JSON.stringify(body)});
-      http.createServer((q, s) => { s.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': body.length, 'Cache-Control': 'no-store' }); s.end(body); }).listen(${barePort}, '127.0.0.1');
-    `], { stdio: 'ignore' });
+    const bodyFile = path.join(data, 'display.json');
+    fs.writeFileSync(bodyFile, body);
+    bare = spawn(process.execPath, [path.join(HERE, 'bare-server.mjs'), String(barePort), bodyFile], { stdio: 'ignore' });
     await waitUp(barePort);
-    const wall = await closedLoop(port, THROUGHPUT_S);
+    await closedLoop(barePort, 1); // warm both paths before measuring
+    await closedLoop(port, 1);
     const ceiling = await closedLoop(barePort, THROUGHPUT_S);
+    const wall = await closedLoop(port, THROUGHPUT_S);
     console.log(`throughput, ${CONCURRENCY} connections, ${THROUGHPUT_S} s each:`);
     console.log(`  wall /api/display  ${wall.rps.toFixed(0)} req/s  p50 ${f(wall.p50)} ms  p99 ${f(wall.p99)} ms`);
     console.log(`  bare node:http     ${ceiling.rps.toFixed(0)} req/s  p50 ${f(ceiling.p50)} ms  p99 ${f(ceiling.p99)} ms`);
