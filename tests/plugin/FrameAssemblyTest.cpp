@@ -1,0 +1,199 @@
+// The draw call's frame: settings folded in, the featured message held for
+// its time, quiet screens, join address, QR card line and photo lookup.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "plugin/PluginTestSupport.h"
+#include "plugin/VideoWallPluginMac.h"
+
+namespace {
+
+struct NoEncoder : IVdjVideoCallbacks8 {
+  HRESULT GetDevice(int, void**) override { return -1; }
+};
+
+class DrawTest : public ::testing::Test {
+ protected:
+  TempHome home;
+  ScriptedHost deck;
+  NoEncoder video;
+  VideoWallPluginMac plugin;
+  std::vector<OverlayFrame> frames;
+
+  static void Tap(void* ctx, const OverlayFrame& f) { static_cast<DrawTest*>(ctx)->frames.push_back(f); }
+  void SetUp() override {
+    plugin.host = &deck;
+    plugin.video = &video;
+    plugin.outputWidth = 1920;
+    plugin.outputHeight = 1080;
+    plugin.LoadLayout();
+    PluginRendererCalls().frameTap = &DrawTest::Tap;
+    PluginRendererCalls().frameTapCtx = this;
+  }
+  void TearDown() override { PluginRendererCalls() = RendererCalls{nullptr, nullptr}; }
+  OverlayFrame Draw() {
+    plugin.OnDraw();
+    return frames.empty() ? OverlayFrame() : frames.back();
+  }
+  static OverlayFrame Featuring(const std::string& id) {
+    OverlayFrame f;
+    f.featuredId = id;
+    f.type = "shoutout";
+    f.name = "Guest";
+    f.text = "Hello " + id;
+    ChatMsg m;
+    m.id = id;
+    m.text = "feed " + id;
+    m.reactions = "\xF0\x9F\x94\xA5:3";
+    f.feed.push_back(m);
+    return f;
+  }
+};
+
+TEST_F(DrawTest, SettingsAreFoldedIntoTheFrame) {
+  plugin.EditSettings([](WallSettings& s) {
+    s.textScale = 10;
+    s.showQr = 0;
+    s.allowHotFx = 0;
+    s.tipLink3 = "https://tip";
+    s.theme = "Garden";
+    s.opacity = 0.5f;
+  });
+  OverlayFrame shared = Featuring("a");
+  shared.hot = true;
+  shared.feed[0].hot = true;
+  plugin.SetSharedFrame(shared);
+  OverlayFrame f = Draw();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_FLOAT_EQ(f.textScale, 0.25f);
+  EXPECT_FALSE(f.showQr);
+  EXPECT_TRUE(f.joinUrl.empty());  // no join address without the QR card
+  EXPECT_FALSE(f.hot);
+  EXPECT_FALSE(f.feed[0].hot);
+  EXPECT_TRUE(f.tipEnabled);
+  EXPECT_EQ(f.theme, "garden");
+  EXPECT_FLOAT_EQ(f.opacity, 0.5f);
+  EXPECT_EQ(f.qrPrompts.size(), 13u);
+  EXPECT_EQ(f.reactions, "\xF0\x9F\x94\xA5:3");  // taken from the feed entry
+  plugin.EditSettings([](WallSettings& s) {
+    s.textScale = 150;
+    s.showQr = 1;
+  });
+  f = Draw();
+  EXPECT_FLOAT_EQ(f.textScale, 1.5f);
+  EXPECT_EQ(f.joinUrl.rfind("http://", 0), 0u);
+  EXPECT_NE(f.joinUrl.find(":8787/?v=9"), std::string::npos) << f.joinUrl;
+}
+
+TEST_F(DrawTest, DisabledWallRunsJobsButDrawsNothing) {
+  plugin.EditSettings([](WallSettings& s) { s.enable = 0; });
+  plugin.QueueVdj("deck 3 stop");
+  Draw();
+  EXPECT_TRUE(frames.empty());
+  EXPECT_EQ(deck.commands.back(), "deck 3 stop");
+}
+
+TEST_F(DrawTest, FeaturedMessageIsHeldForItsTimeAndReplacedAtOnce) {
+  plugin.EditSettings([](WallSettings& s) { s.holdFraction = (0.3f - 3.0f) / 57.0f; });  // 0.3 s
+  plugin.SetSharedFrame(Featuring("a"));
+  EXPECT_EQ(Draw().featuredId, "a");
+  plugin.SetSharedFrame(OverlayFrame());
+  OverlayFrame f = Draw();
+  EXPECT_EQ(f.featuredId, "a");  // the server moved on; still held
+  EXPECT_EQ(f.text, "Hello a");
+  std::this_thread::sleep_for(std::chrono::milliseconds(350));
+  f = Draw();
+  EXPECT_EQ(f.featuredId, "a");  // shown once more with its full age
+  EXPECT_GE(f.featuredAge, 0.3f);
+  EXPECT_EQ(Draw().featuredId, "");
+  plugin.SetSharedFrame(Featuring("a"));
+  Draw();
+  plugin.SetSharedFrame(Featuring("b"));
+  EXPECT_EQ(Draw().featuredId, "b");
+}
+
+TEST_F(DrawTest, AMessageTheServerStillFeaturesNeverRunsOut) {
+  plugin.EditSettings([](WallSettings& s) { s.holdFraction = (0.2f - 3.0f) / 57.0f; });
+  plugin.SetSharedFrame(Featuring("a"));
+  Draw();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  OverlayFrame f = Draw();
+  EXPECT_EQ(f.featuredId, "a");
+  EXPECT_NEAR(f.featuredAge, 0.15f, 1e-4);
+  EXPECT_EQ(Draw().featuredId, "a");
+}
+
+TEST_F(DrawTest, QuietEmptiesFeedAndFeaturedInTheSameFrame) {
+  OverlayFrame shared = Featuring("a");
+  Draw();
+  shared.quiet = true;
+  plugin.SetSharedFrame(shared);
+  OverlayFrame f = Draw();
+  EXPECT_TRUE(f.feed.empty());
+  EXPECT_EQ(f.featuredId, "");
+  EXPECT_EQ(f.text, "");
+}
+
+TEST_F(DrawTest, QrCardLineComesFromTheBrandAddress) {
+  struct Case {
+    const char* url;
+    int set;
+    const char* qr;
+    const char* want;
+  } cases[] = {
+      {"https://www.www.Example.COM/path?q=1", 0, "", "Example.COM"},
+      {"https:///only-path", 0, "", "tavro.invalid"},
+      {"TAVRO.invalid", 0, "", "tavro.invalid"},
+      {"", 0, "", ""},
+      {"HTTPS://upper.example", 0, "", ""},  // only http and https, as written
+      {"https://x.org", 1, "  typed as is ", "  typed as is "},
+  };
+  for (const Case& c : cases) {
+    plugin.EditSettings([&](WallSettings& s) {
+      s.brandUrl = c.url;
+      s.brandQrSet = c.set;
+      s.brandQr = c.qr;
+    });
+    EXPECT_EQ(plugin.QrCardLine(), c.want) << c.url;
+  }
+}
+
+TEST(ImageFiles, SignaturesAndSizes) {
+  TempHome home;
+  const std::string dir = home.Path();
+  auto make = [&](const std::string& name, std::string head, size_t size) {
+    head.resize(size, '\0');
+    WriteFile(dir + "/" + name, head);
+    return dir + "/" + name;
+  };
+  EXPECT_FALSE(FileLooksLikeImage(make("small.png", "\x89PNG", 31)));
+  EXPECT_TRUE(FileLooksLikeImage(make("ok.png", "\x89PNG", 32)));
+  EXPECT_TRUE(FileLooksLikeImage(make("big.jpg", "\xFF\xD8\xFF", 8388608)));
+  EXPECT_FALSE(FileLooksLikeImage(make("huge.jpg", "\xFF\xD8\xFF", 8388609)));
+  EXPECT_TRUE(FileLooksLikeImage(make("a.webp", "RIFF1234WEBP", 64)));
+  EXPECT_FALSE(FileLooksLikeImage(make("a.wav", "RIFF1234WAVE", 64)));
+  EXPECT_FALSE(FileLooksLikeImage(dir + "/missing.png"));
+}
+
+TEST_F(DrawTest, PhotoReferencesResolveInsideTheWallsFoldersOnly) {
+  std::string png("\x89PNG", 4);
+  png.resize(64, '\0');
+  home.WriteData("uploads/guest.png", png);
+  WriteFile(home.Path() + "/elsewhere/secret.png", png);
+  WriteFile(home.Path() + "/album/mine.png", png);
+  plugin.EditSettings([&](WallSettings& s) { s.mediaDir = home.Path() + "/album"; });
+  EXPECT_EQ(plugin.ResolvePhoto("/uploads/guest.png?v=2"), home.DataDir() + "/uploads/guest.png");
+  EXPECT_EQ(plugin.ResolvePhoto("/uploads/a..guest.png"), "/uploads/a..guest.png");
+  EXPECT_EQ(plugin.ResolvePhoto(home.Path() + "/album/mine.png"), home.Path() + "/album/mine.png");
+  // An absolute path outside the wall's folders is only a file name to look up.
+  EXPECT_EQ(plugin.ResolvePhoto(home.Path() + "/elsewhere/secret.png"), "");
+  EXPECT_EQ(plugin.ResolvePhoto("file://" + home.Path() + "/elsewhere/secret.png"), "");
+  EXPECT_EQ(plugin.ResolvePhoto("nowhere.png"), "nowhere.png");
+  WriteFile(home.Path() + "/elsewhere/guest.png", png);
+  EXPECT_EQ(plugin.ResolvePhoto(home.Path() + "/elsewhere/guest.png"), home.DataDir() + "/uploads/guest.png");
+  EXPECT_EQ(plugin.ResolvePhoto(""), "");
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// The poll loop against a scripted server on loopback: posts of one pass,
+// sleeps, the settings taken from replies, the search and game jobs, music
+// checks, the settings push and the shutdown on stop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "plugin/PluginTestSupport.h"
+#include "plugin/VideoWallPluginMac.h"
+
+namespace {
+
+class PollTest : public ::testing::Test {
+ protected:
+  TempHome home;
+  std::mutex mu;
+  std::vector<std::string> replies{"{}"};  // display replies, the last one repeats
+  size_t replyAt = 0;
+  int displayStatus = 200;
+  int settingsStatus = 200;
+  ScriptedServer server{[this](const HttpRequestSeen& r) { return Answer(r); }};
+  ScriptedHost deck;
+  VideoWallPluginMac plugin;
+
+  HttpAnswer Answer(const HttpRequestSeen& r) {
+    std::lock_guard<std::mutex> lk(mu);
+    if (r.path == "/api/display") {
+      HttpAnswer a{displayStatus, replies[std::min(replyAt, replies.size() - 1)]};
+      ++replyAt;
+      return a;
+    }
+    if (r.path == "/api/settings") return HttpAnswer{settingsStatus, "{}"};
+    return HttpAnswer{};
+  }
+
+  void SetUp() override {
+    home.WriteData("layout.ini", "net_mode=2\nnet_port=" + std::to_string(server.Port()) + "\n");
+    home.WriteData("server/server.js", "");
+    home.WriteData("web/index.html", "<html></html>");
+    plugin.host = &deck;
+    plugin.LoadLayout();
+  }
+
+  // Runs passes until n sleeps have been asked for; between passes the render
+  // thread's share runs (jobs drained). Returns the sleeps.
+  std::vector<int> Run(size_t n) {
+    std::vector<int> sleeps;
+    plugin.pollSleep = [&](int ms) {
+      sleeps.push_back(ms);
+      plugin.DrainVdjJobs();
+      if (sleeps.size() >= n) plugin.SetRunning(false);
+    };
+    plugin.SetRunning(true);
+    plugin.PollLoop();
+    return sleeps;
+  }
+
+  std::vector<HttpRequestSeen> Posts(const std::string& path) {
+    std::vector<HttpRequestSeen> out;
+    for (const auto& r : server.Requests())
+      if (r.path == path) out.push_back(r);
+    return out;
+  }
+};
+
+TEST_F(PollTest, OnePassPostsReportsReadsTheDisplayAndSleeps150) {
+  replies = {"{\"gameVdj\":\"deck 3 play\",\"musicVerify\":{\"id\":\"m1\",\"deck\":3}}"};
+  deck.strings = {{"deck 3 get_filepath", "/m/Song \"X\".mp3"}, {"deck 3 get_title", ""}};
+  std::vector<int> sleeps = Run(2);
+  EXPECT_EQ(sleeps, (std::vector<int>{150, 150}));
+  std::vector<std::string> paths = server.Paths();
+  std::vector<std::string> first(paths.begin(), paths.begin() + 4);
+  EXPECT_EQ(first, (std::vector<std::string>{"/api/music-meter", "/api/display", "/api/settings", "/api/now-playing"}));
+  // Second pass: the job and the check answered on the render thread between.
+  std::vector<std::string> second(paths.begin() + 4, paths.end());
+  EXPECT_EQ(second, (std::vector<std::string>{"/api/vdj-ack", "/api/music-verify", "/api/music-meter", "/api/display"}));
+  EXPECT_EQ(Posts("/api/vdj-ack")[0].body, "{\"n\":1}");
+  EXPECT_EQ(Posts("/api/music-verify")[0].body,
+            "{\"id\":\"m1\",\"ok\":true,\"filepath\":\"/m/Song \\\"X\\\".mp3\",\"title\":\"\"}");
+  EXPECT_EQ(Posts("/api/music-meter")[0].body, "{\"d3\":0.00000,\"d4\":0.00000}");
+  EXPECT_EQ(Posts("/api/now-playing")[0].body, "{\"title\":\"\",\"artist\":\"\"}");
+}
+
+TEST_F(PollTest, FailedReadsSleep250AndMissingFilesSleep400) {
+  displayStatus = 500;
+  EXPECT_EQ(Run(2), (std::vector<int>{250, 250}));
+  EXPECT_TRUE(Posts("/api/settings").empty());
+  ::unlink((home.DataDir() + "/web/index.html").c_str());
+  server.Clear();
+  EXPECT_EQ(Run(1), (std::vector<int>{400}));
+  EXPECT_EQ(server.Paths(), (std::vector<std::string>{"/api/music-meter"}));
+}
+
+TEST_F(PollTest, AcknowledgementsAddUpOverFrames) {
+  std::string twelve;
+  for (int i = 0; i < 12; ++i) twelve += "deck 3 step " + std::to_string(i) + "\n";
+  replies = {"{\"gameVdj\":\"" + std::string() + "\"}"};
+  plugin.QueueVdj(twelve);
+  plugin.DrainVdjJobs();  // 8
+  plugin.DrainVdjJobs();  // 4
+  Run(1);
+  ASSERT_EQ(Posts("/api/vdj-ack").size(), 1u);
+  EXPECT_EQ(Posts("/api/vdj-ack")[0].body, "{\"n\":12}");
+}
+
+TEST_F(PollTest, SettingsComeFromChangedRepliesAfterTheFirstPush) {
+  replies = {"{\"hotNeed\":1,\"lang\":\"de\"}",
+             "{\"hotNeed\":1,\"hotWindowSec\":500,\"textScale\":10,\"theme\":\"NEON\",\"lang\":\"de\","
+             "\"qrCaptionHidden\":\"1\",\"hideQrCaption\":\"\",\"editLayout\":true,"
+             "\"netId\":\"abcdefgh\",\"netKey\":\"abcdefghijklmnop\"}"};
+  Run(1);
+  WallSettings s = plugin.SettingsSnapshot();
+  EXPECT_EQ(s.hotNeed, 8);  // first-push pass: only edit is taken
+  EXPECT_EQ(s.lang, "en");
+  Run(1);
+  s = plugin.SettingsSnapshot();
+  EXPECT_EQ(s.hotNeed, 3);
+  EXPECT_EQ(s.hotWindow, 180);
+  EXPECT_EQ(s.textScale, 25);
+  EXPECT_EQ(s.theme, "neon");
+  EXPECT_EQ(s.lang, "de");
+  EXPECT_EQ(s.hideQrCaption, 1);
+  EXPECT_EQ(s.edit, 1);
+  EXPECT_EQ(s.netId, "abcdefgh");
+  EXPECT_EQ(s.netKey, "abcdefghijklmnop");
+  const std::string file = home.ReadData("layout.ini");
+  for (const char* line : {"lang=de\n", "edit=1\n", "net_id=abcdefgh\n", "hot_need=3\n", "theme=neon\n"})
+    EXPECT_NE(file.find(line), std::string::npos) << line << file;
+}
+
+TEST_F(PollTest, TextScaleFallsBackToTheOlderKeyAndBadLanguagesAreIgnored) {
+  replies = {"{}", "{\"tvTextScale\":500,\"lang\":\"xx\",\"netId\":\"abcdefg\",\"netKey\":\"abcdefghijklmnop\"}"};
+  const std::string id = plugin.SettingsSnapshot().netId;
+  Run(2);
+  WallSettings s = plugin.SettingsSnapshot();
+  EXPECT_EQ(s.textScale, 400);
+  EXPECT_EQ(s.lang, "en");
+  EXPECT_EQ(s.netId, id);  // a seven-letter identifier changes nothing
+}
+
+TEST_F(PollTest, SearchJobForAnAwkwardTitleIsQueuedOncePerNewRequest) {
+  const std::string search = "{\"vdjSearch\":\"Song \\\"Title\\\" - Artist (feat. X) \xE2\x80\x94 Remix\"}";
+  replies = {search, search + " ", "{\"vdjSearch\":\"\"}", search};
+  Run(4);
+  const std::string job = SearchJobScript("Song Title");
+  EXPECT_EQ(std::count(deck.commands.begin(), deck.commands.end(), job), 2) << deck.commands.size();
+  EXPECT_EQ(Posts("/api/vdj-search").size(), 2u);
+  EXPECT_EQ(Posts("/api/vdj-search")[0].body, "{\"clear\":true}");
+}
+
+TEST(SearchText, CleaningTable) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"Song Title - Artist", "Song Title"},
+      {"Don't Stop Me Now (feat. Someone)", "Don t Stop Me Now"},
+      {"A\xE2\x80\x93" "B", "A B"},
+      {"  lots   of\tspace  -", "lots of space"},
+      {"back`tick\\slash", "back tick slash"},
+      {"Title (With Friends)", "Title"},
+      {" - ", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CleanSearchText(c.in), c.out) << c.in;
+  EXPECT_EQ(CleanSearchText(std::string(100, 'a')).size(), 80u);
+}
+
+TEST_F(PollTest, MusicCheckIsQueuedOnceAndOnlyForDecks3And4) {
+  replies = {"{\"musicVerify\":{\"id\":\"a\",\"deck\":2}}", "{\"musicVerify\":{\"id\":\"b\",\"deck\":4},\"x\":1}",
+             "{\"musicVerify\":{\"id\":\"b\",\"deck\":4},\"x\":2}"};
+  plugin.pollSleep = nullptr;
+  std::vector<int> sleeps;
+  plugin.pollSleep = [&](int ms) {  // no drain: checks stay pending
+    sleeps.push_back(ms);
+    if (sleeps.size() >= 3) plugin.SetRunning(false);
+  };
+  plugin.SetRunning(true);
+  plugin.PollLoop();
+  plugin.DrainVdjJobs();
+  Run(1);
+  auto verify = Posts("/api/music-verify");
+  ASSERT_EQ(verify.size(), 1u);
+  EXPECT_EQ(verify[0].body, "{\"id\":\"b\",\"ok\":false,\"filepath\":\"\",\"title\":\"\"}");
+}
+
+TEST_F(PollTest, TwitchDecksArePostedOnlyWhileTheCheckIsOn) {
+  replies = {"{}", "{\"twitchSafeCheck\":true}"};
+  plugin.SetDeckTexts(1, "T \"1\"", "A\n1");
+  Run(1);
+  EXPECT_TRUE(Posts("/api/twitch-decks").empty());
+  Run(1);
+  auto decks = Posts("/api/twitch-decks");
+  ASSERT_EQ(decks.size(), 1u);
+  EXPECT_EQ(decks[0].body,
+            "{\"decks\":[{\"deck\":1,\"title\":\"T \\\"1\\\"\",\"artist\":\"A1\"},{\"deck\":2,\"title\":\"\","
+            "\"artist\":\"\"},{\"deck\":3,\"title\":\"\",\"artist\":\"\"},{\"deck\":4,\"title\":\"\",\"artist\":\"\"}]}");
+}
+
+TEST_F(PollTest, SettingsPushIsSentOnceUntilAFailure) {
+  plugin.PushSettings();
+  plugin.PushSettings();
+  EXPECT_EQ(Posts("/api/settings").size(), 1u);
+  settingsStatus = 500;
+  plugin.EditSettings([](WallSettings& s) { s.allowWordFx = 1; });
+  plugin.PushSettings();
+  plugin.PushSettings();
+  EXPECT_EQ(Posts("/api/settings").size(), 3u);  // refused: every call posts again
+  const std::string body = Posts("/api/settings").back().body;
+  EXPECT_NE(body.find("\"allowWordFx\":true,\"allowTipFx\":false,\"allowVenueFx\":false,\"allowBackgroundFx\":true"),
+            std::string::npos)
+      << body;
+}
+
+TEST(SettingsBodyText, KeysInOrderWithEscapedTexts) {
+  WallSettings s;
+  s.tipLink2 = "https://tip.example/\"me\"";
+  s.mediaDir = "/albums";
+  s.holdFraction = (12.5f - 3.0f) / 57.0f;
+  const std::string b = SettingsBody(s);
+  EXPECT_EQ(b.rfind("{\"autoApprove\":false,\"repeatMessages\":true,\"allowMessages\":true,", 0), 0u);
+  EXPECT_NE(b.find("\"hotNeed\":8,\"hotWindowSec\":60,\"showTipsOnWall\":false,"
+                   "\"tipLinks\":[\"\",\"https://tip.example/\\\"me\\\"\",\"\"],\"duration\":12.5,"
+                   "\"theme\":\"club\",\"mediaDir\":\"/albums\",\"brandUrl\":\"\",\"textScale\":100,"
+                   "\"hideQrCaption\":false,\"lang\":\"en\"}"),
+            std::string::npos)
+      << b;
+  s.holdFraction = 4.0f / 57.0f;
+  EXPECT_NE(SettingsBody(s).find("\"duration\":7.0,"), std::string::npos);
+}
+
+TEST_F(PollTest, StopEndsTheThreadWithAShutdownRequest) {
+  plugin.pollSleep = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+  plugin.StartServerAndPoll();
+  plugin.StartServerAndPoll();  // a second start while running starts nothing
+  for (int i = 0; i < 400 && Posts("/api/display").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  plugin.OnStop();
+  for (int i = 0; i < 400 && !plugin.Ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(plugin.Ended());
+  auto shutdown = Posts("/api/shutdown");
+  ASSERT_EQ(shutdown.size(), 1u);
+  EXPECT_EQ(shutdown[0].body, "{}");
+}
+
+}  // namespace
