@@ -211,7 +211,10 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
     await save();
     return { ok: true, ...r };
   }, guest);
-  get('/api/guest/state', (ctx) => wall.guestState(guestOf(ctx), ctx.addr), guest);
+  // Without an id the page gets the public part (what is open, the rules, the look) to show before joining.
+  get('/api/guest/state', (ctx) => (ctx.req.headers['x-tavro-guest'] === undefined
+    ? wall.guestState(null, ctx.addr)
+    : wall.guestState(guestOf(ctx), ctx.addr)), guest);
   post('/api/guest/post', async (ctx) => {
     const g = guestOf(ctx);
     wall.requireCanPost(g, ctx.addr);

@@ -312,10 +312,11 @@ export class Wall {
     this.touch();
   }
 
+  /** The guest page's view; g null gives the public part only (before joining). */
   guestState(g, addr) {
     const s = this.settings;
     const now = this.now();
-    const posts = (this.postsByGuest.get(g.gid) ?? []).slice(-30).reverse().map((id) => {
+    const posts = (g ? this.postsByGuest.get(g.gid) ?? [] : []).slice(-30).reverse().map((id) => {
       const p = this.posts.get(id);
       if (p) return { id, kind: p.kind, text: p.text, photo: p.photo, status: GUEST_STATUS[p.status], createdAt: p.createdAt };
       const r = this.requests.get(id);
@@ -326,7 +327,7 @@ export class Wall {
     const f = this.featuredPost();
     return {
       ok: true,
-      me: { name: g.name, color: g.color, venue: g.venue, blocked: this.isBlocked(g.gid, addr) },
+      me: g ? { name: g.name, color: g.color, venue: g.venue, blocked: this.isBlocked(g.gid, addr) } : null,
       posts,
       open: {
         messages: s.allowMessages, requests: s.allowRequests && !this.night.reqLock, photos: s.allowPhotos,
@@ -341,7 +342,7 @@ export class Wall {
       vote: v && {
         active: v.active, closed: v.closed, title: v.title, photo: v.photo, remain: v.remain,
         options: v.options.map((o) => ({ id: o.id, label: o.label, votes: o.votes })),
-        mine: this.vote.voters[g.gid] ?? '', unlimited: s.allowUnlimitedVoting,
+        mine: g ? this.vote.voters[g.gid] ?? '' : '', unlimited: s.allowUnlimitedVoting,
       },
       featured: f && { id: f.id, name: f.name, text: f.text, reactions: reactionText(f) },
     };

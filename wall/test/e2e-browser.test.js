@@ -92,5 +92,23 @@ test('guest page end to end in headless Chromium', { timeout: 90_000 }, async (t
   await page.reload();
   await page.waitForSelector('#app:not(.hidden)');
   await page.waitForFunction(() => [...document.querySelectorAll('#posts .badge')].filter((b) => b.textContent === 'on screen').length === 2);
+
+  // a dropped connection keeps the post; it goes once the phone is back online, and only once
+  await browser.setOffline(true);
+  await page.click('button[data-tab=shout]');
+  await page.fill('#shoutText', 'Sent from the dark corner');
+  await page.click('#shoutBtn');
+  await page.waitForSelector('#offline:not(.hidden)');
+  assert.match(await page.textContent('#shoutMsg'), /Not sent yet/);
+  assert.equal(w.wall.posts.size, 2);
+  await browser.setOffline(false);
+  const late = await until(async () => {
+    const st = (await call(w.base, 'GET', '/api/state')).json;
+    return st.pending.find((p) => p.text === 'Sent from the dark corner');
+  }, 'the post sent while offline');
+  assert.equal(late.name, 'Ann');
+  await page.waitForFunction(() => document.getElementById('shoutText').value === '');
+  await new Promise((r) => setTimeout(r, 300));
+  assert.equal(w.wall.posts.size, 3);
   assert.deepEqual(outside, [], 'no outside assets');
 });

@@ -31,6 +31,19 @@ test('a guest joins, posts, and sees what became of each post', async (t) => {
   assert.equal(mine.posts.length, 1);
 });
 
+test('before joining the page gets only the public part; an unknown id is told to join again', async (t) => {
+  const w = await startTestWall({ peer: '10.0.0.9' });
+  t.after(() => w.stop());
+  await joinGuest(w.base, 'Other');
+  const pub = await call(w.base, 'GET', '/api/guest/state');
+  assert.equal(pub.status, 200);
+  assert.equal(pub.json.me, null);
+  assert.deepEqual(pub.json.posts, []);
+  assert.equal(pub.json.open.messages, true);
+  assert.doesNotMatch(pub.text, new RegExp(`${w.wall.venuePin}|Other`));
+  assert.equal((await call(w.base, 'GET', '/api/guest/state', undefined, as('unknown'))).status, 401);
+});
+
 test('a page that sends the same post again (same cid) gets the first answer, not a second post', async (t) => {
   const w = await startTestWall();
   t.after(() => w.stop());
