@@ -4,7 +4,7 @@
 const NOT_READY = 'Games are not ready on this wall yet.';
 
 /**
- * ctx: { now(), commit(), queueVdj(job), askMusicVerify(id, deck), wall }
+ * ctx: { now(), commit(), queueVdj(job), askMusicVerify(id, deck), wall, saved (what snapshot() gave last time, or null) }
  * queueVdj takes a script job built from this module's fixed templates only, never guest text.
  */
 export function createGames(ctx) {

@@ -85,7 +85,7 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
   let vdjAcks = 0;
   let meter = { d3: 0, d4: 0 };
   const games = createGames({
-    now, wall,
+    now, wall, saved: saved?.games ?? null,
     commit: () => stateFile.commit(),
     queueVdj: (job) => { vdjQueue.push(String(job).replace(/[\r\n]/g, ' ')); wall.touch(); },
     askMusicVerify: (id, deck) => { wall.musicVerify = { id: String(id), deck: deck === 4 ? 4 : 3 }; wall.touch(); },
