@@ -22,9 +22,15 @@
 #include <QStringList>
 #include <QVector>
 #include <array>
+#include <functional>  // server link (link/)
+#include <optional>    // server link (link/)
 
 class MacBtn;
 class MacTable;
+class QAction;
+class QImage;
+class QMenu;
+class QNetworkAccessManager;
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
@@ -348,6 +354,91 @@ class MacBoothController : public QObject {
   QWidget* _nodeBar = nullptr;
   QLabel* _nodePct = nullptr;
   QPlainTextEdit* _infoBody = nullptr;
+
+
+  // ======================================================================================
+  // Server link and moderation (link/): the operations and state of that area.
+  // ======================================================================================
+  // A request's completion: the reply when it was a JSON object, else nothing.
+  using Done = std::function<void(const std::optional<QJsonObject>& reply)>;
+  void api(const QString& method, const QString& path, const std::optional<QJsonObject>& body, Done done);
+  void poll();
+  void pollAnswered(const QJsonObject& state);
+  void refreshTitle();
+  void noteState(const QJsonObject& state);
+  static MacRow rowFrom(const QJsonObject& item, const QString& kind);
+  static QString fullLine(const MacRow* row);
+  void fill(const QString& name, const QJsonArray& items, const QString& kind);
+  void tableSelectionChanged(MacTable* table);
+  void linkTables();
+  void openRowMenu(MacTable* table, int row);
+  void menuNeedsUpdate(QMenu* menu);
+  void menuAct(QAction* item);
+  std::optional<MacRow> selected(const QString& name) const;
+  void presentPhoto(const QImage& image);
+  void showPhoto(const std::optional<MacRow>& row);
+  void showNext(QWidget* sender);
+  void skip(QWidget* sender);
+  void clearChat(QWidget* sender);
+  void boothPage(QWidget* sender);
+  static QString voteStatusLine(const QJsonObject& state);
+  void voteMode(QWidget* sender);
+  void voteStep(QWidget* sender);
+  void addVotePhoto(QWidget* sender);
+  void clearVotePhoto(QWidget* sender);
+  void startVote(QWidget* sender);
+  void stopVote(QWidget* sender);
+  void showVoteClock();
+  void writeVoteUnit(QLineEdit* field, int value);
+  int voteUnit(QLineEdit* field, int max);
+  void limitVoteField(QWidget* field, const QString& ident);
+  void controlTextDidChange(QWidget* field);
+  void controlTextDidEndEditing(QWidget* field);
+  void twitchCheck(QWidget* sender);
+  void twitchCatalog(QWidget* sender);
+  void twitchTab(QWidget* sender);
+  void twitchCheckSong(QWidget* sender);
+  void twitchMark(QWidget* sender);
+  void twitchFind(QWidget* sender);
+  void twitchListFind(QWidget* sender);
+  void twitchArtistAdd(QWidget* sender);
+  void twitchArtistRemove(QWidget* sender);
+  void twitchRestore(QWidget* sender);
+  void twitchExport(QWidget* sender);
+  void twitchImport(QWidget* sender);
+  void twitchClearCatalog(QWidget* sender);
+  std::optional<QJsonObject> twitchSong() const;
+  // Operations of the Games and Settings tabs that this area calls; until those
+  // tabs bring their own, link/LinkHooks.cpp gives weak stand-ins.
+  void syncWheelChrome();
+  void syncRaffleChrome();
+  void layoutTouchActions();
+  void syncMusicBooth();
+  void paintQuizFromState();
+  void showPlaceBuild(const QJsonObject& build, bool live);
+  void refreshBingoLive();
+  void refreshBoxes();
+  void syncGameChrome();
+  void applyQuizBuild();
+  void saveWheelSetup();
+  void saveRaffleSetup();
+  void postGame(const QJsonObject& body, const QString& fallback);
+  void postQuiz(const QJsonObject& body, const QString& waiting, const QString& fail, Done done);
+  void renameQuizTeam(const QString& teamId, const QString& current);
+  QString fieldText(const QString& key) const;
+  QString popValue(const QString& name, const QString& fallback) const;
+  void refreshProfiles();
+  void paintWell(QWidget* well, const QJsonValue& rgb);
+  void open(const QString& address);
+  // The file panels and the clipboard, replaceable by a host or a test.
+  std::function<QString(const QStringList& types)> _chooseOpenFile;
+  std::function<QString(const QString& proposedName)> _chooseSaveFile;
+  std::function<void(const QString& text)> _copyText;
+  // State of the server link.
+  QNetworkAccessManager* _net = nullptr;
+  QString _twitchCatalogUrl;
+  QList<MacBtn*> _twitchTabs;
+  QJsonArray _wordList;
 
  private:
   void wire(QWidget* control, Action action);

@@ -41,20 +41,17 @@ QString MacQueueCell::clockText() const {
   return _item.whenText;
 }
 
-void MacQueueCell::draw(QPainter& p, const QRectF& bounds) const {
-  if (!_hasItem) return;
+MacCardLook MacQueueCell::look() const {
+  MacCardLook L;
+  if (!_hasItem) return L;
   const MacRow& it = _item;
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing, true);
-  const QRectF R = bounds.adjusted(4, 3, -4, -3);
-  const double maxX = R.x() + R.width();
   const QString T = !it.typeName.isEmpty() ? it.typeName : it.kind;
-  const bool couple = T == QLatin1String("must") || T == QLatin1String("ban");
-  const bool playedLook = it.mark == QLatin1String("played") && (!_locked || couple);
+  L.couple = T == QLatin1String("must") || T == QLatin1String("ban");
+  const bool playedLook = it.mark == QLatin1String("played") && (!_locked || L.couple);
   const bool refusedLook = !_locked && it.mark == QLatin1String("refuse");
 
-  QColor A;
-  QString W;
+  QColor& A = L.accent;
+  QString& W = L.badge;
   if (T == QLatin1String("request")) {
     A = it.amber ? MacRgb(245, 158, 11) : MacRgb(34, 211, 238);
     W = Phrase("REQUEST");
@@ -91,35 +88,61 @@ void MacQueueCell::draw(QPainter& p, const QRectF& bounds) const {
   }
   if (it.hot) W = T == QLatin1String("venue") ? Phrase("VENUE") : Phrase("HOT");
 
-  QColor B = _picked ? MacRgb(42, 36, 48) : MacRgb(32, 32, 42);
-  QColor C = MacRgb(154, 147, 176);
+  L.background = _picked ? MacRgb(42, 36, 48) : MacRgb(32, 32, 42);
+  L.body = MacRgb(154, 147, 176);
   if (playedLook) {
-    B = _picked ? MacRgb(22, 86, 54) : MacRgb(18, 64, 42);
+    L.background = _picked ? MacRgb(22, 86, 54) : MacRgb(18, 64, 42);
     A = MacRgb(52, 211, 153);
     W = Phrase("PLAYED");
-    C = MacRgb(186, 230, 204);
+    L.body = MacRgb(186, 230, 204);
   } else if (refusedLook) {
-    B = _picked ? MacRgb(96, 32, 42) : MacRgb(72, 28, 36);
+    L.background = _picked ? MacRgb(96, 32, 42) : MacRgb(72, 28, 36);
     A = MacRgb(251, 113, 133);
     W = Phrase("REFUSE");
-    C = MacRgb(255, 214, 218);
+    L.body = MacRgb(255, 214, 218);
   }
+  L.outline = L.couple ? MacAccent() : (_picked ? A : MacRgb(48, 48, 60));
+  L.outlineWidth = (_picked || L.couple) ? 2.0 : 1.0;
+  L.checkMark = L.couple && it.added;
 
-  // Card.
+  L.timeText = it.kind == QLatin1String("block") ? QString() : clockText();
+  if (it.kind == QLatin1String("req") && it.count >= 2) L.countText = QStringLiteral("×%1").arg(it.count);
+  L.name = it.who.isEmpty() ? Phrase("Guest") : it.who;
+  if (it.kind == QLatin1String("block"))
+    L.bodyText = Phrase("This phone cannot send until you unblock it.");
+  else
+    L.bodyText = (it.text.isEmpty() && !it.photo.isEmpty()) ? Phrase("Photo") : it.text;
+  if (it.kind == QLatin1String("req")) {
+    QStringList parts;
+    if (!it.decade.isEmpty()) parts << it.decade;
+    if (it.bpm >= 40) parts << QStringLiteral("%1 BPM").arg(it.bpm);
+    if (it.waitMin > 0) parts << QStringLiteral("%1 min").arg(it.waitMin);
+    L.sideText = parts.join(QStringLiteral("  ·  "));
+  }
+  return L;
+}
+
+void MacQueueCell::draw(QPainter& p, const QRectF& bounds) const {
+  if (!_hasItem) return;
+  const MacRow& it = _item;
+  const MacCardLook L = look();
+  const QColor A = L.accent;
+  const QColor B = L.background;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const QRectF R = bounds.adjusted(4, 3, -4, -3);
+  const double maxX = R.x() + R.width();
+
   QPainterPath card;
   card.addRoundedRect(R, 6, 6);
   p.fillPath(card, B);
-  const QColor outline = couple ? MacAccent() : (_picked ? A : MacRgb(48, 48, 60));
-  const double lineW = (_picked || couple) ? 2.0 : 1.0;
-  p.setPen(QPen(outline, lineW));
+  p.setPen(QPen(L.outline, L.outlineWidth));
   p.setBrush(Qt::NoBrush);
   p.drawPath(card);
-
-  // Stripe.
-  p.fillRect(QRectF(R.x() + 1, R.y() + 4, 4, R.height() - 8), couple ? MacAccent() : A);
+  p.fillRect(QRectF(R.x() + 1, R.y() + 4, 4, R.height() - 8), L.couple ? MacAccent() : A);
 
   double X = R.x() + 12;
-  if (couple && it.added) {
+  if (L.checkMark) {
     const double M = R.y() + R.height() / 2;
     QPen check(MacRgb(52, 211, 153), 3);
     check.setCapStyle(Qt::RoundCap);
@@ -133,57 +156,36 @@ void MacQueueCell::draw(QPainter& p, const QRectF& bounds) const {
     X += 24;
   }
 
-  // Badge.
   const QFont badgeFont = MacFont(11, QFont::DemiBold);
   const QFontMetricsF badgeMetrics(badgeFont);
-  double BW = badgeMetrics.horizontalAdvance(W) + 16;
-  BW = std::min(BW, (maxX - 80) - X);
-  const QRectF badge(X, R.y() + 7, BW, 17);
+  double BW = std::min(badgeMetrics.horizontalAdvance(L.badge) + 16, (maxX - 80) - X);
   if (BW > 0) {
+    const QRectF badge(X, R.y() + 7, BW, 17);
     QPainterPath pill;
     pill.addRoundedRect(badge, 5, 5);
     p.fillPath(pill, Blend(A, B, 0.75));
     p.setPen(QPen(A, 1));
     p.drawPath(pill);
-    DrawLine(p, badge, W, badgeFont, A, Qt::AlignHCenter, false);
+    DrawLine(p, badge, L.badge, badgeFont, A, Qt::AlignHCenter, false);
   }
 
-  // Time or count, and the name.
-  const QString timeText = it.kind == QLatin1String("block") ? QString() : clockText();
-  const QString countText = (it.kind == QLatin1String("req") && it.count >= 2)
-                                ? QStringLiteral("×%1").arg(it.count)
-                                : QString();
-  const double K = !countText.isEmpty() ? 48 : (!timeText.isEmpty() ? 64 : 12);
-  const QString name = it.who.isEmpty() ? Phrase("Guest") : it.who;
+  const double K = !L.countText.isEmpty() ? 48 : (!L.timeText.isEmpty() ? 64 : 12);
   const double nameX = X + BW + 8;
-  DrawLine(p, QRectF(nameX, R.y() + 6, maxX - K - nameX, 19), name, MacFont(15, QFont::DemiBold), MacTextWhite(),
+  DrawLine(p, QRectF(nameX, R.y() + 6, maxX - K - nameX, 19), L.name, MacFont(15, QFont::DemiBold), MacTextWhite(),
            Qt::AlignLeft, true);
-  if (!countText.isEmpty())
-    DrawLine(p, QRectF(maxX - 44, R.y() + 7, 34, 17), countText, badgeFont, A, Qt::AlignRight, false);
-  else if (!timeText.isEmpty())
-    DrawLine(p, QRectF(maxX - 62, R.y() + 7, 52, 17), timeText, badgeFont, MacRgb(120, 116, 138), Qt::AlignRight,
+  if (!L.countText.isEmpty())
+    DrawLine(p, QRectF(maxX - 44, R.y() + 7, 34, 17), L.countText, badgeFont, A, Qt::AlignRight, false);
+  else if (!L.timeText.isEmpty())
+    DrawLine(p, QRectF(maxX - 62, R.y() + 7, 52, 17), L.timeText, badgeFont, MacRgb(120, 116, 138), Qt::AlignRight,
              false);
 
-  // Body and the request's side text.
-  QString body;
-  if (it.kind == QLatin1String("block"))
-    body = Phrase("This phone cannot send until you unblock it.");
-  else
-    body = (it.text.isEmpty() && !it.photo.isEmpty()) ? Phrase("Photo") : it.text;
-  QString side;
-  if (it.kind == QLatin1String("req")) {
-    QStringList parts;
-    if (!it.decade.isEmpty()) parts << it.decade;
-    if (it.bpm >= 40) parts << QStringLiteral("%1 BPM").arg(it.bpm);
-    if (it.waitMin > 0) parts << QStringLiteral("%1 min").arg(it.waitMin);
-    side = parts.join(QStringLiteral("  ·  "));
-  }
   double SW = 0;
-  if (!side.isEmpty()) SW = std::min(std::max(R.width() / 2, 48.0), badgeMetrics.horizontalAdvance(side) + 10);
+  if (!L.sideText.isEmpty())
+    SW = std::min(std::max(R.width() / 2, 48.0), badgeMetrics.horizontalAdvance(L.sideText) + 10);
   const double bodyW = R.width() - (X - R.x()) - 10 - SW;
-  DrawLine(p, QRectF(X, R.y() + 28, bodyW, R.height() - 34), body, MacFont(13), C, Qt::AlignLeft, true);
+  DrawLine(p, QRectF(X, R.y() + 28, bodyW, R.height() - 34), L.bodyText, MacFont(13), L.body, Qt::AlignLeft, true);
   if (SW > 0)
-    DrawLine(p, QRectF(X + bodyW, R.y() + 28, SW, R.height() - 34), side, badgeFont,
+    DrawLine(p, QRectF(X + bodyW, R.y() + 28, SW, R.height() - 34), L.sideText, badgeFont,
              it.amber ? MacRgb(251, 191, 36) : MacRgb(186, 180, 204), Qt::AlignRight, true);
   p.restore();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The row of every booth table, and the queue card that draws the rows of the
 // seven queue tables.
+#include <QColor>
 #include <QRectF>
 #include <QString>
 #include <QtGlobal>
@@ -33,6 +34,16 @@ struct MacRow {
   qint64 keyStep = 0;
 };
 
+// What a queue card shows for its row, before any drawing.
+struct MacCardLook {
+  QColor accent, background, body, outline;
+  double outlineWidth = 1;
+  QString badge;      // the badge word, translated
+  bool couple = false;
+  bool checkMark = false;  // an added couple song
+  QString name, timeText, countText, bodyText, sideText;
+};
+
 // One queue card. Coordinates run from the top-left corner downward.
 class MacQueueCell {
  public:
@@ -48,6 +59,8 @@ class MacQueueCell {
 
   // "HH:mm" local time of lastAt, else whenText.
   QString clockText() const;
+  // Colours, badge and texts of the card.
+  MacCardLook look() const;
   // Draws the card into bounds (the table cell).
   void draw(QPainter& p, const QRectF& bounds) const;
 

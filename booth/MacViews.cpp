@@ -116,6 +116,7 @@ MacTable::MacTable(MacBoothController* booth, const QString& name, QWidget* pare
   MacPaintBackground(viewport(), queue ? MacQueueDark() : MacPanel());
   MacPaintBackground(this, queue ? MacQueueDark() : MacPanel());
   setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { _pickedRid = selectedRid(); });
 }
 
 int MacTable::selectedIndex() const {
@@ -138,7 +139,8 @@ void MacTable::selectIndex(int row) {
 }
 
 void MacTable::reload() {
-  const QString rid = selectedRid();
+  // The rows were replaced already: the selection is known by the id it had.
+  const QString rid = _pickedRid;
   const bool hadSelection = selectedIndex() >= 0;
   const int scroll = verticalScrollBar()->value();
   const QSignalBlocker quiet(selectionModel());
@@ -152,6 +154,7 @@ void MacTable::reload() {
       }
     }
   }
+  _pickedRid = selectedRid();
   verticalScrollBar()->setValue(scroll);
   viewport()->update();
 }

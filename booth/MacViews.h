@@ -93,4 +93,5 @@ class MacTable : public QListView {
 
  private:
   MacRowModel* _model;
+  QString _pickedRid;
 };

@@ -1,0 +1,267 @@
+// The controller's start values, set-up mode, pages, containers and lookup.
+#include "BoothTestSupport.h"
+#include "booth/MacBtn.h"
+#include "booth/MacViews.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTimer>
+#include <memory>
+
+using namespace boothtest;
+
+class Frame : public BoothTest {
+ protected:
+  std::unique_ptr<MacBoothController> Built() {
+    auto booth = std::make_unique<MacBoothController>();
+    booth->build();
+    return booth;
+  }
+  static QStringList VisiblePages(const MacBoothController& b) {
+    QStringList shown;
+    for (auto it = b._pages.constBegin(); it != b._pages.constEnd(); ++it)
+      if (!it.value()->isHidden()) shown << it.key();
+    return shown;
+  }
+};
+
+TEST_F(Frame, NetworkModeFromSettingsFileIsClamped) {
+  const struct {
+    QByteArray line;
+    int mode;
+  } cases[] = {{"net_mode=7\n", 2}, {"net_mode=-1\n", 0}, {"net_mode=\n", 0}, {"net_mode=1\r\n", 1}, {"", 0}};
+  for (const auto& c : cases) {
+    WriteFile(MacLayoutPath(), c.line);
+    EXPECT_EQ(MacBoothController()._netMode, c.mode) << c.line.toStdString();
+  }
+}
+
+TEST_F(Frame, UserDefaultsReplaceStartValuesOnlyWhenValid) {
+  {
+    MacBoothController b;
+    EXPECT_EQ(b._boothZoom, 100);
+    EXPECT_TRUE(b._reqAlerts);
+    EXPECT_FALSE(b._reqSilent);
+    EXPECT_TRUE(b._notifyNew);
+  }
+  {
+    auto d = MacDefaults();
+    d->setValue(QStringLiteral("tavro.boothZoom"), 200);
+    d->setValue(QStringLiteral("tavro.reqAlerts"), false);
+    d->setValue(QStringLiteral("tavro.reqSilent"), true);
+  }
+  {
+    MacBoothController b;
+    EXPECT_EQ(b._boothZoom, 100);
+    EXPECT_FALSE(b._reqAlerts);
+    EXPECT_TRUE(b._reqSilent);
+  }
+  MacDefaults()->setValue(QStringLiteral("tavro.boothZoom"), 150);
+  EXPECT_EQ(MacBoothController()._boothZoom, 150);
+}
+
+TEST_F(Frame, SetupModeWithoutRuntimeShowsUpdateAndDoesNotPoll) {
+  auto b = Built();
+  EXPECT_TRUE(b->_setup);
+  EXPECT_EQ(VisiblePages(*b), QStringList {QStringLiteral("settings")});
+  EXPECT_EQ(b->_setPage, QStringLiteral("update"));
+  for (MacBtn* t : b->_tabButtons) EXPECT_TRUE(t->isHidden()) << t->objectName().toStdString();
+  EXPECT_TRUE(b->_pin->isHidden());
+  EXPECT_TRUE(b->_wall->isHidden());
+  EXPECT_EQ(b->_status->text(), QStringLiteral("Tap Install Node first."));
+  EXPECT_EQ(b->_nodeBtn->title(), QStringLiteral("Install Node"));
+  EXPECT_TRUE(b->_nodeBtn->isEnabled());
+  EXPECT_EQ(b->_timer, nullptr);
+  for (MacBtn* t : b->_setTabs) EXPECT_EQ(t->isHidden(), t->objectName() != QLatin1String("update"));
+  b->showPage(QStringLiteral("messages"));
+  EXPECT_EQ(VisiblePages(*b), QStringList {QStringLiteral("settings")});
+}
+
+TEST_F(Frame, SetupModeWithRuntimeButNoUpdateMarker) {
+  InstallRuntime(true, false);
+  auto b = Built();
+  EXPECT_TRUE(b->_setup);
+  EXPECT_EQ(b->_status->text(), QStringLiteral("Node is installed. Tap Update."));
+  EXPECT_TRUE(b->_nodeBtn->on());
+  EXPECT_FALSE(b->_nodeBtn->isEnabled());
+  EXPECT_EQ(b->_nodeBtn->title(), QStringLiteral("Node installed"));
+  EXPECT_EQ(b->_timer, nullptr);
+}
+
+TEST_F(Frame, ReadyBoothShowsMessagesWithTenTabsAndPolls) {
+  InstallRuntime(true, true);
+  auto b = Built();
+  EXPECT_FALSE(b->_setup);
+  ASSERT_EQ(b->_tabButtons.size(), 10);
+  const QStringList ids = {"messages", "requests", "live", "tips", "vote", "games", "twitch", "clients", "settings", "info"};
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(b->_tabButtons[i]->objectName(), ids[i]);
+    EXPECT_FALSE(b->_tabButtons[i]->isHidden());
+    EXPECT_TRUE(b->_pages.contains(ids[i]));
+  }
+  EXPECT_EQ(VisiblePages(*b), QStringList {QStringLiteral("messages")});
+  EXPECT_TRUE(b->_tabButtons[0]->on());
+  EXPECT_EQ(b->_status->text(), QStringLiteral("Waiting for guests…"));
+  EXPECT_TRUE(b->_updateBadge->isHidden());
+  EXPECT_TRUE(b->_wall->on());
+  ASSERT_NE(b->_timer, nullptr);
+  EXPECT_TRUE(b->_timer->isActive());
+
+  b->tab(b->_tabButtons[3]);
+  EXPECT_EQ(VisiblePages(*b), QStringList {QStringLiteral("tips")});
+  EXPECT_EQ(b->_page, QStringLiteral("tips"));
+  EXPECT_TRUE(b->_tabButtons[3]->on());
+  EXPECT_FALSE(b->_tabButtons[0]->on());
+  b->showPage(QStringLiteral("nowhere"));
+  EXPECT_TRUE(VisiblePages(*b).isEmpty());
+}
+
+TEST_F(Frame, QueuePagesStartOnTheirFirstViews) {
+  InstallRuntime(true, true);
+  auto b = Built();
+  EXPECT_TRUE(b->_reqQueueBtn->on());
+  EXPECT_FALSE(b->_reqSpotBtn->on());
+  EXPECT_FALSE(b->_lockList->isChecked());
+  EXPECT_TRUE(b->_librarySearch->isChecked());
+  EXPECT_FALSE(b->_reqQueue->isHidden());
+  EXPECT_TRUE(b->_reqSpot->isHidden());
+  EXPECT_TRUE(b->_liveBtn->on());
+  EXPECT_FALSE(b->_liveList->isHidden());
+  EXPECT_TRUE(b->_rejList->isHidden());
+  // Alerts on and Silent off by default.
+  auto* alertsYes = qobject_cast<MacBtn*>(MacBoothController::findId(QStringLiteral("local.reqAlerts|yes"), b->_root));
+  auto* silentNo = qobject_cast<MacBtn*>(MacBoothController::findId(QStringLiteral("local.reqSilent|no"), b->_root));
+  ASSERT_TRUE(alertsYes && silentNo);
+  EXPECT_TRUE(alertsYes->on());
+  EXPECT_TRUE(silentNo->on());
+  ASSERT_EQ(b->_looks->count(), 37);
+  EXPECT_EQ(b->_looks->itemText(0), QStringLiteral("Birthday"));
+  EXPECT_EQ(b->_looks->itemText(36), QStringLiteral("Western"));
+  for (QLineEdit* d : {b->_detail, b->_detailReq, b->_detailLive, b->_detailRej, b->_detailTip}) {
+    EXPECT_TRUE(d->isReadOnly());
+    EXPECT_TRUE(d->text().startsWith(QStringLiteral("Select a"))) << d->text().toStdString();
+  }
+  const QStringList tables = {"msg", "req", "couple", "live", "rej", "tip", "client"};
+  for (const QString& t : tables) {
+    EXPECT_TRUE(b->_rows.contains(t)) << t.toStdString();
+    EXPECT_TRUE(b->_rows.value(t).isEmpty());
+  }
+  // Switching the sub-views of the Requests page.
+  b->reqTab(b->_reqSpotBtn);
+  EXPECT_TRUE(b->_reqQueue->isHidden());
+  EXPECT_FALSE(b->_reqSpot->isHidden());
+}
+
+TEST_F(Frame, TablesOfQueuesAndListsDiffer) {
+  MacBoothController b;
+  MacTable* msg = b.tableNamed(QStringLiteral("msg"));
+  MacTable* client = b.tableNamed(QStringLiteral("client"));
+  QStyleOptionViewItem option;
+  option.rect = QRect(0, 0, 400, 10);
+  EXPECT_EQ(msg->itemDelegate()->sizeHint(option, QModelIndex()).height(), 66);  // 62 and 4 between
+  EXPECT_EQ(client->itemDelegate()->sizeHint(option, QModelIndex()).height(), 36);
+  EXPECT_EQ(msg->viewport()->palette().color(QPalette::Window), MacQueueDark());
+  EXPECT_EQ(client->viewport()->palette().color(QPalette::Window), MacPanel());
+  EXPECT_EQ(b._tables.size(), 2);
+  EXPECT_TRUE(b._rows.value(QStringLiteral("msg")).isEmpty());
+  delete msg;
+  delete client;
+}
+
+TEST_F(Frame, RefilledTableKeepsTheSelectedRowById) {
+  MacBoothController b;
+  MacTable* table = b.tableNamed(QStringLiteral("msg"));
+  auto rows = [](QStringList ids) {
+    QVector<MacRow> out;
+    for (const QString& id : ids) out.push_back(MacRow {.rid = id, .text = QStringLiteral("post ") + id});
+    return out;
+  };
+  b._rows[QStringLiteral("msg")] = rows({"a", "b", "c"});
+  b.reloadTables(QStringLiteral("msg"));
+  table->selectIndex(1);
+  EXPECT_EQ(table->selectedRid(), QStringLiteral("b"));
+  // A new post arrives above: the selection follows "b", not index 1.
+  b._rows[QStringLiteral("msg")] = rows({"new", "a", "b", "c"});
+  b.reloadTables(QStringLiteral("msg"));
+  EXPECT_EQ(table->selectedIndex(), 2);
+  EXPECT_EQ(table->selectedRid(), QStringLiteral("b"));
+  // The selected post is gone: nothing stays selected.
+  b._rows[QStringLiteral("msg")] = rows({"new", "a", "c"});
+  b.reloadTables(QStringLiteral("msg"));
+  EXPECT_EQ(table->selectedIndex(), -1);
+  delete table;
+}
+
+TEST_F(Frame, RowSharesWidthAmongButtonsAndStretchesOtherViews) {
+  MacBoothController b;
+  QWidget* buttons = b.row({b.button(QStringLiteral("A"), nullptr), b.button(QStringLiteral("Longer title"), nullptr),
+                            b.button(QStringLiteral("C"), nullptr)});
+  buttons->resize(608, 30);
+  buttons->show();
+  buttons->layout()->activate();
+  const auto kids = buttons->findChildren<MacBtn*>();
+  ASSERT_EQ(kids.size(), 3);
+  EXPECT_NEAR(kids[0]->width(), kids[1]->width(), 1);
+  EXPECT_NEAR(kids[1]->width(), kids[2]->width(), 1);
+
+  QLabel* label = b.label(QStringLiteral("Caption"));
+  MacBtn* btn = b.button(QStringLiteral("Go"), nullptr);
+  QWidget* mixed = b.row({label, btn});
+  mixed->resize(600, 30);
+  mixed->show();
+  mixed->layout()->activate();
+  EXPECT_GT(label->width(), 400);
+  EXPECT_LT(btn->width(), 100);
+  delete buttons;
+  delete mixed;
+}
+
+TEST_F(Frame, FindIdReachesHiddenItemsOfStacks) {
+  MacBoothController b;
+  QLineEdit* deep = b.field(QStringLiteral("x"));
+  deep->setObjectName(QStringLiteral("deep"));
+  QWidget* inner = b.row({b.label(QStringLiteral("a")), deep});
+  inner->hide();
+  QWidget* page = b.pageFill({b.label(QStringLiteral("top")), inner});
+  EXPECT_EQ(MacBoothController::findId(QStringLiteral("deep"), page), deep);
+  EXPECT_EQ(MacBoothController::findId(QStringLiteral("nothing"), page), nullptr);
+  EXPECT_EQ(MacBoothController::findId(QString(), page), nullptr);
+  EXPECT_EQ(MacBoothController::findId(QStringLiteral("deep"), nullptr), nullptr);
+  page->setObjectName(QStringLiteral("self"));
+  EXPECT_EQ(MacBoothController::findId(QStringLiteral("self"), page), page);
+  delete page;
+}
+
+TEST_F(Frame, WidgetBuildersRegisterWhatTheyMake) {
+  MacBoothController b;
+  QWidget* slider = b.sliderRow(QStringLiteral("quizSec"), QStringLiteral("Seconds"), 5, 60, 7.5);
+  EXPECT_EQ(b._sliderCaps.value(QStringLiteral("quizSec"))->text(), QStringLiteral("8"));
+  EXPECT_EQ(MacBoothController::findId(QStringLiteral("quizSec"), slider), b._sliders.value(QStringLiteral("quizSec")));
+  QComboBox* pop = b.popNamed(QStringLiteral("gameMode"), {"Singles", "Teams", "Mixed"}, {"singles", "teams"});
+  ASSERT_EQ(pop->count(), 3);
+  EXPECT_EQ(pop->itemData(1).toString(), QStringLiteral("teams"));
+  EXPECT_FALSE(pop->itemData(2).isValid());
+  EXPECT_EQ(b._pops.value(QStringLiteral("gameMode")), pop);
+  QWidget* flag = b.flagRow(QStringLiteral("lobby"), QStringLiteral("Lobby"), true);
+  auto* yes = qobject_cast<MacBtn*>(MacBoothController::findId(QStringLiteral("keep.lobby|yes"), flag));
+  auto* no = qobject_cast<MacBtn*>(MacBoothController::findId(QStringLiteral("keep.lobby|no"), flag));
+  ASSERT_TRUE(yes && no);
+  EXPECT_TRUE(yes->on());
+  EXPECT_FALSE(no->on());
+  EXPECT_TRUE(MacBoothController::viewGrows(b.scrollTable(b.tableNamed(QStringLiteral("client")))));
+  QWidget flex;
+  flex.setObjectName(QStringLiteral("flex"));
+  EXPECT_TRUE(MacBoothController::viewGrows(&flex));
+  EXPECT_FALSE(MacBoothController::viewGrows(b.label(QStringLiteral("x"))));
+  QWidget grow;
+  MacLetGrow(&grow, 200);
+  EXPECT_EQ(grow.minimumHeight(), 72);
+  EXPECT_EQ(grow.sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+  delete slider;
+  delete pop;
+  delete flag;
+}

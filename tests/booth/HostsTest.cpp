@@ -1,0 +1,225 @@
+// The hosts: exported functions from other threads, the moderator
+// application started from the bundle, the single instance and the port
+// hand-over, and window placement.
+#include "BoothTestSupport.h"
+#include "booth/BoothExports.h"
+#include "booth/ModeratorApp.h"
+#include "standin/darwin/DistributedNotify.h"
+#include "standin/darwin/RunningApps.h"
+
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <thread>
+
+using namespace boothtest;
+
+namespace {
+
+const QString kBuiltApp = QStringLiteral(TAVRO_OUT_DIR "/Tavro Moderator.app");
+
+void OnOtherThread(const std::function<void()>& fn) {
+  std::thread t(fn);
+  t.join();
+}
+
+std::vector<DarwinRunningApp> Moderators() { return DarwinRunningApplications("invalid.tavro.moderator"); }
+
+QByteArray ProcFile(pid_t pid, const char* name) {
+  return ReadFile(QStringLiteral("/proc/%1/%2").arg(pid).arg(QString::fromLatin1(name)));
+}
+
+bool CopyTree(const QString& from, const QString& to) {
+  return QProcess::execute(QStringLiteral("/bin/cp"), {QStringLiteral("-a"), from, to}) == 0;
+}
+
+}  // namespace
+
+class Hosts : public BoothTest {
+ protected:
+  void TearDown() override {
+    MacCloseStep();
+    for (const auto& app : Moderators()) DarwinForceTerminate(app.pid);
+    BoothTest::TearDown();
+  }
+  // A plug-in bundle of our own in the home folder, with or without a copy
+  // of the built moderator application in its resources.
+  QString MakePluginBundle(bool withApp) {
+    const QString bundle = Home() + QStringLiteral("/Plugins/Tavro Video Wall.bundle");
+    QDir(bundle).removeRecursively();
+    QDir().mkpath(bundle + QStringLiteral("/Contents/Resources"));
+    if (withApp) {
+      EXPECT_TRUE(QFileInfo::exists(kBuiltApp + QStringLiteral("/Contents/MacOS/Tavro Moderator")));
+      EXPECT_TRUE(CopyTree(kBuiltApp, bundle + QStringLiteral("/Contents/Resources/Tavro Moderator.app")));
+    }
+    MacSetCodeBundle(bundle);
+    return bundle;
+  }
+};
+
+TEST_F(Hosts, EnsureFromAnotherThreadOpensTheWindowInProcessWithoutTheApp) {
+  MakePluginBundle(false);
+  EXPECT_EQ(MacBoothWindow(), nullptr);
+  OnOtherThread([] { MacBoothEnsure("http://127.0.0.1:9123/mod"); });
+  QTRY_VERIFY(MacBoothWindow() != nullptr);
+  EXPECT_EQ(gPort, 9123);
+  auto* window = static_cast<QWidget*>(MacBoothWindow());
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Tavro Moderator"));
+  EXPECT_TRUE(window->isVisible());
+  MacBoothController* first = MacBooth();
+
+  // Addresses without a port keep the port and still show the booth.
+  for (const char* address : {static_cast<const char*>(nullptr), "", "not a url", "http://127.0.0.1/mod"}) {
+    window->hide();
+    OnOtherThread([address] { MacBoothReload(address); });
+    QTRY_VERIFY(window->isVisible());
+    EXPECT_EQ(gPort, 9123) << (address ? address : "null");
+  }
+  EXPECT_EQ(MacBooth(), first);
+
+  // The close button only hides the booth.
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(MacBoothWindow(), window);
+
+  OnOtherThread([] { MacBoothClose(); });
+  QTRY_VERIFY(MacBoothWindow() == nullptr);
+  EXPECT_EQ(MacBooth(), nullptr);
+  OnOtherThread([] { MacBoothEnsure("http://127.0.0.1:9124/mod"); });
+  QTRY_VERIFY(MacBoothWindow() != nullptr);
+  EXPECT_NE(MacBooth(), nullptr);
+  EXPECT_EQ(gPort, 9124);
+}
+
+TEST_F(Hosts, EnsureOnTheMainThreadIsDoneOnReturn) {
+  MakePluginBundle(false);
+  MacBoothEnsure("http://127.0.0.1:9200/mod");
+  EXPECT_NE(MacBoothWindow(), nullptr);
+  EXPECT_EQ(gPort, 9200);
+}
+
+TEST_F(Hosts, PluginStartsTheModeratorAppThenOnlyNotifiesIt) {
+  MakePluginBundle(true);
+  ASSERT_TRUE(Moderators().empty());
+  OnOtherThread([] { MacBoothEnsure("http://127.0.0.1:9301/mod"); });
+  QTRY_COMPARE_WITH_TIMEOUT(Moderators().size(), size_t(1), 10000);
+  const pid_t pid = Moderators().front().pid;
+  EXPECT_EQ(MacBoothWindow(), nullptr);  // the application hosts the booth
+  ASSERT_NE(MacBooth(), nullptr);
+  EXPECT_TRUE(MacBooth()->_helperOn);
+  // The port is the only argument and is in the environment too.
+  const QList<QByteArray> argv = ProcFile(pid, "cmdline").split('\0');
+  ASSERT_GE(argv.size(), 2);
+  EXPECT_EQ(argv[1], QByteArray("9301"));
+  EXPECT_TRUE(ProcFile(pid, "environ").split('\0').contains(QByteArray("TAVRO_GUEST_PORT=9301")));
+
+  // While it runs, later calls only tell it the new port.
+  OnOtherThread([] { MacBoothEnsure("http://127.0.0.1:9302/mod"); });
+  QTRY_COMPARE(gPort, 9302);
+  QTest::qWait(300);
+  ASSERT_EQ(Moderators().size(), size_t(1));
+  EXPECT_EQ(Moderators().front().pid, pid);
+
+  // After it quits the next call starts it again.
+  DarwinForceTerminate(pid);
+  QTRY_VERIFY(Moderators().empty());
+  OnOtherThread([] { MacBoothEnsure("http://127.0.0.1:9303/mod"); });
+  QTRY_COMPARE_WITH_TIMEOUT(Moderators().size(), size_t(1), 10000);
+  EXPECT_NE(Moderators().front().pid, pid);
+
+  // Closing ends the application and the booth.
+  OnOtherThread([] { MacBoothClose(); });
+  QTRY_VERIFY_WITH_TIMEOUT(Moderators().empty(), 10000);
+  QTRY_VERIFY(MacBooth() == nullptr);
+}
+
+TEST_F(Hosts, AppWithAnotherIdentifierOrNotExecutableOpensInProcess) {
+  const QString bundle = MakePluginBundle(true);
+  const QString app = bundle + QStringLiteral("/Contents/Resources/Tavro Moderator.app");
+  QByteArray plist = ReadFile(app + QStringLiteral("/Contents/Info.plist"));
+  plist.replace("invalid.tavro.moderator", "invalid.someone.else");
+  WriteFile(app + QStringLiteral("/Contents/Info.plist"), plist);
+  MacBoothEnsure("http://127.0.0.1:9401/mod");
+  EXPECT_NE(MacBoothWindow(), nullptr);
+  EXPECT_FALSE(MacBooth()->_helperOn);
+  QTest::qWait(200);
+  EXPECT_TRUE(Moderators().empty());
+  MacCloseStep();
+
+  plist.replace("invalid.someone.else", "invalid.tavro.moderator");
+  WriteFile(app + QStringLiteral("/Contents/Info.plist"), plist);
+  QFile exe(app + QStringLiteral("/Contents/MacOS/Tavro Moderator"));
+  exe.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  MacBoothEnsure("http://127.0.0.1:9402/mod");
+  EXPECT_NE(MacBoothWindow(), nullptr);
+}
+
+TEST_F(Hosts, SecondLaunchHandsThePortToTheRunningCopy) {
+  MakePluginBundle(false);
+  // This process plays the running copy: it holds the lock and listens.
+  ASSERT_TRUE(MacModeratorTakeLock());
+  EXPECT_FALSE(MacModeratorTakeLock());  // a second holder is refused
+  MacModeratorStart(9501);
+  QTRY_VERIFY(MacBoothWindow() != nullptr);
+  EXPECT_EQ(gPort, 9501);
+
+  QProcess second;
+  second.start(kBuiltApp + QStringLiteral("/Contents/MacOS/Tavro Moderator"), {QStringLiteral("--port"), QStringLiteral("9502")});
+  ASSERT_TRUE(second.waitForFinished(10000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  const QList<QByteArray> line = ReadFile(MacPortFile()).trimmed().split(' ');
+  ASSERT_EQ(line.size(), 2);
+  EXPECT_EQ(line[1], QByteArray("9502"));
+  const double stamp = line[0].toDouble();
+  EXPECT_NEAR(stamp, double(QDateTime::currentMSecsSinceEpoch()), 60000.0);
+  QTRY_COMPARE(gPort, 9502);
+}
+
+TEST_F(Hosts, NotifiedPortsOutsideTheRangeAreIgnored) {
+  MakePluginBundle(false);
+  MacModeratorStart(9601);
+  QTRY_COMPARE(gPort, 9601);
+  for (const char* info : {"{\"port\":0}", "{\"port\":70000}", "{\"port\":\"9700\"}", "{\"port\":9700.5}", "{}"})
+    DarwinPostNotification("invalid.tavro.moderator.port", info);
+  DarwinPostNotification("invalid.tavro.moderator.port", "{\"port\":9602}");
+  QTRY_COMPARE(gPort, 9602);
+  QTest::qWait(100);
+  EXPECT_EQ(gPort, 9602);
+}
+
+TEST_F(Hosts, PlacementFitsTheAreaUntilTheUserResizes) {
+  MakePluginBundle(false);
+  MacBoothEnsure("http://127.0.0.1:9701/mod");
+  auto* window = static_cast<QWidget*>(MacBoothWindow());
+  ASSERT_NE(window, nullptr);
+  QTest::qWait(400);
+  const QRect vis = window->screen()->availableGeometry();
+  QRect area = vis.adjusted(12, 12, -12, -12);
+  if (area.width() < 200 || area.height() < 200) area = vis;
+  const QRect frame = window->frameGeometry();
+  EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+  // The preferred content of 1020 x 720, with the window frame, cut to the area.
+  const int frameW = frame.width() - window->width();
+  const int frameH = frame.height() - window->height();
+  EXPECT_EQ(frame.width(), std::min(1020 + frameW, area.width()));
+  EXPECT_EQ(frame.height(), std::min(720 + frameH, area.height()));
+  // New windows start at the lower-left corner of the area.
+  EXPECT_EQ(frame.left(), area.left());
+  EXPECT_EQ(frame.bottom(), area.bottom());
+
+  // Moved outside, it is put back inside.
+  window->move(area.right() + 300, area.top());
+  QTest::qWait(50);
+  MacPlaceAboveDock(window);
+  EXPECT_TRUE(area.contains(window->frameGeometry()));
+
+  // Once the user dragged an edge, placements keep the user's size.
+  MacBooth()->windowWillStartLiveResize();
+  window->resize(700, 460);
+  MacPlaceAboveDock(window);
+  QTest::qWait(400);
+  EXPECT_EQ(window->size(), QSize(700, 460));
+  EXPECT_LE(window->maximumWidth(), area.width());
+}

@@ -1,0 +1,167 @@
+// Phrase lookup, the caption walk, language changes, and the shipped packs.
+#include "BoothTestSupport.h"
+#include "booth/MacBtn.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <memory>
+
+using namespace boothtest;
+
+namespace {
+
+const QStringList kLanguages = {"en", "cy", "fr", "es", "de", "it", "pl", "pt", "ro", "ar"};
+
+void WritePacks(const QJsonObject& booth) {
+  WriteFile(DataFolder() + QStringLiteral("/web/lang.json"),
+            QJsonDocument(QJsonObject {{QStringLiteral("booth"), booth}}).toJson());
+  MacLangReset();
+}
+
+// Every caption shown by the tree: texts of buttons, labels, read-only
+// fields, placeholders, tool tips and pop-up items, as the walk sees them.
+struct Caption {
+  QObject* owner;
+  int item;  // pop-up item, or -1
+  QString slot;
+  QString text;
+};
+
+void Collect(QWidget* view, QList<Caption>* out) {
+  if (view->objectName() == QLatin1String("dyn") || qobject_cast<QAbstractItemView*>(view)) return;
+  if (auto* box = qobject_cast<QComboBox*>(view)) {
+    if (box->objectName() != QLatin1String("lang"))
+      for (int i = 0; i < box->count(); ++i) out->append({box, i, "item", box->itemText(i)});
+  } else if (qobject_cast<QPlainTextEdit*>(view)) {
+  } else if (auto* b = qobject_cast<QAbstractButton*>(view)) {
+    out->append({b, -1, "title", b->text()});
+  } else if (auto* l = qobject_cast<QLabel*>(view)) {
+    out->append({l, -1, "text", l->text()});
+  } else if (auto* f = qobject_cast<QLineEdit*>(view)) {
+    if (f->isReadOnly()) out->append({f, -1, "text", f->text()});
+    out->append({f, -1, "placeholder", f->placeholderText()});
+  }
+  out->append({view, -1, "tip", view->toolTip()});
+  for (QObject* child : view->children())
+    if (auto* w = qobject_cast<QWidget*>(child)) Collect(w, out);
+}
+
+QStringList Texts(QWidget* root) {
+  QList<Caption> all;
+  Collect(root, &all);
+  QStringList texts;
+  for (const Caption& c : all) texts << c.text;
+  return texts;
+}
+
+}  // namespace
+
+class Phrases : public BoothTest {};
+
+TEST_F(Phrases, LookupFallsBackToEnglish) {
+  WritePacks({{"en", QJsonObject {{"Guest", "Guest"}, {"Hold", "Hold on"}}},
+              {"fr", QJsonObject {{"Guest", ""}, {"Tips", "Pourboires"}, {"Odd", 3}}}});
+  EXPECT_EQ(MacPhrase(QStringLiteral("fr"), QStringLiteral("Tips")), QStringLiteral("Pourboires"));
+  EXPECT_EQ(MacPhrase(QStringLiteral("FR"), QStringLiteral("Tips")), QStringLiteral("Pourboires"));
+  EXPECT_EQ(MacPhrase(QStringLiteral("fr"), QStringLiteral("Guest")), QStringLiteral("Guest"));
+  EXPECT_EQ(MacPhrase(QStringLiteral("fr"), QStringLiteral("Odd")), QStringLiteral("Odd"));
+  EXPECT_EQ(MacPhrase(QStringLiteral("fr"), QStringLiteral("Hold")), QStringLiteral("Hold on"));
+  EXPECT_EQ(MacPhrase(QStringLiteral("de"), QStringLiteral("Tips")), QStringLiteral("Tips"));
+  EXPECT_EQ(MacPhrase(QString(), QStringLiteral("Hold")), QStringLiteral("Hold on"));
+  EXPECT_EQ(MacPhrase(QStringLiteral("fr"), QString()), QString());
+}
+
+TEST_F(Phrases, MissingOrBadFileIsTriedAgainLater) {
+  EXPECT_EQ(MacPhrase(QStringLiteral("fr"), QStringLiteral("Tips")), QStringLiteral("Tips"));
+  WriteFile(DataFolder() + QStringLiteral("/web/lang.json"), "{\"booth\": [1]}");
+  EXPECT_EQ(MacPhrase(QStringLiteral("fr"), QStringLiteral("Tips")), QStringLiteral("Tips"));
+  WritePacks({{"fr", QJsonObject {{"Tips", "Pourboires"}}}});
+  EXPECT_EQ(MacPhrase(QStringLiteral("fr"), QStringLiteral("Tips")), QStringLiteral("Pourboires"));
+}
+
+TEST_F(Phrases, SwitchingThereAndBackRestoresEveryCaption) {
+  InstallRuntime(true, true);
+  InstallLangJson();
+  auto b = std::make_unique<MacBoothController>();
+  b->build();
+  const QStringList english = Texts(b->_root);
+  b->applyLanguage(QStringLiteral("FR"));
+  EXPECT_EQ(MacAppliedLang(), QStringLiteral("fr"));
+  const QStringList french = Texts(b->_root);
+  ASSERT_EQ(french.size(), english.size());
+  EXPECT_NE(french, english);
+  EXPECT_EQ(b->_tabButtons[3]->title(), MacPhrase(QStringLiteral("fr"), QStringLiteral("Tips")));
+  EXPECT_EQ(b->_lang->itemText(2), QStringLiteral("French"));  // language names stay English
+  b->applyLanguage(QStringLiteral("de"));
+  b->applyLanguage(QString());
+  EXPECT_EQ(MacAppliedLang(), QStringLiteral("en"));
+  EXPECT_EQ(Texts(b->_root), english);
+}
+
+TEST_F(Phrases, RewrittenTextsStayAndNewLabelsJoinTheNextWalk) {
+  WritePacks({{"fr", QJsonObject {{"Tips", "Pourboires"}, {"Hold", "Pause"}, {"Waiting", "Attente"}}},
+              {"de", QJsonObject {{"Tips", "Trinkgeld"}}}});
+  auto b = std::make_unique<MacBoothController>();
+  b->build();
+  b->applyLanguage(QStringLiteral("fr"));
+  b->_status->setText(QStringLiteral("12 messages"));
+  QLabel* late = b->label(QStringLiteral("Hold"));
+  late->setParent(b->_pages.value(QStringLiteral("tips")));
+  QLabel* dyn = b->label(QStringLiteral("Tips"));
+  dyn->setObjectName(QStringLiteral("dyn"));
+  dyn->setParent(b->_pages.value(QStringLiteral("tips")));
+  b->applyLanguage(QStringLiteral("de"));
+  EXPECT_EQ(b->_status->text(), QStringLiteral("12 messages"));
+  EXPECT_EQ(b->_tabButtons[3]->title(), QStringLiteral("Trinkgeld"));
+  EXPECT_EQ(dyn->text(), QStringLiteral("Tips"));
+  // Its current text became its key; German has no entry, so it is English.
+  EXPECT_EQ(late->text(), QStringLiteral("Hold"));
+  b->applyLanguage(QStringLiteral("fr"));
+  EXPECT_EQ(late->text(), QStringLiteral("Pause"));
+  MacSetTitle(b->_wall, QStringLiteral("Tips"));
+  EXPECT_EQ(b->_wall->title(), QStringLiteral("Pourboires"));
+  b->applyLanguage(QStringLiteral("de"));
+  EXPECT_EQ(b->_wall->title(), QStringLiteral("Trinkgeld"));
+}
+
+TEST_F(Phrases, EveryShownCaptionHasAnEntryInEveryShippedPack) {
+  InstallLangJson();
+  const QJsonObject booth = MacLangAll().value(QStringLiteral("booth")).toObject();
+  for (const QString& lang : kLanguages) ASSERT_TRUE(booth.value(lang).isObject()) << lang.toStdString();
+
+  // Captions of the booth in set-up mode and ready, and the words the cards draw.
+  QSet<QString> captions;
+  for (int ready = 0; ready < 2; ++ready) {
+    if (ready) InstallRuntime(true, true);
+    for (int node = 0; node < 2; ++node) {
+      if (node) InstallRuntime(true, false);
+      auto b = std::make_unique<MacBoothController>();
+      b->build();
+      for (const QString& t : Texts(b->_root))
+        if (!t.isEmpty()) captions.insert(t);
+    }
+  }
+  for (const char* word : {"REQUEST", "PHOTO", "TIP", "VOTE", "GAME", "VENUE", "BLOCKED", "SHOUT", "HOT", "PLAYED",
+                           "REFUSE", "Guest", "Photo", "This phone cannot send until you unblock it."})
+    captions.insert(QString::fromUtf8(word));
+  // Data rather than captions: the DJ's default name and the playlist link form.
+  captions.remove(QStringLiteral("DJ"));
+  captions.remove(QStringLiteral("https://open.spotify.com/playlist/…"));
+
+  ASSERT_GT(captions.size(), 60);
+  for (const QString& lang : kLanguages) {
+    const QJsonObject pack = booth.value(lang).toObject();
+    for (const QString& caption : captions) {
+      const QJsonValue v = pack.value(caption);
+      EXPECT_TRUE(v.isString() && !v.toString().isEmpty())
+          << "pack " << lang.toStdString() << " lacks \"" << caption.toStdString() << "\"";
+    }
+  }
+}
