@@ -4,12 +4,13 @@ import { cleanLine, cleanColor } from './text.js';
 export const THEMES = ['club', 'wedding', 'event', 'lounge', 'garden', 'neon'];
 export const LANGS = ['en', 'cy', 'fr', 'es', 'de', 'it', 'pl', 'pt', 'ro', 'ar'];
 
+// Defaults match the booth's yes/no store: 16 switches start on, the rest off.
 const BOOLS = {
-  autoApprove: false, repeatMessages: false, allowMessages: true, gameChat: true, allowRequests: true,
-  allowPhotos: true, typedRequests: true, reqMusic: true, reqVideo: true, reqKaraoke: true, reqStyles: true,
-  reqDecades: true, reqArt: true, allowAllEmojis: false, allowMultipleEmojis: true, allowUnlimitedVoting: false,
-  allowGuestColors: true, allowReactions: true, allowWordFx: false, allowTipFx: true, allowVenueFx: true,
-  allowBackgroundFx: false, allowHotFx: true, showTipsOnWall: true, twitchSafeCheck: false, editLayout: false,
+  autoApprove: false, repeatMessages: true, allowMessages: true, gameChat: false, allowRequests: true,
+  allowPhotos: false, typedRequests: true, reqMusic: true, reqVideo: true, reqKaraoke: true, reqStyles: true,
+  reqDecades: true, reqArt: true, allowAllEmojis: false, allowMultipleEmojis: false, allowUnlimitedVoting: false,
+  allowGuestColors: false, allowReactions: true, allowWordFx: false, allowTipFx: false, allowVenueFx: false,
+  allowBackgroundFx: false, allowHotFx: true, showTipsOnWall: false, twitchSafeCheck: false, editLayout: false,
   beat: true, showQr: true, heroTimer: true, heroZoom: true, photoFocus: true, showReactCard: false,
   showTippersCard: false, qrCaptionHidden: false,
 };

@@ -30,6 +30,7 @@ const FEED_LINES = 12;
 const LIST_CAP = 500;
 const LOOK_MS = 8000;
 const VOTE_SHOW_CLOSED_MS = 30000;
+const REPLAY_GAP_MS = 15000; // "replay when quiet": this long with nothing featured brings back an older post
 
 const GUEST_STATUS = { pending: 'waiting', shown: 'on screen', rejected: 'not shown', removed: 'not shown' };
 const REQUEST_STATUS = { '': 'waiting', now: 'playing now', played: 'played', refuse: 'not played' };
@@ -205,10 +206,6 @@ export class Wall {
       else if (amount && !/\d/.test(text)) text = `${amount} ${text}`.slice(0, 200);
     }
     if (text === '' && photo) text = 'sent a photo';
-    if (!s.repeatMessages && !photo) {
-      const same = (this.postsByGuest.get(g.gid) ?? []).some((id) => this.posts.get(id)?.text.toLowerCase() === text.toLowerCase());
-      if (same) throw new HttpError(409, 'You already sent that.');
-    }
     const f = this.#filter(text);
     const now = this.now();
     const p = {
@@ -387,10 +384,12 @@ export class Wall {
     let changed = false;
     if (f.current && !this.night.hold && now - f.since >= hold) {
       f.current = null;
+      f.endedAt = f.since + hold;
       changed = true;
     }
     if (f.current && !this.posts.get(f.current)?.inFeed) {
       f.current = null;
+      f.endedAt = now;
       changed = true;
     }
     while (!f.current && !this.night.hold && f.queue.length) {
@@ -401,8 +400,34 @@ export class Wall {
       }
       changed = true;
     }
+    if (!f.current && this.#replayAt() <= now) {
+      const next = this.#replayNext();
+      if (next) {
+        f.current = next;
+        f.since = now;
+        f.replayed = next;
+        changed = true;
+      }
+    }
     if (changed) this.touch();
     return changed;
+  }
+
+  /** When a quiet wall replays an older post (ms), or Infinity. */
+  #replayAt() {
+    const f = this.featured;
+    if (f.current || f.queue.length || this.night.hold || !this.settings.repeatMessages) return Infinity;
+    return (f.endedAt ?? 0) + REPLAY_GAP_MS;
+  }
+
+  /** The shown post after the last replayed one, oldest first, wrapping round. */
+  #replayNext() {
+    const feed = [];
+    for (const p of this.posts.values()) if (p.inFeed && p.status === 'shown') feed.push(p);
+    if (!feed.length) return null;
+    feed.sort((a, b) => a.shownAt - b.shownAt);
+    const i = feed.findIndex((p) => p.id === this.featured.replayed);
+    return feed[(i + 1) % feed.length].id;
   }
 
   featuredPost() {
@@ -412,7 +437,8 @@ export class Wall {
 
   /** When the featured post next changes by itself (ms), or Infinity. */
   featuredUntil() {
-    if (!this.featured.current || this.night.hold) return Infinity;
+    if (this.night.hold) return Infinity;
+    if (!this.featured.current) return this.#replayAt();
     return this.featured.since + this.settings.duration * 1000;
   }
 
@@ -459,7 +485,7 @@ export class Wall {
 
   #unfeature(id) {
     this.featured.queue = this.featured.queue.filter((x) => x !== id);
-    if (this.featured.current === id) this.featured.current = null;
+    if (this.featured.current === id) { this.featured.current = null; this.featured.endedAt = this.now(); }
     this.advance();
   }
 
@@ -541,6 +567,7 @@ export class Wall {
 
   next() {
     const f = this.featured;
+    if (f.current) f.endedAt = this.now();
     f.current = null;
     if (!f.queue.length) {
       const oldest = [...this.posts.values()].find((p) => p.status === 'pending' && p.kind !== 'tip');
@@ -551,6 +578,7 @@ export class Wall {
   }
 
   skip() {
+    if (this.featured.current) this.featured.endedAt = this.now();
     this.featured.current = null;
     this.advance();
     this.touch();
@@ -560,6 +588,7 @@ export class Wall {
     for (const p of this.posts.values()) p.inFeed = false;
     this.featured.current = null;
     this.featured.queue = [];
+    this.featured.endedAt = this.now();
     this.touch();
   }
 

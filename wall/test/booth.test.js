@@ -92,6 +92,7 @@ test('booth post with a photo, album copy, clear-media removes only our copies',
   const s = await state(w);
   assert.equal(s.feed[0].name, 'DJ');
   assert.equal(s.feed[0].type, 'photo');
+  await call(w.base, 'POST', '/api/settings', { allowPhotos: true });
   const gid = await joinGuest(w.base);
   const id = (await call(w.base, 'POST', '/api/guest/post', { photo: dataUrl(makePng(9, 9)) }, as(gid))).json.id;
   await call(w.base, 'POST', '/api/show', { id });

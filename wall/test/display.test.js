@@ -99,6 +99,27 @@ test('the featured post rotates after its hold time, and hold keeps it', async (
   assert.equal(JSON.parse(await display(w)).featuredId, '');
 });
 
+test('a quiet wall replays older posts when replay is on, and not when it is off', async (t) => {
+  let now = Date.now();
+  const w = await startTestWall({ now: () => now });
+  t.after(() => w.stop());
+  await call(w.base, 'POST', '/api/settings', { duration: 5 });
+  const a = (await call(w.base, 'POST', '/api/booth-post', { text: 'first' })).json.id;
+  const b = (await call(w.base, 'POST', '/api/booth-post', { text: 'second' })).json.id;
+  const seen = [];
+  for (let i = 0; i < 12; i++) {
+    seen.push(JSON.parse(await display(w)).featuredId);
+    now += 5000;
+  }
+  // a, b (5 s each), 15 s quiet, replay a, 15 s quiet, replay b, ...
+  assert.deepEqual(seen, [a, b, '', '', '', a, '', '', '', b, '', '']);
+  await call(w.base, 'POST', '/api/settings', { repeatMessages: false });
+  for (let i = 0; i < 8; i++) {
+    now += 5000;
+    assert.equal(JSON.parse(await display(w)).featuredId, '');
+  }
+});
+
 test('vdjSearch comes from a request, cleaned, and clears on the plug-in report', async (t) => {
   const w = await startTestWall();
   t.after(() => w.stop());

@@ -33,6 +33,7 @@ test('guest page end to end in headless Chromium', { timeout: 90_000 }, async (t
   }
   const w = await startTestWall();
   t.after(() => w.stop());
+  await call(w.base, 'POST', '/api/settings', { allowPhotos: true });
   const profile = tempDir('tavro-chromium-');
   t.after(() => fs.rmSync(profile, { recursive: true, force: true }));
   // a fresh profile folder is the browser's --user-data-dir

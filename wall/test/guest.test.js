@@ -72,6 +72,7 @@ test('guest texts are cleaned and capped on the server', async (t) => {
 test('photos: real JPEG/PNG/WebP by content, bounded, stored under a server-chosen name', async (t) => {
   const w = await startTestWall();
   t.after(() => w.stop());
+  await call(w.base, 'POST', '/api/settings', { allowPhotos: true });
   const gid = await joinGuest(w.base);
   const ok = await call(w.base, 'POST', '/api/guest/post', { kind: 'photo', text: '', photo: dataUrl(makePng(40, 30), 'image/jpeg') }, as(gid));
   assert.equal(ok.status, 200);

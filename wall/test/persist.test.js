@@ -47,6 +47,7 @@ test('every acknowledged write survives SIGKILL', { timeout: 30_000 }, async (t)
   // a burst of writes in parallel (group commit), each answered only once saved
   const posts = await Promise.all([0, 1, 2, 3, 4].map((i) => call(base, 'POST', '/api/guest/post', { text: `msg ${i}`, cid: `c${i}` }, as(gid))));
   for (const r of posts) { assert.equal(r.status, 200); ids.push(r.json.id); }
+  await call(base, 'POST', '/api/settings', { allowPhotos: true });
   const photo = await call(base, 'POST', '/api/guest/post', { photo: dataUrl(makePng(20, 20)) }, as(gid));
   await call(base, 'POST', '/api/show', { id: ids[0] });
   await call(base, 'POST', '/api/reject', { id: ids[1] });
