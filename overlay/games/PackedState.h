@@ -2,17 +2,18 @@
 // LF-separated records of TAB-separated fields, field 0 being the tag.
 #pragma once
 
+#include "overlay/PackedRecords.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
+// SplitPacked (declared with the composer's record helpers) splits a packed
+// text into records: lines end at LF, one CR at the end of a line is dropped,
+// empty lines are skipped, and every other line is split at each TAB (empty
+// fields, a trailing one included, are kept).
 using PackedRecord = std::vector<std::string>;
 using PackedRecords = std::vector<PackedRecord>;
-
-// Splits a packed text into records: lines end at LF, one CR at the end of a
-// line is dropped, empty lines are skipped, and every other line is split at
-// each TAB (empty fields, a trailing one included, are kept).
-PackedRecords SplitPacked(const std::string& text);
 
 // An integer as C atoi reads it: leading blanks, an optional sign and digits up
 // to the first other character; anything else reads 0. Values beyond the int

@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(Race, ArrivalsAndEnds)
+TEST(RaceMotion, ArrivalsAndEnds)
 {
     EXPECT_DOUBLE_EQ(RaceTime(5000, 1000, 8000, "race"), 0.5);
     EXPECT_DOUBLE_EQ(RaceTime(0, 1000, 8000, "race"), 0.0);
@@ -27,7 +27,7 @@ TEST(Race, ArrivalsAndEnds)
     EXPECT_EQ(RacePlaceText(10), "11th Place");
 }
 
-TEST(Wheel, EasingAndPointer)
+TEST(WheelMotion, EasingAndPointer)
 {
     EXPECT_DOUBLE_EQ(WheelEase(0), 0);
     EXPECT_NEAR(WheelEase(0.82), 0.9, 1e-12);
@@ -41,7 +41,7 @@ TEST(Wheel, EasingAndPointer)
     EXPECT_GE(WedgeUnderPointer(1e300, 5), 0);
 }
 
-TEST(Place, ProjectionDistancesAndCountdown)
+TEST(PlaceMotion, ProjectionDistancesAndCountdown)
 {
     EXPECT_DOUBLE_EQ(WrapLongitude(190), -170);
     EXPECT_DOUBLE_EQ(WrapLongitude(-190), 170);
@@ -67,7 +67,7 @@ struct Ease {
     bool set = false;
 };
 
-TEST(Place, PinsEaseTheShortWayAndJumpFarMoves)
+TEST(PlaceMotion, PinsEaseTheShortWayAndJumpFarMoves)
 {
     std::unordered_map<std::string, Ease> eases;
     std::vector<Pin> pins = {{"Ann", 10, 179, 0}, {"Ann", 0, 0, 0}};
@@ -89,13 +89,13 @@ TEST(Place, PinsEaseTheShortWayAndJumpFarMoves)
     EXPECT_EQ(eases.size(), 2u);
 }
 
-TEST(Rankings, TiesShareAPlace)
+TEST(RankingPlaces, TiesShareAPlace)
 {
     EXPECT_EQ(RankPlaces({10, 10, 7, 7, 3}, 0), (std::vector<int>{1, 1, 3, 3, 5}));
     EXPECT_EQ(RankPlaces({7, 7, 3}, 2), (std::vector<int>{3, 3, 5}));
 }
 
-TEST(Boxes, PrizeBoardOrder)
+TEST(BoxMotion, PrizeBoardOrder)
 {
     auto row = [](const char* l, const char* col = "", int order = 0) {
         PrizeRow r;
@@ -120,7 +120,7 @@ TEST(Boxes, PrizeBoardOrder)
     EXPECT_DOUBLE_EQ(PrizeValue("$1 000.50 cash"), 1000.5);
 }
 
-TEST(Boxes, TimelineOfOneBox)
+TEST(BoxMotion, TimelineOfOneBox)
 {
     const double now = 100000;
     BoxPass b;
@@ -148,7 +148,7 @@ TEST(Boxes, TimelineOfOneBox)
     EXPECT_FALSE(l[0].plate);
 }
 
-TEST(Boxes, FinalRevealSendsOnlyThePlayersCard)
+TEST(BoxMotion, FinalRevealSendsOnlyThePlayersCard)
 {
     const double now = 100000;
     BoxPass b;
@@ -167,7 +167,7 @@ TEST(Boxes, FinalRevealSendsOnlyThePlayersCard)
     EXPECT_TRUE(l[1].shared);
 }
 
-TEST(Boxes, StatusAndPanelTexts)
+TEST(BoxMotion, StatusAndPanelTexts)
 {
     BoxPass b;
     b.phase = "offer";

@@ -1,0 +1,172 @@
+#include "overlay/games/GamePaint.h"
+
+#include "overlay/games/GameProbe.h"
+#include "overlay/games/PackedState.h"
+
+#include <QPainterPath>
+#include <QPen>
+#include <cmath>
+
+Col HexCol(const std::string& text, const Col& fallback)
+{
+    float rgb[3];
+    if (!PackedHexRgb(text, rgb))
+        return fallback;
+    return Col{rgb[0], rgb[1], rgb[2], 1.0f};
+}
+
+TextStyle GameStyle(const GamePaint& g, float size, const Col& col, bool wrap, bool centred)
+{
+    TextStyle s;
+    s.size = size;
+    s.lineHeight = 1.2f;
+    s.bold = true;
+    s.wrap = wrap;
+    s.centred = centred;
+    s.middle = true;
+    s.font = g.look.font;
+    s.col = col;
+    return s;
+}
+
+TextStyle FamilyStyle(const char* family, float size, const Col& col, bool wrap, bool bold, bool centred)
+{
+    TextStyle s;
+    s.size = size;
+    s.lineHeight = 1.2f;
+    s.bold = bold;
+    s.wrap = wrap;
+    s.centred = centred;
+    s.middle = true;
+    s.font = family;
+    s.col = col;
+    return s;
+}
+
+void GameLabel(const GamePaint& g, const std::string& text, const Box& box, const TextStyle& style)
+{
+    if (text.empty())
+        return;
+    if (GameProbe* p = CurrentGameProbe())
+        p->texts.push_back({text, box, style.col, style.size, style.wrap, style.centred});
+    if (g.ctx)
+        Label(g.ctx, text, box, style);
+}
+
+void GameFitLabel(const GamePaint& g, const std::string& text, const Box& box, TextStyle style, float lo, float hi)
+{
+    if (text.empty())
+        return;
+    style.size = FitText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), box, style, lo, hi);
+    GameLabel(g, text, box, style);
+}
+
+QColor ToQColor(const Col& c)
+{
+    QColor q;
+    q.setRgbF(Clampf(c.r, 0, 1), Clampf(c.g, 0, 1), Clampf(c.b, 0, 1), Clampf(c.a, 0, 1));
+    return q;
+}
+
+namespace {
+bool Finite(const Box& b)
+{
+    return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.w) && std::isfinite(b.h);
+}
+
+// Shapes sized from sent values (a bar for a huge member count) are cut to a
+// range the rasteriser handles; the card never shows past it.
+constexpr float kFar = 100000.0f;
+Box Tame(Box b)
+{
+    float x0 = Clampf(b.x, -kFar, kFar), y0 = Clampf(b.y, -kFar, kFar);
+    float x1 = Clampf(b.x + b.w, -kFar, kFar), y1 = Clampf(b.y + b.h, -kFar, kFar);
+    return Box{x0, y0, x1 - x0, y1 - y0};
+}
+}  // namespace
+
+void FillRect(QPainter* p, const Box& b0, const Col& c)
+{
+    if (!Finite(b0))
+        return;
+    const Box b = Tame(b0);
+    if (!p || !Finite(b) || b.w <= 0 || b.h <= 0)
+        return;
+    p->fillRect(QRectF(b.x, b.y, b.w, b.h), ToQColor(c));
+}
+
+void FillEllipse(QPainter* p, const Box& b0, const Col& c)
+{
+    if (!Finite(b0))
+        return;
+    const Box b = Tame(b0);
+    if (!p || !Finite(b) || b.w <= 0 || b.h <= 0)
+        return;
+    p->save();
+    p->setPen(Qt::NoPen);
+    p->setBrush(ToQColor(c));
+    p->drawEllipse(QRectF(b.x, b.y, b.w, b.h));
+    p->restore();
+}
+
+void FillDisc(QPainter* p, double cx, double cy, double r, const Col& c)
+{
+    FillEllipse(p, Box{static_cast<float>(cx - r), static_cast<float>(cy - r), static_cast<float>(2 * r),
+                       static_cast<float>(2 * r)},
+                c);
+}
+
+void StrokeLine(QPainter* p, double x0, double y0, double x1, double y1, const Col& c, double width)
+{
+    if (!p || !std::isfinite(x0 + y0 + x1 + y1))
+        return;
+    p->save();
+    QPen pen(ToQColor(c));
+    pen.setWidthF(width);
+    pen.setCapStyle(Qt::RoundCap);
+    p->setPen(pen);
+    p->drawLine(QPointF(x0, y0), QPointF(x1, y1));
+    p->restore();
+}
+
+void FillPolygon(QPainter* p, const std::vector<QPointF>& pts, const Col& c)
+{
+    if (!p || pts.size() < 3)
+        return;
+    p->save();
+    p->setPen(Qt::NoPen);
+    p->setBrush(ToQColor(c));
+    p->drawPolygon(pts.data(), static_cast<int>(pts.size()));
+    p->restore();
+}
+
+void FillRoundExact(QPainter* p, const Box& b0, double r, const Col& c)
+{
+    if (!Finite(b0))
+        return;
+    const Box b = Tame(b0);
+    if (!p || !Finite(b) || b.w <= 0 || b.h <= 0)
+        return;
+    p->save();
+    p->setPen(Qt::NoPen);
+    p->setBrush(ToQColor(c));
+    p->drawRoundedRect(QRectF(b.x, b.y, b.w, b.h), r, r);
+    p->restore();
+}
+
+void StrokeRoundExact(QPainter* p, const Box& b0, double r, const Col& c, double width)
+{
+    if (!Finite(b0))
+        return;
+    const Box b = Tame(b0);
+    if (!p || !Finite(b) || b.w <= 0 || b.h <= 0)
+        return;
+    p->save();
+    QPen pen(ToQColor(c));
+    pen.setWidthF(width);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
+    p->drawRoundedRect(QRectF(b.x, b.y, b.w, b.h), r, r);
+    p->restore();
+}

@@ -1,0 +1,69 @@
+// What every game screen paints with: the card's context, look, content box
+// and moment, the text styles of the card and a few plain shapes.
+#pragma once
+
+#include "overlay/DrawTypes.h"
+#include "overlay/TextStyle.h"
+#include "overlay/ThemeLook.h"
+
+#include <QPainter>
+#include <QPointF>
+#include <string>
+#include <vector>
+
+struct Canvas;
+struct OverlayFrame;
+
+// The colours that recur on the game card.
+namespace gamecol {
+inline Col Accent() { return ColBytes(52, 211, 153); }
+inline Col Gold(int a = 255) { return ColBytes(250, 204, 21, a); }
+inline Col Amber() { return ColBytes(255, 209, 102); }
+inline Col SoftWhite() { return ColBytes(226, 232, 240, 220); }
+inline Col Orange(int a = 255) { return ColBytes(255, 122, 24, a); }
+inline Col White(int a = 255) { return ColBytes(255, 255, 255, a); }
+}  // namespace gamecol
+
+// One game paint: the card canvas's context, the look, the content box, the
+// canvas size and the moment painted (GameNowMs).
+struct GamePaint {
+    QPainter* ctx = nullptr;
+    Canvas* canvas = nullptr;
+    ThemeLook look;
+    Box box;      // content box
+    int w = 0, h = 0;
+    double nowMs = 0;
+};
+
+// "#RRGGBB" (either case) as an opaque colour, else the fallback.
+Col HexCol(const std::string& text, const Col& fallback);
+
+// The card's text style: bold, the look's font, line height 1.2, vertically
+// centred; centred horizontally unless said otherwise.
+TextStyle GameStyle(const GamePaint& g, float size, const Col& col, bool wrap, bool centred = true);
+// A style in a named font family (the open-the-box screen has its own).
+TextStyle FamilyStyle(const char* family, float size, const Col& col, bool wrap, bool bold, bool centred = true);
+
+// Label of a UTF-8 text (reported to an attached probe).
+void GameLabel(const GamePaint& g, const std::string& text, const Box& box, const TextStyle& style);
+// Label at the FitText size between lo and hi for the box.
+void GameFitLabel(const GamePaint& g, const std::string& text, const Box& box, TextStyle style, float lo, float hi);
+
+QColor ToQColor(const Col& c);
+void FillRect(QPainter* p, const Box& b, const Col& c);
+void FillEllipse(QPainter* p, const Box& b, const Col& c);
+void FillDisc(QPainter* p, double cx, double cy, double r, const Col& c);
+void StrokeLine(QPainter* p, double x0, double y0, double x1, double y1, const Col& c, double width);
+void FillPolygon(QPainter* p, const std::vector<QPointF>& pts, const Col& c);
+// Rounded rectangle with exactly the radius given (callers clamp it).
+void FillRoundExact(QPainter* p, const Box& b, double r, const Col& c);
+void StrokeRoundExact(QPainter* p, const Box& b, double r, const Col& c, double width);
+
+inline float Clampf(float v, float lo, float hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline double Clampd(double v, double lo, double hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
