@@ -33,7 +33,7 @@ export function buildDisplay(wall, games, { now, joinUrl, port, vdjJob }) {
     showQr: n.tv && s.showQr,
     quiet: !n.tv,
     lookWord: look?.word ?? '',
-    tipEnabled: s.tipLinks.some((t) => t) && s.showTipsOnWall,
+    tipEnabled: s.tipLinks.some((t) => t),
     showReactCard: s.showReactCard,
     showTippersCard: s.showTippersCard,
     voteActive: !!v,

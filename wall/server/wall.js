@@ -195,7 +195,7 @@ export class Wall {
     if (kind === 'photo' && !photo) throw new HttpError(400, 'Add a photo first.');
     if (kind === 'photo' && !s.allowPhotos) throw new HttpError(403, 'Photos are closed right now.');
     if (kind === 'shoutout' && !s.allowMessages) throw new HttpError(403, 'Shout-outs are closed right now.');
-    if (kind === 'tip' && !s.tipLinks.some((t) => t)) throw new HttpError(403, 'Tips are not open tonight.');
+    if (kind === 'tip' && (!s.tipLinks.some((t) => t) || !s.showTipsOnWall)) throw new HttpError(403, 'Tips are not shown on the wall tonight.');
     let text = cleanLine(str(body.text) ?? '', LIMITS.text);
     if (text === '' && !photo && kind !== 'tip') throw new HttpError(400, 'Type a message first.');
     let amount = '';
@@ -328,7 +328,7 @@ export class Wall {
       posts,
       open: {
         messages: s.allowMessages, requests: s.allowRequests && !this.night.reqLock, photos: s.allowPhotos,
-        reactions: s.allowReactions, tips: s.tipLinks.some((t) => t), music: s.reqMusic, video: s.reqVideo,
+        reactions: s.allowReactions, tips: s.tipLinks.some((t) => t), tipPosts: s.showTipsOnWall, music: s.reqMusic, video: s.reqVideo,
         karaoke: s.reqKaraoke, styles: s.reqStyles, decades: s.reqDecades, reqLock: this.night.reqLock,
         colors: s.allowGuestColors, allEmojis: s.allowAllEmojis,
       },

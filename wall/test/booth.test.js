@@ -20,7 +20,7 @@ test('moderation moves posts between the booth lists', async (t) => {
     assert.equal((await call(w.base, 'POST', p, { id })).status, 200, p);
     assert.deepEqual(where(await state(w), id), lists, p);
   }
-  await call(w.base, 'POST', '/api/settings', { tipLinks: ['https://tip.example', '', ''] });
+  await call(w.base, 'POST', '/api/settings', { tipLinks: ['https://tip.example', '', ''], showTipsOnWall: true });
   const tip = (await call(w.base, 'POST', '/api/guest/post', { kind: 'tip', amount: '£5' }, as(gid))).json.id;
   let s = await state(w);
   assert.deepEqual(where(s, tip), ['tips']);
