@@ -19,6 +19,26 @@ void Texture::ReplaceRegion(const Region& r, int level, const void* bytes, size_
   for (int y = 0; y < r.h; ++y) {
     std::memcpy(px_.data() + (static_cast<size_t>(r.y + y) * w_ + r.x) * 4, src + bytesPerRow * y, rowBytes);
   }
+  if (!extentsValid_) {
+    for (int y = 0; y < h_; ++y) ScanRow(y);
+    extentsValid_ = true;
+  } else {
+    for (int y = r.y; y < r.y + r.h; ++y) ScanRow(y);
+  }
+}
+
+void Texture::ScanRow(int y) {
+  const uint8_t* row = px_.data() + static_cast<size_t>(y) * w_ * 4;
+  int first = 0, last = w_ - 1;
+  auto zero = [&](int x) {
+    uint32_t v;
+    std::memcpy(&v, row + static_cast<size_t>(x) * 4, 4);
+    return v == 0;
+  };
+  while (first < w_ && zero(first)) ++first;
+  while (last >= first && zero(last)) --last;
+  rowFirst_[y] = first;
+  rowLast_[y] = last;
 }
 
 void Texture::GetBytes(void* out, size_t bytesPerRow, const Region& r) const {
@@ -33,6 +53,7 @@ void Texture::GetBytes(void* out, size_t bytesPerRow, const Region& r) const {
 }
 
 void Texture::Fill(uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
+  extentsValid_ = false;
   for (size_t i = 0; i + 3 < px_.size(); i += 4) {
     px_[i] = b;
     px_[i + 1] = g;
@@ -86,15 +107,18 @@ bool Declares(const std::string& text, const char* stage, const char* name) {
 
 // ---- Device ----------------------------------------------------------------
 
-Device::Device() {
-  unsigned hc = std::thread::hardware_concurrency();
-  int helpers = hc > 1 ? static_cast<int>(std::min(hc - 1, 11u)) : 0;
-  pool_ = std::make_unique<WorkerPool>(helpers);
-}
+Device::Device(int helpers) { pool_ = std::make_unique<WorkerPool>(std::max(helpers, 0)); }
 
 Device::~Device() = default;
 
-std::shared_ptr<Device> Device::Create() { return std::shared_ptr<Device>(new Device()); }
+std::shared_ptr<Device> Device::Create() {
+  const unsigned hc = std::thread::hardware_concurrency();
+  return CreateWithThreads(hc > 1 ? static_cast<int>(std::min(hc - 1, 15u)) : 0);
+}
+
+std::shared_ptr<Device> Device::CreateWithThreads(int helpers) {
+  return std::shared_ptr<Device>(new Device(helpers));
+}
 
 WorkerPool& Device::Pool() { return *pool_; }
 
@@ -109,6 +133,10 @@ std::shared_ptr<Texture> Device::NewTexture(const TextureDescriptor& d) {
   t->usage_ = d.usage;
   t->storage_ = d.storage;
   t->px_.assign(static_cast<size_t>(d.width) * d.height * 4, 0);
+  // A new texture is all zero: every row empty.
+  t->rowFirst_.assign(static_cast<size_t>(d.height), d.width);
+  t->rowLast_.assign(static_cast<size_t>(d.height), -1);
+  t->extentsValid_ = true;
   ++texturesMade_;
   return t;
 }

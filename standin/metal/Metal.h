@@ -78,7 +78,16 @@ class Texture {
   void GetBytes(void* out, size_t bytesPerRow, const Region& r) const;
   // The pixels, rows of exactly 4 * Width() bytes (BGRA).
   const uint8_t* Bytes() const { return px_.data(); }
-  uint8_t* MutableBytes() { return px_.data(); }
+  // Writable pixels; the row extents below are unknown afterwards.
+  uint8_t* MutableBytes() {
+    extentsValid_ = false;
+    return px_.data();
+  }
+  // For each row, the first and last texel that is not fully zero (first >
+  // last: an empty row), kept by ReplaceRegion so that draws can skip
+  // transparent parts. Null while unknown.
+  const int32_t* RowFirst() const { return extentsValid_ ? rowFirst_.data() : nullptr; }
+  const int32_t* RowLast() const { return extentsValid_ ? rowLast_.data() : nullptr; }
   // Clears the whole texture to one BGRA value (helper for hosts and tests).
   void Fill(uint8_t b, uint8_t g, uint8_t r, uint8_t a);
 
@@ -90,6 +99,9 @@ class Texture {
   unsigned usage_ = 0;
   StorageMode storage_ = StorageMode::Shared;
   std::vector<uint8_t> px_;
+  std::vector<int32_t> rowFirst_, rowLast_;
+  bool extentsValid_ = false;
+  void ScanRow(int y);
 };
 
 // Which native implementation a function stands for.
@@ -168,6 +180,9 @@ class WorkerPool;
 class Device : public std::enable_shared_from_this<Device> {
  public:
   static std::shared_ptr<Device> Create();
+  // With a given number of worker threads besides the caller (0: the
+  // caller rasterises alone). Create() picks one from the machine.
+  static std::shared_ptr<Device> CreateWithThreads(int helpers);
   ~Device();
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
@@ -193,7 +208,7 @@ class Device : public std::enable_shared_from_this<Device> {
   int TexturesMade() const { return texturesMade_; }
 
  private:
-  Device();
+  explicit Device(int helpers);
   std::unique_ptr<WorkerPool> pool_;
   bool failTextures_ = false;
   bool failPipelines_ = false;

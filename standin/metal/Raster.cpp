@@ -8,6 +8,10 @@
 #include "standin/metal/Metal.h"
 #include "standin/metal/WorkerPool.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mtl {
 namespace {
 
@@ -158,6 +162,18 @@ struct DrawJob {
   bool clampS = true, clampT = true;
   int blendMode = 0;  // 0 none, 1 premultiplied source-over, 2 any other
   ColorAttachmentDescriptor blend;
+  // Fast path: premultiplied source-over with a constant colour and, for
+  // textures, linear clamped sampling of an axis-aligned quad. Integer
+  // arithmetic; the column table holds x0, x1 and the 0..256 weight of x1.
+  bool fast = false;
+  uint32_t flat = 0;       // fs_color: the colour as packed BGRA8
+  uint32_t alpha256 = 256; // fs_tex: the colour's alpha as 0..256
+  const int32_t* colX0 = nullptr;
+  const int32_t* colX1 = nullptr;
+  const uint16_t* colF = nullptr;
+  bool colWhole = false;   // every column weight is 0: texels line up with pixels
+  const int32_t* rowFirst = nullptr;  // non-zero texel range per texture row, if known
+  const int32_t* rowLast = nullptr;
 };
 
 inline int Wrap(int i, int n, bool clamp) {
@@ -196,6 +212,160 @@ inline void Sample(const DrawJob& j, float u, float v, float out[4]) {
   }
 }
 
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+// (a * (256 - f) + b * f) / 256, rounded, per 8-bit channel, f in 0..256.
+inline uint32_t Lerp256(uint32_t a, uint32_t b, uint32_t f) {
+  const uint32_t g = 256 - f;
+  const uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
+  const uint32_t ag = (((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f + 0x00800080u) & 0xFF00FF00u;
+  return rb | ag;
+}
+// Every channel times k / 256, rounded, k in 0..256.
+inline uint32_t Scale256(uint32_t c, uint32_t k) {
+  const uint32_t rb = (((c & 0x00FF00FFu) * k + 0x00800080u) >> 8) & 0x00FF00FFu;
+  const uint32_t ag = (((c >> 8) & 0x00FF00FFu) * k + 0x00800080u) & 0xFF00FF00u;
+  return rb | ag;
+}
+// Every channel times k / 255 (rounded), k in 0..255.
+inline uint32_t Scale255(uint32_t c, uint32_t k) {
+  uint32_t rb = (c & 0x00FF00FFu) * k + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t ag = ((c >> 8) & 0x00FF00FFu) * k + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return rb | ag;
+}
+// Per-channel add, saturating at 255.
+inline uint32_t AddSat(uint32_t a, uint32_t b) {
+  uint32_t rb = (a & 0x00FF00FFu) + (b & 0x00FF00FFu);
+  rb |= 0x01000100u - ((rb >> 8) & 0x00010001u);
+  uint32_t ag = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu);
+  ag |= 0x01000100u - ((ag >> 8) & 0x00010001u);
+  return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
+}
+// Premultiplied source-over of s onto the pixel at d.
+inline void Over(uint8_t* d, uint32_t s) {
+  const uint32_t sa = s >> 24;
+  if (sa == 255) {
+    Store32(d, s);
+  } else if (s != 0) {
+    Store32(d, AddSat(s, Scale255(Load32(d), 255 - sa)));
+  }
+}
+
+#if defined(__SSE2__)
+// Four pixels at once: s times a256 / 256 (when below 256), then
+// premultiplied source-over onto d. The same integer steps as Scale256,
+// Scale255 and AddSat, so the results equal the one-pixel path.
+inline __m128i Over4(__m128i s, __m128i d, uint32_t a256) {
+  const __m128i mask = _mm_set1_epi32(0x00FF00FF);
+  if (a256 < 256) {
+    const __m128i k = _mm_set1_epi16(static_cast<short>(a256));
+    const __m128i h = _mm_set1_epi16(128);
+    const __m128i rb = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(s, mask), k), h), 8);
+    const __m128i ag =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(s, 8), mask), k), h), 8);
+    s = _mm_or_si128(rb, _mm_slli_epi16(ag, 8));
+  }
+  __m128i a = _mm_srli_epi32(s, 24);
+  a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+  const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), a);
+  const __m128i r128 = _mm_set1_epi16(128);
+  __m128i rb = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, mask), inv), r128);
+  rb = _mm_srli_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), 8);
+  __m128i ag = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(d, 8), mask), inv), r128);
+  ag = _mm_srli_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), 8);
+  return _mm_adds_epu8(s, _mm_or_si128(rb, _mm_slli_epi16(ag, 8)));
+}
+#endif
+
+void FastSpan(const DrawJob& j, const Tri& t, int y, double py, int lo, int hi) {
+  uint8_t* d = j.dst + (static_cast<size_t>(y) * j.dw + lo) * 4;
+  if (!j.textured) {
+    int x = lo;
+#if defined(__SSE2__)
+    const __m128i s4 = _mm_set1_epi32(static_cast<int>(j.flat));
+    for (; x + 4 <= hi; x += 4, d += 16) {
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), Over4(s4, dv, 256));
+    }
+#endif
+    for (; x < hi; ++x, d += 4) Over(d, j.flat);
+    return;
+  }
+  // Texture row pair and weight for this pixel row (v depends on y only).
+  const double v = t.v.dy * py + t.v.base;
+  const double ty = v * j.th - 0.5;
+  const double fy0 = std::floor(ty);
+  const uint32_t fy = static_cast<uint32_t>(std::lround((ty - fy0) * 256.0));
+  const int ya = Wrap(static_cast<int>(fy0), j.th, true), yb = Wrap(static_cast<int>(fy0) + 1, j.th, true);
+  const uint8_t* r0 = j.tex + static_cast<size_t>(ya) * j.tw * 4;
+  const uint8_t* r1 = j.tex + static_cast<size_t>(yb) * j.tw * 4;
+  const uint32_t a256 = j.alpha256;
+  if (j.rowFirst) {
+    // Only pixels that read a non-zero texel can change the target.
+    const int32_t* f = j.rowFirst;
+    const int32_t* l = j.rowLast;
+    const int32_t tmin = std::min(f[ya], f[yb]), tmax = std::max(l[ya], l[yb]);
+    if (tmin > tmax) return;
+    // Columns map to texels in increasing order, so the range is one span.
+    const int32_t* c0 = j.colX0;
+    const int32_t* c1 = j.colX1;
+    const int nlo = static_cast<int>(std::lower_bound(c1 + lo, c1 + hi, tmin) - c1);
+    const int nhi = static_cast<int>(std::upper_bound(c0 + lo, c0 + hi, tmax) - c0);
+    if (nlo >= nhi) return;
+    d += static_cast<size_t>(nlo - lo) * 4;
+    lo = nlo;
+    hi = nhi;
+  }
+  if (fy == 0 || fy == 256) {
+    // One texture row: pixel rows line up with texel rows.
+    const uint8_t* r = fy == 0 ? r0 : r1;
+    if (j.colWhole) {
+      int x = lo;
+#if defined(__SSE2__)
+      // Texels one to one with pixels: four neighbours load as one.
+      for (; x + 4 <= hi; x += 4, d += 16) {
+        const int32_t tx = j.colX0[x];
+        if (j.colX0[x + 3] != tx + 3) break;
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + tx * 4));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), Over4(sv, dv, a256));
+      }
+#endif
+      for (; x < hi; ++x, d += 4) {
+        uint32_t s = Load32(r + j.colX0[x] * 4);
+        if (a256 < 256) s = Scale256(s, a256);
+        Over(d, s);
+      }
+      return;
+    }
+    for (int x = lo; x < hi; ++x, d += 4) {
+      uint32_t s = Lerp256(Load32(r + j.colX0[x] * 4), Load32(r + j.colX1[x] * 4), j.colF[x]);
+      if (a256 < 256) s = Scale256(s, a256);
+      Over(d, s);
+    }
+    return;
+  }
+  for (int x = lo; x < hi; ++x, d += 4) {
+    const int32_t x0 = j.colX0[x], x1 = j.colX1[x];
+    const uint32_t fx = j.colF[x];
+    const uint32_t p00 = Load32(r0 + x0 * 4), p10 = Load32(r0 + x1 * 4);
+    const uint32_t p01 = Load32(r1 + x0 * 4), p11 = Load32(r1 + x1 * 4);
+    if ((p00 | p10 | p01 | p11) == 0) continue;  // transparent: nothing to blend
+    const uint32_t top = Lerp256(p00, p10, fx);
+    const uint32_t bot = Lerp256(p01, p11, fx);
+    uint32_t s = Lerp256(top, bot, fy);
+    if (a256 < 256) s = Scale256(s, a256);
+    Over(d, s);
+  }
+}
+
 void RunRows(const DrawJob& j, int y0, int y1) {
   for (int ti = 0; ti < j.triCount; ++ti) {
     const Tri& t = j.tris[ti];
@@ -206,6 +376,10 @@ void RunRows(const DrawJob& j, int y0, int y1) {
       int lo, hi;
       RowSpan(t, py, j.dw, &lo, &hi);
       if (lo >= hi) continue;
+      if (j.fast) {
+        FastSpan(j, t, y, py, lo, hi);
+        continue;
+      }
       const double px0 = lo + 0.5;
       float u = static_cast<float>(t.u.dx * px0 + t.u.dy * py + t.u.base);
       float v = static_cast<float>(t.v.dx * px0 + t.v.dy * py + t.v.base);
@@ -331,6 +505,71 @@ void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, int vertexStart, i
   else
     j.blendMode = 2;
 
+  // Fast path when every triangle shares one constant colour and, for a
+  // texture, u follows x and v follows y alone.
+  std::vector<int32_t> colX0, colX1;
+  std::vector<uint16_t> colF;
+  {
+    const Tri& t0 = tris.front();
+    // Planes are compared with a tolerance far below one 8-bit step over
+    // the whole target (the two triangles of a quad give the same plane up
+    // to rounding).
+    const double span = std::max(W, H) + 1.0;
+    auto same = [&](const Plane& a, const Plane& b, double scale) {
+      return std::fabs(a.dx - b.dx) * span * scale < 1e-4 && std::fabs(a.dy - b.dy) * span * scale < 1e-4 &&
+             std::fabs(a.base - b.base) * scale < 1e-4;
+    };
+    bool constColour = true;
+    for (const Tri& t : tris)
+      for (int k = 0; k < 4; ++k)
+        if (std::fabs(t.c[k].dx) * span > 1e-4 || std::fabs(t.c[k].dy) * span > 1e-4 ||
+            std::fabs(t.c[k].base - t0.c[k].base) > 1e-4)
+          constColour = false;
+    bool ok = j.blendMode == 1 && constColour;
+    if (ok && textured) {
+      ok = j.linear && j.clampS && j.clampT && std::fabs(t0.u.dy) * span * j.tw < 1e-4 &&
+           std::fabs(t0.v.dx) * span * j.th < 1e-4;
+      for (const Tri& t : tris)
+        if (!same(t.u, t0.u, j.tw) || !same(t.v, t0.v, j.th)) ok = false;
+    }
+    if (ok) {
+      auto c01 = [](double v) { return std::clamp(v, 0.0, 1.0); };
+      const double a = c01(t0.c[3].base);
+      if (textured) {
+        j.alpha256 = static_cast<uint32_t>(std::lround(a * 256.0));
+        colX0.resize(W);
+        colX1.resize(W);
+        colF.resize(W);
+        for (int x = 0; x < W; ++x) {
+          const double u = t0.u.dx * (x + 0.5) + t0.u.base;
+          const double tx = u * j.tw - 0.5;
+          const double fx0 = std::floor(tx);
+          int ix = static_cast<int>(fx0);
+          long f = std::lround((tx - fx0) * 256.0);
+          if (f >= 256) {  // a whisker below the next texel: take that texel
+            ++ix;
+            f = 0;
+          }
+          colX0[x] = Wrap(ix, j.tw, true);
+          colX1[x] = Wrap(ix + 1, j.tw, true);
+          colF[x] = static_cast<uint16_t>(f);
+        }
+        j.colX0 = colX0.data();
+        j.colX1 = colX1.data();
+        j.colF = colF.data();
+        j.colWhole = std::all_of(colF.begin(), colF.end(), [](uint16_t f) { return f == 0; });
+        if (t0.u.dx > 0 && fragTex_->RowFirst()) {
+          j.rowFirst = fragTex_->RowFirst();
+          j.rowLast = fragTex_->RowLast();
+        }
+      } else {
+        auto b = [&](double v) { return static_cast<uint32_t>(std::lround(c01(v) * 255.0)); };
+        j.flat = (b(t0.c[3].base) << 24) | (b(t0.c[0].base) << 16) | (b(t0.c[1].base) << 8) | b(t0.c[2].base);
+      }
+      j.fast = true;
+    }
+  }
+
   double minY = tris[0].minY, maxY = tris[0].maxY, minX = tris[0].minX, maxX = tris[0].maxX;
   for (const Tri& t : tris) {
     minY = std::min(minY, t.minY);
@@ -349,7 +588,7 @@ void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, int vertexStart, i
     RunRows(j, y0, y1);
     return;
   }
-  const int chunk = std::max(4, rows / (workers * 3));
+  const int chunk = std::max(4, rows / (workers * 2));
   pool.ParallelFor(rows, chunk, [&](int b0, int b1) { RunRows(j, y0 + b0, y0 + b1); });
 }
 

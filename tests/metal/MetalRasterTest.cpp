@@ -198,6 +198,38 @@ TEST(MetalRaster, LargeQuadSameAcrossRowBands) {
   for (int y = 0; y < 400; ++y) ASSERT_EQ(r.Px(320, y)[3], 255);
 }
 
+TEST(MetalRaster, FastAndGeneralPathsAgree) {
+  // Premultiplied source-over onto a cleared target equals drawing with
+  // blending off; the first takes the integer path (with its skipping of
+  // transparent texels), the second the general one.
+  Rig fast(40, 30), general(40, 30);
+  mtl::RenderPipelineDescriptor d;
+  d.vertexFunction = general.lib->NewFunction("vs_main");
+  d.fragmentFunction = general.lib->NewFunction("fs_tex");
+  d.color0.blendingEnabled = false;
+  general.texPipe = general.dev->NewRenderPipelineState(d);
+  uint8_t px[16 * 8 * 4] = {};
+  unsigned seed = 7;
+  for (int i = 0; i < 16 * 8; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    if ((seed >> 28) < 6) continue;  // leave some texels empty
+    const uint8_t a = static_cast<uint8_t>(seed >> 8);
+    px[i * 4 + 3] = a;
+    px[i * 4 + 2] = static_cast<uint8_t>(a * ((seed >> 16) & 0xFF) / 255);
+    px[i * 4 + 1] = static_cast<uint8_t>(a / 2);
+    px[i * 4] = static_cast<uint8_t>(a / 3);
+  }
+  for (Rig* r : {&fast, &general}) {
+    auto tex = r->dev->NewTexture({mtl::PixelFormat::BGRA8Unorm, 16, 8, 1, mtl::kUsageShaderRead});
+    tex->ReplaceRegion({0, 0, 16, 8}, 0, px, 64);
+    const float c[4] = {1, 1, 1, 0.7f};
+    r->Quad(1.3f, 2.6f, 37.f, 23.f, c, tex);
+  }
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      for (int k = 0; k < 4; ++k) ASSERT_NEAR(fast.Px(x, y)[k], general.Px(x, y)[k], 2) << x << "," << y << "/" << k;
+}
+
 TEST(MetalTexture, RegionReplaceAndReadBack) {
   auto dev = mtl::Device::Create();
   EXPECT_FALSE(dev->NewTexture({mtl::PixelFormat::BGRA8Unorm, 0, 4}));
