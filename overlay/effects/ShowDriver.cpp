@@ -9,6 +9,9 @@
 #include "overlay/effects/ShowWords.h"
 #include "plugin/frame/OverlayFrame.h"
 
+static_assert(sizeof(OverlayMetal::Impl::fxAcc) / sizeof(float) == kFxSlots);
+static_assert(sizeof(OverlayMetal::Impl::fxFired) / sizeof(int) == kFxSlots);
+
 int WordAnim(const OverlayFrame& frame) {
   return LookFromWords(frame.lookWord, frame.wordFx, frame.type, frame.text, frame.name);
 }
