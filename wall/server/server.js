@@ -638,6 +638,12 @@ async function main() {
   process.on('SIGINT', () => stop(0));
 }
 
-if (process.argv[1] && import.meta.url === pathToFileURL(fs.realpathSync(process.argv[1])).href) {
-  main();
+function runAsScript() {
+  try {
+    return !!process.argv[1] && import.meta.url === pathToFileURL(fs.realpathSync(process.argv[1])).href;
+  } catch {
+    return false;
+  }
 }
+
+if (runAsScript()) main();

@@ -32,12 +32,16 @@ test('guest page end to end in headless Chromium', { timeout: 90_000 }, async (t
     return;
   }
   const w = await startTestWall();
-  t.after(() => w.stop());
   await call(w.base, 'POST', '/api/settings', { allowPhotos: true });
   const profile = tempDir('tavro-chromium-');
-  t.after(() => fs.rmSync(profile, { recursive: true, force: true }));
+  let browser = null;
+  t.after(async () => {
+    await browser?.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+    await w.stop();
+  });
   // a fresh profile folder is the browser's --user-data-dir
-  const browser = await chromium.launchPersistentContext(profile, {
+  browser = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
     headless: true,
     timeout: 30_000,
@@ -45,7 +49,6 @@ test('guest page end to end in headless Chromium', { timeout: 90_000 }, async (t
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync'],
   });
-  t.after(() => browser.close());
   const page = browser.pages()[0] ?? await browser.newPage();
   page.setDefaultTimeout(15_000);
   const outside = [];
