@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 float g_tvTextScale = 1.0f;
 
@@ -31,8 +33,28 @@ bool HasFamily(const QString& f) { return QFontDatabase::hasFamily(f); }
 
 }  // namespace
 
+namespace {
+
+QString ResolveFamily(const QString& want);
+
+}  // namespace
+
 QString TvFontFamily(const char* family) {
-  const QString want = (family && *family) ? QString::fromUtf8(family) : QStringLiteral("Helvetica Neue");
+  // Resolved once per name: the font database is slow to ask.
+  static std::mutex lock;
+  static std::map<std::string, QString> known;
+  const std::string key = family ? family : "";
+  std::lock_guard<std::mutex> g(lock);
+  auto it = known.find(key);
+  if (it != known.end()) return it->second;
+  const QString r = ResolveFamily(!key.empty() ? QString::fromStdString(key) : QStringLiteral("Helvetica Neue"));
+  known.emplace(key, r);
+  return r;
+}
+
+namespace {
+
+QString ResolveFamily(const QString& want) {
   if (HasFamily(want)) return want;
   // The looks' families and the free fonts that stand in for them.
   static const struct {
@@ -52,9 +74,11 @@ QString TvFontFamily(const char* family) {
       if (alt && HasFamily(QString::fromLatin1(alt))) return QString::fromLatin1(alt);
   }
   // An unknown family falls back to the default face.
-  if (want != QLatin1String("Helvetica Neue")) return TvFontFamily("Helvetica Neue");
+  if (want != QLatin1String("Helvetica Neue")) return ResolveFamily(QStringLiteral("Helvetica Neue"));
   return QStringLiteral("DejaVu Sans");
 }
+
+}  // namespace
 
 std::unique_ptr<TextSetter> MakeSetter(const QString& text, const TextStyle& style) {
   auto s = std::make_unique<TextSetter>();

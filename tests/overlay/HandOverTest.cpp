@@ -1,8 +1,11 @@
 // OverlayMetal on the render thread: device set-up, posting, replay, Close.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "OverlayRig.h"
 #include "overlay/Canvas.h"
+#include "overlay/Composer.h"
 #include "overlay/GpuTex.h"
 #include "plugin/frame/OverlayFrame.h"
 
@@ -207,6 +210,47 @@ TEST(OverlayTextures, CanvasBeginRefusesEmptySize) {
   EXPECT_FALSE(UploadCanvas(dev.get(), slot, c, false));
   ASSERT_TRUE(c.Begin(3, 2, false));
   EXPECT_EQ(c.px.size(), 24u);
+}
+
+}  // namespace
+
+namespace {
+
+std::atomic<int> gTicks{0};
+bool CountingGame(OverlayMetal::Impl& impl, const OverlayFrame& frame, int, int) {
+  ++gTicks;
+  if (frame.gameKind == "touch") impl.animating = true;  // an animated screen
+  return false;
+}
+
+// Paints counted over a short window with no new frames posted.
+int PaintsWithoutPosts(const char* kind, const char* phase) {
+  ComposerSeams seams;
+  seams.paintGame = CountingGame;
+  gComposerSeams = &seams;
+  OverlayMetal r;
+  Target t(64, 64);
+  OverlayFrame f;
+  f.showQr = false;
+  f.gameActive = true;
+  f.gameKind = kind;
+  f.gamePhase = phase;
+  r.Draw(t.enc.get(), 64, 64, f);
+  WaitPublished(r.State());
+  gTicks = 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const int n = gTicks;
+  r.Close();
+  gComposerSeams = nullptr;
+  return n;
+}
+
+TEST(OverlayPainter, RepaintsOnItsOwnWhileAnimating) {
+  // Horse race: about every 16 ms; an animating screen: about every 33 ms;
+  // a still card: never. Loose bounds: the machine may be busy.
+  EXPECT_GE(PaintsWithoutPosts("horserace", "race"), 4);
+  EXPECT_GE(PaintsWithoutPosts("touch", "intro"), 3);
+  EXPECT_EQ(PaintsWithoutPosts("quiz", "question"), 0);
 }
 
 }  // namespace
