@@ -116,3 +116,41 @@ test('guest page end to end in headless Chromium', { timeout: 90_000 }, async (t
   assert.equal(w.wall.posts.size, 3);
   assert.deepEqual(outside, [], 'no outside assets');
 });
+
+test('browser booth page approves a waiting post; the looks page applies a look', { timeout: 60_000 }, async (t) => {
+  const chromium = await loadPlaywright();
+  if (!chromium || !fs.existsSync(CHROMIUM)) {
+    t.skip('needs playwright-core and /usr/bin/chromium (make test installs both)');
+    return;
+  }
+  const w = await startTestWall();
+  const profile = tempDir('tavro-chromium-');
+  let browser = null;
+  t.after(async () => {
+    await browser?.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+    await w.stop();
+  });
+  const gid = (await call(w.base, 'POST', '/api/guest/join', { name: 'Bea' })).json.gid;
+  const id = (await call(w.base, 'POST', '/api/guest/post', { text: 'Approve me <b>now</b>' }, { 'X-Tavro-Guest': gid })).json.id;
+  browser = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM, headless: true, timeout: 30_000,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+  const page = browser.pages()[0] ?? await browser.newPage();
+  page.setDefaultTimeout(15_000);
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(`${w.base}/mod`);
+  await page.waitForSelector('#pending .item');
+  assert.equal(await page.textContent('#pending .item .t div:nth-child(2)'), 'Approve me <b>now</b>', 'guest text shown as text');
+  await page.click('#pending .item button.yes');
+  await until(() => w.wall.posts.get(id).status === 'shown', 'the post shown');
+  await page.waitForSelector('#feed .item');
+  await page.goto(`${w.base}/bg`);
+  await page.waitForSelector('.look');
+  await page.click('.look:nth-child(3)');
+  await until(() => w.wall.guestLook === 'neon', 'the neon look');
+  assert.deepEqual(errors, []);
+});
