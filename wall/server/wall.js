@@ -24,6 +24,8 @@ export const GUEST_LOOKS = [
 ];
 
 export const BASIC_EMOJIS = ['❤️', '🔥', '😂', '👏', '🎉', '😍'];
+// One emoji (with modifiers, joiners and variation selectors), or one flag.
+const ONE_EMOJI = /^(?:\p{Extended_Pictographic}(?:\p{Emoji_Modifier}|\uFE0F|\u20E3|\u200D\p{Extended_Pictographic})*|\p{Regional_Indicator}{2})$/u;
 const VOTE_COLORS = ['255,122,24', '168,85,247', '52,211,153', '59,130,246'];
 const BUILT_IN_WORDS = ['fuck', 'shit', 'cunt', 'bitch', 'bastard', 'wanker', 'twat', 'dick', 'prick', 'slut', 'whore', 'nigger', 'faggot', 'retard'];
 const FEED_LINES = 12;
@@ -276,7 +278,7 @@ export class Wall {
     if (!s.allowReactions) throw new HttpError(403, 'Reactions are closed right now.');
     const emoji = str(body.emoji) ?? '';
     const ok = s.allowAllEmojis
-      ? emoji.length > 0 && emoji.length <= 16 && /^\p{Extended_Pictographic}/u.test(emoji) && !/[\s,:\t]/.test(emoji)
+      ? emoji.length > 0 && emoji.length <= 16 && ONE_EMOJI.test(emoji)
       : BASIC_EMOJIS.includes(emoji);
     if (!ok) throw new HttpError(400, 'Pick one of the reactions.');
     const id = str(body.id) ?? this.featuredPost()?.id;

@@ -187,6 +187,10 @@ test('reactions and hot posts, votes once unless unlimited', async (t) => {
   assert.equal((await call(w.base, 'POST', '/api/guest/react', { emoji: '🔥' }, as(ids[1]))).status, 409);
   assert.equal((await call(w.base, 'POST', '/api/guest/react', { emoji: '🦄' }, as(ids[2]))).status, 400, 'only the basic set');
   await call(w.base, 'POST', '/api/guest/react', { emoji: '❤️' }, as(ids[2]));
+  await call(w.base, 'POST', '/api/settings', { allowAllEmojis: true });
+  for (const bad of ['🔥:9', '🔥,x', 'abc', '🔥🔥']) {
+    assert.equal((await call(w.base, 'POST', '/api/guest/react', { emoji: bad }, as(ids[3]))).status, 400, bad);
+  }
   await call(w.base, 'POST', '/api/guest/react', { emoji: '🔥' }, as(ids[3]));
   const d = JSON.parse((await call(w.base, 'GET', '/api/display')).text);
   assert.equal(d.hot, true);
