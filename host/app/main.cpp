@@ -1,0 +1,161 @@
+// wall-host: plays the DJ host for the wall plug-in on this machine.
+//
+//   wall-host [--headless] [--seconds N] [--out PICTURE.png] [--size WxH]
+//             [--fps N] [--effect-off] [--log FILE] [--install] BUNDLE
+//
+// It loads BUNDLE's library, switches the effect on and draws it over a
+// moving test picture at the output's frame rate. With a display it shows a
+// window; headless (no display, or --headless) it writes the picture to
+// --out every second. It runs until SIGINT/SIGTERM or for --seconds.
+// --install first runs the Node.js and plug-in update installers against the
+// configured services (as the booth's "Install Node" and "Update" do) and
+// exits.
+#include <QApplication>
+#include <QTimer>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host/HostWindow.h"
+#include "host/WallHost.h"
+#include "platform/NodeRuntime.h"
+#include "platform/ServiceAddresses.h"
+#include "platform/UpdateInstall.h"
+
+namespace {
+
+std::atomic<bool> gStop{false};
+
+void OnSignal(int) { gStop = true; }
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: wall-host [--headless] [--seconds N] [--out PICTURE.png] [--size WxH] [--fps N]\n"
+               "                 [--effect-off] [--log FILE] [--install] BUNDLE\n");
+}
+
+void Progress(int percent, void* what) {
+  std::fprintf(stderr, "%s: %d%%\n", static_cast<const char*>(what), percent);
+}
+
+int RunInstallers() {
+  ServiceApplyTrust();
+  std::string message;
+  bool node = PlatformInstallNode(message, &Progress, const_cast<char*>("Node.js"));
+  std::printf("Node.js install: %s%s\n", node ? "done" : "failed", message.empty() ? "" : (": " + message).c_str());
+  bool update = PlatformInstallPluginUpdate(message, &Progress, const_cast<char*>("Update"));
+  std::printf("Plug-in update: %s%s\n", update ? "done" : "not installed",
+              message.empty() ? "" : (": " + message).c_str());
+  std::printf("Plug-in bundle: %s\n", PluginInstallTarget().c_str());
+  return node && update ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  HostOptions options;
+  bool headless = false, install = false;
+  double seconds = 0;
+  std::string out = "wall-host-tv.png";
+  std::string logPath;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* name) -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "%s needs a value\n", name);
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--headless") headless = true;
+    else if (a == "--install") install = true;
+    else if (a == "--effect-off") options.effectOn = false;
+    else if (a == "--seconds") seconds = std::atof(value("--seconds").c_str());
+    else if (a == "--out") out = value("--out");
+    else if (a == "--log") logPath = value("--log");
+    else if (a == "--fps") options.fps = std::atoi(value("--fps").c_str());
+    else if (a == "--size") {
+      std::string s = value("--size");
+      if (std::sscanf(s.c_str(), "%dx%d", &options.width, &options.height) != 2) {
+        Usage();
+        return 2;
+      }
+    } else if (a == "--help" || a == "-h") {
+      Usage();
+      return 0;
+    } else if (!a.empty() && a[0] == '-') {
+      Usage();
+      return 2;
+    } else {
+      options.bundle = a;
+    }
+  }
+  if (install) return RunInstallers();
+  if (options.bundle.empty()) {
+    Usage();
+    return 2;
+  }
+
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (!headless && (!display || !*display) && (!wayland || !*wayland) && (!platform || !*platform)) headless = true;
+  if (headless && (!platform || std::strcmp(platform, "offscreen") != 0)) {
+    // No screen: the booth and the moderator application run offscreen too.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+
+  std::FILE* log = stdout;
+  if (!logPath.empty()) log = std::fopen(logPath.c_str(), "a");
+  options.log = log ? log : stdout;
+
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnSignal;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+
+  QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(!headless);
+  WallHost host(options);
+  std::string error;
+  if (!host.Load(error)) {
+    std::fprintf(stderr, "wall-host: %s\n", error.c_str());
+    return 1;
+  }
+  host.StartRendering();
+  const char* home = std::getenv("HOME");
+  std::printf("Tavro wall host: %s loaded, %dx%d at %d frames a second\n", host.Info().name ? host.Info().name : "?",
+              options.width, options.height, options.fps);
+  std::printf("Guests join at http://%s:%d/?v=9\n", HostLanAddress().c_str(), WallPortFromLayout(home ? home : ""));
+  std::fflush(stdout);
+
+  std::unique_ptr<HostWindow> window;
+  QTimer writer;
+  if (headless) {
+    std::printf("Headless: the TV picture is written to %s every second\n", out.c_str());
+    std::fflush(stdout);
+    QObject::connect(&writer, &QTimer::timeout, [&] { host.WritePicture(out); });
+    writer.start(1000);
+  } else {
+    window = std::make_unique<HostWindow>(host);
+    window->show();
+  }
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (gStop) app.quit();
+  });
+  watch.start(100);
+  if (seconds > 0) QTimer::singleShot(static_cast<int>(seconds * 1000), &app, [&] { app.quit(); });
+
+  app.exec();
+  if (headless) host.WritePicture(out);
+  window.reset();
+  host.Shutdown();
+  std::printf("Tavro wall host: stopped after %ld frames\n", host.FramesDrawn());
+  if (log && log != stdout) std::fclose(log);
+  return 0;
+}
