@@ -77,6 +77,12 @@ QString MacEnglishKey(const QObject* object, const char* key) {
   return object->property(key).toString();
 }
 
+QString MacEnglishItem(const QComboBox* box, int index) {
+  if (!box || index < 0 || index >= box->count()) return {};
+  const QString english = box->itemData(index, kItemEnglishRole).toString();
+  return english.isEmpty() ? box->itemText(index) : english;
+}
+
 void MacSetTitle(QAbstractButton* button, const QString& english) {
   if (!button || english.isEmpty()) return;
   button->setProperty("macEng", english);

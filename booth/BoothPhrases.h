@@ -6,6 +6,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QComboBox;
 class QObject;
 class QWidget;
 
@@ -33,6 +34,11 @@ void MacTranslate(QWidget* view, const QString& from, const QString& to);
 // "macEngPh", "macEngTip").
 void MacSwapText(QObject* object, const char* key, const QString& current, const QString& from, const QString& to,
                  const std::function<void(const QString&)>& setter);
+
+// The English text of a pop-up item whatever language it shows (the walk
+// keeps it; an item never walked answers its own text). Actions that send an
+// item's title (the look word) send this.
+QString MacEnglishItem(const QComboBox* box, int index);
 
 // The English key stored on an object for a slot, empty when none.
 QString MacEnglishKey(const QObject* object, const char* key);
