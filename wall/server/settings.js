@@ -88,7 +88,7 @@ export function checkSettings(body, { lenient = false } = {}) {
       if (typeof v !== 'string') { if (!lenient) return bad(rawKey); continue; }
       let t = cleanLine(v, TEXTS[k].max);
       if (k === 'theme') t = THEMES.includes(t.toLowerCase()) ? t.toLowerCase() : 'club';
-      if (k === 'lang') { t = t.toLowerCase(); if (!LANGS.includes(t)) { if (!lenient) return bad(rawKey); continue; } }
+      if (k === 'lang') { t = t.toLowerCase(); if (!LANGS.includes(t)) continue; } // an unknown code keeps the language
       changes[k] = t;
     } else if (k === 'tipLinks') {
       if (!Array.isArray(v) || v.length > 3 || v.some((x) => typeof x !== 'string')) { if (!lenient) return bad(rawKey); continue; }

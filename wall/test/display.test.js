@@ -170,11 +170,14 @@ test('settings: the plug-in body is taken, wrong types change nothing, display e
     [false, true, false, 30, 'neon', 'fr', 150, true, true]);
   const s = (await call(w.base, 'GET', '/api/state')).json.settings;
   assert.equal(s.duration, 12.5);
-  for (const bad of [{ hotNeed: 'lots', autoApprove: false }, { autoApprove: 'yes' }, { tipLinks: 'x' }, { colors: { shoutout: [1, 2] } }, { lang: 'xx' }]) {
+  for (const bad of [{ hotNeed: 'lots', autoApprove: false }, { autoApprove: 'yes' }, { tipLinks: 'x' }, { colors: { shoutout: [1, 2] } }, { lang: 7 }]) {
     const r = await call(w.base, 'POST', '/api/settings', bad);
     assert.equal(r.status, 400, JSON.stringify(bad));
   }
   assert.equal((await call(w.base, 'GET', '/api/state')).json.settings.autoApprove, true, 'a rejected body stores nothing');
+  await call(w.base, 'POST', '/api/settings', { lang: '', autoApprove: false });
+  const kept = (await call(w.base, 'GET', '/api/state')).json.settings;
+  assert.deepEqual([kept.lang, kept.autoApprove], ['fr', false], 'an empty or unknown language keeps the language, the rest is taken');
   await call(w.base, 'POST', '/api/settings', { colors: { photo: [1, 2, 300] }, opacity: 55 });
   const s2 = (await call(w.base, 'GET', '/api/state')).json.settings;
   assert.deepEqual(s2.colors.photo, [1, 2, 255]);
