@@ -3,7 +3,9 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "overlay/OverlayImpl.h"
@@ -204,6 +206,99 @@ TEST(ThemeBit, LayerOfAFullShowPaintsAtEveryStep) {
   int tree = 0;
   for (int x = 0; x < 1280; ++x) tree += qAlpha(layer.pixel(x, static_cast<int>(0.8 * 720))) > 0;
   EXPECT_GT(tree, 100);
+}
+
+}  // namespace
+
+namespace {
+
+using Rgb = std::array<int, 3>;
+
+struct ColourCase {
+  int kind;
+  std::vector<Rgb> colours;  // the opaque colours of the drawing's table
+};
+
+// Every opaque colour that a drawing's table names shows up in its pixels
+// (the particle's own colour is (201, 101, 51); the rider's dark parts are
+// (161, 71, 31)).
+TEST(ThemeBit, DrawingsUseTheirTablesColours) {
+  const Rgb bit{201, 101, 51};
+  const Rgb white{255, 255, 255};
+  const ColourCase cases[] = {
+      {5, {{120, 72, 36}, {22, 130, 58}, {16, 100, 48}, {250, 204, 21}, {220, 38, 38}, {37, 99, 235}}},
+      {6, {{200, 32, 40}, {24, 24, 28}, {250, 204, 21}, {244, 196, 160}, white, {20, 20, 24}}},
+      {7, {{248, 250, 252}, {24, 24, 28}, {249, 115, 22}, {220, 38, 38}, {120, 72, 36}}},
+      {8, {{220, 38, 38}, white}},
+      {9, {bit, {250, 204, 21}}},
+      {10, {{30, 30, 40}}},
+      {11, {{230, 110, 18}, {190, 78, 12}, {34, 120, 40}, {40, 16, 8}}},
+      {12, {{12, 12, 16}, {230, 214, 200}, {0, 0, 0}, {210, 214, 220}}},
+      {13, {{12, 12, 16}, {210, 200, 180}, {0, 0, 0}, {210, 214, 220}}},
+      {14, {{168, 16, 28}, {90, 0, 10}}},
+      {15, {{150, 12, 22}}},
+      {16, {{24, 24, 32}}},
+      {17, {{250, 170, 30}, {250, 204, 21}, {255, 244, 180}}},
+      {18, {{214, 176, 110}, {90, 60, 30}, bit, white, {40, 40, 48}}},
+      {20, {bit, {161, 71, 31}, {60, 36, 18}, {40, 24, 14}, {37, 99, 180}, {214, 170, 130}, {20, 16, 14},
+            {40, 40, 44}}},
+      {21, {{255, 220, 80}, {255, 255, 220}}},
+      {22, {bit, white, {250, 204, 21}}},
+      {23, {{16, 18, 28}, {250, 204, 21}, {226, 232, 240}, white, {220, 38, 38}}},
+      {26, {white}},
+      {32, {bit, {226, 232, 240}}},
+      {35, {{210, 220, 235}, white}},
+      {39, {white}},
+      {40, {bit, {161, 98, 7}}},
+      {41, {{226, 232, 240}}},
+      {42, {bit}},
+      {43, {bit}},
+      {44, {bit, {185, 28, 28}, {69, 26, 3}}},
+      {45, {{220, 38, 38}, {249, 115, 22}, {250, 204, 21}, {34, 197, 94}, {37, 99, 235}, {79, 70, 229},
+            {147, 51, 234}}},
+      {46, {bit, {30, 32, 40}, {255, 244, 200}}},
+      {47, {white}},
+      {48, {{255, 146, 72}, {214, 92, 48}, {90, 70, 40}, {46, 168, 72}}},
+      {49, {{108, 36, 148}, {42, 142, 62}}},
+  };
+  for (const ColourCase& c : cases) {
+    Bit b = Make(c.kind, 200, 200, 7.9f, 8.0f);
+    b.angle = 0;
+    b.vx = 0;
+    b.vy = 0;
+    b.r = static_cast<uint8_t>(bit[0]);
+    b.g = static_cast<uint8_t>(bit[1]);
+    b.b = static_cast<uint8_t>(bit[2]);
+    if (c.kind == 21) b.vx = 100;
+    if (c.kind == 46) {
+      b.w = 30;
+      b.h = 80;
+    }
+    if (c.kind == 47) b.w = b.h = 4;
+    if (c.kind == 45) b.life = 1.0f;  // a full half circle
+    Painted p = Paint(b);
+    std::set<Rgb> seen;
+    for (int y = 0; y < p.img.height(); ++y)
+      for (int x = 0; x < p.img.width(); ++x) {
+        QRgb px = p.img.pixel(x, y);
+        if (qAlpha(px) == 255) seen.insert({qRed(px), qGreen(px), qBlue(px)});
+      }
+    for (const Rgb& want : c.colours)
+      EXPECT_TRUE(seen.count(want)) << "kind " << c.kind << " misses " << want[0] << "," << want[1] << ","
+                                    << want[2];
+  }
+}
+
+TEST(ThemeBit, UnitFloorsOfThePictures) {
+  // A house uses a unit of at least 18 pixels, a goblet 14.
+  EXPECT_EQ(Paint(Make(44, 10, 10)).img, Paint(Make(44, 18, 18)).img);
+  EXPECT_EQ(Paint(Make(32, 6, 9)).img, Paint(Make(32, 14, 14)).img);
+  // A drop's shading is at least 4 pixels high.
+  Bit drop = Make(14, 20, 10);
+  Painted p = Paint(drop);
+  int shade = 0;
+  for (int y = 0; y < p.img.height(); ++y) shade += p.img.pixel(300, y) == qRgba(90, 0, 10, 255);
+  EXPECT_EQ(shade, 4);
 }
 
 }  // namespace
