@@ -50,7 +50,7 @@ export function buildDisplay(wall, games, { now, joinUrl, port, vdjJob }) {
     if (val === null || typeof val === 'object') continue; // flat only
     o[k] = val;
   }
-  if (g.until) until = Math.min(until, g.until);
+  if (typeof g.until === 'number') until = Math.min(until, g.until); // 0 or a past time: rebuild on every poll
   Object.assign(o, {
     allowMessages: s.allowMessages,
     allowRequests: s.allowRequests,

@@ -24,7 +24,10 @@ export function createGames(ctx) {
     action() {
       return { httpStatus: 501, reply: { ok: false, error: NOT_READY } };
     },
+    /** The plug-in's report of a finished music check: {id, ok, filepath, title}. */
     onMusicVerify() {},
+    /** The plug-in ran n script jobs (game jobs and searches alike) since its last report. */
+    onVdjAck() {},
     onMeter() {},
     snapshot() {
       return {};

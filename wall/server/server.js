@@ -275,6 +275,7 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
   post('/api/vdj-ack', ({ body }) => {
     if (typeof body.n !== 'number' || !Number.isFinite(body.n) || body.n < 0) throw new HttpError(400, 'n must be a count.');
     vdjAcks += Math.trunc(body.n);
+    games.onVdjAck?.(Math.trunc(body.n));
     return { ok: true, acks: vdjAcks };
   });
   post('/api/music-verify', async ({ body }) => {
