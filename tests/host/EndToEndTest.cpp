@@ -1,0 +1,207 @@
+// The whole wall on this machine: the host program loads the built plug-in
+// bundle headless, the plug-in seeds and starts the real wall server, a
+// guest's shout-out is approved, and it reaches the frame handed to the
+// renderer; the written TV picture carries a QR code of the join address.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int FreePort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+struct Reply {
+  int status = 0;
+  std::string body;
+};
+
+// One HTTP/1.1 request on loopback; status 0 when nothing answered.
+Reply Http(int port, const std::string& method, const std::string& path, const std::string& body = "",
+           const std::string& extraHeaders = "") {
+  Reply r;
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  timeval tv{3, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return r;
+  }
+  std::string req = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                    "\r\nConnection: close\r\nContent-Type: application/json\r\nContent-Length: " +
+                    std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
+  ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
+  std::string data;
+  char buf[8192];
+  for (;;) {
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (data.size() > 12 && data.rfind("HTTP/1.1 ", 0) == 0) r.status = std::atoi(data.c_str() + 9);
+  size_t cut = data.find("\r\n\r\n");
+  if (cut != std::string::npos) r.body = data.substr(cut + 4);
+  // Chunked replies: good enough to search for keys in.
+  return r;
+}
+
+// The text value of a key in a flat JSON reply.
+std::string Field(const std::string& json, const std::string& key) {
+  size_t at = json.find("\"" + key + "\":\"");
+  if (at == std::string::npos) return "";
+  at += key.size() + 4;
+  return json.substr(at, json.find('"', at) - at);
+}
+
+bool WaitFor(const std::function<bool()>& ok, int seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (ok()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return ok();
+}
+
+class WallEndToEnd : public ::testing::Test {
+ protected:
+  std::string home;
+  std::string dataDir;
+  int port = 0;
+  pid_t host = -1;
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/tavro-e2e-XXXXXX";
+    home = ::mkdtemp(tmpl);
+    dataDir = home + "/Library/Application Support/TAVRO/video-wall";
+    fs::create_directories(dataDir);
+    port = FreePort();
+    std::ofstream(dataDir + "/layout.ini") << "net_mode=2\nnet_port=" << port << "\n";
+  }
+
+  void TearDown() override {
+    if (host > 0) {
+      ::kill(host, SIGKILL);
+      ::waitpid(host, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove_all(home, ec);
+  }
+
+  void StartHost() {
+    const std::string bundle = std::string(TAVRO_OUT_DIR) + "/Tavro Video Wall.bundle";
+    host = ::fork();
+    if (host == 0) {
+      ::setenv("HOME", home.c_str(), 1);
+      ::setenv("TAVRO_FRAME_LOG", (home + "/frames.log").c_str(), 1);
+      ::setenv("TAVRO_LISTEN_HOST", "127.0.0.1", 1);
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      int out = ::open((home + "/host.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      const std::string picture = home + "/tv.png";
+      ::execl(TAVRO_WALL_HOST, "wall-host", "--headless", "--seconds", "90", "--size", "960x540", "--fps", "30",
+              "--out", picture.c_str(), bundle.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_GT(host, 0);
+  }
+
+  // Exit status of the host after SIGTERM, or -1 when it did not end in time.
+  int StopHost() {
+    ::kill(host, SIGTERM);
+    for (int i = 0; i < 300; ++i) {
+      int status = 0;
+      if (::waitpid(host, &status, WNOHANG) == host) {
+        host = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
+  }
+};
+
+TEST_F(WallEndToEnd, ApprovedShoutOutReachesTheRendererAndTheQrCodeTheTvPicture) {
+  StartHost();
+  ASSERT_TRUE(WaitFor([&] { return Http(port, "GET", "/api/display").status == 200; }, 40))
+      << ReadFile(home + "/host.out");
+  // The plug-in copied the wall files out of the bundle before starting the server.
+  EXPECT_TRUE(fs::exists(dataDir + "/server/server.js"));
+
+  Reply join = Http(port, "POST", "/api/guest/join", "{\"name\":\"Ana\"}");
+  ASSERT_EQ(join.status, 200) << join.body;
+  const std::string gid = Field(join.body, "gid");
+  ASSERT_FALSE(gid.empty()) << join.body;
+  Reply post = Http(port, "POST", "/api/guest/post", "{\"kind\":\"shoutout\",\"text\":\"Hello from table four\"}",
+                    "X-Tavro-Guest: " + gid + "\r\n");
+  ASSERT_EQ(post.status, 200) << post.body;
+  const std::string id = Field(post.body, "id");
+  ASSERT_FALSE(id.empty()) << post.body;
+  ASSERT_EQ(Http(port, "POST", "/api/show", "{\"id\":\"" + id + "\"}").status, 200);
+
+  const std::string frames = home + "/frames.log";
+  ASSERT_TRUE(WaitFor([&] { return ReadFile(frames).find(id + ":shoutout:Ana:Hello from table four;") != std::string::npos; },
+                      20))
+      << ReadFile(frames);
+  EXPECT_NE(ReadFile(frames).find("featured=" + id + "\ttext=Hello from table four"), std::string::npos);
+
+  // The join card: the QR code in the written picture decodes to the join address.
+  const std::string joinUrl = Field(Http(port, "GET", "/api/display").body, "joinUrl");
+  ASSERT_FALSE(joinUrl.empty());
+  if (std::system("command -v zbarimg >/dev/null 2>&1") == 0) {
+    const std::string picture = home + "/tv.png";
+    const std::string decoded = home + "/qr.txt";
+    const std::string cmd = "zbarimg -q --raw '" + picture + "' > '" + decoded + "' 2>/dev/null";
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          if (!fs::exists(picture) || std::system(cmd.c_str()) != 0) return false;
+          return ReadFile(decoded).find(joinUrl) != std::string::npos;
+        },
+        20))
+        << "decoded: " << ReadFile(decoded) << " want " << joinUrl;
+  }
+
+  // A clean stop: the plug-in shuts its server down.
+  EXPECT_EQ(StopHost(), 0) << ReadFile(home + "/host.out");
+  EXPECT_TRUE(WaitFor([&] { return Http(port, "GET", "/api/display").status == 0; }, 10));
+  EXPECT_NE(ReadFile(home + "/host.out").find("stopped after"), std::string::npos);
+}
+
+}  // namespace
