@@ -16,21 +16,25 @@ function freePort() {
   });
 }
 
-async function spawnWall(dataDir, port, starter = process.pid) {
-  const child = spawn(process.execPath, [SERVER, String(starter), String(port)], {
-    cwd: path.dirname(SERVER), env: { ...process.env, TAVRO_DATA: dataDir, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: dataDir },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  const base = `http://127.0.0.1:${port}`;
-  for (let i = 0; i < 100; i++) {
-    try {
-      await call(base, 'GET', '/api/display');
-      return { child, base };
-    } catch {
-      await new Promise((r) => setTimeout(r, 50));
+/** Start server.js as the system does, on a free loopback port (another port when that one was taken meanwhile). */
+async function spawnWall(dataDir, starter = process.pid) {
+  for (let attempt = 0; attempt < 3; attempt++) {
+    const port = await freePort();
+    const child = spawn(process.execPath, [SERVER, String(starter), String(port)], {
+      cwd: path.dirname(SERVER), env: { ...process.env, TAVRO_DATA: dataDir, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: dataDir },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    const base = `http://127.0.0.1:${port}`;
+    for (let i = 0; i < 100 && child.exitCode === null; i++) {
+      try {
+        await call(base, 'GET', '/api/display');
+        return { child, base };
+      } catch {
+        await new Promise((r) => setTimeout(r, 50));
+      }
     }
+    child.kill('SIGKILL');
   }
-  child.kill('SIGKILL');
   throw new Error('wall did not start');
 }
 
@@ -39,8 +43,7 @@ const exited = (child) => new Promise((r) => (child.exitCode !== null ? r(child.
 test('every acknowledged write survives SIGKILL', { timeout: 30_000 }, async (t) => {
   const dataDir = tempDir();
   t.after(() => fs.rmSync(dataDir, { recursive: true, force: true }));
-  const port = await freePort();
-  let { child, base } = await spawnWall(dataDir, port);
+  let { child, base } = await spawnWall(dataDir);
   t.after(() => child.kill('SIGKILL'));
   const gid = (await call(base, 'POST', '/api/guest/join', { name: 'Ann' })).json.gid;
   const ids = [];
@@ -60,7 +63,7 @@ test('every acknowledged write survives SIGKILL', { timeout: 30_000 }, async (t)
   child.kill('SIGKILL');
   await exited(child);
 
-  ({ child, base } = await spawnWall(dataDir, port));
+  ({ child, base } = await spawnWall(dataDir));
   const s = (await call(base, 'GET', '/api/state')).json;
   assert.equal(s.venuePin, pin);
   assert.equal(s.feed.map((p) => p.id).includes(ids[0]), true);
@@ -84,7 +87,7 @@ test('the wall stops when its starter is gone', { timeout: 15_000 }, async (t) =
   const dataDir = tempDir();
   t.after(() => fs.rmSync(dataDir, { recursive: true, force: true }));
   const sleeper = spawn(process.execPath, ['-e', 'setTimeout(()=>{}, 60000)'], { stdio: 'ignore' });
-  const { child } = await spawnWall(dataDir, await freePort(), sleeper.pid);
+  const { child } = await spawnWall(dataDir, sleeper.pid);
   t.after(() => child.kill('SIGKILL'));
   sleeper.kill('SIGKILL');
   assert.equal(await exited(child), 0);
