@@ -5,9 +5,9 @@ export const MAX_PIXELS = 20_000_000;
 
 /** {type, ext, width, height} for a JPEG, PNG or WebP picture, or null. */
 export function sniffImage(buf) {
-  if (!Buffer.isBuffer(buf) || buf.length < 24) return null;
+  if (!Buffer.isBuffer(buf) || buf.length < 12) return null;
   if (buf[0] === 0x89 && buf.toString('latin1', 1, 4) === 'PNG' && buf.readUInt32BE(4) === 0x0d0a1a0a) {
-    if (buf.toString('latin1', 12, 16) !== 'IHDR') return null;
+    if (buf.length < 24 || buf.toString('latin1', 12, 16) !== 'IHDR') return null;
     return sized('image/png', 'png', buf.readUInt32BE(16), buf.readUInt32BE(20));
   }
   if (buf[0] === 0xff && buf[1] === 0xd8 && buf[2] === 0xff) return jpegSize(buf);

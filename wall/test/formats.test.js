@@ -1,0 +1,89 @@
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { sniffImage, withinBounds, decodeDataUrl } from '../server/images.js';
+import { cleanLine, cleanSearch, packLines, parseCsv, csvLine, songKey } from '../server/text.js';
+import { makePng } from './helpers.js';
+
+function jpeg(width, height, { sof = 0xc0, app = true } = {}) {
+  const parts = [Buffer.from([0xff, 0xd8])];
+  if (app) parts.push(Buffer.from([0xff, 0xe0, 0x00, 0x10, ...Buffer.from('JFIF\0'), 1, 1, 0, 0, 1, 0, 1, 0, 0]));
+  const sofSeg = Buffer.from([0xff, sof, 0x00, 0x11, 0x08, 0, 0, 0, 0, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1]);
+  sofSeg.writeUInt16BE(height, 5);
+  sofSeg.writeUInt16BE(width, 7);
+  parts.push(sofSeg, Buffer.from([0xff, 0xd9]));
+  return Buffer.concat(parts);
+}
+
+function webp(chunk, width, height) {
+  const b = Buffer.alloc(40);
+  b.write('RIFF', 0, 'latin1');
+  b.writeUInt32LE(32, 4);
+  b.write('WEBP', 8, 'latin1');
+  b.write(chunk, 12, 'latin1');
+  if (chunk === 'VP8 ') {
+    b.set([0x9d, 0x01, 0x2a], 23);
+    b.writeUInt16LE(width, 26);
+    b.writeUInt16LE(height, 28);
+  } else if (chunk === 'VP8L') {
+    b[20] = 0x2f;
+    b.writeUInt32LE(((height - 1) << 14) | (width - 1), 21);
+  } else {
+    b.writeUIntLE(width - 1, 24, 3);
+    b.writeUIntLE(height - 1, 27, 3);
+  }
+  return b;
+}
+
+test('pictures are recognised by their bytes, with their size', () => {
+  const cases = [
+    ['png', makePng(3, 2), { type: 'image/png', width: 3, height: 2 }],
+    ['jpeg baseline', jpeg(640, 480), { type: 'image/jpeg', width: 640, height: 480 }],
+    ['jpeg progressive, no APP0', jpeg(10, 20, { sof: 0xc2, app: false }), { type: 'image/jpeg', width: 10, height: 20 }],
+    ['webp lossy', webp('VP8 ', 300, 200), { type: 'image/webp', width: 300, height: 200 }],
+    ['webp lossless', webp('VP8L', 16384, 1), { type: 'image/webp', width: 16384, height: 1 }],
+    ['webp extended', webp('VP8X', 5000, 4000), { type: 'image/webp', width: 5000, height: 4000 }],
+    ['gif', Buffer.from('GIF89a'.padEnd(40, '\0')), null],
+    ['html', Buffer.from('<html><body>hello</body></html>'), null],
+    ['svg', Buffer.from('<svg xmlns="http://www.w3.org/2000/svg"></svg>'), null],
+    ['truncated png', makePng(3, 2).subarray(0, 20), null],
+    ['jpeg without a frame header', Buffer.from([0xff, 0xd8, 0xff, 0xda, 0, 4, 0, 0, ...new Array(20).fill(0)]), null],
+    ['zero-sized png', (() => { const b = makePng(1, 1); b.writeUInt32BE(0, 16); return b; })(), null],
+  ];
+  for (const [what, bytes, want] of cases) {
+    const got = sniffImage(bytes);
+    if (want === null) assert.equal(got, null, what);
+    else assert.deepEqual({ type: got?.type, width: got?.width, height: got?.height }, want, what);
+  }
+  assert.equal(withinBounds({ width: 4096, height: 4096 }), true);
+  assert.equal(withinBounds({ width: 4097, height: 10 }), false);
+  assert.equal(withinBounds({ width: 4096, height: 4096 }, 4096, 10_000_000), false);
+  assert.equal(decodeDataUrl('data:image/png;base64,!!!', 100), null);
+  assert.equal(decodeDataUrl('data:image/png,plain', 100), null);
+  assert.deepEqual(decodeDataUrl(`data:x;base64,${Buffer.alloc(101).toString('base64')}`, 100), { tooBig: true });
+});
+
+test('song search text is cleaned as the host search expects', () => {
+  const cases = [
+    ['Song Title - Artist (feat. X) \u2014 Remix, with "quotes"', 'Song Title'],
+    ["It's My Life", 'It s My Life'],
+    ['Back`tick\\slash', 'Back tick slash'],
+    ['Tab\tand\nline', 'Tab and line'],
+    ['  Lead spaces --  ', 'Lead spaces'],
+    ['Title (Feat. Someone)', 'Title'],
+    ['Title (with Band)', 'Title'],
+    ['\u00e9'.repeat(50), '\u00e9'.repeat(40)],
+    ['', ''],
+  ];
+  for (const [input, want] of cases) assert.equal(cleanSearch(input), want, input);
+});
+
+test('guest text cleaning, packing and CSV', () => {
+  assert.equal(cleanLine('a\u202Eb\u2028c\u0085d', 10), 'a b c d');
+  assert.equal(cleanLine(42), '');
+  assert.equal(cleanLine('👍'.repeat(5), 3), '👍👍👍');
+  assert.equal(packLines([['a\tb', 'c\r\nd', 3], ['x']]), 'a b\tc  d\t3\nx');
+  assert.deepEqual(parseCsv('\uFEFFa,"b ""q"" , c"\r\n\r\n"multi\nline",2\n'), [['a', 'b "q" , c'], ['multi\nline', '2']]);
+  assert.equal(csvLine(['=SUM(A1)', '+1', '-2', '@x', 'plain', 'a,b', 'say "hi"']), "'=SUM(A1),'+1,'-2,'@x,plain,\"a,b\",\"say \"\"hi\"\"\"");
+  assert.equal(songKey('ABBA', 'Dancing  Queen!'), songKey('abba', 'dancing queen'));
+  assert.equal(songKey('Beyonc\u00e9', 'Halo'), songKey('Beyonce', 'HALO'));
+});
