@@ -78,8 +78,7 @@ MacBtn* MacBoothController::button(const QString& title, Action action) {
 
 MacTable* MacBoothController::tableNamed(const QString& name) {
   auto* table = new MacTable(this, name);
-  auto* menu = new QMenu(name, table);
-  table->setProperty("macMenu", QVariant::fromValue(static_cast<QObject*>(menu)));
+  table->setMenu(new QMenu(name, table));
   _rows.insert(name, {});
   _tables << table;
   return table;

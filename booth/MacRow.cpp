@@ -174,7 +174,8 @@ void MacQueueCell::draw(QPainter& p, const QRectF& bounds) const {
   DrawLine(p, QRectF(nameX, R.y() + 6, maxX - K - nameX, 19), L.name, MacFont(15, QFont::DemiBold), MacTextWhite(),
            Qt::AlignLeft, true);
   if (!L.countText.isEmpty())
-    DrawLine(p, QRectF(maxX - 44, R.y() + 7, 34, 17), L.countText, badgeFont, A, Qt::AlignRight, false);
+    DrawLine(p, QRectF(maxX - 44, R.y() + 7, 34, 17), L.countText, badgeFont, A,
+             Qt::AlignRight | Qt::Alignment(Qt::TextForceLeftToRight), false);
   else if (!L.timeText.isEmpty())
     DrawLine(p, QRectF(maxX - 62, R.y() + 7, 52, 17), L.timeText, badgeFont, MacRgb(120, 116, 138), Qt::AlignRight,
              false);

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class MacBoothController;
+class QMenu;
 
 // The booth window's content: prefers 1020 x 720.
 class MacClip : public QWidget {
@@ -90,8 +91,13 @@ class MacTable : public QListView {
   int selectedIndex() const;
   void selectIndex(int row);
   QString selectedRid() const;
+  // The row menu titled with the table's name; the row-menu code fills it
+  // when the DJ right-clicks (customContextMenuRequested).
+  QMenu* menu() const { return _menu; }
+  void setMenu(QMenu* menu) { _menu = menu; }
 
  private:
   MacRowModel* _model;
   QString _pickedRid;
+  QMenu* _menu = nullptr;
 };
