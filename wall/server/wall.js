@@ -268,6 +268,16 @@ export class Wall {
     this.#remember(g, body, r.id);
     g.posts += 1;
     g.lastAt = now;
+    // With "approve by itself" on, a new song request also shows as a request line on the TV.
+    if (s.autoApprove && r.mark === '' && r.text) {
+      const line = {
+        id: this.#id('p'), gid: g.gid, kind: type, name: g.name, text: r.artist ? `${r.text} – ${r.artist}` : r.text,
+        photo: '', color: s.allowGuestColors ? g.color : '', amount: '', status: 'pending', createdAt: now, lastAt: now,
+        shownAt: 0, inFeed: false, reactions: {}, reactors: {}, reactTimes: [], hot: false, request: r.id,
+      };
+      this.posts.set(line.id, line);
+      this.#show(line);
+    }
     this.touch();
     return { id: r.id, status: REQUEST_STATUS[r.mark] };
   }

@@ -120,6 +120,19 @@ test('a quiet wall replays older posts when replay is on, and not when it is off
   }
 });
 
+test('with approve-by-itself on, a song request also shows as a request line on the TV', async (t) => {
+  const w = await startTestWall();
+  t.after(() => w.stop());
+  const gid = await joinGuest(w.base, 'Kay');
+  await call(w.base, 'POST', '/api/guest/request', { kind: 'karaoke', title: 'Before', artist: 'Off' }, as(gid));
+  assert.equal(JSON.parse(await display(w)).feedPacked, '');
+  await call(w.base, 'POST', '/api/settings', { autoApprove: true });
+  await call(w.base, 'POST', '/api/guest/request', { kind: 'karaoke', title: 'Shallow', artist: 'Lady Gaga' }, as(gid));
+  const f = JSON.parse(await display(w)).feedPacked.split('\t');
+  assert.deepEqual(f.slice(1, 4), ['karaoke', 'Kay', 'Shallow – Lady Gaga']);
+  assert.equal((await call(w.base, 'GET', '/api/state')).json.requests.length, 2);
+});
+
 test('vdjSearch comes from a request, cleaned, and clears on the plug-in report', async (t) => {
   const w = await startTestWall();
   t.after(() => w.stop());
