@@ -1,16 +1,56 @@
 #!/usr/bin/env bash
-# Runs the wall from a build folder: the host stand-in loads the built plug-in,
-# which starts the local wall server and opens the booth. Without a display the
-# host runs headless and writes the TV picture to a file.
+# Runs the wall from a build folder, as a venue would on its first night:
+#   1. starts the loopback stand-ins of the outside services (the Node.js
+#      release mirror and the update service, scripts/services/);
+#   2. while the booth would open in set-up mode (no private Node.js runtime,
+#      or no from-website marker in the data folder) runs the system's own
+#      installers, as the booth's "Install Node" and "Update" do;
+#   3. starts the host stand-in with the built plug-in bundle: the plug-in
+#      copies the wall files, starts the local wall server and opens the booth.
+# Without a display the host runs headless and writes the TV picture to a file.
+# Ctrl-C stops the host (the plug-in shuts its server down) and the services.
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
-host="$root/$build/host/wall-host"
-bundle="$root/$build/out/Tavro Video Wall.bundle"
+[[ "$build" = /* ]] || build="$root/$build"
+host="$build/host/wall-host"
+bundle="$build/out/Tavro Video Wall.bundle"
+support="${HOME}/Library/Application Support/TAVRO"
+picture="$build/wall-tv.png"
 
-if [[ -x "$host" ]]; then
-  exec "$host" "$bundle"
+if [[ ! -x "$host" || ! -d "$bundle" ]]; then
+  echo "run-wall: build first (make run builds $host and $bundle)" >&2
+  exit 1
 fi
 
-# The host stand-in is not built yet: serve the guests from the wall files.
-exec node "$root/wall/server/server.js" "$$" "${TAVRO_PORT:-8787}"
+services_started=0
+if [[ -x "$root/scripts/services/start.sh" ]]; then
+  if settings=$("$root/scripts/services/start.sh" "$build"); then
+    eval "$settings"
+    services_started=1
+  else
+    echo "run-wall: the service stand-ins did not start; installs will fail, the wall still runs" >&2
+  fi
+fi
+
+stop_services() {
+  if ((services_started)); then "$root/scripts/services/stop.sh" "$build" || true; fi
+}
+trap stop_services EXIT
+
+if [[ ! -x "$support/runtime/node/bin/node" || ! -e "$support/video-wall/from-website" ]]; then
+  echo "run-wall: first run: installing Node.js and the plug-in update from the local services"
+  "$host" --install || echo "run-wall: an install did not finish; the booth stays in set-up mode" >&2
+fi
+
+args=()
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  args+=(--headless --out "$picture")
+fi
+
+# The host runs in the foreground; Ctrl-C reaches it and it stops cleanly.
+set +e
+"$host" "${args[@]}" "$bundle"
+status=$?
+set -e
+exit "$status"

@@ -37,8 +37,11 @@ void Usage() {
                "                 [--effect-off] [--log FILE] [--install] BUNDLE\n");
 }
 
+// Progress in steps of a quarter (reports come from the download's thread).
 void Progress(int percent, void* what) {
-  std::fprintf(stderr, "%s: %d%%\n", static_cast<const char*>(what), percent);
+  static std::atomic<int> lastStep{-1};
+  const int step = percent / 25;
+  if (lastStep.exchange(step) != step) std::fprintf(stderr, "%s: %d%%\n", static_cast<const char*>(what), percent);
 }
 
 int RunInstallers() {
