@@ -59,12 +59,16 @@ std::string TouchBig()
 
 std::string BoxFinal()
 {
+    // Twenty boxes: eighteen opened over the last minutes (their prizes on
+    // plates, struck off the board), then the player's box and the last other
+    // one opened together 2.5 s ago (the player's card is up).
     std::string s = "BOXPHASE\tfinal\nPLAYER\tSam\nTHEIR\t\xC2\xA3" "5,000\n";
     for (int i = 0; i < 20; ++i) {
-        const bool open = i != 7;
-        s += "PRIZE\t\xC2\xA3" + std::to_string((i + 1) * 250) + "\t" + (open ? std::to_string(kNow - 1500 - 200 * i) : "0") + "\n";
-        s += "BOX\t" + std::to_string(i + 1) + "\t" + (open ? "1" : "0") + "\t" + (i == 3 ? "1" : "0") + "\t\xC2\xA3" +
-             std::to_string((i + 1) * 250) + "\t" + std::to_string(kNow - 2500 + (i == 3 ? 0 : -100 * i)) + "\n";
+        const bool finalPair = i == 3 || i == 19;
+        const double opened = finalPair ? kNow - 2500 : kNow - 60000 - 10000.0 * i;
+        s += "PRIZE\t\xC2\xA3" + std::to_string((i + 1) * 250) + "\t" + std::to_string(finalPair ? 0.0 : opened + 500) + "\n";
+        s += "BOX\t" + std::to_string(i + 1) + "\t1\t" + (i == 3 ? "1" : "0") + "\t\xC2\xA3" +
+             std::to_string((i + 1) * 250) + "\t" + std::to_string(opened) + "\n";
     }
     return s;
 }

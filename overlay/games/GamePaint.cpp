@@ -1,5 +1,6 @@
 #include "overlay/games/GamePaint.h"
 
+#include "overlay/Canvas.h"
 #include "overlay/games/GameProbe.h"
 #include "overlay/games/PackedState.h"
 
@@ -45,17 +46,17 @@ TextStyle FamilyStyle(const char* family, float size, const Col& col, bool wrap,
 
 void GameLabel(const GamePaint& g, const std::string& text, const Box& box, const TextStyle& style)
 {
-    if (text.empty())
+    if (text.empty() || g.skipText)
         return;
     if (GameProbe* p = CurrentGameProbe())
         p->texts.push_back({text, box, style.col, style.size, style.wrap, style.centred});
-    if (g.ctx)
-        Label(g.ctx, text, box, style);
+    if (QPainter* ctx = g.textCtx ? g.textCtx : g.ctx)
+        Label(ctx, text, box, style);
 }
 
 void GameFitLabel(const GamePaint& g, const std::string& text, const Box& box, TextStyle style, float lo, float hi)
 {
-    if (text.empty())
+    if (text.empty() || g.skipText)
         return;
     style.size = FitText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), box, style, lo, hi);
     GameLabel(g, text, box, style);
@@ -169,4 +170,46 @@ void StrokeRoundExact(QPainter* p, const Box& b0, double r, const Col& c, double
     p->setBrush(Qt::NoBrush);
     p->drawRoundedRect(QRectF(b.x, b.y, b.w, b.h), r, r);
     p->restore();
+}
+
+TextLayerScope::TextLayerScope(GamePaint& g, TextLayer& layer, const std::string& key) : g_(g), layer_(layer)
+{
+    if (!g.ctx)
+        return;
+    if (CurrentGameProbe() || layer.key != key || layer.image.isNull()) {
+        canvas_ = std::make_unique<Canvas>();
+        if (canvas_->Begin(g.w, g.h, true)) {
+            g.textCtx = canvas_->ctx.get();
+            layer.key = key;
+        } else {
+            canvas_.reset();
+            layer.key.clear();
+        }
+    } else {
+        g.skipText = true;
+    }
+}
+
+void TextLayerScope::Draw()
+{
+    if (drawn_ || !g_.ctx)
+        return;
+    drawn_ = true;
+    if (canvas_) {
+        canvas_->Flush();
+        layer_.image = canvas_->img ? canvas_->img->copy() : QImage();
+        canvas_->End();
+        canvas_.reset();
+        if (layer_.image.isNull())
+            layer_.key.clear();
+    }
+    g_.textCtx = nullptr;
+    g_.skipText = false;
+    if (!layer_.image.isNull())
+        g_.ctx->drawImage(QPointF(0, 0), layer_.image);
+}
+
+TextLayerScope::~TextLayerScope()
+{
+    Draw();
 }

@@ -8,6 +8,8 @@
 
 #include <QPainter>
 #include <QPointF>
+#include <QImage>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,35 @@ struct GamePaint {
     Box box;      // content box
     int w = 0, h = 0;
     double nowMs = 0;
+    // Where texts go while a text layer is painted (null: ctx), or none at
+    // all while a kept layer stands in for them.
+    QPainter* textCtx = nullptr;
+    bool skipText = false;
+};
+
+// The texts of a screen that repaints every frame, kept as one transparent
+// layer while their key holds (texts cost far more to set than shapes).
+struct TextLayer {
+    std::string key;
+    QImage image;
+};
+
+// While alive, the texts of g go into the layer (a new key, or a probe is
+// listening) or are skipped (the kept layer shows them); Draw puts the layer
+// on the card.
+class TextLayerScope {
+public:
+    TextLayerScope(GamePaint& g, TextLayer& layer, const std::string& key);
+    ~TextLayerScope();
+    TextLayerScope(const TextLayerScope&) = delete;
+    TextLayerScope& operator=(const TextLayerScope&) = delete;
+    void Draw();
+
+private:
+    GamePaint& g_;
+    TextLayer& layer_;
+    std::unique_ptr<Canvas> canvas_;
+    bool drawn_ = false;
 };
 
 // "#RRGGBB" (either case) as an opaque colour, else the fallback.

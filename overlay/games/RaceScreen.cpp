@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 const Col kRunnerDefault = ColBytes(225, 29, 72);
@@ -75,6 +76,14 @@ QImage FaceImage(const std::string& e, int cw, int ch, const Col& colour, bool t
     return img;
 }
 
+// What the race's texts depend on besides the lanes' state.
+std::string LayerKey(const GamePaint& g, const OverlayFrame& f, const MainPass& m, const std::string& extra)
+{
+    (void)m;
+    return f.gamePacked + "|" + f.gamePhase + "|" + std::to_string(g.w) + "x" + std::to_string(g.h) + "|" +
+           std::to_string(g_tvTextScale) + "|" + std::to_string(g.look.kind) + "|" + extra;
+}
+
 }  // namespace
 
 void DrawRaceFace(QPainter* ctx, const std::string& emoji, const Box& b, const Col& colour, bool tint)
@@ -130,15 +139,22 @@ void PaintRace(GamePaint& g, OverlayMetal::Impl& impl, const OverlayFrame& f, co
         const float gap = std::min(4.0f, A / (6 * np));
         const float l = std::max(8.0f, (A - gap * (np - 1)) / np);
         StrokeLine(ctx, X1, y, X1, y + np * (l + gap) - gap, gamecol::White(230), 3);
-        for (int i = 0; i < n; ++i) {
+        // Lanes past the card's foot show nothing.
+        const int shown = std::min(n, static_cast<int>(std::max(0.0f, (static_cast<float>(g.h) - y) / (l + gap))) + 1);
+        std::vector<double> pos(static_cast<size_t>(std::max(shown, 0)));
+        std::string arrived;
+        for (int i = 0; i < shown; ++i) {
+            const Horse& hs = m.horses[static_cast<size_t>(i)];
+            pos[static_cast<size_t>(i)] = RunnerPosition(t, hs.position, n, hs.seed);
+            arrived += pos[static_cast<size_t>(i)] >= 0.995 ? '1' : '0';
+        }
+        static TextLayer layer;
+        TextLayerScope texts(g, layer, LayerKey(g, f, m, arrived));
+        for (int i = 0; i < shown; ++i) {
             const float top = y + static_cast<float>(i) * (l + gap);
-            if (top > static_cast<float>(g.h))
-                break;  // lanes past the card's foot show nothing
             const Horse& hs = m.horses[static_cast<size_t>(i)];
             const float bh = std::max(4.0f, 0.36f * l);
-            const float fs = std::min(l - 2, 0.92f * l);
-            const float travel = std::max(0.0f, Lw - fs);
-            const double p = RunnerPosition(t, hs.position, n, hs.seed);
+            const double p = pos[static_cast<size_t>(i)];
             const bool won = hs.position == 0 && p >= 0.995;
             if (won && w - 8 >= 1) {
                 const float lh = std::max(4.0f, l - 2);
@@ -163,13 +179,23 @@ void PaintRace(GamePaint& g, OverlayMetal::Impl& impl, const OverlayFrame& f, co
             }
             if (p >= 0.995)
                 GameLabel(g, RacePlaceText(hs.position), bar, GameStyle(g, std::min(22.0f, 0.9f * bh), gamecol::White(), false));
-            DrawRaceFace(ctx, hs.face, Box{X0 + static_cast<float>(p) * travel, top + (l - fs) / 2, fs, fs}, colour,
-                         countFace(hs.face) >= 2);
+        }
+        // The faces run over the lanes' texts.
+        texts.Draw();
+        for (int i = 0; i < shown; ++i) {
+            const float top = y + static_cast<float>(i) * (l + gap);
+            const Horse& hs = m.horses[static_cast<size_t>(i)];
+            const float fs = std::min(l - 2, 0.92f * l);
+            const float travel = std::max(0.0f, Lw - fs);
+            DrawRaceFace(ctx, hs.face, Box{X0 + static_cast<float>(pos[static_cast<size_t>(i)]) * travel, top + (l - fs) / 2, fs, fs},
+                         HexCol(hs.colour, kRunnerDefault), countFace(hs.face) >= 2);
         }
         return;
     }
 
     // Odds board.
+    static TextLayer oddsLayer;
+    TextLayerScope texts(g, oddsLayer, LayerKey(g, f, m, f.gameRemain > 0.05f ? VoteClock(f.gameRemain) : ""));
     const float F = Clampf(0.04f * w, 12, 22);
     const float E = std::max(26.0f, 1.35f * F);
     GameLabel(g, "ODDS", Box{x, y, 0.62f * w, E}, GameStyle(g, F, gamecol::Gold(), false));

@@ -52,6 +52,15 @@ void PaintTouchBoard(GamePaint& g, OverlayMetal::Impl& impl, const OverlayFrame&
     const bool pong = mode == "pong" || mode == "dodge";
     const bool brk = mode == "break" || mode == "catch";
 
+    std::string key = f.gameSub + "|" + f.gameTitle + "|" + std::to_string(f.gameNumber) + "|" + f.gamePhase + "|" +
+                      mode + "|" + m.tscore + "|" + (m.running ? "r" : "s") + (m.lastRound ? "l" : "-") +
+                      (m.wallDown ? "w" : "-") + "|" + std::to_string(g.w) + "x" + std::to_string(g.h) + "|" +
+                      std::to_string(g_tvTextScale) + "|" + std::to_string(g.look.kind);
+    for (int v : m.votes)
+        key += "," + std::to_string(v);
+    static TextLayer layer;
+    TextLayerScope texts(g, layer, key);
+
     const float H = std::min(0.05f * w, 18.0f);
     const std::string header =
         !f.gameSub.empty() ? f.gameSub : f.gameTitle + "  \xC2\xB7  Game " + std::to_string(f.gameNumber);
