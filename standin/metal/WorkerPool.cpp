@@ -17,32 +17,31 @@ WorkerPool::~WorkerPool() {
   for (auto& t : workers_) t.join();
 }
 
-void WorkerPool::RunChunks() {
+void WorkerPool::RunChunks(Job& job) {
   for (;;) {
-    int c = next_.fetch_add(1, std::memory_order_relaxed);
-    int begin = c * chunk_;
-    if (begin >= count_) break;
-    (*fn_)(begin, std::min(count_, begin + chunk_));
+    const int c = job.next.fetch_add(1, std::memory_order_relaxed);
+    if (c >= job.chunks) break;
+    const int begin = c * job.chunk;
+    (*job.fn)(begin, std::min(job.count, begin + job.chunk));
+    if (job.done.fetch_add(1, std::memory_order_acq_rel) + 1 == job.chunks) {
+      std::lock_guard<std::mutex> g(lock_);
+      finished_.notify_all();
+    }
   }
 }
 
 void WorkerPool::WorkerMain() {
   unsigned long seen = 0;
   for (;;) {
+    std::shared_ptr<Job> job;
     {
       std::unique_lock<std::mutex> g(lock_);
       wake_.wait(g, [&] { return stop_ || generation_ != seen; });
       if (stop_) return;
       seen = generation_;
-      ++busy_;
-      ++arrived_;
+      job = job_;
     }
-    RunChunks();
-    {
-      std::lock_guard<std::mutex> g(lock_);
-      --busy_;
-    }
-    done_.notify_one();
+    if (job) RunChunks(*job);
   }
 }
 
@@ -54,23 +53,21 @@ void WorkerPool::ParallelFor(int count, int chunk, const std::function<void(int,
     return;
   }
   std::lock_guard<std::mutex> call(callLock_);
+  auto job = std::make_shared<Job>();
+  job->fn = &fn;
+  job->count = count;
+  job->chunk = chunk;
+  job->chunks = (count + chunk - 1) / chunk;
   {
     std::lock_guard<std::mutex> g(lock_);
-    fn_ = &fn;
-    count_ = count;
-    chunk_ = chunk;
-    next_.store(0, std::memory_order_relaxed);
-    arrived_ = 0;
+    job_ = job;
     ++generation_;
   }
   wake_.notify_all();
-  RunChunks();
+  RunChunks(*job);
   std::unique_lock<std::mutex> g(lock_);
-  // Every worker takes part in every loop (a late one finds no chunk left),
-  // so none can still be reading this loop's state once the call returns.
-  const int all = static_cast<int>(workers_.size());
-  done_.wait(g, [&] { return arrived_ == all && busy_ == 0; });
-  fn_ = nullptr;
+  finished_.wait(g, [&] { return job->done.load(std::memory_order_acquire) == job->chunks; });
+  job_.reset();
 }
 
 }  // namespace mtl

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -25,22 +26,27 @@ class WorkerPool {
   int Threads() const { return static_cast<int>(workers_.size()); }
 
  private:
+  // One loop. Workers hold it by shared pointer, so one that wakes late
+  // finds no chunk left and never touches the caller's function.
+  struct Job {
+    const std::function<void(int, int)>* fn = nullptr;
+    int count = 0;
+    int chunk = 1;
+    int chunks = 0;
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+  };
   void WorkerMain();
-  void RunChunks();
+  void RunChunks(Job& job);
 
   std::vector<std::thread> workers_;
   std::mutex callLock_;  // one ParallelFor at a time
   std::mutex lock_;
   std::condition_variable wake_;
-  std::condition_variable done_;
+  std::condition_variable finished_;
   bool stop_ = false;
   unsigned long generation_ = 0;
-  int busy_ = 0;
-  int arrived_ = 0;
-  const std::function<void(int, int)>* fn_ = nullptr;
-  int count_ = 0;
-  int chunk_ = 1;
-  std::atomic<int> next_{0};
+  std::shared_ptr<Job> job_;
 };
 
 }  // namespace mtl
