@@ -135,38 +135,6 @@ BoxPass ReadBoxPass(const PackedRecords& recs, const std::string& gamePhase)
     return b;
 }
 
-BoxTiming ReadBoxTiming(const PackedRecords& recs, const std::string& gamePhase, double nowMs)
-{
-    BoxTiming t;
-    t.phase = gamePhase;
-    std::vector<double> times;
-    for (const auto& r : recs) {
-        const std::string& tag = r[0];
-        if (tag == "TIMING" && r.size() >= 3) {
-            t.t1 = AtLeast200(PackedReal(F(r, 1)));
-            t.t2 = AtLeast200(PackedReal(F(r, 2)));
-        } else if (tag == "BOXPHASE" && r.size() >= 2) {
-            t.phase = F(r, 1);
-        } else if (tag == "BOX" && r.size() >= 6) {
-            if (PackedFlag(F(r, 2)))
-                times.push_back(PackedReal(F(r, 5)));
-        } else if (tag == "PRIZE" && r.size() >= 3) {
-            times.push_back(PackedReal(F(r, 2)));
-        }
-    }
-    const double window = std::max(std::min(0.7 * t.t1, 1400.0) + 5000.0, t.t1 + t.t2);
-    for (double at : times) {
-        if (at > 0 && nowMs - at < window)
-            t.animating = true;
-    }
-    static const char* const kSteps[] = {"offer", "dealwait", "taken", "theirbox", "final", "results"};
-    for (const char* s : kSteps) {
-        if (t.phase == s)
-            t.animating = true;
-    }
-    return t;
-}
-
 MainPass ReadMainPass(const PackedRecords& recs, int gamePlayers)
 {
     MainPass m;

@@ -68,16 +68,6 @@ struct BoxPass {
 };
 BoxPass ReadBoxPass(const PackedRecords& recs, const std::string& gamePhase);
 
-// The frame composer's box timing pass: whether the open-the-box card is inside
-// an animation window at nowMs (opened boxes, struck prizes, the animated
-// steps). The remembered-step part of the repaint rule stays the caller's.
-struct BoxTiming {
-    double t1 = 1600, t2 = 1400;
-    std::string phase;
-    bool animating = false;
-};
-BoxTiming ReadBoxTiming(const PackedRecords& recs, const std::string& gamePhase, double nowMs);
-
 struct TeamRow {
     std::string name;
     int members = 0, capacity = 0;

@@ -163,24 +163,6 @@ TEST(BoxPass, PrizesKeepTheirOrderAndTimingHasAFloor)
     EXPECT_EQ(b.phase, "offer");
 }
 
-TEST(BoxTiming, AnimatesInsideTheWindowAndOnDealSteps)
-{
-    const double now = 1'000'000;
-    auto at = [&](const std::string& text, const std::string& phase = "play") {
-        return ReadBoxTiming(SplitPacked(text), phase, now).animating;
-    };
-    EXPECT_FALSE(at(""));
-    EXPECT_TRUE(at("", "offer"));
-    EXPECT_TRUE(at("BOXPHASE\tfinal\n"));
-    EXPECT_TRUE(at("BOX\t1\t1\t0\tx\t" + std::to_string(now - 6000) + "\n"));
-    EXPECT_FALSE(at("BOX\t1\t1\t0\tx\t" + std::to_string(now - 6200) + "\n"));
-    EXPECT_FALSE(at("BOX\t1\t0\t0\tx\t" + std::to_string(now - 10) + "\n"));
-    EXPECT_TRUE(at("PRIZE\tx\t" + std::to_string(now + 5000) + "\n"));
-    // A two-field TIMING record does not count in this pass.
-    EXPECT_TRUE(at("TIMING\t9000\nBOX\t1\t1\t0\tx\t" + std::to_string(now - 6000) + "\n"));
-    EXPECT_TRUE(at("TIMING\t9000\t9000\nBOX\t1\t1\t0\tx\t" + std::to_string(now - 17000) + "\n"));
-}
-
 TEST(TouchPieces, ReadLikeScanf)
 {
     auto cells = ReadTouchCells("3,4;5;x,2;;7,8;");
