@@ -11,6 +11,11 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <atomic>
 #include <thread>
 
 using namespace boothtest;
@@ -28,6 +33,17 @@ std::vector<DarwinRunningApp> Moderators() { return DarwinRunningApplications("i
 
 QByteArray ProcFile(pid_t pid, const char* name) {
   return ReadFile(QStringLiteral("/proc/%1/%2").arg(pid).arg(QString::fromLatin1(name)));
+}
+
+// Whether another process holds moderator.lock; tries without keeping it.
+bool LockHeldElsewhere() {
+  const QByteArray path = (MacModeratorFolder() + QStringLiteral("/moderator.lock")).toLocal8Bit();
+  const int fd = open(path.constData(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (free) flock(fd, LOCK_UN);
+  close(fd);
+  return !free;
 }
 
 bool CopyTree(const QString& from, const QString& to) {
@@ -92,6 +108,20 @@ TEST_F(Hosts, EnsureFromAnotherThreadOpensTheWindowInProcessWithoutTheApp) {
   EXPECT_EQ(gPort, 9124);
 }
 
+TEST_F(Hosts, MainThreadWorkRunsAtOnceThereAndQueuedFromElsewhere) {
+  int ran = 0;
+  MacOnMain([&] { ++ran; });
+  EXPECT_EQ(ran, 1);
+  std::atomic<bool> onMain {false};
+  OnOtherThread([&] {
+    MacOnMain([&] { onMain = QThread::currentThread() == qApp->thread(); ++ran; });
+  });
+  EXPECT_EQ(ran, 1);  // queued, not run on the calling thread
+  QTRY_COMPARE(ran, 2);
+  EXPECT_TRUE(onMain);
+  MacOnMain(nullptr);
+}
+
 TEST_F(Hosts, EnsureOnTheMainThreadIsDoneOnReturn) {
   MakePluginBundle(false);
   MacBoothEnsure("http://127.0.0.1:9200/mod");
@@ -106,6 +136,8 @@ TEST_F(Hosts, PluginStartsTheModeratorAppThenOnlyNotifiesIt) {
   QTRY_COMPARE_WITH_TIMEOUT(Moderators().size(), size_t(1), 10000);
   const pid_t pid = Moderators().front().pid;
   EXPECT_EQ(MacBoothWindow(), nullptr);  // the application hosts the booth
+  // The started copy holds the single-instance lock.
+  QTRY_VERIFY_WITH_TIMEOUT(LockHeldElsewhere(), 10000);
   ASSERT_NE(MacBooth(), nullptr);
   EXPECT_TRUE(MacBooth()->_helperOn);
   // The port is the only argument and is in the environment too.
