@@ -4,8 +4,10 @@
 // keep the build linking (overlay/fallback/).
 //
 // Repaint steps repaint their card when its key changed (storing the key
-// only after a successful upload); Draw*Group steps record the card group's
-// quads at their place in the draw order. All run on the painter thread.
+// only after a successful upload) and skip repainting while frame.dragging
+// is set (the old texture is stretched over the moving box); Draw*Group
+// steps record the card group's quads at their place in the draw order.
+// All run on the painter thread.
 #pragma once
 
 #include "overlay/Composer.h"

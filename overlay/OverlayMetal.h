@@ -23,9 +23,13 @@ class OverlayMetal {
   OverlayMetal(const OverlayMetal&) = delete;
   OverlayMetal& operator=(const OverlayMetal&) = delete;
 
-  // `device` is the host's mtl::Device*. False when it cannot draw with it.
+  // `device` is the host's mtl::Device* (made by mtl::Device::Create, which
+  // the renderer keeps alive while it uses it). False when it cannot draw
+  // with it; that device is then never tried again until Close.
   bool Init(void* device);
-  // `encoder` is the host's mtl::RenderCommandEncoder* over its target.
+  // `encoder` is the host's mtl::RenderCommandEncoder* over its BGRA8
+  // target (premultiplied); the overlay is blended over what it holds.
+  // Sets up the device from the encoder on first use.
   void Draw(void* encoder, int w, int h, const OverlayFrame& frame);
   void Close();
 
