@@ -191,18 +191,18 @@ bool PaintOpenTheBox(OverlayMetal::Impl& impl, const OverlayFrame& frame, Canvas
     for (const BoxLook& l : looks)
         anyWindow = anyWindow || l.inWindow;
     std::vector<Fly> flies;
-    if (cw >= 12 && ch >= 12) {
-        for (size_t i = 0; i < count; ++i) {
-            const Cell& c = b.cells[i];
-            const BoxLook& l = looks[i];
-            const float col = static_cast<float>(i % static_cast<size_t>(C));
-            const float row = static_cast<float>(i / static_cast<size_t>(C));
-            const float cx = gx + gap + col * (cw + gap), cy = top + gap + row * (ch + gap);
-            if (cy > static_cast<float>(h))
-                break;  // boxes below the card show nothing
+    const bool drawBoxes = cw >= 12 && ch >= 12;
+    for (size_t i = 0; i < count; ++i) {
+        const Cell& c = b.cells[i];
+        const BoxLook& l = looks[i];
+        const float col = static_cast<float>(i % static_cast<size_t>(C));
+        const float row = static_cast<float>(i / static_cast<size_t>(C));
+        const float cx = gx + gap + col * (cw + gap), cy = top + gap + row * (ch + gap);
+        if (l.flying && l.elapsed >= times.d)
+            flies.push_back({c.label, l.elapsed, l.high, Box{cx + 0.18f * cw, cy + 0.22f * ch, 0.64f * cw, 0.36f * ch}});
+        // Boxes too small to draw, or below the card, show nothing (their cards still fly).
+        if (drawBoxes && cy <= static_cast<float>(h)) {
             const double a = (anyWindow && !l.inWindow) ? 0.55 : 1.0;
-            if (l.flying && l.elapsed >= times.d)
-                flies.push_back({c.label, l.elapsed, l.high, Box{cx + 0.18f * cw, cy + 0.22f * ch, 0.64f * cw, 0.36f * ch}});
 
             const float bodyW = 0.72f * cw, bodyH = 0.46f * ch;
             const float bx = cx + 0.14f * cw, by = cy + 0.42f * ch;

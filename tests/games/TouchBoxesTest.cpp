@@ -2,6 +2,8 @@
 
 #include "overlay/games/TouchSlide.h"
 
+#include <algorithm>
+
 namespace {
 
 using TouchCard = CardFixture;
@@ -153,6 +155,52 @@ TEST_F(BoxCard, DealPanelAndPausedStatus)
     Paint();
     EXPECT_TRUE(Shows("Box number  2"));
     EXPECT_TRUE(Shows("A car"));
+}
+
+}  // namespace
+
+namespace {
+
+using BoxBoard = CardFixture;
+
+TEST_F(BoxBoard, StruckPrizesPulseThenSlideOut)
+{
+    auto prize = [&](const char* label, double ago) {
+        return std::string("PRIZE\t") + label + "\t" + std::to_string(now - ago) + "\n";
+    };
+    Set("boxes", "play", prize("A1", 1000) + prize("A2", 2000) + prize("A3", 2900) + prize("A4", 3500) + "PRIZE\t9\n");
+    ASSERT_TRUE(Paint());
+    const GameTextCall* still = probe.Find("A1");
+    const GameTextCall* pulsing = probe.Find("A2");
+    const GameTextCall* sliding = probe.Find("A3");
+    ASSERT_NE(still, nullptr);
+    ASSERT_NE(pulsing, nullptr);
+    ASSERT_NE(sliding, nullptr);
+    EXPECT_EQ(probe.Find("A4"), nullptr);
+    EXPECT_FLOAT_EQ(pulsing->box.x, still->box.x);        // q = 0.29: not moving yet
+    EXPECT_LT(sliding->box.x, still->box.x - 100);        // well on its way out to the left
+    // The row still in play keeps the left column's blue.
+    EXPECT_TRUE(Near(At(still->box.x + 2, still->box.y + still->box.h / 2), 18, 52, 128, 20));
+}
+
+TEST_F(BoxBoard, GridColumnsFollowTheBoxCount)
+{
+    for (const auto& [boxes, cols] : {std::pair{4, 2}, {9, 3}, {12, 4}, {16, 4}, {17, 5}}) {
+        std::string packed;
+        for (int i = 1; i <= boxes; ++i)
+            packed += "BOX\t" + std::to_string(100 + i) + "\t0\t0\t\n";
+        Set("boxes", "play", packed);
+        Paint(1920 / 2 * 2, 1080);
+        std::vector<float> xs;
+        for (const auto& t : probe.texts) {
+            if (t.text.size() == 3 && t.text[0] == '1')
+                xs.push_back(t.box.x);
+        }
+        ASSERT_EQ(static_cast<int>(xs.size()), boxes);
+        std::sort(xs.begin(), xs.end());
+        xs.erase(std::unique(xs.begin(), xs.end(), [](float a, float b) { return std::fabs(a - b) < 0.5f; }), xs.end());
+        EXPECT_EQ(static_cast<int>(xs.size()), cols) << boxes << " boxes";
+    }
 }
 
 }  // namespace
