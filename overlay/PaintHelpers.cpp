@@ -65,7 +65,8 @@ QImage ImageFile(const std::string& ref) {
   const QString p = FilePath(ref);
   if (p.isEmpty() || !QFileInfo(p).isFile()) return QImage();
   QImageReader reader(p);
-  reader.setAutoTransform(false);
+  // Upright as the camera meant it (phone photos carry an orientation).
+  reader.setAutoTransform(true);
   QImage img = reader.read();
   return img;
 }

@@ -17,7 +17,8 @@ std::string VoteClock(float seconds);
 // Local path of a photo or file reference ("file:" URL, uploads reference
 // or a path); empty when none.
 QString FilePath(const std::string& ref);
-// The file's first image at full size (no orientation applied); null when none.
+// The file's first image at full size, turned upright by its orientation
+// tag; null when none.
 QImage ImageFile(const std::string& ref);
 // The file's image fitted into the box, centred, rounded; `panorama` shows
 // the central quarter width and half height.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -182,6 +183,21 @@ TEST(OverlayHelpers, PanoramaFitsCentralRegion) {
   ASSERT_TRUE(c.Begin(50, 50, true));
   DrawFitImage(c.ctx.get(), (dir.path() + "/none.png").toStdString(), Box{0, 0, 50, 50}, false, 4);
   EXPECT_EQ(PaintedCount(c), 0);
+}
+
+TEST(OverlayHelpers, ImageFileIsUpright) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/turned.jpg";
+  QImage img(40, 20, QImage::Format_RGB32);
+  img.fill(Qt::green);
+  QImageWriter w(path, "jpg");
+  w.setTransformation(QImageIOHandler::TransformationRotate90);
+  ASSERT_TRUE(w.write(img));
+  const QImage back = ImageFile(path.toStdString());
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back.width(), 20);
+  EXPECT_EQ(back.height(), 40);
+  EXPECT_TRUE(ImageFile((dir.path() + "/none.jpg").toStdString()).isNull());
 }
 
 TEST(OverlayKeys, FileStampSizeKeyUiKey) {
