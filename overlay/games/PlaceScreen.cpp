@@ -20,7 +20,7 @@ const Col kTruthGreen = ColBytes(34, 197, 94);
 const Col kTagGround = ColBytes(12, 16, 24, 170);
 const Col kTagText = ColBytes(255, 244, 230);
 
-// The world image, decoded once per file version (painter thread only).
+// The world image, decoded once per file version (kept per painter thread).
 struct WorldCache {
     QString path;
     qint64 size = -1;
@@ -30,7 +30,7 @@ struct WorldCache {
 
 QImage WorldImage()
 {
-    static WorldCache cache;
+    thread_local WorldCache cache;
     const std::string dir = PlatformDataDir();
     if (dir.empty())
         return {};

@@ -21,11 +21,11 @@ int Chan(float v)
 }
 
 // The emoji of a face drawn at cw x ch, recoloured to the disc colour when
-// tinted. Faces repeat on every frame of a race, so they are kept (painter
-// thread only) until the cache grows past a few dozen.
+// tinted. Faces repeat on every frame of a race, so they are kept (per
+// painter thread) until the cache grows past a few dozen.
 QImage FaceImage(const std::string& e, int cw, int ch, const Col& colour, bool tint)
 {
-    static std::unordered_map<std::string, QImage> cache;
+    thread_local std::unordered_map<std::string, QImage> cache;
     const std::string key = e + "|" + std::to_string(cw) + "x" + std::to_string(ch) + "|" +
                             std::to_string(g_tvTextScale) + "|" +
                             (tint ? std::to_string(Chan(colour.r)) + "," + std::to_string(Chan(colour.g)) + "," +
@@ -148,7 +148,7 @@ void PaintRace(GamePaint& g, OverlayMetal::Impl& impl, const OverlayFrame& f, co
             pos[static_cast<size_t>(i)] = RunnerPosition(t, hs.position, n, hs.seed);
             arrived += pos[static_cast<size_t>(i)] >= 0.995 ? '1' : '0';
         }
-        static TextLayer layer;
+        thread_local TextLayer layer;
         TextLayerScope texts(g, layer, LayerKey(g, f, m, arrived));
         for (int i = 0; i < shown; ++i) {
             const float top = y + static_cast<float>(i) * (l + gap);
@@ -194,7 +194,7 @@ void PaintRace(GamePaint& g, OverlayMetal::Impl& impl, const OverlayFrame& f, co
     }
 
     // Odds board.
-    static TextLayer oddsLayer;
+    thread_local TextLayer oddsLayer;
     TextLayerScope texts(g, oddsLayer, LayerKey(g, f, m, f.gameRemain > 0.05f ? VoteClock(f.gameRemain) : ""));
     const float F = Clampf(0.04f * w, 12, 22);
     const float E = std::max(26.0f, 1.35f * F);

@@ -58,7 +58,7 @@ void PaintTouchBoard(GamePaint& g, OverlayMetal::Impl& impl, const OverlayFrame&
                       std::to_string(g_tvTextScale) + "|" + std::to_string(g.look.kind);
     for (int v : m.votes)
         key += "," + std::to_string(v);
-    static TextLayer layer;
+    thread_local TextLayer layer;
     TextLayerScope texts(g, layer, key);
 
     const float H = std::min(0.05f * w, 18.0f);
