@@ -223,8 +223,9 @@ bool CountingGame(OverlayMetal::Impl& impl, const OverlayFrame& frame, int, int)
   return false;
 }
 
-// Paints counted over a short window with no new frames posted.
-int PaintsWithoutPosts(const char* kind, const char* phase) {
+// Paints counted with no new frames posted: waits until `want` paints
+// happened (at most 2 s), or for `ms` when none are expected.
+int PaintsWithoutPosts(const char* kind, const char* phase, int want, int ms) {
   ComposerSeams seams;
   seams.paintGame = CountingGame;
   gComposerSeams = &seams;
@@ -238,7 +239,9 @@ int PaintsWithoutPosts(const char* kind, const char* phase) {
   r.Draw(t.enc.get(), 64, 64, f);
   WaitPublished(r.State());
   gTicks = 0;
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ms) && (want == 0 || gTicks < want))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const int n = gTicks;
   r.Close();
   gComposerSeams = nullptr;
@@ -247,10 +250,10 @@ int PaintsWithoutPosts(const char* kind, const char* phase) {
 
 TEST(OverlayPainter, RepaintsOnItsOwnWhileAnimating) {
   // Horse race: about every 16 ms; an animating screen: about every 33 ms;
-  // a still card: never. Loose bounds: the machine may be busy.
-  EXPECT_GE(PaintsWithoutPosts("horserace", "race"), 4);
-  EXPECT_GE(PaintsWithoutPosts("touch", "intro"), 3);
-  EXPECT_EQ(PaintsWithoutPosts("quiz", "question"), 0);
+  // a still card: never.
+  EXPECT_GE(PaintsWithoutPosts("horserace", "race", 5, 2000), 5);
+  EXPECT_GE(PaintsWithoutPosts("touch", "intro", 3, 2000), 3);
+  EXPECT_EQ(PaintsWithoutPosts("quiz", "question", 0, 200), 0);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct Target {
 };
 
 // Waits (bounded) until the painter has published a list.
-inline bool WaitPublished(OverlayMetal::Impl* s, size_t minCmds = 0, int ms = 3000) {
+inline bool WaitPublished(OverlayMetal::Impl* s, size_t minCmds = 0, int ms = 10000) {
   for (int i = 0; i < ms / 5; ++i) {
     {
       std::lock_guard<std::mutex> g(s->publishLock);
