@@ -130,7 +130,10 @@ void VideoWallPluginMac::OpenModerator() {
   StartServerAndPoll();
   char address[64];
   FormatBoothAddress(address, ListenPort());
-  std::memcpy(boothAddress_, address, sizeof address);
+  {
+    std::lock_guard<std::mutex> lk(addressMu_);
+    std::memcpy(boothAddress_, address, sizeof address);
+  }
   if (PluginBoothCalls().ensure) PluginBoothCalls().ensure(address);
 }
 
@@ -261,11 +264,19 @@ void VideoWallPluginMac::RestartFromBooth(int32_t mode, int32_t port) {
   PlatformSpawnServer(newPort);
   char address[64];
   FormatBoothAddress(address, newPort);
-  std::memcpy(boothAddress_, address, sizeof address);
+  {
+    std::lock_guard<std::mutex> lk(addressMu_);
+    std::memcpy(boothAddress_, address, sizeof address);
+  }
   if (PluginBoothCalls().reload) PluginBoothCalls().reload(address);
 }
 
 // ---- state views ---------------------------------------------------------------
+
+std::string VideoWallPluginMac::BoothAddress() const {
+  std::lock_guard<std::mutex> lk(addressMu_);
+  return boothAddress_;
+}
 
 OverlayFrame VideoWallPluginMac::SharedFrame() const {
   std::lock_guard<std::mutex> lk(frameMu_);

@@ -80,7 +80,7 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   void StartServerAndPoll();
   void ShutdownNode();
   void RestartFromBooth(int32_t mode, int32_t port);
-  const char* BoothAddress() const { return boothAddress_; }
+  std::string BoothAddress() const;
 
   // ---- settings file ----
   void LoadLayout();
@@ -183,6 +183,7 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   bool edgeRight_ = false, edgeBottom_ = false, edgeLeft_ = false, edgeTop_ = false;
   float grabX_ = 0, grabY_ = 0;
 
+  mutable std::mutex addressMu_;  // the booth address, written by host and poll threads
   char boothAddress_[64] = {0};
 
   // Job lock and what it guards.
