@@ -63,7 +63,8 @@ TEST_F(CardTest, StatCardsPaintTitleBarsAndEmptyText) {
     ASSERT_TRUE(slot.tex);
     // Title in the accent colour in the top band.
     EXPECT_GT(RegionShare(slot, 20, 12, 280, 30, c.r, c.g, c.b, 30, 200), 0.02);
-    const double bars = RegionShare(slot, 18, 60, 280, 60, 250, 204, 21, 30, 150);
+    // Gold at 200/255 over the white track over the card: about (213, 176, 30).
+    const double bars = RegionShare(slot, 18, 60, 280, 60, 213, 176, 30, 25, 150);
     if (c.empty) {
       EXPECT_EQ(bars, 0.0);
     } else if (std::string(c.theme) == "club") {
