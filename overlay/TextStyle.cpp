@@ -139,7 +139,7 @@ void TextSetter::Draw(QPainter* p, double x, double y, double w, double h) const
   // Only whole lines that fit the height are set, as a text frame would.
   for (int i = 0; i < layout.lineCount(); ++i) {
     QTextLine line = layout.lineAt(i);
-    if (i > 0 && line.position().y() + line.height() > h + 1.0) break;
+    if (line.position().y() + line.height() > h + 1.0) break;
     line.draw(p, QPointF(x, y));
   }
   p->restore();
