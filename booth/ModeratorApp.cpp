@@ -37,7 +37,10 @@ void Ensure(int port) { MacBoothEnsure(BoothAddress(port).toUtf8().constData());
 
 }  // namespace
 
-int MacPortFromArguments(const QStringList& args) {
+const char* const kMacReopenNotification = "invalid.tavro.moderator.reopen";
+
+int MacPortFromArguments(const QStringList& args, bool* named) {
+  if (named) *named = true;
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args.at(i);
     if (a == QLatin1String("--port") || a == QLatin1String("-p"))
@@ -46,6 +49,7 @@ int MacPortFromArguments(const QStringList& args) {
     if (a.startsWith(QLatin1Char('-'))) continue;
     return PortValue(a);
   }
+  if (named) *named = false;
   return kDefaultPort;
 }
 
@@ -77,9 +81,16 @@ void MacModeratorHandOver(int port) {
   DarwinPostNotification(kMacPortNotification, QJsonDocument(info).toJson(QJsonDocument::Compact).toStdString());
 }
 
+void MacModeratorReopen() { DarwinPostNotification(kMacReopenNotification, "{}"); }
+
 void MacModeratorStart(int port) {
   MacApplyDockIcon();
   Ensure(port);
+  // A reopen shows the booth on the port of this copy's own command line, not
+  // on a port received later.
+  DarwinAddObserver(kMacReopenNotification, [port](const std::string&) {
+    MacOnMain([port] { Ensure(port); });
+  });
   DarwinAddObserver(kMacPortNotification, [](const std::string& json) {
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json));
     const QJsonValue value = doc.object().value(QStringLiteral("port"));
@@ -94,9 +105,15 @@ void MacModeratorStart(int port) {
 int MacModeratorMain(int argc, char** argv) {
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-  const int port = MacPortFromArguments(args);
+  bool named = false;
+  const int port = MacPortFromArguments(args, &named);
   if (!MacModeratorTakeLock()) {
-    MacModeratorHandOver(port);
+    // Started again from a launcher with no port: the desktop's way of
+    // clicking the running application's icon.
+    if (named)
+      MacModeratorHandOver(port);
+    else
+      MacModeratorReopen();
     return 0;
   }
   QApplication app(argc, argv);

@@ -5,8 +5,12 @@
 #include <QStringList>
 
 // The port named by the arguments after the program path; 8787 when none is
-// valid.
-int MacPortFromArguments(const QStringList& args);
+// valid. named tells whether the arguments named a port at all.
+int MacPortFromArguments(const QStringList& args, bool* named = nullptr);
+
+// Notification asking the running copy to show its booth again on the port of
+// its own command line (what a click on a running application's icon does).
+extern const char* const kMacReopenNotification;
 
 // ~/Library/Application Support/TAVRO and its moderator.port file.
 QString MacModeratorFolder();
@@ -20,6 +24,9 @@ bool MacModeratorTakeLock();
 // What a second launch does: writes moderator.port, tells the running copy
 // the port and asks it to the front.
 void MacModeratorHandOver(int port);
+// What a second launch without any port does: asks the running copy to the
+// front on its own port.
+void MacModeratorReopen();
 
 // Opens the booth on the port and listens for ports handed over later.
 void MacModeratorStart(int port);

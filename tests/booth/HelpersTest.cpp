@@ -31,6 +31,11 @@ TEST(PortFromArguments, TableOfCommandLines) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(MacPortFromArguments(c.args), c.port) << c.args.join(QLatin1Char(' ')).toStdString();
+  bool named = true;
+  MacPortFromArguments({QStringLiteral("-psn_0_1")}, &named);
+  EXPECT_FALSE(named);
+  MacPortFromArguments({QStringLiteral("abc")}, &named);
+  EXPECT_TRUE(named);
 }
 
 class LayoutFile : public BoothTest {};

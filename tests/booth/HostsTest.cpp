@@ -209,6 +209,24 @@ TEST_F(Hosts, SecondLaunchHandsThePortToTheRunningCopy) {
   QTRY_COMPARE(gPort, 9502);
 }
 
+TEST_F(Hosts, LaunchWithoutAPortOnlyBringsTheRunningCopyBack) {
+  MakePluginBundle(false);
+  MacModeratorTakeLock();  // this process plays the running copy
+  ASSERT_TRUE(LockHeldElsewhere());
+  MacModeratorStart(9551);
+  QTRY_VERIFY(MacBoothWindow() != nullptr);
+  auto* window = static_cast<QWidget*>(MacBoothWindow());
+  gPort = 9999;  // a port handed over meanwhile
+  window->hide();
+  QProcess again;
+  again.start(kBuiltApp + QStringLiteral("/Contents/MacOS/Tavro Moderator"), {});
+  ASSERT_TRUE(again.waitForFinished(10000));
+  EXPECT_EQ(again.exitCode(), 0);
+  QTRY_VERIFY(window->isVisible());
+  EXPECT_EQ(gPort, 9551);  // the command line's port, as a click on the icon
+  EXPECT_FALSE(QFileInfo::exists(MacPortFile()));
+}
+
 TEST_F(Hosts, NotifiedPortsOutsideTheRangeAreIgnored) {
   MakePluginBundle(false);
   MacModeratorStart(9601);
