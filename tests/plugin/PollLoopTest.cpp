@@ -79,6 +79,7 @@ TEST_F(PollTest, OnePassPostsReportsReadsTheDisplayAndSleeps150) {
             "{\"id\":\"m1\",\"ok\":true,\"filepath\":\"/m/Song \\\"X\\\".mp3\",\"title\":\"\"}");
   EXPECT_EQ(Posts("/api/music-meter")[0].body, "{\"d3\":0.00000,\"d4\":0.00000}");
   EXPECT_EQ(Posts("/api/now-playing")[0].body, "{\"title\":\"\",\"artist\":\"\"}");
+  EXPECT_EQ(Posts("/api/settings").size(), 1u);  // replies unchanged: pushed once
 }
 
 TEST_F(PollTest, FailedReadsSleep250AndMissingFilesSleep400) {
