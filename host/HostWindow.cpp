@@ -81,8 +81,18 @@ HostWindow::HostWindow(WallHost& host, QWidget* parent) : QWidget(parent) {
   QObject::connect(effect, &QCheckBox::toggled, this, [&host](bool on) { host.SetEffect(on); });
   auto* moderator = new QPushButton("Open moderator", this);
   QObject::connect(moderator, &QPushButton::clicked, this, [&host] { host.PressOpenModerator(); });
+  auto* ui = new QPushButton("Effect interface", this);
+  QObject::connect(ui, &QPushButton::clicked, this, [&host] {
+    // The booth window when it shows inside this process (the moderator
+    // application otherwise shows it on its own).
+    if (auto* w = static_cast<QWidget*>(host.OpenUserInterface())) {
+      w->show();
+      w->raise();
+    }
+  });
   controls->addWidget(effect);
   controls->addWidget(moderator);
+  controls->addWidget(ui);
   controls->addStretch(1);
   controls->addWidget(new QLabel(QString("Output %1 x %2").arg(host.Width()).arg(host.Height()), this));
   layout->addLayout(controls);

@@ -69,6 +69,15 @@ void WallHost::PressOpenModerator() {
   }
 }
 
+void* WallHost::OpenUserInterface() {
+  if (!plugin_ || released_) return nullptr;
+  std::lock_guard<std::mutex> lk(callMu_);
+  TVdjPluginInterface8 ui;
+  std::memset(&ui, 0, sizeof ui);
+  if (plugin_->OnGetUserInterface(&ui) != kVdjOk || ui.kind != 2) return nullptr;
+  return ui.window;
+}
+
 bool WallHost::MouseDown(int x, int y, int buttons) {
   std::lock_guard<std::mutex> lk(callMu_);
   return info_.mouse && !released_ && info_.mouse->OnMouseDown(x, y, buttons, 0);

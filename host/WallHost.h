@@ -51,6 +51,9 @@ class WallHost : public IVdjVideoCallbacks8 {
   bool EffectOn() const { return effectOn_.load(); }
   // The declared "Open moderator" button.
   void PressOpenModerator();
+  // Asks for the effect's own user interface (the booth); its window when
+  // the booth shows in this process, else null.
+  void* OpenUserInterface();
   // Mouse events in output pixels; false when the plug-in did not use them.
   bool MouseDown(int x, int y, int buttons);
   bool MouseMove(int x, int y, int buttons);
