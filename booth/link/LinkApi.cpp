@@ -1,0 +1,155 @@
+// The booth's requests to the local wall server and its one-second heartbeat:
+// GET /api/state, then /api/clients and /api/twitch, the status line while
+// the wall does not answer, and the window title with the waiting count.
+#include "booth/BoothCommon.h"
+#include "booth/BoothHost.h"
+#include "booth/MacBoothController.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// The waiting counts seen by the previous title refresh, for the whole process.
+qint64 gPrevMsg = -1;
+qint64 gPrevReq = -1;
+
+qint64 CountOf(const QJsonObject& state, const char* key) {
+  const QJsonValue v = state.value(QLatin1String(key));
+  return v.isArray() ? v.toArray().size() : 0;
+}
+
+}  // namespace
+
+void MacBoothController::api(const QString& method, const QString& path, const std::optional<QJsonObject>& body,
+                             Done done) {
+  if (!_net) _net = new QNetworkAccessManager(this);
+  const QUrl url(QStringLiteral("http://127.0.0.1:%1%2").arg(gPort).arg(path), QUrl::StrictMode);
+  if (!url.isValid()) {
+    // An address that cannot be built gives no reply.
+    if (done) QTimer::singleShot(0, this, [done] { done(std::nullopt); });
+    return;
+  }
+  QNetworkRequest request(url);
+  request.setTransferTimeout(20000);
+  QByteArray bytes;
+  if (body) {
+    bytes = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+  }
+  QNetworkReply* reply = body ? _net->sendCustomRequest(request, method.toLatin1(), bytes)
+                              : _net->sendCustomRequest(request, method.toLatin1());
+  // The reply is a child of the manager, which is the controller's child: a
+  // closed booth takes its requests with it, and their completions never run.
+  QObject::connect(reply, &QNetworkReply::finished, this, [reply, done] {
+    reply->deleteLater();
+    if (!done) return;
+    const QByteArray data = reply->readAll();
+    std::optional<QJsonObject> answer;
+    if (!data.isEmpty()) {
+      const QJsonDocument doc = QJsonDocument::fromJson(data);
+      if (doc.isObject()) answer = doc.object();
+    }
+    done(answer);
+  });
+}
+
+void MacBoothController::post(const QString& path, const QJsonObject& body) {
+  api(QStringLiteral("POST"), path, body, nullptr);
+}
+
+void MacBoothController::startPolling() {
+  linkTables();
+  if (_timer) return;
+  _timer = new QTimer(this);
+  _timer->setInterval(1000);
+  QObject::connect(_timer, &QTimer::timeout, this, [this] { poll(); });
+  _timer->start();
+  poll();
+}
+
+void MacBoothController::poll() {
+  if (_polling) return;
+  _polling = true;
+  api(QStringLiteral("GET"), QStringLiteral("/api/state"), std::nullopt,
+      [this](const std::optional<QJsonObject>& reply) {
+        _polling = false;
+        if (!reply) {
+          if (_installing || _setup) return;
+          ++_wallMiss;
+          if (_status)
+            _status->setText(_wallMiss < 4 ? QStringLiteral("Guest phones are starting.")
+                                           : QStringLiteral("Guest phones are not answering."));
+          return;
+        }
+        _wallMiss = 0;
+        pollAnswered(*reply);
+        api(QStringLiteral("GET"), QStringLiteral("/api/clients"), std::nullopt,
+            [this](const std::optional<QJsonObject>& r) {
+              const QJsonValue clients = r ? r->value(QStringLiteral("clients")) : QJsonValue();
+              fill(QStringLiteral("client"), clients.isArray() ? clients.toArray() : QJsonArray(),
+                   QStringLiteral("client"));
+            });
+        api(QStringLiteral("GET"), QStringLiteral("/api/twitch"), std::nullopt,
+            [this](const std::optional<QJsonObject>& r) {
+              const QJsonValue decks = r ? r->value(QStringLiteral("decks")) : QJsonValue();
+              QJsonArray items;
+              for (const QJsonValue& v : decks.toArray()) {
+                if (!v.isObject()) continue;
+                const QJsonObject d = v.toObject();
+                const QString deck = MacStr(d.value(QStringLiteral("deck")));
+                items.append(QJsonObject {{QStringLiteral("id"), deck},
+                                          {QStringLiteral("name"), QStringLiteral("Deck %1").arg(deck)},
+                                          {QStringLiteral("text"), MacStr(d.value(QStringLiteral("line")))},
+                                          {QStringLiteral("title"), MacStr(d.value(QStringLiteral("title")))},
+                                          {QStringLiteral("artist"), MacStr(d.value(QStringLiteral("artist")))}});
+              }
+              fill(QStringLiteral("twitch"), items, QStringLiteral("twitch"));
+            });
+      });
+}
+
+void MacBoothController::refreshTitle() {
+  const qint64 msgs = _rows.value(QStringLiteral("msg")).size();
+  qint64 reqs = 0;
+  if (!_reqSilent) {
+    for (const MacRow& r : _rows.value(QStringLiteral("req")))
+      if (r.mark != QLatin1String("played") && r.mark != QLatin1String("refuse")) ++reqs;
+  }
+  const qint64 total = msgs + reqs;
+  if (gPrevMsg >= 0 && _notifyNew) {
+    if (msgs > gPrevMsg || (_reqAlerts && !_reqSilent && reqs > gPrevReq)) _alertOn = true;
+  }
+  gPrevMsg = msgs;
+  gPrevReq = reqs;
+  QString title;
+  if (total < 1) {
+    _alertOn = false;
+    title = QStringLiteral("Tavro Moderator");
+  } else if (_alertOn) {
+    title = QStringLiteral("Tavro Moderator  •  %1 waiting — New Notification").arg(total);
+  } else {
+    title = QStringLiteral("Tavro Moderator  •  %1 waiting").arg(total);
+  }
+  if (QWidget* window = MacBoothWindowWidget()) window->setWindowTitle(title);
+  setProperty("macTitle", title);
+  refreshBoxes();
+  syncGameChrome();
+}
+
+// The status line's counts of an answered poll.
+QString MacStatusCounts(const QJsonObject& state) {
+  return QStringLiteral("%1 messages    %2 requests    %3 tips    %4 live")
+      .arg(CountOf(state, "pending"))
+      .arg(CountOf(state, "requests"))
+      .arg(CountOf(state, "tips"))
+      .arg(CountOf(state, "feed"));
+}
+
+// Tests start the process-wide title counts afresh.
+void MacResetTitleCounts() { gPrevMsg = gPrevReq = -1; }

@@ -1,0 +1,39 @@
+#pragma once
+// Helpers of the booth's server link shared by its files and its tests.
+#include <QByteArray>
+#include <QImage>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+class MacBoothController;
+class QWidget;
+
+// The file panels: the booth's own choosers when set, else Qt's dialogs.
+// An empty path means the DJ cancelled.
+QString MacChooseOpenFile(MacBoothController* booth, const QStringList& types);
+QString MacChooseSaveFile(MacBoothController* booth, const QString& proposedName);
+
+// "%ld messages    %ld requests    %ld tips    %ld live" for a state object.
+QString MacStatusCounts(const QJsonObject& state);
+// Starts the process-wide waiting counts of the window title afresh.
+void MacResetTitleCounts();
+
+// An image from file bytes (longest side at most 1600, orientation applied),
+// or a null image for fewer than 32 bytes or bytes that do not decode.
+QImage MacImageFromData(const QByteArray& bytes);
+// An image from local data only: a data: address, or the reference's file
+// name looked up in the known photo folders. Other paths are never opened.
+QImage MacImageFromPhoto(const QString& reference);
+// The file name a photo reference stands for ("" when it has none or holds "..").
+QString MacPhotoFileName(const QString& reference);
+// The one "Photo" window, while it exists.
+QWidget* MacPhotoWindow();
+
+// The first n characters of text (UTF-16 units), never ending inside a
+// surrogate pair.
+QString MacCutChars(const QString& text, int n);
+
+// Set once the DJ picked a network mode on the Settings page; from then on
+// the mirror leaves the mode buttons alone.
+extern bool gNetPicked;

@@ -1,0 +1,326 @@
+// Photos of posts, the DJ's own shout-out, and the night actions: hold, look,
+// next, skip, clear, the wall on or off the TV, the request lock, typed
+// requests, and the pane and list switches of the queue pages.
+#include "booth/BoothCommon.h"
+#include "booth/BoothHost.h"
+#include "booth/BoothPhrases.h"
+#include "booth/MacBoothController.h"
+#include "booth/MacBtn.h"
+#include "booth/MacViews.h"
+#include "booth/link/LinkCommon.h"
+#include "platform/PlatformMac.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QImageReader>
+#include <algorithm>
+
+namespace {
+
+QPointer<QWidget> gPhotoWindow;
+
+// Shows an image scaled to fit its label, keeping its proportions.
+class MacPhotoView : public QLabel {
+ public:
+  explicit MacPhotoView(const QImage& image) : _image(image) {
+    setAlignment(Qt::AlignCenter);
+    setMinimumSize(1, 1);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    if (!_image.isNull())
+      setPixmap(QPixmap::fromImage(_image.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  }
+
+ private:
+  QImage _image;
+};
+
+QString MediaTypeFor(const QString& path) {
+  const QString ext = QFileInfo(path).suffix().toLower();
+  if (ext == QLatin1String("png")) return QStringLiteral("image/png");
+  if (ext == QLatin1String("webp")) return QStringLiteral("image/webp");
+  return QStringLiteral("image/jpeg");
+}
+
+bool PictureType(const QString& path) {
+  static const QStringList kTypes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                     QStringLiteral("webp")};
+  return kTypes.contains(QFileInfo(path).suffix().toLower());
+}
+
+}  // namespace
+
+QString MacCutChars(const QString& text, int n) {
+  if (n < 0) n = 0;
+  if (text.size() <= n) return text;
+  int cut = n;
+  if (cut > 0 && text.at(cut - 1).isHighSurrogate()) --cut;
+  return text.left(cut);
+}
+
+QImage MacImageFromData(const QByteArray& bytes) {
+  if (bytes.size() < 32) return {};
+  QByteArray copy = bytes;
+  QBuffer buffer(&copy);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  const QSize size = reader.size();
+  if (size.isValid() && std::max(size.width(), size.height()) > 1600)
+    reader.setScaledSize(size.scaled(1600, 1600, Qt::KeepAspectRatio));
+  QImage image = reader.read();
+  if (image.isNull()) image = QImage::fromData(bytes);
+  if (image.width() > 1 && image.height() > 1) return image;
+  return {};
+}
+
+QString MacPhotoFileName(const QString& reference) {
+  QString path = reference;
+  if (path.startsWith(QLatin1String("file:"))) {
+    const QString local = QUrl(path).path();
+    if (!local.isEmpty()) path = local;
+  } else if (path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"))) {
+    path = QUrl(path).path();
+  }
+  const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+  const QString name = path.mid(slash + 1);
+  if (name.isEmpty() || name.contains(QLatin1String("..")) || name.startsWith(QLatin1Char('.'))) return {};
+  return name;
+}
+
+QImage MacImageFromPhoto(const QString& reference) {
+  if (reference.isEmpty()) return {};
+  if (reference.startsWith(QLatin1String("data:"))) {
+    const int comma = reference.indexOf(QLatin1Char(','));
+    if (comma < 0) return {};
+    return MacImageFromData(QByteArray::fromBase64(reference.mid(comma + 1).toLatin1()));
+  }
+  // A reference from the server is never opened as it stands: only its file
+  // name is looked up, inside the folders that hold the night's photos.
+  const QString name = MacPhotoFileName(reference);
+  if (name.isEmpty()) return {};
+  QStringList folders;
+  const QString album = MacLayoutValue(QStringLiteral("media_dir"));
+  if (!album.isEmpty()) folders << album;
+  folders << QDir::homePath() + QStringLiteral("/Pictures/TAVRO");
+  const QString data = QString::fromStdString(PlatformDataDir());
+  if (!data.isEmpty())
+    folders << data + QStringLiteral("/uploads") << data << data + QStringLiteral("/server/uploads");
+  for (const QString& folder : folders) {
+    QFile file(folder + QLatin1Char('/') + name);
+    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly)) continue;
+    const QImage image = MacImageFromData(file.readAll());
+    if (!image.isNull()) return image;
+  }
+  return {};
+}
+
+QWidget* MacPhotoWindow() { return gPhotoWindow; }
+
+void MacBoothController::presentPhoto(const QImage& image) {
+  if (image.isNull()) {
+    if (_status) _status->setText(QStringLiteral("No photo on this post."));
+    return;
+  }
+  double w = image.width(), h = image.height();
+  if (w < 2 || h < 2) {
+    w = 640;
+    h = 480;
+  }
+  const double s = std::min({900.0 / w, 700.0 / h, 1.0});
+  const QSize content(static_cast<int>(std::max(w * s, 240.0)), static_cast<int>(std::max(h * s, 180.0)));
+  if (gPhotoWindow) {
+    gPhotoWindow->close();
+    delete gPhotoWindow;
+  }
+  auto* window = new QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  window->setWindowTitle(QStringLiteral("Photo"));
+  MacPaintBackground(window, MacQueueDark());
+  auto* layout = new QVBoxLayout(window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new MacPhotoView(image));
+  window->setFixedSize(content);
+  gPhotoWindow = window;
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    window->move(screen->availableGeometry().center() - QPoint(content.width() / 2, content.height() / 2));
+  window->show();
+  window->raise();
+  window->activateWindow();
+  if (_status) _status->clear();
+}
+
+void MacBoothController::showPhoto(const std::optional<MacRow>& row) {
+  const QString reference = row ? row->photo : QString();
+  if (reference.isEmpty()) {
+    if (_status) _status->setText(QStringLiteral("No photo on this post."));
+    return;
+  }
+  const QImage local = MacImageFromPhoto(reference);
+  if (!local.isNull()) {
+    presentPhoto(local);
+    return;
+  }
+  // Only the local wall server's own uploads are fetched, by file name.
+  const QString name = MacPhotoFileName(reference);
+  const QUrl url(QStringLiteral("http://127.0.0.1:%1/uploads/%2")
+                     .arg(gPort)
+                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(name))));
+  if (name.isEmpty() || !url.isValid()) {
+    if (_status) _status->setText(QStringLiteral("No photo on this post."));
+    return;
+  }
+  if (_status) _status->setText(QStringLiteral("Opening photo…"));
+  if (!_net) _net = new QNetworkAccessManager(this);
+  QNetworkRequest request(url);
+  request.setTransferTimeout(20000);
+  QNetworkReply* reply = _net->get(request);
+  QObject::connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    reply->deleteLater();
+    presentPhoto(MacImageFromData(reply->readAll()));
+  });
+}
+
+void MacBoothController::viewPhoto(QWidget* sender) {
+  QString name = sender ? sender->objectName() : QString();
+  if (name.isEmpty()) name = QStringLiteral("msg");
+  showPhoto(selected(name));
+}
+
+void MacBoothController::postShout(QWidget*) {
+  QString name = clip(_djName ? _djName->text() : QString(), 28);
+  const QString text = clip(_djText ? _djText->text() : QString(), 180);
+  if (name.isEmpty()) name = QStringLiteral("DJ");
+  if (text.isEmpty() && _stagedPhoto.isEmpty()) {
+    if (_status) _status->setText(QStringLiteral("Type a shoutout or add a photo first."));
+    return;
+  }
+  QJsonObject body {{QStringLiteral("name"), name}, {QStringLiteral("text"), text}};
+  if (!_stagedPhoto.isEmpty()) body.insert(QStringLiteral("photo"), _stagedPhoto);
+  post(QStringLiteral("/api/booth-post"), body);
+  if (_djText) _djText->clear();
+  clearPhoto(nullptr);
+}
+
+void MacBoothController::addPhoto(QWidget*) {
+  const QString path = MacChooseOpenFile(this, {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                               QStringLiteral("webp")});
+  if (path.isEmpty()) return;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() > 5242880) {
+    if (_status) _status->setText(QStringLiteral("Use a jpg, png, or webp under 5 MB."));
+    return;
+  }
+  const QByteArray bytes = file.read(5242881);
+  if (bytes.size() > 5242880) {
+    if (_status) _status->setText(QStringLiteral("Use a jpg, png, or webp under 5 MB."));
+    return;
+  }
+  if (!PictureType(path)) return;
+  _stagedPhoto = QStringLiteral("data:%1;base64,%2").arg(MediaTypeFor(path), QString::fromLatin1(bytes.toBase64()));
+  _stagedName = QFileInfo(path).fileName();
+  if (_stagedName.isEmpty()) _stagedName = QStringLiteral("photo");
+  if (_photoBtn) MacSetTitle(_photoBtn, QStringLiteral("Change photo"));
+  if (_photoNote) _photoNote->setText(QStringLiteral("Photo: %1").arg(_stagedName));
+}
+
+void MacBoothController::clearPhoto(QWidget*) {
+  _stagedPhoto.clear();
+  _stagedName.clear();
+  if (_photoBtn) MacSetTitle(_photoBtn, QStringLiteral("Add photo"));
+  if (_photoNote) _photoNote->setText(MacPhrase(MacAppliedLang(), QStringLiteral("Type a shoutout.")));
+}
+
+void MacBoothController::hold(QWidget*) { post(QStringLiteral("/api/night"), {{"action", "hold"}}); }
+
+void MacBoothController::trigger(QWidget*) {
+  const QString title = _looks ? _looks->currentText() : QString();
+  const QString english =
+      _looks && _looks->currentIndex() >= 0 ? _looks->itemData(_looks->currentIndex(), Qt::UserRole + 7).toString()
+                                            : QString();
+  // The look word is the English title, whatever language the pop-up shows.
+  const QString word = (english.isEmpty() ? title : english).toLower();
+  if (title.isEmpty()) {
+    if (_status) _status->setText(QStringLiteral("Pick a background first."));
+    return;
+  }
+  api(QStringLiteral("POST"), QStringLiteral("/api/night"), QJsonObject {{"action", "look"}, {"word", word}},
+      [this, title](const std::optional<QJsonObject>& reply) {
+        if (!_status) return;
+        const QString error = reply ? MacStr(reply->value(QStringLiteral("error"))) : QString();
+        if (!error.isEmpty())
+          _status->setText(error);
+        else if (reply && reply->value(QStringLiteral("ok")).toBool())
+          _status->setText(QStringLiteral("%1 is on the TV for 8 seconds.").arg(title.isEmpty() ? QStringLiteral("Background") : title));
+        else
+          _status->setText(QStringLiteral("The wall did not start that background."));
+      });
+}
+
+void MacBoothController::showNext(QWidget*) { post(QStringLiteral("/api/next"), {}); }
+void MacBoothController::skip(QWidget*) { post(QStringLiteral("/api/skip"), {}); }
+void MacBoothController::clearChat(QWidget*) { post(QStringLiteral("/api/clear"), {}); }
+void MacBoothController::boothPage(QWidget*) { open(QStringLiteral("http://127.0.0.1:%1/mod").arg(gPort)); }
+
+void MacBoothController::toggleWall(QWidget*) {
+  _wallOn = !_wallOn;
+  if (_wall) {
+    _wall->setOn(_wallOn);
+    MacSetTitle(_wall, _wallOn ? QStringLiteral("Wall on screen") : QStringLiteral("Wall off screen"));
+  }
+  post(QStringLiteral("/api/night"), {{"action", "screen"}, {"on", _wallOn}});
+}
+
+void MacBoothController::lockList(QWidget*) {
+  reloadTables(QStringLiteral("req"));
+  post(QStringLiteral("/api/night"), {{"action", "req-lock"}, {"on", _lockList && _lockList->isChecked()}});
+}
+
+void MacBoothController::librarySearch(QWidget*) {
+  post(QStringLiteral("/api/settings"), {{"typedRequests", !(_librarySearch && _librarySearch->isChecked())}});
+}
+
+void MacBoothController::reqTab(QWidget* sender) {
+  const bool spotify = sender && sender->objectName() == QLatin1String("spotify");
+  if (_reqQueue) _reqQueue->setVisible(!spotify);
+  if (_reqSpot) _reqSpot->setVisible(spotify);
+  if (_reqQueueBtn) _reqQueueBtn->setOn(!spotify);
+  if (_reqSpotBtn) _reqSpotBtn->setOn(spotify);
+}
+
+void MacBoothController::liveTab(QWidget* sender) {
+  const bool rejected = sender && sender->objectName() == QLatin1String("rejected");
+  if (_liveList) _liveList->setVisible(!rejected);
+  if (_rejList) _rejList->setVisible(rejected);
+  if (_liveBtn) _liveBtn->setOn(!rejected);
+  if (_rejBtn) _rejBtn->setOn(rejected);
+}
+
+void MacBoothController::spotTab(QWidget* sender) {
+  const QString id = sender ? sender->objectName() : QString();
+  _spotList = id.isEmpty() ? QStringLiteral("must") : id;
+  if (_spotMust) _spotMust->setOn(_spotList == QLatin1String("must"));
+  if (_spotBan) _spotBan->setOn(_spotList != QLatin1String("must"));
+}
+
+void MacBoothController::importSpotify(QWidget*) {
+  const QString link = _spotLink ? _spotLink->text() : QString();
+  post(QStringLiteral("/api/couple/spotify"),
+       {{_spotList == QLatin1String("ban") ? QStringLiteral("banUrl") : QStringLiteral("mustUrl"), link}});
+}

@@ -1,0 +1,395 @@
+// The Vote page: question, answers, a running time as a length or an end
+// time on this computer's clock, an optional picture, start and stop, the
+// status line; and the booth's text-field delegate (length and digit limits,
+// and the Games tab fields that save or post as they are edited).
+#include "booth/BoothCommon.h"
+#include "booth/BoothPhrases.h"
+#include "booth/MacBoothController.h"
+#include "booth/MacBtn.h"
+#include "booth/link/LinkCommon.h"
+
+#include <QBoxLayout>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTime>
+#include <cmath>
+
+namespace {
+
+QColor CaptionGrey() { return MacRgb(200, 198, 210); }
+
+void Grey(QLabel* l) {
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::WindowText, CaptionGrey());
+  l->setPalette(pal);
+}
+
+QFont ClockFont(int px, QFont::Weight weight) {
+  QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  f.setPixelSize(px);
+  f.setWeight(weight);
+  return f;
+}
+
+QString Two(int v) { return QStringLiteral("%1").arg(std::max(v, 0), 2, 10, QLatin1Char('0')); }
+
+QString FieldText(QWidget* w) {
+  if (auto* f = qobject_cast<QLineEdit*>(w)) return f->text();
+  if (auto* t = qobject_cast<QPlainTextEdit*>(w)) return t->toPlainText();
+  return {};
+}
+
+}  // namespace
+
+void MacBoothController::buildVote() {
+  auto caption = [this](const QString& text) {
+    QLabel* l = label(text);
+    l->setFont(MacFont(12, QFont::DemiBold));
+    Grey(l);
+    return l;
+  };
+  auto choice = [this](const QString& letter, QLineEdit* f) {
+    MacBtn* tag = button(letter, nullptr);
+    tag->setFixedWidth(72);
+    QSizePolicy p = f->sizePolicy();
+    p.setHorizontalPolicy(QSizePolicy::Expanding);
+    f->setSizePolicy(p);
+    QWidget* r = row({tag, f});
+    r->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return r;
+  };
+
+  QLabel* head = label(QStringLiteral("Start a vote"));
+  head->setFont(MacFont(16, QFont::DemiBold));
+  QLabel* help = label(QStringLiteral("Type the question. A and B are needed. C and D can stay empty."));
+  Grey(help);
+
+  _voteQ = new QPlainTextEdit(QStringLiteral("Who is having the best night?"));
+  _voteQ->setFont(MacFont(13));
+  _voteQ->setFixedHeight(56);
+  _voteQ->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  _voteQ->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QPalette qp = _voteQ->palette();
+  qp.setColor(QPalette::Base, MacFieldDark());
+  qp.setColor(QPalette::Text, MacTextWhite());
+  _voteQ->setPalette(qp);
+  limitVoteField(_voteQ, QStringLiteral("lim:96"));
+
+  _voteA = field(QStringLiteral("Yes"));
+  _voteB = field(QStringLiteral("No"));
+  _voteC = field(QString());
+  _voteD = field(QString());
+  for (QLineEdit* f : {_voteC, _voteD}) f->setPlaceholderText(QStringLiteral("Optional"));
+  for (QLineEdit* f : {_voteA, _voteB, _voteC, _voteD}) limitVoteField(f, QStringLiteral("lim:28"));
+
+  _votePhotoName = label(QStringLiteral("No picture"));
+  Grey(_votePhotoName);
+  _votePhotoName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  QWidget* pictureBlock = new QWidget;
+  auto* pictureStack = new QVBoxLayout(pictureBlock);
+  pictureStack->setContentsMargins(0, 0, 0, 0);
+  pictureStack->setSpacing(8);
+  pictureStack->addWidget(caption(QStringLiteral("Picture (optional)")), 0, Qt::AlignLeft);
+  pictureStack->addWidget(row({_votePhotoName, button(QStringLiteral("Add picture"), &MacBoothController::addVotePhoto),
+                               button(QStringLiteral("Remove"), &MacBoothController::clearVotePhoto)}));
+  pictureBlock->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+  _voteLen = button(QStringLiteral("Length"), &MacBoothController::voteMode);
+  _voteLen->setObjectName(QStringLiteral("length"));
+  _voteLen->setOn(true);
+  _voteClock = button(QStringLiteral("End at local time"), &MacBoothController::voteMode);
+  _voteClock->setObjectName(QStringLiteral("end"));
+  _voteHint = label(QStringLiteral("How long the poll runs."));
+  Grey(_voteHint);
+
+  // The clock: three columns of "+", the value, "−" and the unit tag.
+  auto* clock = new QWidget;
+  clock->setFixedSize(72 * 2 + 56, 96);
+  _voteH = field(QStringLiteral("00"));
+  _voteM = field(QStringLiteral("01"));
+  _voteS = field(QStringLiteral("00"));
+  _voteTagH = label(QStringLiteral("H"));
+  _voteTagM = label(QStringLiteral("M"));
+  _voteTagS = label(QStringLiteral("S"));
+  const QList<QLineEdit*> values = {_voteH, _voteM, _voteS};
+  const QList<QLabel*> tags = {_voteTagH, _voteTagM, _voteTagS};
+  const QString letters = QStringLiteral("hms");
+  for (int i = 0; i < 3; ++i) {
+    const int x = 72 * i;
+    for (const QString& sign : {QStringLiteral("+"), QStringLiteral("-")}) {
+      MacBtn* nudge = button(sign == QLatin1String("+") ? QStringLiteral("+") : QStringLiteral("−"),
+                             &MacBoothController::voteStep);
+      nudge->setObjectName(letters.at(i) + sign);
+      nudge->setParent(clock);
+      nudge->setGeometry(x, sign == QLatin1String("+") ? 0 : 56, 56, 22);
+      nudge->setFixedHeight(22);
+    }
+    QLineEdit* value = values.at(i);
+    value->setParent(clock);
+    value->setAlignment(Qt::AlignCenter);
+    value->setFont(ClockFont(15, QFont::Medium));
+    value->setFixedHeight(30);
+    value->setGeometry(x, 24, 56, 30);
+    limitVoteField(value, QStringLiteral("lim:2d"));
+    QLabel* tag = tags.at(i);
+    tag->setParent(clock);
+    tag->setWordWrap(false);
+    tag->setAlignment(Qt::AlignCenter);
+    tag->setFont(MacFont(11, QFont::DemiBold));
+    Grey(tag);
+    tag->setGeometry(x, 80, 56, 16);
+    if (i < 2) {
+      auto* colon = new QLabel(QStringLiteral(":"), clock);
+      colon->setObjectName(QStringLiteral("dyn"));  // not a caption
+      colon->setFont(ClockFont(16, QFont::DemiBold));
+      colon->setAlignment(Qt::AlignCenter);
+      colon->setGeometry(x + 56, 24, 16, 30);
+    }
+  }
+
+  MacBtn* start = button(QStringLiteral("Start vote"), &MacBoothController::startVote);
+  start->setOn(true);
+  start->setOnColor(MacRgb(22, 90, 64));
+  start->setEdgeColor(MacRgb(52, 211, 153));
+  start->setInkColor(MacRgb(187, 247, 208));
+  MacBtn* stop = button(QStringLiteral("Stop vote"), &MacBoothController::stopVote);
+  stop->setOn(true);
+  stop->setOnColor(MacRgb(90, 36, 48));
+  stop->setEdgeColor(MacRgb(251, 113, 133));
+  stop->setInkColor(MacRgb(254, 205, 211));
+
+  _voteStatus = label(QStringLiteral("No vote running."));
+  _voteStatus->setWordWrap(true);
+  _voteStatus->setMinimumHeight(52);
+
+  QWidget* page = pageFill({head, help, caption(QStringLiteral("Question")), _voteQ,
+                            choice(QStringLiteral("A"), _voteA), choice(QStringLiteral("B"), _voteB),
+                            choice(QStringLiteral("C"), _voteC), choice(QStringLiteral("D"), _voteD), pictureBlock,
+                            caption(QStringLiteral("When it ends")), row({_voteLen, _voteClock}), _voteHint, clock,
+                            check(QStringLiteral("Guests can vote more than once"), QStringLiteral("allowUnlimitedVoting")),
+                            row({start, stop}), _voteStatus});
+  _voteLenH = 0;
+  _voteLenM = 1;
+  _voteLenS = 0;
+  _pages.insert(QStringLiteral("vote"), page);
+}
+
+void MacBoothController::writeVoteUnit(QLineEdit* field, int value) {
+  if (field) field->setText(Two(value));
+}
+
+int MacBoothController::voteUnit(QLineEdit* field, int max) {
+  const int v = std::clamp(field ? field->text().toInt() : 0, 0, max);
+  writeVoteUnit(field, v);
+  return v;
+}
+
+void MacBoothController::voteStep(QWidget* sender) {
+  const QString id = sender ? sender->objectName() : QString();
+  QLineEdit* f = id.startsWith(QLatin1Char('h')) ? _voteH : id.startsWith(QLatin1Char('m')) ? _voteM : _voteS;
+  const int max = f == _voteH ? 23 : 59;
+  int v = f ? f->text().toInt() : 0;
+  v += id.endsWith(QLatin1Char('+')) ? 1 : -1;
+  if (v < 0) v = max;
+  if (v > max) v = 0;
+  writeVoteUnit(f, v);
+}
+
+void MacBoothController::voteMode(QWidget* sender) {
+  const int h = _voteH ? _voteH->text().toInt() : 0;
+  const int m = _voteM ? _voteM->text().toInt() : 0;
+  const int s = _voteS ? _voteS->text().toInt() : 0;
+  if (_voteEndAt) {
+    _voteEndH = h;
+    _voteEndM = m;
+    _voteEndS = s;
+    _voteEndSet = true;
+  } else {
+    _voteLenH = h;
+    _voteLenM = m;
+    _voteLenS = s;
+  }
+  _voteEndAt = sender && sender->objectName() == QLatin1String("end");
+  showVoteClock();
+}
+
+void MacBoothController::showVoteClock() {
+  const QString lang = MacAppliedLang();
+  auto say = [&](QLabel* l, const QString& english) {
+    if (!l) return;
+    l->setProperty("macEng", english);
+    l->setText(MacPhrase(lang, english));
+  };
+  if (_voteEndAt) {
+    if (!_voteEndSet) {
+      const QTime now = QTime::currentTime();
+      _voteEndH = now.hour();
+      _voteEndM = now.minute();
+      _voteEndS = now.second();
+      _voteEndSet = true;
+    }
+    say(_voteHint,
+        QStringLiteral("Ends at this Mac's clock. The boxes fill with the time now — nudge them if you need later."));
+    say(_voteTagH, QStringLiteral("Hr"));
+    say(_voteTagM, QStringLiteral("Min"));
+    say(_voteTagS, QStringLiteral("Sec"));
+    writeVoteUnit(_voteH, _voteEndH);
+    writeVoteUnit(_voteM, _voteEndM);
+    writeVoteUnit(_voteS, _voteEndS);
+  } else {
+    say(_voteHint, QStringLiteral("How long the poll runs."));
+    say(_voteTagH, QStringLiteral("H"));
+    say(_voteTagM, QStringLiteral("M"));
+    say(_voteTagS, QStringLiteral("S"));
+    writeVoteUnit(_voteH, _voteLenH);
+    writeVoteUnit(_voteM, _voteLenM);
+    writeVoteUnit(_voteS, _voteLenS);
+  }
+  if (_voteLen) _voteLen->setOn(!_voteEndAt);
+  if (_voteClock) _voteClock->setOn(_voteEndAt);
+}
+
+void MacBoothController::startVote(QWidget*) {
+  const int h = voteUnit(_voteH, 23);
+  const int m = voteUnit(_voteM, 59);
+  const int s = voteUnit(_voteS, 59);
+  QJsonArray options;
+  for (QLineEdit* f : {_voteA, _voteB, _voteC, _voteD}) {
+    const QString t = f ? f->text().trimmed() : QString();
+    if (!t.isEmpty()) options.append(t);
+  }
+  QJsonObject body {{QStringLiteral("title"), _voteQ ? _voteQ->toPlainText() : QString()},
+                    {QStringLiteral("options"), options}};
+  if (_voteEndAt)
+    body.insert(QStringLiteral("endAt"), QStringLiteral("%1:%2:%3").arg(Two(h), Two(m), Two(s)));
+  else
+    body.insert(QStringLiteral("duration"), std::max(h * 3600 + m * 60 + s, 5));
+  if (!_votePhoto.isEmpty()) body.insert(QStringLiteral("photo"), _votePhoto);
+  api(QStringLiteral("POST"), QStringLiteral("/api/vote-start"), body,
+      [this](const std::optional<QJsonObject>& reply) {
+        if (!_voteStatus) return;
+        const QString error = reply ? MacStr(reply->value(QStringLiteral("error"))) : QString();
+        if (!error.isEmpty())
+          _voteStatus->setText(error);
+        else if (reply)
+          _voteStatus->setText(QStringLiteral("Vote started"));
+        else
+          _voteStatus->setText(QStringLiteral("The wall did not answer."));
+      });
+}
+
+void MacBoothController::stopVote(QWidget*) {
+  if (_voteStatus) _voteStatus->setText(QStringLiteral("Vote stopped"));
+  post(QStringLiteral("/api/vote-stop"), {});
+}
+
+void MacBoothController::addVotePhoto(QWidget*) {
+  const QString path = MacChooseOpenFile(this, {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                                QStringLiteral("webp")});
+  if (path.isEmpty()) return;
+  QFile file(path);
+  QByteArray bytes;
+  bool ok = file.open(QIODevice::ReadOnly) && file.size() <= 2097152;
+  if (ok) {
+    bytes = file.read(2097153);
+    ok = bytes.size() >= 24 && bytes.size() <= 2097152;
+  }
+  if (!ok) {
+    if (_voteStatus) _voteStatus->setText(QStringLiteral("Picture must be under 2 MB."));
+    return;
+  }
+  const QString ext = QFileInfo(path).suffix().toLower();
+  const QString type = ext == QLatin1String("png")    ? QStringLiteral("image/png")
+                       : ext == QLatin1String("webp") ? QStringLiteral("image/webp")
+                                                      : QStringLiteral("image/jpeg");
+  _votePhoto = QStringLiteral("data:%1;base64,%2").arg(type, QString::fromLatin1(bytes.toBase64()));
+  QString name = QFileInfo(path).fileName();
+  if (_votePhotoName) _votePhotoName->setText(name.isEmpty() ? QStringLiteral("Picture") : name);
+}
+
+void MacBoothController::clearVotePhoto(QWidget*) {
+  _votePhoto.clear();
+  if (_votePhotoName) _votePhotoName->setText(MacPhrase(MacAppliedLang(), QStringLiteral("No picture")));
+}
+
+QString MacBoothController::voteStatusLine(const QJsonObject& state) {
+  if (!state.value(QStringLiteral("voteActive")).toBool()) return QStringLiteral("No vote running.");
+  const QString title = MacStr(state.value(QStringLiteral("voteTitle")));
+  const QString summary = MacStr(state.value(QStringLiteral("voteSummary")));
+  if (state.value(QStringLiteral("voteClosed")).toBool()) return QStringLiteral("%1\n%2").arg(title, summary);
+  const double remain = std::max(std::ceil(state.value(QStringLiteral("voteRemain")).toDouble()), 0.0);
+  const qint64 secs = static_cast<qint64>(remain);
+  if (secs < 3600)
+    return QStringLiteral("%1\n%2:%3 left\n%4").arg(title).arg(secs / 60).arg(Two(static_cast<int>(secs % 60))).arg(summary);
+  return QStringLiteral("%1\n%2:%3:%4 left\n%5")
+      .arg(title)
+      .arg(secs / 3600)
+      .arg(Two(static_cast<int>(secs / 60 % 60)))
+      .arg(Two(static_cast<int>(secs % 60)))
+      .arg(summary);
+}
+
+void MacBoothController::limitVoteField(QWidget* field, const QString& ident) {
+  if (!field) return;
+  field->setObjectName(ident);
+  if (field->property("macDelegate").toBool()) return;
+  field->setProperty("macDelegate", true);
+  if (auto* f = qobject_cast<QLineEdit*>(field)) {
+    QObject::connect(f, &QLineEdit::textEdited, this, [this, f] { controlTextDidChange(f); });
+    QObject::connect(f, &QLineEdit::editingFinished, this, [this, f] { controlTextDidEndEditing(f); });
+  } else if (auto* t = qobject_cast<QPlainTextEdit*>(field)) {
+    QObject::connect(t, &QPlainTextEdit::textChanged, this, [this, t] { controlTextDidChange(t); });
+  }
+}
+
+void MacBoothController::controlTextDidChange(QWidget* field) {
+  if (!field) return;
+  const QString ident = field->objectName();
+  if (ident.startsWith(QLatin1String("wedge"))) saveWheelSetup();
+  if (!ident.startsWith(QLatin1String("lim:"))) return;
+  int digits = 4;
+  while (digits < ident.size() && ident.at(digits).isDigit()) ++digits;
+  const int n = ident.mid(4, digits - 4).toInt();
+  if (n <= 0) return;
+  const QString text = FieldText(field);
+  QString cut;
+  if (ident.endsWith(QLatin1Char('d'))) {
+    for (const QChar c : text)
+      if (c >= QLatin1Char('0') && c <= QLatin1Char('9') && cut.size() < n) cut += c;
+  } else {
+    // Cut at a character boundary, never inside a surrogate pair.
+    cut = MacCutChars(text, n);
+  }
+  if (cut == text) return;
+  if (auto* f = qobject_cast<QLineEdit*>(field)) {
+    const int at = std::min<int>(f->cursorPosition(), static_cast<int>(cut.size()));
+    f->setText(cut);
+    f->setCursorPosition(at);
+  } else if (auto* t = qobject_cast<QPlainTextEdit*>(field)) {
+    const QSignalBlocker quiet(t);
+    t->setPlainText(cut);
+    QTextCursor c = t->textCursor();
+    c.movePosition(QTextCursor::End);
+    t->setTextCursor(c);
+  }
+}
+
+void MacBoothController::controlTextDidEndEditing(QWidget* field) {
+  if (!qobject_cast<QLineEdit*>(field)) return;
+  const QString ident = field->objectName();
+  if (ident.startsWith(QLatin1String("raffle-num"))) {
+    saveRaffleSetup();
+  } else if (ident == QLatin1String("music-label")) {
+    const std::optional<MacRow> row = selected(QStringLiteral("musicSong"));
+    if (!row) return;
+    postGame({{"action", "music-playlist-label"},
+              {"index", row->rid.toInt()},
+              {"title", fieldText(QStringLiteral("musicTitle"))},
+              {"artist", fieldText(QStringLiteral("musicArtist"))}},
+             QStringLiteral("Saved."));
+  }
+}

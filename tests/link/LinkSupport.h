@@ -1,0 +1,129 @@
+#pragma once
+// Shared set-up of the server-link cases: a private home folder emptied
+// before each case, a booth built out of set-up mode against a fake wall
+// server on loopback, with its heartbeat stopped so each case drives the
+// polls itself.
+#include "FakeWall.h"
+#include "booth/BoothCommon.h"
+#include "booth/BoothHost.h"
+#include "booth/BoothPhrases.h"
+#include "booth/MacBoothController.h"
+#include "booth/MacViews.h"
+#include "booth/link/LinkCommon.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace linktest {
+
+inline QString Home() { return QDir::homePath(); }
+inline QString TavroFolder() { return Home() + QStringLiteral("/Library/Application Support/TAVRO"); }
+inline QString DataFolder() { return TavroFolder() + QStringLiteral("/video-wall"); }
+
+inline void WriteFile(const QString& path, const QByteArray& bytes, bool executable = false) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  f.write(bytes);
+  f.close();
+  if (executable) f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+}
+
+inline QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Waits (events running) until pred holds or about five seconds passed.
+template <typename Pred>
+bool WaitFor(Pred pred, int ms = 5000) {
+  return QTest::qWaitFor(pred, ms);
+}
+
+// Lets queued events and already-arrived network answers run.
+inline void Settle(int ms = 50) { QTest::qWait(ms); }
+
+// A small PNG of the given size.
+QByteArray PngBytes(int w, int h);
+
+class LinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QDir(DataFolder()).removeRecursively();
+    QDir(TavroFolder()).removeRecursively();
+    QDir(Home() + QStringLiteral("/.config")).removeRecursively();
+    QDir(Home() + QStringLiteral("/Pictures")).removeRecursively();
+    MacLangReset();
+    MacSetAppliedLang(QString());
+    MacResetTitleCounts();
+    gPort = wall.port();
+  }
+  void TearDown() override {
+    booth.reset();
+    Settle(10);
+  }
+
+  // A booth out of set-up mode; its first poll is answered before this returns.
+  MacBoothController* Build(bool setup = false) {
+    if (!setup) {
+      WriteFile(TavroFolder() + QStringLiteral("/runtime/node/bin/node"), "#!/bin/sh\n", true);
+      WriteFile(DataFolder() + QStringLiteral("/from-website"), "1\n");
+    }
+    booth = std::make_unique<MacBoothController>();
+    booth->_chooseOpenFile = [this](const QStringList& types) {
+      openTypes = types;
+      return chosenFile;
+    };
+    booth->_chooseSaveFile = [this](const QString& name) {
+      proposedName = name;
+      return chosenSave;
+    };
+    booth->_copyText = [this](const QString& text) { copied = text; };
+    booth->build();
+    if (booth->_timer) booth->_timer->stop();
+    WaitFor([this] { return !booth->_polling; });
+    if (!setup && booth->_wallMiss == 0) WaitFor([this] { return wall.countOf("/api/twitch") > 0; }, 1000);
+    Settle(100);
+    return booth.get();
+  }
+
+  // One heartbeat, waited for to the end of its follow-up requests.
+  void PollOnce() {
+    const int clients = wall.countOf("/api/clients");
+    booth->poll();
+    WaitFor([this] { return !booth->_polling; });
+    if (booth->_wallMiss == 0) WaitFor([&] { return wall.countOf("/api/clients") > clients; }, 1000);
+    Settle(100);
+  }
+
+  MacTable* Table(const QString& name) {
+    for (MacTable* t : booth->_tables)
+      if (t->name() == name) return t;
+    return nullptr;
+  }
+
+  // The table of a list, made here when the tab that shows it is not built yet.
+  MacTable* Ensure(const QString& name) {
+    if (MacTable* t = Table(name)) return t;
+    MacTable* t = booth->tableNamed(name);
+    booth->linkTables();
+    return t;
+  }
+
+  QMenu* MenuOf(MacTable* t) { return t->menu(); }
+
+  FakeWall wall;
+  std::unique_ptr<MacBoothController> booth;
+  QString chosenFile, chosenSave, proposedName, copied;
+  QStringList openTypes;
+};
+
+}  // namespace linktest

@@ -1,0 +1,176 @@
+// Photos of posts, the DJ's shout-out and the night actions.
+#include "LinkSupport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QCheckBox>
+
+#include "booth/MacBtn.h"
+
+using namespace linktest;
+
+class Night : public LinkTest {
+ protected:
+  void SetUp() override {
+    LinkTest::SetUp();
+    wall.json("/api/state", {});
+    wall.json("/api/night", {{"ok", true}});
+    Build();
+    wall.clearLog();
+  }
+  Recorded Last(const QByteArray& path) {
+    WaitFor([&] { return wall.countOf(path) > 0; }, 2000);
+    return wall.requestsTo(path).value(wall.countOf(path) - 1);
+  }
+};
+
+TEST_F(Night, ShoutOutCutsNameAndTextAtCharacterBoundaries) {
+  // 27 letters and an emoji: cutting at 28 units would split the emoji.
+  booth->_djName->setText(QString(27, QLatin1Char('n')) + QStringLiteral("😀 and more"));
+  booth->_djText->setText(QStringLiteral("line one\r\nline two"));
+  booth->postShout(nullptr);
+  const QJsonObject body = Last("/api/booth-post").json();
+  EXPECT_EQ(body.value("name").toString(), QString(27, QLatin1Char('n')));
+  EXPECT_EQ(body.value("text").toString(), QStringLiteral("line one  line two"));
+  EXPECT_FALSE(body.contains("photo"));
+  EXPECT_TRUE(booth->_djText->text().isEmpty());
+  EXPECT_FALSE(booth->_djName->text().isEmpty());
+
+  wall.clearLog();
+  booth->_djName->setText(QString(40, QLatin1Char('x')));
+  booth->_djText->setText(QString(200, QLatin1Char('t')));
+  booth->postShout(nullptr);
+  const QJsonObject cut = Last("/api/booth-post").json();
+  EXPECT_EQ(cut.value("name").toString().size(), 28);
+  EXPECT_EQ(cut.value("text").toString().size(), 180);
+}
+
+TEST_F(Night, AnEmptyShoutOutNeedsAPhotoAndAnEmptyNameIsTheDj) {
+  booth->_djName->clear();
+  booth->postShout(nullptr);
+  Settle(100);
+  EXPECT_EQ(wall.countOf("/api/booth-post"), 0);
+  EXPECT_EQ(booth->_status->text(), QStringLiteral("Type a shoutout or add a photo first."));
+
+  chosenFile = QDir::tempPath() + QStringLiteral("/tavro-link-shot.png");
+  WriteFile(chosenFile, PngBytes(8, 8));
+  booth->addPhoto(nullptr);
+  EXPECT_EQ(booth->_photoBtn->title(), QStringLiteral("Change photo"));
+  EXPECT_EQ(booth->_photoNote->text(), QStringLiteral("Photo: tavro-link-shot.png"));
+  booth->postShout(nullptr);
+  const QJsonObject body = Last("/api/booth-post").json();
+  EXPECT_EQ(body.value("name").toString(), QStringLiteral("DJ"));
+  EXPECT_EQ(body.value("text").toString(), QString());
+  EXPECT_TRUE(body.value("photo").toString().startsWith(QStringLiteral("data:image/png;base64,iVBOR")));
+  EXPECT_TRUE(booth->_stagedPhoto.isEmpty());
+  EXPECT_EQ(booth->_photoBtn->title(), QStringLiteral("Add photo"));
+  QFile::remove(chosenFile);
+}
+
+TEST_F(Night, StagedPhotosStopAtFiveMebibytes) {
+  chosenFile = QDir::tempPath() + QStringLiteral("/tavro-link-big.jpg");
+  WriteFile(chosenFile, QByteArray(5242880, 'a'));
+  booth->addPhoto(nullptr);
+  EXPECT_TRUE(booth->_stagedPhoto.startsWith(QStringLiteral("data:image/jpeg;base64,")));
+  EXPECT_EQ(openTypes, (QStringList {"jpg", "jpeg", "png", "webp"}));
+  booth->clearPhoto(nullptr);
+  WriteFile(chosenFile, QByteArray(5242881, 'a'));
+  booth->addPhoto(nullptr);
+  EXPECT_TRUE(booth->_stagedPhoto.isEmpty());
+  EXPECT_EQ(booth->_status->text(), QStringLiteral("Use a jpg, png, or webp under 5 MB."));
+  QFile::remove(chosenFile);
+}
+
+TEST_F(Night, NightActionsSendTheirBodies) {
+  booth->hold(nullptr);
+  EXPECT_EQ(Last("/api/night").json(), QJsonObject({{"action", "hold"}}));
+  wall.clearLog();
+  booth->toggleWall(nullptr);
+  EXPECT_EQ(Last("/api/night").json(), QJsonObject({{"action", "screen"}, {"on", false}}));
+  EXPECT_EQ(booth->_wall->title(), QStringLiteral("Wall off screen"));
+  wall.clearLog();
+  booth->_lockList->setChecked(true);
+  booth->lockList(booth->_lockList);
+  EXPECT_EQ(Last("/api/night").json(), QJsonObject({{"action", "req-lock"}, {"on", true}}));
+  booth->_librarySearch->setChecked(true);
+  booth->librarySearch(booth->_librarySearch);
+  EXPECT_EQ(Last("/api/settings").json(), QJsonObject({{"typedRequests", false}}));
+  wall.clearLog();
+  booth->_librarySearch->setChecked(false);
+  booth->librarySearch(booth->_librarySearch);
+  EXPECT_EQ(Last("/api/settings").json(), QJsonObject({{"typedRequests", true}}));
+  for (const auto& [fn, path] : {std::pair {&MacBoothController::showNext, "/api/next"},
+                                 {&MacBoothController::skip, "/api/skip"},
+                                 {&MacBoothController::clearChat, "/api/clear"}}) {
+    (booth.get()->*fn)(nullptr);
+    EXPECT_EQ(Last(path).body, QByteArray("{}")) << path;
+  }
+  MacBtn ban;
+  ban.setObjectName("ban");
+  booth->spotTab(&ban);
+  booth->_spotLink->setText("https://open.spotify.com/playlist/x");
+  booth->importSpotify(nullptr);
+  EXPECT_EQ(Last("/api/couple/spotify").json(), QJsonObject({{"banUrl", "https://open.spotify.com/playlist/x"}}));
+}
+
+TEST_F(Night, BackgroundLookSendsTheWordAndReportsTheReply) {
+  booth->_looks->setCurrentIndex(booth->_looks->findText("New Year"));
+  booth->trigger(nullptr);
+  EXPECT_EQ(Last("/api/night").json(), QJsonObject({{"action", "look"}, {"word", "new year"}}));
+  ASSERT_TRUE(WaitFor([&] { return booth->_status->text().contains("8 seconds"); }));
+  EXPECT_EQ(booth->_status->text(), QStringLiteral("New Year is on the TV for 8 seconds."));
+
+  wall.script("/api/night", Scripted {400, R"({"ok":false,"error":"Unknown look."})"});
+  booth->trigger(nullptr);
+  ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("Unknown look."); }));
+  wall.script("/api/night", Scripted {.drop = true});
+  booth->trigger(nullptr);
+  ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("The wall did not start that background."); }));
+}
+
+TEST(PhotoLookup, OnlyFileNamesInsideThePhotoFoldersAreOpened) {
+  const QString data = DataFolder();
+  QDir(data).removeRecursively();
+  const QByteArray png = PngBytes(20, 10);
+  WriteFile(data + QStringLiteral("/uploads/a.jpg"), png);
+  const QString outside = QDir::tempPath() + QStringLiteral("/tavro-link-outside.png");
+  WriteFile(outside, png);
+
+  EXPECT_FALSE(MacImageFromPhoto(QStringLiteral("/uploads/a.jpg")).isNull());
+  EXPECT_FALSE(MacImageFromPhoto(QStringLiteral("file:///nowhere/a.jpg")).isNull());
+  // A path of the server's is never opened as it stands.
+  EXPECT_TRUE(MacImageFromPhoto(outside).isNull());
+  EXPECT_TRUE(MacImageFromPhoto(QStringLiteral("file://") + outside).isNull());
+  EXPECT_TRUE(MacImageFromPhoto(QStringLiteral("../uploads/..")).isNull());
+  EXPECT_EQ(MacPhotoFileName(QStringLiteral("a/..b.jpg")), QString());
+  EXPECT_EQ(MacPhotoFileName(QStringLiteral("http://evil.example/x/p1.jpg?q=1")), QStringLiteral("p1.jpg"));
+  EXPECT_FALSE(MacImageFromPhoto(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64())).isNull());
+  EXPECT_TRUE(MacImageFromPhoto(QStringLiteral("data:nocomma")).isNull());
+  EXPECT_TRUE(MacImageFromData(png.left(31)).isNull());
+  QFile::remove(outside);
+  QDir(data).removeRecursively();
+}
+
+TEST_F(Night, PhotosNotFoundLocallyComeFromTheWallsUploadsOnly) {
+  Scripted photo;
+  photo.body = PngBytes(100, 50);
+  photo.type = "image/png";
+  wall.script("/uploads/p7.jpg", photo);
+  booth->showPhoto(MacBoothController::rowFrom({{"id", "m"}, {"photo", "http://evil.example/x/p7.jpg"}}, "msg"));
+  ASSERT_TRUE(WaitFor([] { return MacPhotoWindow() != nullptr; }));
+  EXPECT_EQ(wall.countOf("/uploads/p7.jpg"), 1);
+  EXPECT_EQ(MacPhotoWindow()->size(), QSize(240, 180));
+  EXPECT_EQ(MacPhotoWindow()->windowTitle(), QStringLiteral("Photo"));
+  QWidget* first = MacPhotoWindow();
+
+  booth->presentPhoto(QImage(4000, 3000, QImage::Format_RGB32));
+  EXPECT_EQ(MacPhotoWindow()->size(), QSize(900, 675));
+  EXPECT_NE(MacPhotoWindow(), first);
+
+  booth->showPhoto(MacBoothController::rowFrom({{"id", "m"}, {"photo", "missing.jpg"}}, "msg"));
+  ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("No photo on this post."); }));
+  booth->showPhoto(std::nullopt);
+  EXPECT_EQ(booth->_status->text(), QStringLiteral("No photo on this post."));
+  MacPhotoWindow()->close();
+}
