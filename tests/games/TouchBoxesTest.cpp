@@ -17,6 +17,14 @@ TEST_F(TouchCard, DefaultsPaintTheSnakeBoardWithFiveTiles)
     for (const char* glyph : {"\xE2\x96\xB2", "\xE2\x97\x80", "\xE2\x97\x8F", "\xE2\x96\xB6", "\xE2\x96\xBC"})
         EXPECT_TRUE(Shows(glyph)) << glyph;
     EXPECT_EQ(impl.TouchSlide.key.rfind("|", 0), 0u);
+    // The food stands in cell 0,0: its red lies in the board's top left corner.
+    const GameTextCall* score = probe.Find("Score 0");
+    const float bx = score->box.x + 8, by = score->box.y + 26;
+    bool food = false;
+    for (int y = static_cast<int>(by); y < by + 60 && !food; ++y)
+        for (int x = static_cast<int>(bx); x < bx + 60 && !food; ++x)
+            food = Near(At(x, y), 244, 63, 94, 6);
+    EXPECT_TRUE(food);
 }
 
 TEST_F(TouchCard, VoteTilesBarsCountsAndModes)
