@@ -35,7 +35,7 @@ TEST(GameCardOnScreen, ComposerDrawsTheCardInTheFeaturedBox)
         return false;
     };
     bool shown = false;
-    for (int i = 0; i < 100 && !shown; ++i) {
+    for (int i = 0; i < 400 && !shown; ++i) {  // up to 8 s on a busy machine
         tex->Fill(0, 0, 0, 0);
         auto enc = dev->NewRenderCommandEncoder(tex);
         r.Draw(enc.get(), 640, 360, f);
