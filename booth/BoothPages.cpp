@@ -271,7 +271,7 @@ QWidget* MacBoothController::row(const QList<QWidget*>& views) {
       layout->addWidget(v, fixedWidth ? 0 : 1, Qt::AlignVCenter);
     }
   }
-  auto* w = new QWidget;
+  QWidget* w = allButtons ? new MacEqualRow : new QWidget;
   w->setLayout(layout);
   return w;
 }

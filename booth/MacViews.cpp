@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QLayout>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStylePainter>
@@ -20,6 +21,27 @@ void MacPageHost::resizeEvent(QResizeEvent* event) {
     label->setMaximumWidth(std::max(wrap, label->minimumWidth()));
   }
 }
+
+namespace {
+
+QSize EqualRowSize(const QWidget* row, bool minimum) {
+  int widest = 0, tallest = 0, count = 0;
+  for (QObject* child : row->children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (!w || w->isHidden()) continue;
+    const QSize hint = minimum ? w->minimumSizeHint() : w->sizeHint();
+    widest = std::max(widest, hint.width());
+    tallest = std::max(tallest, hint.height());
+    ++count;
+  }
+  const int spacing = row->layout() ? row->layout()->spacing() : 0;
+  return QSize(count ? count * widest + (count - 1) * spacing : 0, tallest);
+}
+
+}  // namespace
+
+QSize MacEqualRow::sizeHint() const { return EqualRowSize(this, false); }
+QSize MacEqualRow::minimumSizeHint() const { return EqualRowSize(this, true); }
 
 QSize MacFillScroll::sizeHint() const { return QSize(320, 120); }
 

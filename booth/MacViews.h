@@ -20,6 +20,16 @@ class MacClip : public QWidget {
   QSize sizeHint() const override { return QSize(1020, 720); }
 };
 
+// A row of buttons that share its width equally; its natural width gives
+// every button the width of the widest.
+class MacEqualRow : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+};
+
 // A page root; its labels wrap at their own width, never below 160.
 class MacPageHost : public QWidget {
   Q_OBJECT

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
+#include <QApplication>
 #include <QTimer>
 #include <memory>
 
@@ -207,6 +208,19 @@ TEST_F(Frame, RowSharesWidthAmongButtonsAndStretchesOtherViews) {
   ASSERT_EQ(kids.size(), 3);
   EXPECT_NEAR(kids[0]->width(), kids[1]->width(), 1);
   EXPECT_NEAR(kids[1]->width(), kids[2]->width(), 1);
+
+  // Left to its natural width, every button gets the widest one's width.
+  QWidget* page = b.pageFill({b.label(QStringLiteral("Heading")),
+                              b.row({b.button(QStringLiteral("Generate winning ticket"), nullptr),
+                                     b.button(QStringLiteral("Go"), nullptr)})});
+  page->resize(900, 300);
+  page->show();
+  QApplication::processEvents();
+  const auto natural = page->findChildren<MacBtn*>();
+  ASSERT_EQ(natural.size(), 2);
+  EXPECT_EQ(natural[0]->width(), natural[1]->width());
+  EXPECT_GE(natural[0]->width(), natural[0]->sizeHint().width());
+  delete page;
 
   QLabel* label = b.label(QStringLiteral("Caption"));
   MacBtn* btn = b.button(QStringLiteral("Go"), nullptr);
