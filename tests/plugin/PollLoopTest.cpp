@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 
 #include "plugin/PluginTestSupport.h"
 #include "plugin/VideoWallPluginMac.h"
@@ -241,6 +242,48 @@ TEST_F(PollTest, StopEndsTheThreadWithAShutdownRequest) {
   auto shutdown = Posts("/api/shutdown");
   ASSERT_EQ(shutdown.size(), 1u);
   EXPECT_EQ(shutdown[0].body, "{}");
+}
+
+TEST_F(PollTest, StopFollowedAtOnceByStartKeepsTheSameThreadAndServer) {
+  std::mutex gate;
+  std::condition_variable cv;
+  bool inSleep = false, release = false;
+  plugin.pollSleep = [&](int) {
+    std::unique_lock<std::mutex> lk(gate);
+    inSleep = true;
+    cv.notify_all();
+    cv.wait(lk, [&] { return release; });
+    release = false;
+    inSleep = false;
+  };
+  plugin.StartServerAndPoll();
+  {
+    std::unique_lock<std::mutex> lk(gate);
+    ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(10), [&] { return inSleep; }));
+  }
+  plugin.OnStop();
+  plugin.StartServerAndPoll();  // before the thread has seen the cleared flag
+  EXPECT_FALSE(plugin.Ended());
+  {
+    std::lock_guard<std::mutex> lk(gate);
+    release = true;
+  }
+  cv.notify_all();
+  {
+    std::unique_lock<std::mutex> lk(gate);
+    ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(10), [&] { return inSleep; }));  // a second pass
+  }
+  EXPECT_TRUE(Posts("/api/shutdown").empty());
+  EXPECT_FALSE(plugin.Ended());
+  plugin.OnStop();
+  {
+    std::lock_guard<std::mutex> lk(gate);
+    release = true;
+  }
+  cv.notify_all();
+  for (int i = 0; i < 400 && !plugin.Ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(plugin.Ended());
+  EXPECT_EQ(Posts("/api/shutdown").size(), 1u);
 }
 
 }  // namespace
