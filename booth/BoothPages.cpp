@@ -291,8 +291,12 @@ QWidget* MacBoothController::pageFill(const QList<QWidget*>& views) {
     page->setLayout(stack);
     return page;
   }
-  for (QWidget* v : views)
-    if (v) stack->addWidget(v, 0, Qt::AlignLeft);
+  for (QWidget* v : views) {
+    if (!v) continue;
+    // A wrapping label's natural width is the page's: it wraps there.
+    auto* text = qobject_cast<QLabel*>(v);
+    stack->addWidget(v, 0, text && text->wordWrap() ? Qt::Alignment() : Qt::AlignLeft);
+  }
   stack->addStretch(1);
   auto* doc = new QWidget;
   doc->setLayout(stack);
