@@ -90,7 +90,7 @@ class LinkTest : public ::testing::Test {
     booth->build();
     if (booth->_timer) booth->_timer->stop();
     WaitFor([this] { return !booth->_polling; });
-    if (!setup && booth->_wallMiss == 0) WaitFor([this] { return wall.countOf("/api/twitch") > 0; }, 1000);
+    if (!setup && booth->_wallMiss == 0 && gPort == wall.port()) WaitFor([this] { return wall.countOf("/api/twitch") > 0; }, 1000);
     Settle(100);
     return booth.get();
   }
@@ -100,7 +100,8 @@ class LinkTest : public ::testing::Test {
     const int clients = wall.countOf("/api/clients");
     booth->poll();
     WaitFor([this] { return !booth->_polling; });
-    if (booth->_wallMiss == 0) WaitFor([&] { return wall.countOf("/api/clients") > clients; }, 1000);
+    if (booth->_wallMiss == 0 && gPort == wall.port())
+      WaitFor([&] { return wall.countOf("/api/clients") > clients; }, 1000);
     Settle(100);
   }
 

@@ -1,0 +1,193 @@
+// Against the real local wall server (Node.js, started here on a free port
+// with its own data folder): a guest's posts are moderated from the booth's
+// row menus, a vote runs, the DJ posts, and the screen is held and advanced.
+#include "LinkSupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "booth/MacBtn.h"
+
+using namespace linktest;
+
+namespace {
+
+int FreePort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+}  // namespace
+
+class RealWall : public LinkTest {
+ protected:
+  void SetUp() override {
+    LinkTest::SetUp();
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty()) GTEST_SKIP() << "Node.js is not installed";
+    ASSERT_TRUE(data.isValid());
+    port = FreePort();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAVRO_DATA"), data.path());
+    server.setProcessEnvironment(env);
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(node, {QStringLiteral(TAVRO_SOURCE_DIR "/wall/server/server.js"), QStringLiteral("0"),
+                        QString::number(port)});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    ASSERT_TRUE(WaitFor([&] { return Call("GET", "/api/state").contains("pending"); }, 10000)) << "wall did not start";
+    gPort = port;
+  }
+  void TearDown() override {
+    LinkTest::TearDown();
+    if (server.state() != QProcess::NotRunning) {
+      server.terminate();
+      if (!server.waitForFinished(3000)) server.kill();
+      server.waitForFinished(2000);
+    }
+  }
+
+  // A request of a guest's phone or of the test, waited for.
+  QJsonObject Call(const QByteArray& method, const QString& path, const QJsonObject& body = {},
+                   const QByteArray& guest = {}) {
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    if (!guest.isEmpty()) request.setRawHeader("X-Tavro-Guest", guest);
+    QNetworkReply* reply = method == "GET" ? net.get(request)
+                                           : net.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    WaitFor([&] { return reply->isFinished(); }, 5000);
+    const QJsonObject out = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return out;
+  }
+
+  QByteArray Join(const QString& name) {
+    return Call("POST", "/api/guest/join", {{"name", name}}).value("gid").toString().toLatin1();
+  }
+
+  void Post(const QByteArray& gid, const QString& text) {
+    const QJsonObject r = Call("POST", "/api/guest/post", {{"kind", "shoutout"}, {"text", text}}, gid);
+    ASSERT_TRUE(r.value("ok").toBool()) << QJsonDocument(r).toJson().constData();
+  }
+
+  int IndexOf(const QString& list, const QString& text) {
+    const QVector<MacRow> rows = booth->_rows.value(list);
+    for (int i = 0; i < rows.size(); ++i)
+      if (rows.at(i).text == text) return i;
+    return -1;
+  }
+
+  // Chooses a row menu item for the row of list showing text, then polls.
+  void Act(const QString& list, const QString& text, const QString& act) {
+    const int row = IndexOf(list, text);
+    ASSERT_GE(row, 0) << list.toStdString() << " lacks " << text.toStdString();
+    MacTable* table = Ensure(list);
+    booth->openRowMenu(table, row);
+    QAction* item = nullptr;
+    for (QAction* a : MenuOf(table)->actions())
+      if (a->property("macAct").toString() == act) item = a;
+    ASSERT_NE(item, nullptr) << act.toStdString();
+    item->trigger();
+    Settle(300);
+    PollOnce();
+  }
+
+  QTemporaryDir data;
+  QProcess server;
+  QNetworkAccessManager net;
+  int port = 0;
+};
+
+TEST_F(RealWall, TheDjRunsTheNightFromTheBooth) {
+  Build();
+  Ensure("block");
+  ASSERT_EQ(booth->_wallMiss, 0);
+  const QByteArray ann = Join("Ann");
+  const QByteArray bo = Join("Bo");
+  Post(ann, "first from Ann");
+  Post(ann, "second from Ann");
+  Post(bo, "hello from Bo");
+  PollOnce();
+  ASSERT_EQ(booth->_rows.value("msg").size(), 3);
+  EXPECT_TRUE(booth->_status->text().startsWith(QStringLiteral("3 messages")));
+  EXPECT_EQ(booth->_rows.value("client").size(), 2);
+
+  // Approve: waiting -> on screen.
+  Act("msg", "first from Ann", "Approve and show");
+  EXPECT_EQ(IndexOf("msg", "first from Ann"), -1);
+  EXPECT_GE(IndexOf("live", "first from Ann"), 0);
+  // Highlight it again: it stays on screen.
+  Act("live", "first from Ann", "Show again");
+  EXPECT_GE(IndexOf("live", "first from Ann"), 0);
+  // Reject, then restore.
+  Act("msg", "second from Ann", "Reject");
+  EXPECT_GE(IndexOf("rej", "second from Ann"), 0);
+  EXPECT_EQ(IndexOf("msg", "second from Ann"), -1);
+  Act("rej", "second from Ann", "Restore");
+  EXPECT_GE(IndexOf("msg", "second from Ann"), 0);
+  // Block Bo from his post; his guest lands in the blocked list.
+  Act("msg", "hello from Bo", "Block guest");
+  ASSERT_EQ(booth->_rows.value("block").size(), 1);
+  EXPECT_EQ(booth->_rows.value("block").at(0).who, QStringLiteral("Bo"));
+  EXPECT_EQ(IndexOf("msg", "hello from Bo"), -1);
+  EXPECT_FALSE(Call("POST", "/api/guest/post", {{"kind", "shoutout"}, {"text", "let me in"}}, bo).value("ok").toBool());
+  // Unblock him again from the blocked list.
+  const MacRow blocked = booth->_rows.value("block").at(0);
+  booth->openRowMenu(Table("block"), 0);
+  MenuOf(Table("block"))->actions().value(0)->trigger();
+  Settle(300);
+  PollOnce();
+  EXPECT_TRUE(booth->_rows.value("block").isEmpty());
+  Post(bo, "back again");
+  PollOnce();
+  EXPECT_GE(IndexOf("msg", "back again"), 0);
+
+  // A vote runs, and the next poll shows it.
+  booth->_voteQ->setPlainText("Best song?");
+  booth->_voteA->setText("Red");
+  booth->_voteB->setText("Blue");
+  booth->startVote(nullptr);
+  ASSERT_TRUE(WaitFor([&] { return booth->_voteStatus->text() == QStringLiteral("Vote started"); }));
+  PollOnce();
+  EXPECT_TRUE(booth->_voteStatus->text().startsWith(QStringLiteral("Best song?\n"))) << booth->_voteStatus->text().toStdString();
+  booth->stopVote(nullptr);
+
+  // The DJ's own shout-out goes on screen at once.
+  booth->_djText->setText("Last orders at eleven");
+  booth->postShout(nullptr);
+  Settle(300);
+  PollOnce();
+  EXPECT_GE(IndexOf("live", "Last orders at eleven"), 0);
+
+  // Hold the screen, then advance it.
+  ASSERT_FALSE(booth->_hold->on());
+  booth->hold(nullptr);
+  Settle(300);
+  PollOnce();
+  EXPECT_TRUE(booth->_hold->on());
+  booth->hold(nullptr);
+  Settle(300);
+  PollOnce();
+  EXPECT_FALSE(booth->_hold->on());
+  // "Show next" walks the screen through the posts waiting for their turn,
+  // up to the DJ's own.
+  QString featured;
+  for (int i = 0; i < 4 && featured != QLatin1String("Last orders at eleven"); ++i) {
+    booth->showNext(nullptr);
+    Settle(200);
+    featured = Call("GET", "/api/display").value("text").toString();
+  }
+  EXPECT_EQ(featured, QStringLiteral("Last orders at eleven"));
+  booth->skip(nullptr);
+  booth->toggleWall(nullptr);
+  Settle(300);
+  PollOnce();
+  EXPECT_FALSE(booth->_wallOn);
+  EXPECT_EQ(Call("GET", "/api/display").value("quiet").toBool(), true);
+}
