@@ -2,6 +2,7 @@
 
 #include "booth/BoothCommon.h"
 #include "booth/MacBoothController.h"
+#include "booth/link/LinkCommon.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -104,9 +105,12 @@ void MacRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     return;
   }
   p->save();
+  auto* table = qobject_cast<const MacTable*>(parent());
+  const MacLineInk ink = MacLineInkFor(table ? table->name() : QString(), row->title, row->mark);
+  if (ink.background.isValid()) p->fillRect(option.rect, ink.background);
   if (option.state & QStyle::State_Selected) p->fillRect(option.rect, MacRgb(70, 52, 40));
   const QRect r = option.rect.adjusted(8, 0, -8, 0);
-  p->setPen(MacTextWhite());
+  p->setPen(ink.text);
   p->setFont(MacFont(13, QFont::DemiBold));
   const QString title = row->title.isEmpty() ? row->text : row->title;
   QFontMetrics m(p->font());

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the booth's server link shared by its files and its tests.
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QJsonObject>
 #include <QString>
@@ -33,6 +34,14 @@ QWidget* MacPhotoWindow();
 // The first n characters of text (UTF-16 units), never ending inside a
 // surrogate pair.
 QString MacCutChars(const QString& text, int n);
+
+// Colours of a one-line table cell for a row of the named list: the text,
+// and the background when the cell draws one (the race runners).
+struct MacLineInk {
+  QColor text;
+  QColor background;  // invalid: none
+};
+MacLineInk MacLineInkFor(const QString& list, const QString& title, const QString& mark);
 
 // Set once the DJ picked a network mode on the Settings page; from then on
 // the mirror leaves the mode buttons alone.

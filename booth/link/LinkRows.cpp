@@ -4,6 +4,7 @@
 #include "booth/BoothCommon.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacViews.h"
+#include "booth/link/LinkCommon.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -206,6 +207,15 @@ void MacBoothController::tableSelectionChanged(MacTable* table) {
     SetField(_gameFields.value(QStringLiteral("musicTeamId")), row.rid, false);
     SetField(_gameFields.value(QStringLiteral("musicTeamName")), row.title, true);
   }
+}
+
+MacLineInk MacLineInkFor(const QString& list, const QString& title, const QString& mark) {
+  if (list == QLatin1String("runner"))
+    return mark == QLatin1String("bet") ? MacLineInk {MacRgb(220, 252, 231), MacRgb(22, 120, 72)}
+                                        : MacLineInk {MacRgb(245, 245, 250), MacRgb(28, 28, 34)};
+  if (title.startsWith(QLatin1String("Photo"))) return {MacRgb(244, 114, 182), QColor()};
+  if (title.startsWith(QLatin1String("Game"))) return {MacRgb(52, 211, 153), QColor()};
+  return {MacRgb(245, 245, 250), QColor()};
 }
 
 std::optional<MacRow> MacBoothController::selected(const QString& name) const {

@@ -108,3 +108,22 @@ TEST_F(Rows, TheSelectionStaysOnItsRowWhenNewPostsArriveAbove) {
   ASSERT_TRUE(booth->selected("msg").has_value());
   EXPECT_EQ(booth->selected("msg")->rid, QStringLiteral("b"));
 }
+
+TEST(LineInk, RunnersDrawABackgroundAndPhotoAndGameLinesTheirColour) {
+  struct Case {
+    const char *list, *title, *mark;
+    QColor text, background;
+  };
+  const Case cases[] = {
+      {"runner", "Ann    horse 2", "bet", QColor(220, 252, 231), QColor(22, 120, 72)},
+      {"runner", "Bo    waiting", "", QColor(245, 245, 250), QColor(28, 28, 34)},
+      {"client", "Photo   Ann", "", QColor(244, 114, 182), QColor()},
+      {"client", "Game   Bo", "", QColor(52, 211, 153), QColor()},
+      {"twitch", "Deck 1", "", QColor(245, 245, 250), QColor()},
+  };
+  for (const Case& c : cases) {
+    const MacLineInk ink = MacLineInkFor(c.list, c.title, c.mark);
+    EXPECT_EQ(ink.text, c.text) << c.title;
+    EXPECT_EQ(ink.background, c.background) << c.title;
+  }
+}
