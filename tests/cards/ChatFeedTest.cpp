@@ -333,3 +333,51 @@ TEST_F(CardTest, PhotoCacheIsBoundedLeastRecentlyUsedFirstAndKeepsShownPhotos) {
   EXPECT_FALSE(impl.photoCache.count(paths[4]));
   PhotoCacheLimits() = saved;
 }
+
+TEST_F(CardTest, DraggingFreezesTheFeedUntilTheDragEnds) {
+  OverlayFrame f = FeedFrame();
+  f.feed = {Msg("a", "shoutout", "hi")};
+  ComposerPass pass = Pass(f);
+  pass.chatVisible = true;
+  PaintChat(impl, f, pass);
+  const std::string key = impl.chatTex.key;
+  f.feed.push_back(Msg("b", "shoutout", "new"));
+  f.dragging = true;
+  PaintChat(impl, f, pass);
+  EXPECT_EQ(impl.chatTex.key, key);
+  EXPECT_EQ(impl.chatSlots.size(), 1u);
+  f.dragging = false;
+  PaintChat(impl, f, pass);
+  EXPECT_EQ(impl.chatSlots.size(), 2u);
+}
+
+TEST_F(CardTest, GlowRingsForHotFeedAndVenueMessagesNotForAHotFeaturedOne) {
+  struct Case {
+    const char* kind;
+    bool hot;
+    bool compact;
+    bool glow;
+  } cases[] = {{"shoutout", true, true, true},
+               {"shoutout", true, false, false},
+               {"venue", false, false, true},
+               {"shoutout", false, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + (c.hot ? " hot" : "") + (c.compact ? " feed" : " featured"));
+    Canvas bubble;
+    ASSERT_TRUE(bubble.Begin(300, 120, true));
+    ChatMsg m = Msg("x", c.kind, "hello");
+    m.hot = c.hot;
+    std::vector<PhotoSlot> photos;
+    PaintBubble(bubble.ctx.get(), nullptr, m, nullptr, Box{0, 0, 300, 120}, OverlayFrame{}, c.compact, photos, nullptr);
+    bubble.ctx->end();
+    // Two pixels in from the left edge: faint rings around an inset bubble
+    // with glow, else the bubble's own solid accent bar.
+    const int a = bubble.px[(60 * 300 + 2) * 4 + 3];
+    if (c.glow) {
+      EXPECT_GT(a, 0);
+      EXPECT_LT(a, 200);
+    } else {
+      EXPECT_GT(a, 250);
+    }
+  }
+}
