@@ -14,6 +14,8 @@
 #include <map>
 #include <mutex>
 
+#include "overlay/ThemeLook.h"
+
 float g_tvTextScale = 1.0f;
 
 namespace {
@@ -90,8 +92,7 @@ std::unique_ptr<TextSetter> MakeSetter(const QString& text, const TextStyle& sty
   if (style.bold) f.setBold(true);
   f.setKerning(true);
   s->font = f;
-  s->color = QColor::fromRgbF(std::clamp(style.col.r, 0.f, 1.f), std::clamp(style.col.g, 0.f, 1.f),
-                              std::clamp(style.col.b, 0.f, 1.f), std::clamp(style.col.a, 0.f, 1.f));
+  s->color = ToQColor(style.col);
   s->wrap = style.wrap;
   s->centred = style.centred;
   s->lineHeight = style.lineHeight > 0.5f ? style.lineHeight : 1.2;

@@ -10,11 +10,6 @@
 
 namespace {
 
-QColor Q(const Col& c) {
-  return QColor::fromRgbF(std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f),
-                          std::clamp(c.a, 0.f, 1.f));
-}
-
 ThemeLook Row(int kind, Col fill, Col fillAlt, Col text, Col textAlt, Col line, Col lineAlt, float radius,
               float radiusSmall, float bar, int border, const char* font) {
   ThemeLook l;
@@ -42,7 +37,7 @@ QPainterPath RoundPath(const Box& b, float r) {
 }
 
 void StrokePath(QPainter* ctx, const QPainterPath& path, const Col& col, float lw) {
-  QPen pen(Q(col));
+  QPen pen(ToQColor(col));
   pen.setWidthF(lw);
   pen.setJoinStyle(Qt::RoundJoin);
   pen.setCapStyle(Qt::RoundCap);
@@ -54,6 +49,11 @@ void StrokePath(QPainter* ctx, const QPainterPath& path, const Col& col, float l
 }
 
 }  // namespace
+
+QColor ToQColor(const Col& c) {
+  return QColor::fromRgbF(std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f),
+                          std::clamp(c.a, 0.f, 1.f));
+}
 
 float RoundRadius(float w, float h, float r) {
   w = std::max(w, 0.f);
@@ -100,7 +100,7 @@ void FillRound(QPainter* ctx, const Box& box, float r, const Col& col) {
   if (!ctx || box.w <= 0 || box.h <= 0) return;
   ctx->save();
   ctx->setPen(Qt::NoPen);
-  ctx->setBrush(Q(col));
+  ctx->setBrush(ToQColor(col));
   ctx->drawPath(RoundPath(box, r));
   ctx->restore();
 }
@@ -172,7 +172,7 @@ void StrokeThemeCard(QPainter* ctx, const Box& box, const ThemeLook& look, const
   if (look.barWidth > 0.5f) {
     ctx->save();
     ClipRound(ctx, box, r);
-    ctx->fillRect(QRectF(box.x, box.y + 6, look.barWidth, std::max(box.h - 12, 4.f)), Q(col));
+    ctx->fillRect(QRectF(box.x, box.y + 6, look.barWidth, std::max(box.h - 12, 4.f)), ToQColor(col));
     ctx->restore();
   }
   if (look.kind == 4) {
@@ -185,7 +185,7 @@ void StrokeThemeCard(QPainter* ctx, const Box& box, const ThemeLook& look, const
     d.closeSubpath();
     ctx->save();
     ctx->setPen(Qt::NoPen);
-    ctx->setBrush(Q(look.line));
+    ctx->setBrush(ToQColor(look.line));
     ctx->drawPath(d);
     ctx->restore();
   }

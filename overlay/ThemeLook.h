@@ -5,6 +5,7 @@
 
 #include "overlay/DrawTypes.h"
 
+class QColor;
 class QPainter;
 struct OverlayFrame;
 
@@ -27,6 +28,9 @@ struct ThemeLook {
 ThemeLook LookFor(const OverlayFrame& frame);
 // The same from the theme name alone.
 ThemeLook LookForTheme(const std::string& theme);
+
+// The colour as Qt's, each part clamped to 0..1.
+QColor ToQColor(const Col& c);
 
 // Corner radius of every rounded shape: max(min(min(w, h) * 0.45, r), 4).
 float RoundRadius(float w, float h, float r);

@@ -16,20 +16,6 @@ Col HexCol(const std::string& text, const Col& fallback)
     return Col{rgb[0], rgb[1], rgb[2], 1.0f};
 }
 
-TextStyle GameStyle(const GamePaint& g, float size, const Col& col, bool wrap, bool centred)
-{
-    TextStyle s;
-    s.size = size;
-    s.lineHeight = 1.2f;
-    s.bold = true;
-    s.wrap = wrap;
-    s.centred = centred;
-    s.middle = true;
-    s.font = g.look.font;
-    s.col = col;
-    return s;
-}
-
 TextStyle FamilyStyle(const char* family, float size, const Col& col, bool wrap, bool bold, bool centred)
 {
     TextStyle s;
@@ -42,6 +28,11 @@ TextStyle FamilyStyle(const char* family, float size, const Col& col, bool wrap,
     s.font = family;
     s.col = col;
     return s;
+}
+
+TextStyle GameStyle(const GamePaint& g, float size, const Col& col, bool wrap, bool centred)
+{
+    return FamilyStyle(g.look.font, size, col, wrap, true, centred);
 }
 
 void GameLabel(const GamePaint& g, const std::string& text, const Box& box, const TextStyle& style)
@@ -62,13 +53,6 @@ void GameFitLabel(const GamePaint& g, const std::string& text, const Box& box, T
     GameLabel(g, text, box, style);
 }
 
-QColor ToQColor(const Col& c)
-{
-    QColor q;
-    q.setRgbF(Clampf(c.r, 0, 1), Clampf(c.g, 0, 1), Clampf(c.b, 0, 1), Clampf(c.a, 0, 1));
-    return q;
-}
-
 namespace {
 bool Finite(const Box& b)
 {
@@ -84,24 +68,30 @@ Box Tame(Box b)
     float x1 = Clampf(b.x + b.w, -kFar, kFar), y1 = Clampf(b.y + b.h, -kFar, kFar);
     return Box{x0, y0, x1 - x0, y1 - y0};
 }
+
+// The box b0 as it is painted (cut to the far range); false when there is
+// nothing to paint (no painter, a non-finite or an empty box).
+bool PaintBox(QPainter* p, const Box& b0, Box& b)
+{
+    if (!Finite(b0))
+        return false;
+    b = Tame(b0);
+    return p && Finite(b) && b.w > 0 && b.h > 0;
+}
 }  // namespace
 
 void FillRect(QPainter* p, const Box& b0, const Col& c)
 {
-    if (!Finite(b0))
-        return;
-    const Box b = Tame(b0);
-    if (!p || !Finite(b) || b.w <= 0 || b.h <= 0)
+    Box b;
+    if (!PaintBox(p, b0, b))
         return;
     p->fillRect(QRectF(b.x, b.y, b.w, b.h), ToQColor(c));
 }
 
 void FillEllipse(QPainter* p, const Box& b0, const Col& c)
 {
-    if (!Finite(b0))
-        return;
-    const Box b = Tame(b0);
-    if (!p || !Finite(b) || b.w <= 0 || b.h <= 0)
+    Box b;
+    if (!PaintBox(p, b0, b))
         return;
     p->save();
     p->setPen(Qt::NoPen);
@@ -143,10 +133,8 @@ void FillPolygon(QPainter* p, const std::vector<QPointF>& pts, const Col& c)
 
 void FillRoundExact(QPainter* p, const Box& b0, double r, const Col& c)
 {
-    if (!Finite(b0))
-        return;
-    const Box b = Tame(b0);
-    if (!p || !Finite(b) || b.w <= 0 || b.h <= 0)
+    Box b;
+    if (!PaintBox(p, b0, b))
         return;
     p->save();
     p->setPen(Qt::NoPen);
@@ -157,10 +145,8 @@ void FillRoundExact(QPainter* p, const Box& b0, double r, const Col& c)
 
 void StrokeRoundExact(QPainter* p, const Box& b0, double r, const Col& c, double width)
 {
-    if (!Finite(b0))
-        return;
-    const Box b = Tame(b0);
-    if (!p || !Finite(b) || b.w <= 0 || b.h <= 0)
+    Box b;
+    if (!PaintBox(p, b0, b))
         return;
     p->save();
     QPen pen(ToQColor(c));

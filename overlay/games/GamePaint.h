@@ -80,7 +80,6 @@ void GameLabel(const GamePaint& g, const std::string& text, const Box& box, cons
 // Label at the FitText size between lo and hi for the box.
 void GameFitLabel(const GamePaint& g, const std::string& text, const Box& box, TextStyle style, float lo, float hi);
 
-QColor ToQColor(const Col& c);
 void FillRect(QPainter* p, const Box& b, const Col& c);
 void FillEllipse(QPainter* p, const Box& b, const Col& c);
 void FillDisc(QPainter* p, double cx, double cy, double r, const Col& c);
