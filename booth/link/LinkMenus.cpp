@@ -9,9 +9,35 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QVariantMap>
 
 namespace {
+
+// Draws each row-menu item in its own ink (green, rose or near-white).
+class MacMenuInkStyle : public QProxyStyle {
+ public:
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    const auto* menu = qobject_cast<const QMenu*>(widget);
+    if (element == CE_MenuItem && item && menu) {
+      for (QAction* a : menu->actions()) {
+        const QColor ink = a->property("macInk").value<QColor>();
+        if (a->text() != item->text || !ink.isValid()) continue;
+        QStyleOptionMenuItem inked(*item);
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText,
+                                         QPalette::HighlightedText})
+          inked.palette.setColor(role, ink);
+        QProxyStyle::drawControl(element, &inked, painter, widget);
+        return;
+      }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+};
 
 QColor InkOf(const QString& act, const QString& kind) {
   static const QStringList kGreen = {QStringLiteral("Approve and show"), QStringLiteral("Mark played"),
@@ -49,6 +75,9 @@ void MacBoothController::openRowMenu(MacTable* table, int row) {
 
 void MacBoothController::menuNeedsUpdate(QMenu* menu) {
   if (!menu) return;
+  static QPointer<MacMenuInkStyle> ink;
+  if (!ink) ink = new MacMenuInkStyle;
+  if (menu->style() != ink) menu->setStyle(ink);
   menu->clear();
   MacTable* table = nullptr;
   for (MacTable* t : _tables)

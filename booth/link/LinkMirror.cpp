@@ -25,6 +25,16 @@ namespace {
 
 constexpr int kItemIdRole = Qt::UserRole;        // a pop-up item's identifier
 constexpr int kItemValueRole = Qt::UserRole + 1;  // a pop-up item's represented value
+constexpr int kItemEnglishRole = Qt::UserRole + 7;  // the English title the caption walk keeps
+
+// The item titled so in English, whatever language the pop-up shows.
+int FindEnglish(const QComboBox* box, const QString& english) {
+  for (int i = 0; i < box->count(); ++i) {
+    const QString key = box->itemData(i, kItemEnglishRole).toString();
+    if ((key.isEmpty() ? box->itemText(i) : key) == english) return i;
+  }
+  return -1;
+}
 
 QJsonObject Obj(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toObject(); }
 QJsonArray Arr(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toArray(); }
@@ -149,7 +159,7 @@ void MacBoothController::pollAnswered(const QJsonObject& state) {
     SetOn(_librarySearch, !Flag(settings, "typedRequests"));
     const QString theme = Text(settings, "theme");
     if (!theme.isEmpty() && _theme && !Busy(_theme)) {
-      const int at = _theme->findText(Capitalised(theme));
+      const int at = FindEnglish(_theme, Capitalised(theme));
       if (at >= 0) {
         const QSignalBlocker quiet(_theme);
         _theme->setCurrentIndex(at);

@@ -251,10 +251,11 @@ void MacBoothController::hold(QWidget*) { post(QStringLiteral("/api/night"), {{"
 
 void MacBoothController::trigger(QWidget*) {
   const QString title = _looks ? _looks->currentText() : QString();
+  // The look word is the English title, whatever language the pop-up shows
+  // (the caption walk keeps it with each item).
   const QString english =
       _looks && _looks->currentIndex() >= 0 ? _looks->itemData(_looks->currentIndex(), Qt::UserRole + 7).toString()
                                             : QString();
-  // The look word is the English title, whatever language the pop-up shows.
   const QString word = (english.isEmpty() ? title : english).toLower();
   if (title.isEmpty()) {
     if (_status) _status->setText(QStringLiteral("Pick a background first."));

@@ -113,6 +113,23 @@ TEST_F(Menus, EachListOffersItsItemsAndEachItemSendsItsBody) {
   }
 }
 
+TEST_F(Menus, ItemsCarryTheirInk) {
+  QMenu* menu = Open("msg", J(R"({"id":"m1","photo":"p.jpg"})"));
+  QStringList inks;
+  for (QAction* a : menu->actions()) inks << a->property("macInk").value<QColor>().name();
+  EXPECT_EQ(inks, (QStringList {"#34d399", "#fb7185", "#f5f5fa", "#fb7185"}));
+  menu->popup(QPoint(10, 10));
+  const QImage shot = menu->grab().toImage();
+  int green = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.green() > 170 && c.red() < 110 && c.blue() > 110 && c.blue() < 190) ++green;
+    }
+  EXPECT_GT(green, 0) << "the approve item is drawn in green";
+  menu->hide();
+}
+
 TEST_F(Menus, TheBannedListHasNoMarkPlayed) {
   MacBtn ban;
   ban.setObjectName("ban");

@@ -121,6 +121,17 @@ TEST_F(Night, BackgroundLookSendsTheWordAndReportsTheReply) {
   ASSERT_TRUE(WaitFor([&] { return booth->_status->text().contains("8 seconds"); }));
   EXPECT_EQ(booth->_status->text(), QStringLiteral("New Year is on the TV for 8 seconds."));
 
+  // In another language the word sent is still the English one.
+  WriteFile(DataFolder() + QStringLiteral("/web/lang.json"), R"({"booth":{"fr":{"New Year":"Nouvel an"}}})");
+  MacLangReset();
+  booth->applyLanguage("fr");
+  ASSERT_EQ(booth->_looks->currentText(), QStringLiteral("Nouvel an"));
+  wall.clearLog();
+  booth->trigger(nullptr);
+  EXPECT_EQ(Last("/api/night").json(), QJsonObject({{"action", "look"}, {"word", "new year"}}));
+  ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("Nouvel an is on the TV for 8 seconds."); }));
+  booth->applyLanguage("en");
+
   wall.script("/api/night", Scripted {400, R"({"ok":false,"error":"Unknown look."})"});
   booth->trigger(nullptr);
   ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("Unknown look."); }));
