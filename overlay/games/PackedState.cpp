@@ -42,18 +42,27 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-}  // namespace
-
-int PackedInt(std::string_view s)
+// Where a number's digits begin: past the leading blanks and one optional
+// sign (neg tells which).
+size_t NumberStart(std::string_view s, bool& neg)
 {
     size_t i = 0;
     while (i < s.size() && IsBlank(s[i]))
         ++i;
-    bool neg = false;
+    neg = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
         neg = s[i] == '-';
         ++i;
     }
+    return i;
+}
+
+}  // namespace
+
+int PackedInt(std::string_view s)
+{
+    bool neg = false;
+    size_t i = NumberStart(s, neg);
     long long v = 0;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
         v = v * 10 + (s[i] - '0');
@@ -72,14 +81,8 @@ int PackedInt(std::string_view s)
 
 double PackedReal(std::string_view s)
 {
-    size_t i = 0;
-    while (i < s.size() && IsBlank(s[i]))
-        ++i;
     bool neg = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-        neg = s[i] == '-';
-        ++i;
-    }
+    const size_t i = NumberStart(s, neg);
     // from_chars takes no sign of its own and ignores the locale, unlike strtod.
     if (i >= s.size() || !((s[i] >= '0' && s[i] <= '9') || s[i] == '.'))
         return 0.0;
