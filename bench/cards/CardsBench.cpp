@@ -12,12 +12,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
+#include "bench/FrameBudget.h"
 #include "overlay/CardSteps.h"
 #include "overlay/Composer.h"
 #include "overlay/GpuTex.h"
@@ -28,24 +25,8 @@
 namespace {
 
 constexpr int kW = 1920, kH = 1080;
-constexpr double kBudgetMs = 1000.0 / 60.0;
 
-double Median(int runs, const std::function<void()>& fn) {
-  fn();  // warm up
-  std::vector<double> t;
-  for (int i = 0; i < runs; ++i) {
-    const auto a = std::chrono::steady_clock::now();
-    fn();
-    const auto b = std::chrono::steady_clock::now();
-    t.push_back(std::chrono::duration<double, std::milli>(b - a).count());
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
-
-void Row(const char* name, double ms) {
-  std::printf("%-28s %9.3f ms  %6.1f %% of the 16.7 ms budget\n", name, ms, 100.0 * ms / kBudgetMs);
-}
+void Row(const char* name, double ms) { BudgetRow(28, name, ms); }
 
 ChatMsg Msg(const char* id, const char* kind, const char* name, const char* text) {
   ChatMsg m;

@@ -11,13 +11,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <vector>
 
+#include "bench/FrameBudget.h"
 #include "overlay/Canvas.h"
 #include "overlay/Composer.h"
 #include "overlay/GpuTex.h"
@@ -32,25 +30,8 @@
 namespace {
 
 constexpr int kW = 1920, kH = 1080;
-constexpr double kBudgetMs = 1000.0 / 60.0;
 
-// Median wall time of `runs` calls, in ms.
-double Median(int runs, const std::function<void()>& fn) {
-  fn();  // warm up
-  std::vector<double> t;
-  for (int i = 0; i < runs; ++i) {
-    const auto a = std::chrono::steady_clock::now();
-    fn();
-    const auto b = std::chrono::steady_clock::now();
-    t.push_back(std::chrono::duration<double, std::milli>(b - a).count());
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
-
-void Row(const char* name, double ms) {
-  std::printf("%-34s %9.3f ms  %6.1f %% of the 16.7 ms budget\n", name, ms, 100.0 * ms / kBudgetMs);
-}
+void Row(const char* name, double ms) { BudgetRow(34, name, ms); }
 
 // A card texture with some content: a translucent rounded card.
 std::shared_ptr<mtl::Texture> CardTexture(mtl::Device* dev, int w, int h, QColor c, QImage* copy) {
