@@ -4,7 +4,9 @@
 // service stand-ins run) with a certificate made for the test run.
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,19 @@ int Shell(const std::string& command);
 std::string ShellQuote(const std::string& text);
 // Bytes that do not compress, the same for the same seed.
 std::string NoiseBytes(size_t size, uint32_t seed);
+
+// Records every percentage an installer reports (Record is the progress
+// callback, the recorder its context).
+struct Progress {
+  std::mutex mu;
+  std::vector<int> seen;
+  static void Record(int percent, void* ctx) {
+    auto* self = static_cast<Progress*>(ctx);
+    std::lock_guard<std::mutex> lock(self->mu);
+    self->seen.push_back(percent);
+  }
+  bool Saw(int percent) { return std::find(seen.begin(), seen.end(), percent) != seen.end(); }
+};
 
 // The folder holding ca.pem, server.pem and server.key, made once per test
 // program.

@@ -3,7 +3,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <mutex>
 #include <vector>
 
 #include "LoopbackService.h"
@@ -16,16 +15,6 @@
 namespace {
 
 constexpr const char* kDownloadMsg = "Could not download Node. Check the venue internet.";
-
-struct Progress {
-  std::mutex mu;
-  std::vector<int> seen;
-  static void Record(int percent, void* ctx) {
-    auto* self = static_cast<Progress*>(ctx);
-    std::lock_guard<std::mutex> lock(self->mu);
-    self->seen.push_back(percent);
-  }
-};
 
 // What the mirror serves for the release.
 struct Release {

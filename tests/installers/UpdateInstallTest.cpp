@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <mutex>
 #include <vector>
 
 #include "LoopbackService.h"
@@ -25,22 +24,6 @@ constexpr const char* kDownload = "Could not download the update.";
 constexpr const char* kInstalled =
     "Quit VirtualDJ and open it again. This Mac then shows the new number.";
 constexpr const char* kWallFiles = "The wall files are on this Mac.";
-
-struct Progress {
-  std::mutex mu;
-  std::vector<int> seen;
-  static void Record(int percent, void* ctx) {
-    auto* self = static_cast<Progress*>(ctx);
-    std::lock_guard<std::mutex> lock(self->mu);
-    self->seen.push_back(percent);
-  }
-  bool Saw(int percent) {
-    for (int p : seen) {
-      if (p == percent) return true;
-    }
-    return false;
-  }
-};
 
 std::string Plist(const std::string& version) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
