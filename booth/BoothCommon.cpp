@@ -1,5 +1,6 @@
 #include "booth/BoothCommon.h"
 
+#include "platform/LayoutLock.h"
 #include "platform/PlatformMac.h"
 #include "standin/darwin/BundlePaths.h"
 
@@ -10,6 +11,7 @@
 #include <QSettings>
 #include <QSizePolicy>
 #include <QThread>
+#include <mutex>
 #include <QWidget>
 #include <cmath>
 
@@ -46,6 +48,7 @@ QString MacLayoutValue(const QString& key) {
 void MacLayoutSet(const QString& key, const QString& value) {
   if (key.isEmpty()) return;
   const QString path = MacLayoutPath();
+  std::lock_guard<std::mutex> saving(PlatformLayoutSaveMutex());
   QString text;
   {
     QFile file(path);

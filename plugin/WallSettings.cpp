@@ -1,5 +1,7 @@
 #include "plugin/WallSettings.h"
 
+#include "platform/LayoutLock.h"
+
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -548,10 +550,7 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   return true;
 }
 
-std::mutex& LayoutSaveMutex() {
-  static std::mutex m;
-  return m;
-}
+std::mutex& LayoutSaveMutex() { return PlatformLayoutSaveMutex(); }
 
 bool WriteFilePrivate(const std::string& path, const std::string& text) {
   std::string tmpl = path + ".XXXXXX";

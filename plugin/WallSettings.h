@@ -116,7 +116,7 @@ std::string RandomLinkToken(size_t n);
 bool ReadWholeFile(const std::string& path, std::string& out);
 
 // Held for a whole read-change-write of layout.ini: one save at a time in the
-// process.
+// process, shared with the booth's own writes.
 std::mutex& LayoutSaveMutex();
 
 // Writes the text to path through a temporary file in the same folder that is
