@@ -87,8 +87,9 @@ fs::path TempBeside(const std::string& dst) {
                             "-" + std::to_string(counter.fetch_add(1)));
 }
 
-// Puts a copy of src at dst (which must not exist) in one step: the copy is
-// made under a temporary name beside dst and renamed into place.
+// Puts a copy of src at dst in one step: the copy is made under a temporary
+// name beside dst and renamed into place (over a file at dst; a folder
+// there must be gone first).
 bool CopyWhole(const std::string& src, const std::string& dst) {
   const fs::path temp = TempBeside(dst);
   std::error_code ec;
@@ -100,21 +101,14 @@ bool CopyWhole(const std::string& src, const std::string& dst) {
   return true;
 }
 
-// Replaces whatever stands at dst with a copy of src.
+// Replaces whatever stands at dst with a copy of src. A folder on either side
+// goes first; a file is replaced by renaming the finished copy over it.
 bool ReplaceWith(const std::string& src, const std::string& dst) {
-  std::error_code ec;
   if (IsDir(dst) || IsDir(src)) {
+    std::error_code ec;
     fs::remove_all(dst, ec);
-    return CopyWhole(src, dst);
   }
-  // A file is replaced by renaming the finished copy over it.
-  const fs::path temp = TempBeside(dst);
-  fs::remove_all(temp, ec);
-  if (!CopyItem(src, temp) || rename(temp.c_str(), dst.c_str()) != 0) {
-    fs::remove_all(temp, ec);
-    return false;
-  }
-  return true;
+  return CopyWhole(src, dst);
 }
 
 void CopyBrandIfNewer(const std::string& source, const std::string& target) {
