@@ -147,10 +147,12 @@ std::optional<QJsonObject> MacBoothController::twitchSong() const {
   if (_twitchPane == QLatin1String("library") && !_twitchSongs.isEmpty() && _twitchList) {
     const QString text = _twitchList->toPlainText();
     const int caret = std::min<int>(_twitchList->textCursor().selectionStart(), static_cast<int>(text.size()));
-    qsizetype line = text.left(caret).count(QLatin1Char('\n'));
-    if (line >= _twitchSongs.size()) line = 0;
+    const qsizetype line = text.left(caret).count(QLatin1Char('\n'));
+    // A caret below the listed songs stands on no song: never another one.
+    if (line >= _twitchSongs.size()) return std::nullopt;
     const QJsonValue song = _twitchSongs.at(line);
     if (song.isObject()) return song.toObject();
+    return std::nullopt;
   }
   if (const std::optional<MacRow> deck = selected(QStringLiteral("twitch")))
     return QJsonObject {{QStringLiteral("title"), deck->text}, {QStringLiteral("artist"), deck->artist}};
@@ -177,11 +179,12 @@ void MacBoothController::twitchCheckSong(QWidget*) {
 void MacBoothController::twitchMark(QWidget* sender) {
   const QString id = sender ? sender->objectName() : QString();
   const QString status = id == QLatin1String("allowed") || id == QLatin1String("restricted") ? id : QStringLiteral("clear");
+  // Without a chosen song there is nothing to mark.
   const std::optional<QJsonObject> song = twitchSong();
-  post(QStringLiteral("/api/twitch-catalog-mark"),
-       {{"title", song ? MacStr(song->value(QStringLiteral("title"))) : QString()},
-        {"artist", song ? MacStr(song->value(QStringLiteral("artist"))) : QString()},
-        {"status", status}});
+  if (!song) return;
+  post(QStringLiteral("/api/twitch-catalog-mark"), {{"title", MacStr(song->value(QStringLiteral("title")))},
+                                                    {"artist", MacStr(song->value(QStringLiteral("artist")))},
+                                                    {"status", status}});
 }
 
 void MacBoothController::twitchFind(QWidget*) {

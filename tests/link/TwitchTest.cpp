@@ -75,6 +75,21 @@ TEST_F(Twitch, TheCaretLineOrTheDeckRowIsTheSong) {
   booth->_twitchList->setTextCursor(caret);
   booth->twitchCheckSong(nullptr);
   EXPECT_EQ(copied, QStringLiteral("A1 - T1"));
+
+  // A caret past the listed songs chooses none, and a mark then sends nothing.
+  booth->_twitchList->setPlainText(booth->_twitchList->toPlainText() + QStringLiteral("\n\n"));
+  caret = booth->_twitchList->textCursor();
+  caret.movePosition(QTextCursor::End);
+  booth->_twitchList->setTextCursor(caret);
+  EXPECT_FALSE(booth->twitchSong().has_value());
+  copied.clear();
+  booth->twitchCheckSong(nullptr);
+  EXPECT_TRUE(copied.isEmpty());
+  EXPECT_EQ(booth->_status->text(), QStringLiteral("Pick a song first."));
+  wall.clearLog();
+  Named("allowed")->click();
+  Settle(150);
+  EXPECT_EQ(wall.countOf("/api/twitch-catalog-mark"), 0);
 }
 
 TEST_F(Twitch, MarksAreToldApartByIdentifierInAnyLanguage) {
