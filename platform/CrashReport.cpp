@@ -315,7 +315,12 @@ void OnCrashSignal(int sig, siginfo_t* info, void* context) {
     r.Line("macOS: ", gCrashOs[0] ? gCrashOs : "unknown");
     r.Line("VirtualDJ: ", gCrashHost);
     r.Line("DLL: ", gCrashPlugin);
-    r.Line("Last step: ", gCrashNote[0] ? gCrashNote : "unknown");
+    char note[sizeof gCrashNote];
+    for (size_t i = 0; i < sizeof note; ++i) {
+      note[i] = std::atomic_ref<char>(gCrashNote[i]).load(std::memory_order_relaxed);
+    }
+    note[sizeof note - 1] = '\0';
+    r.Line("Last step: ", note[0] ? note : "unknown");
     r.Add("Code: ");
     if (const char* name = SignalName(sig)) {
       r.Add(name);
@@ -448,9 +453,14 @@ void PlatformInstallCrashReport(const char* version) {
 }
 
 void PlatformCrashNote(const char* text) {
+  // The render thread, the poll thread and the host's callbacks each name
+  // their step, and the handler may read the note at any moment: every byte
+  // goes through an atomic so a note is at worst mixed, never a torn read.
   size_t i = 0;
   if (text) {
-    for (; i < sizeof gCrashNote - 1 && text[i]; ++i) gCrashNote[i] = text[i];
+    for (; i < sizeof gCrashNote - 1 && text[i]; ++i) {
+      std::atomic_ref<char>(gCrashNote[i]).store(text[i], std::memory_order_relaxed);
+    }
   }
-  gCrashNote[i] = '\0';
+  std::atomic_ref<char>(gCrashNote[i]).store('\0', std::memory_order_relaxed);
 }
