@@ -77,7 +77,12 @@ MacBoothController::MacBoothController() {
 
 MacBoothController::~MacBoothController() {
   // The root view and everything under it belong to the window, which the
-  // host closes and deletes; a root never put in a window is ours.
+  // host closes and deletes; a root never put in a window is ours, and so is
+  // a table made for a list whose page was never built. Those go first: the
+  // root takes its own tables with it.
+  const QList<MacTable*> tables = _tables;
+  for (MacTable* table : tables)
+    if (!table->parent()) delete table;
   if (_root && !_root->parent()) delete _root;
 }
 

@@ -81,6 +81,8 @@ MacTable* MacBoothController::tableNamed(const QString& name) {
   table->setMenu(new QMenu(name, table));
   _rows.insert(name, {});
   _tables << table;
+  // A table deleted before the booth leaves the list, so nothing walks it later.
+  connect(table, &QObject::destroyed, this, [this, table] { _tables.removeOne(table); });
   return table;
 }
 

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSettings>
 #include <QApplication>
 #include <QTimer>
@@ -171,6 +172,24 @@ TEST_F(Frame, TablesOfQueuesAndListsDiffer) {
   EXPECT_TRUE(b._rows.value(QStringLiteral("msg")).isEmpty());
   delete msg;
   delete client;
+}
+
+// A table whose page was never built goes with the booth; one placed in a
+// view stays with that view; one deleted early is never walked again.
+TEST_F(Frame, TablesLiveUntilTheBoothOrTheirViewLetsThemGo) {
+  QWidget view;
+  QPointer<MacTable> loose, placed;
+  {
+    MacBoothController b;
+    loose = b.tableNamed(QStringLiteral("msg"));
+    placed = b.tableNamed(QStringLiteral("client"));
+    placed->setParent(&view);
+    delete b.tableNamed(QStringLiteral("req"));
+    EXPECT_EQ(b._tables, (QList<MacTable*>{loose.data(), placed.data()}));
+    b.reloadTables(QStringLiteral("req"));
+  }
+  EXPECT_TRUE(loose.isNull());
+  EXPECT_FALSE(placed.isNull());
 }
 
 TEST_F(Frame, RefilledTableKeepsTheSelectedRowById) {
