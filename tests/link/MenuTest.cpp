@@ -203,6 +203,17 @@ TEST_F(Menus, GameRosterActionsGoThroughTheGameRequest) {
   ASSERT_TRUE(WaitFor([&] { return !wall.requests().isEmpty(); }));
   EXPECT_EQ(wall.requests().last().json(), J(R"({"action":"assign-team","voter":"p1","teamId":"q1"})"));
   EXPECT_EQ(Choose(menu, "Kick").json(), J(R"({"action":"kick-player","voter":"p1"})"));
+  EXPECT_EQ(Choose(menu, "Off team").json(), J(R"({"action":"unassign-team","voter":"p1"})"));
+
+  // Quiz teams: rename and delete; question rows and song lists have no menu.
+  menu = Open("quizt", J(R"({"id":"q3","name":"Owls"})"), "quizteam");
+  EXPECT_EQ(Titles(menu), (QStringList {"Rename", "Delete team"}));
+  EXPECT_EQ(Choose(menu, "Delete team").json(), J(R"({"action":"delete-team","teamId":"q3"})"));
+  for (const char* list : {"quizq", "musicSong", "musicRound", "musicPlayed"}) {
+    Ensure(list);
+    menu = Open(list, J(R"({"id":"1","title":"x"})"), QString::fromLatin1(list) == "quizq" ? "web" : list);
+    EXPECT_TRUE(menu->actions().isEmpty()) << list;
+  }
   booth->_pops.remove("gameMode");
   booth->_gameFields.remove("musicTeamName");
 }
