@@ -107,7 +107,10 @@ TEST_F(CrashReportTest, FaultInThePluginWritesBothReports) {
       << lines[3];
   EXPECT_EQ("Version: 0.89.4", lines[4]);
   EXPECT_TRUE(std::regex_match(lines[5], std::regex(R"(macOS: \d+\.\d+\.\d+)"))) << lines[5];
-  EXPECT_EQ("VirtualDJ: " + std::string(realpath("/proc/self/exe", nullptr)), lines[6]);
+  char* self = realpath("/proc/self/exe", nullptr);
+  ASSERT_NE(nullptr, self);
+  EXPECT_EQ("VirtualDJ: " + std::string(self), lines[6]);
+  free(self);
   EXPECT_EQ("DLL: " + image_, lines[7]);
   EXPECT_EQ("Last step: On the TV", lines[8]);
   EXPECT_EQ("Code: SIGSEGV", lines[9]);
@@ -116,19 +119,23 @@ TEST_F(CrashReportTest, FaultInThePluginWritesBothReports) {
   EXPECT_EQ("Stack:", lines[12]);
 
   // The stack starts at the faulting instruction inside ProbeFault, shown as
-  // the image's file name and the offset from its load address.
+  // the image's file name and the offset from its load address. The image is
+  // loaded again here and the offset looked up: it must fall in ProbeFault,
+  // however long an instrumented build makes that function.
   void* probe = dlopen(image_.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(nullptr, probe);
   Dl_info info{};
   ASSERT_NE(0, dladdr(dlsym(probe, "ProbeFault"), &info));
-  const uintptr_t start = reinterpret_cast<uintptr_t>(info.dli_saddr) -
-                          reinterpret_cast<uintptr_t>(info.dli_fbase);
+  const uintptr_t base = reinterpret_cast<uintptr_t>(info.dli_fbase);
   std::smatch m;
   ASSERT_TRUE(std::regex_match(lines[13], m, std::regex(R"(  Tavro Video Wall \+ 0x([0-9A-F]+))")))
       << lines[13];
   const uintptr_t offset = std::stoull(m[1].str(), nullptr, 16);
-  EXPECT_GE(offset, start);
-  EXPECT_LT(offset, start + 64);
+  Dl_info at{};
+  ASSERT_NE(0, dladdr(reinterpret_cast<void*>(base + offset), &at)) << lines[13];
+  ASSERT_NE(nullptr, at.dli_sname) << lines[13];
+  EXPECT_STREQ("ProbeFault", at.dli_sname) << lines[13];
+  EXPECT_GT(offset, reinterpret_cast<uintptr_t>(at.dli_saddr) - base);
   dlclose(probe);
   // Then the callers, out to the test program; the report ends with an
   // empty line.
@@ -181,6 +188,7 @@ TEST_F(CrashReportTest, FaultOutsideThePluginGoesToThePreviousHandler) {
 
 TEST_F(CrashReportTest, FaultOutsideThePluginWithoutAPreviousHandlerEndsTheProcess) {
   const int status = RunChild([](void* probe) {
+    signal(SIGSEGV, SIG_DFL);  // a sanitizer runtime may have put its own there
     Install(probe, "0.89.4");
     FaultOutsideThePlugin();
   });
