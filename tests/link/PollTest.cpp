@@ -112,6 +112,7 @@ TEST_F(Poll, AnAnswerIsFollowedByClientsAndTwitchDecks) {
                                                                {"title", "B"}, {"artist", "A"}},
                                                   "not an object", 7}}});
   Build();
+  ASSERT_TRUE(WaitFor([&] { return booth->_rows.value("twitch").size() == 1 && booth->_rows.value("client").size() == 2; }));
   EXPECT_EQ(wall.countOf("/api/clients"), 1);
   EXPECT_EQ(wall.countOf("/api/twitch"), 1);
   EXPECT_EQ(booth->_rows.value("client").size(), 2);
@@ -127,9 +128,8 @@ TEST_F(Poll, AnAnswerIsFollowedByClientsAndTwitchDecks) {
   wall.script("/api/clients", Scripted {.drop = true});
   wall.script("/api/twitch", Scripted {.drop = true});
   PollOnce();
-  Settle(100);
-  EXPECT_TRUE(booth->_rows.value("client").isEmpty());
-  EXPECT_TRUE(booth->_rows.value("twitch").isEmpty());
+  EXPECT_TRUE(WaitFor([&] { return booth->_rows.value("client").isEmpty(); }));
+  EXPECT_TRUE(WaitFor([&] { return booth->_rows.value("twitch").isEmpty(); }));
 }
 
 TEST_F(Poll, PostsAlwaysCarryAnObjectAndPlainRequestsCarryNoBody) {
