@@ -10,9 +10,30 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace boothtest {
+
+// A loopback port bound for the whole test program but never listening, so a
+// booth that polls it is refused at once and never reaches a wall that a
+// developer happens to run on the default port.
+inline int ClosedPort() {
+  static const int port = [] {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return 8787;
+    return static_cast<int>(ntohs(a.sin_port));
+  }();
+  return port;
+}
 
 inline QString Home() { return QDir::homePath(); }
 inline QString TavroFolder() { return Home() + QStringLiteral("/Library/Application Support/TAVRO"); }
@@ -58,7 +79,7 @@ class BoothTest : public ::testing::Test {
     MacLangReset();
     MacSetAppliedLang(QString());
     MacSetCodeBundle(QString());
-    gPort = 8787;
+    gPort = ClosedPort();
   }
   void TearDown() override {
     MacCloseStep();
