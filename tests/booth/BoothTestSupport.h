@@ -2,6 +2,7 @@
 // Shared set-up of the booth tests: a private home folder per test program,
 // emptied of the booth's files before each case, and the booth released after
 // it.
+#include "BoothFiles.h"
 #include "booth/BoothCommon.h"
 #include "booth/BoothHost.h"
 #include "booth/BoothPhrases.h"
@@ -35,23 +36,11 @@ inline int ClosedPort() {
   return port;
 }
 
-inline QString Home() { return QDir::homePath(); }
-inline QString TavroFolder() { return Home() + QStringLiteral("/Library/Application Support/TAVRO"); }
-inline QString DataFolder() { return TavroFolder() + QStringLiteral("/video-wall"); }
-
-inline void WriteFile(const QString& path, const QByteArray& bytes, bool executable = false) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-  f.write(bytes);
-  f.close();
-  if (executable) f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-}
-
-inline QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using boothfiles::DataFolder;
+using boothfiles::Home;
+using boothfiles::ReadFile;
+using boothfiles::TavroFolder;
+using boothfiles::WriteFile;
 
 // The private Node.js runtime and the installed-update marker: without both
 // the booth opens in set-up mode.

@@ -4,6 +4,7 @@
 // server on loopback, with its heartbeat stopped so each case drives the
 // polls itself.
 #include "FakeWall.h"
+#include "BoothFiles.h"
 #include "booth/BoothCommon.h"
 #include "booth/BoothHost.h"
 #include "booth/BoothPhrases.h"
@@ -24,23 +25,11 @@
 
 namespace linktest {
 
-inline QString Home() { return QDir::homePath(); }
-inline QString TavroFolder() { return Home() + QStringLiteral("/Library/Application Support/TAVRO"); }
-inline QString DataFolder() { return TavroFolder() + QStringLiteral("/video-wall"); }
-
-inline void WriteFile(const QString& path, const QByteArray& bytes, bool executable = false) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-  f.write(bytes);
-  f.close();
-  if (executable) f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-}
-
-inline QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using boothfiles::DataFolder;
+using boothfiles::Home;
+using boothfiles::ReadFile;
+using boothfiles::TavroFolder;
+using boothfiles::WriteFile;
 
 // Waits (events running) until pred holds or about five seconds passed.
 template <typename Pred>
