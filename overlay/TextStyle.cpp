@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "overlay/ThemeLook.h"
 
@@ -125,16 +126,27 @@ QSizeF Layout(const TextSetter& s, QTextLayout& layout, double w) {
 
 }  // namespace
 
+TextSetter::TextSetter() = default;
+TextSetter::~TextSetter() = default;
+
+const QTextLayout& TextSetter::LaidOut(double w) const {
+  if (!laid_ || laidWidth_ != w) {
+    laid_ = std::make_unique<QTextLayout>(text, font, MeasureDevice());
+    laidSize_ = Layout(*this, *laid_, w);
+    laidWidth_ = w;
+  }
+  return *laid_;
+}
+
 QSizeF TextSetter::Suggest(double maxW) const {
   if (text.isEmpty()) return QSizeF(0, 0);
-  QTextLayout layout(text, font, MeasureDevice());
-  return Layout(*this, layout, std::max(maxW, 1.0));
+  LaidOut(std::max(maxW, 1.0));
+  return laidSize_;
 }
 
 void TextSetter::Draw(QPainter* p, double x, double y, double w, double h) const {
   if (!p || text.isEmpty()) return;
-  QTextLayout layout(text, font, MeasureDevice());
-  Layout(*this, layout, std::max(w, 1.0));
+  const QTextLayout& layout = LaidOut(std::max(w, 1.0));
   p->save();
   p->setPen(color);
   // Only whole lines that fit the height are set, as a text frame would.
@@ -146,11 +158,65 @@ void TextSetter::Draw(QPainter* p, double x, double y, double w, double h) const
   p->restore();
 }
 
+namespace {
+
+// What a measured size depends on, as MakeSetter and Suggest read the style.
+struct MeasureKey {
+  QString text;
+  QByteArray family;
+  double size = 0;
+  double lineHeight = 0;
+  double width = 0;
+  int flags = 0;  // bold, wrap, centred
+  bool operator==(const MeasureKey&) const = default;
+};
+
+struct MeasureKeyHash {
+  size_t operator()(const MeasureKey& k) const noexcept {
+    return qHashMulti(0, k.text, k.family, k.size, k.lineHeight, k.width, k.flags);
+  }
+};
+
+MeasureKey KeyOf(const QString& text, double width, const TextStyle& style) {
+  MeasureKey k;
+  k.text = text;
+  k.family = QByteArray(style.font ? style.font : "");
+  k.size = std::max(static_cast<double>(style.size) * g_tvTextScale, 1.0);
+  k.lineHeight = style.lineHeight > 0.5f ? style.lineHeight : 1.2;
+  k.width = std::max(width, 1.0);
+  k.flags = (style.bold ? 1 : 0) | (style.wrap ? 2 : 0) | (style.centred ? 4 : 0);
+  return k;
+}
+
+// The sizes measured on this thread: fitting a text measures it at up to
+// eight sizes, and a card repainted with the same texts asks for the same
+// sizes again. Plain values only (no font objects), so the memo may outlive
+// the thread's fonts; emptied when it grows past a few thousand sizes.
+std::unordered_map<MeasureKey, QSizeF, MeasureKeyHash>& MeasureMemo() {
+  thread_local std::unordered_map<MeasureKey, QSizeF, MeasureKeyHash> memo;
+  return memo;
+}
+constexpr size_t kMeasureMemoMax = 4096;
+
+// The size of the text laid out at width, from the memo or by laying it out
+// with a new setter (then left in `setter` for the caller to draw with).
+QSizeF Measured(const QString& text, double width, const TextStyle& style, std::unique_ptr<TextSetter>* setter) {
+  auto& memo = MeasureMemo();
+  MeasureKey key = KeyOf(text, width, style);
+  if (auto it = memo.find(key); it != memo.end()) return it->second;
+  auto s = MakeSetter(text, style);
+  const QSizeF size = s->Suggest(key.width);
+  if (memo.size() >= kMeasureMemoMax) memo.clear();
+  memo.emplace(std::move(key), size);
+  if (setter) *setter = std::move(s);
+  return size;
+}
+
+}  // namespace
+
 QSizeF MeasureText(const QString& text, float maxW, const TextStyle& style) {
   if (text.isEmpty()) return QSizeF(0, 0);
-  auto s = MakeSetter(text, style);
-  if (!s) return QSizeF(0, 0);
-  return s->Suggest(std::max(static_cast<double>(maxW), 1.0));
+  return Measured(text, maxW, style, nullptr);
 }
 
 float FitText(const QString& text, const Box& box, TextStyle style, float lo, float hi) {
@@ -173,9 +239,13 @@ float FitText(const QString& text, const Box& box, TextStyle style, float lo, fl
 void DrawText(QPainter* ctx, const QString& text, const Box& box, const TextStyle& styleIn, bool clip) {
   if (!ctx || text.isEmpty() || box.w < 2 || box.h < 2) return;
   TextStyle style = styleIn;
+  // The setter that laid the text out at the settled size and the box width
+  // (none when that size came from the memo): its layout is the one drawn.
+  std::unique_ptr<TextSetter> s;
   if (box.w >= 4 && box.h >= 4) {
     for (int i = 0; i < 6; ++i) {
-      const QSizeF m = MeasureText(text, box.w, style);
+      s.reset();
+      const QSizeF m = Measured(text, box.w, style, &s);
       const double tw = m.width(), th = m.height();
       if (tw <= box.w && th <= box.h) break;
       double f = 0.9;
@@ -184,9 +254,10 @@ void DrawText(QPainter* ctx, const QString& text, const Box& box, const TextStyl
       const float next = std::max(static_cast<float>(f * 0.96 * style.size), 4.0f);
       if (next >= style.size - 0.2f) break;
       style.size = next;
+      s.reset();  // made for the size before
     }
   }
-  auto s = MakeSetter(text, style);
+  if (!s) s = MakeSetter(text, style);
   if (!s) return;
   double top = box.y, height = box.h;
   if (style.middle) {

@@ -17,6 +17,7 @@
 #include "overlay/DrawTypes.h"
 
 class QPainter;
+class QTextLayout;
 
 struct TextStyle {
   float size = 16;
@@ -35,8 +36,15 @@ extern float g_tvTextScale;
 // The installed family that stands for a family name of the looks.
 QString TvFontFamily(const char* family);
 
-// A text ready to be laid out: font, colour and paragraph settings.
+// A text ready to be laid out: font, colour and paragraph settings. Set the
+// members before the first Suggest or Draw: the layout made for a width is
+// kept, so that measuring and then drawing at that width lays out once.
 struct TextSetter {
+  TextSetter();
+  ~TextSetter();
+  TextSetter(const TextSetter&) = delete;
+  TextSetter& operator=(const TextSetter&) = delete;
+
   QString text;
   QFont font;
   QColor color;
@@ -47,10 +55,18 @@ struct TextSetter {
   QSizeF Suggest(double maxW) const;
   // Lays out and draws the text in the rectangle, lines from its top.
   void Draw(QPainter* p, double x, double y, double w, double h) const;
+
+ private:
+  // The text laid out for width w (made on the first call for w).
+  const QTextLayout& LaidOut(double w) const;
+  mutable std::unique_ptr<QTextLayout> laid_;
+  mutable double laidWidth_ = -1;
+  mutable QSizeF laidSize_;
 };
 
 std::unique_ptr<TextSetter> MakeSetter(const QString& text, const TextStyle& style);
-// (0, 0) for empty text.
+// (0, 0) for empty text. Sizes measured before on this thread are
+// remembered, not laid out again.
 QSizeF MeasureText(const QString& text, float maxW, const TextStyle& style);
 // The largest size in [lo, hi] at which the text fits the box (wrapping),
 // by eight bisection steps; lo unchanged for empty text or a box under 4 px.

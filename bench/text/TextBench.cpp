@@ -1,7 +1,8 @@
 // What one text costs the painter thread: the labels the game card and the
 // cards set (a short bold caption, a wrapped line that has to shrink, a line
-// with emoji, a fitted label), and the pieces of the work one by one (the
-// font, its metrics, the layout and the drawing), on a 1280 x 720 canvas.
+// with emoji, a fitted label), each repeated and each never set before, and
+// the pieces of the work one by one (the font, its metrics, the layout and
+// the drawing), on a 1280 x 720 canvas.
 #include <benchmark/benchmark.h>
 
 #include <QFontMetricsF>
@@ -66,6 +67,18 @@ BENCHMARK_CAPTURE(BM_Label, caption, &kCaption)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Label, shrinking, &kShrinking)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Label, emoji, &kEmoji)->Unit(benchmark::kMicrosecond);
 
+// The same with a text never set before (a number appended): nothing of an
+// earlier call can be reused.
+void BM_LabelNew(benchmark::State& state, const Case* c) {
+  Canvas720 cv;
+  const TextStyle style = StyleOf(*c);
+  long n = 0;
+  for (auto _ : state) Label(&cv.p, std::string(c->text) + " " + std::to_string(++n), c->box, style);
+}
+BENCHMARK_CAPTURE(BM_LabelNew, caption, &kCaption)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LabelNew, shrinking, &kShrinking)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LabelNew, emoji, &kEmoji)->Unit(benchmark::kMicrosecond);
+
 // The fitted label of the game card: eight measuring steps, then Label.
 void BM_FitThenLabel(benchmark::State& state, const Case* c) {
   Canvas720 cv;
@@ -78,6 +91,20 @@ void BM_FitThenLabel(benchmark::State& state, const Case* c) {
 }
 BENCHMARK_CAPTURE(BM_FitThenLabel, caption, &kCaption)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FitThenLabel, shrinking, &kShrinking)->Unit(benchmark::kMicrosecond);
+
+void BM_FitThenLabelNew(benchmark::State& state, const Case* c) {
+  Canvas720 cv;
+  TextStyle style = StyleOf(*c);
+  long n = 0;
+  for (auto _ : state) {
+    const std::string text = std::string(c->text) + " " + std::to_string(++n);
+    style.size = FitText(QString::fromStdString(text), c->box, style, 12, c->size);
+    Label(&cv.p, text, c->box, style);
+  }
+}
+BENCHMARK_CAPTURE(BM_FitThenLabelNew, caption, &kCaption)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FitThenLabelNew, shrinking, &kShrinking)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FitThenLabelNew, emoji, &kEmoji)->Unit(benchmark::kMicrosecond);
 
 // One measurement (what FitText and DrawText repeat).
 void BM_Measure(benchmark::State& state, const Case* c) {

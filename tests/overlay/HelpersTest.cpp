@@ -127,6 +127,63 @@ TEST(OverlayText, DrawTextClipsOrShrinks) {
   EXPECT_EQ(PaintedCount(c), 0);
 }
 
+// Sizes are remembered per thread: each style change must still give the
+// size a fresh setter lays out, never one remembered for another style.
+TEST(OverlayText, RememberedSizesFollowEveryStyleChange) {
+  const QString text = QStringLiteral("Happy birthday to the best crew in the bar \U0001F525");
+  TextStyle base;
+  base.size = 30;
+  base.wrap = true;
+  base.font = "Helvetica Neue";
+  struct Change {
+    const char* what;
+    void (*apply)(TextStyle&, float&);
+  } changes[] = {
+      {"nothing", [](TextStyle&, float&) {}},
+      {"size", [](TextStyle& s, float&) { s.size = 22; }},
+      {"bold", [](TextStyle& s, float&) { s.bold = true; }},
+      {"no wrap", [](TextStyle& s, float&) { s.wrap = false; }},
+      {"family", [](TextStyle& s, float&) { s.font = "Palatino"; }},
+      {"line height", [](TextStyle& s, float&) { s.lineHeight = 2.0f; }},
+      {"width", [](TextStyle&, float& w) { w = 120; }},
+      {"centred", [](TextStyle& s, float&) { s.centred = true; }},
+  };
+  for (const Change& c : changes) {
+    TextStyle st = base;
+    float width = 260;
+    MeasureText(text, width, base);  // the base size is remembered first
+    c.apply(st, width);
+    EXPECT_EQ(MeasureText(text, width, st), MakeSetter(text, st)->Suggest(width)) << c.what;
+    EXPECT_EQ(MeasureText(text, width, st), MakeSetter(text, st)->Suggest(width)) << c.what << ", again";
+  }
+  const QSizeF one = MeasureText(text, 260, base);
+  g_tvTextScale = 1.5f;
+  const QSizeF scaled = MeasureText(text, 260, base);
+  const QSizeF fresh = MakeSetter(text, base)->Suggest(260);
+  g_tvTextScale = 1;
+  EXPECT_EQ(scaled, fresh);
+  EXPECT_NE(scaled, one);
+}
+
+// A text drawn again (its sizes now remembered) looks exactly as the first time.
+TEST(OverlayText, DrawnAgainPaintsTheSamePixels) {
+  TextStyle st;
+  st.size = 40;
+  st.middle = true;
+  st.centred = true;
+  const QString text = QStringLiteral("A line that has to shrink to fit this box \U0001F389");
+  const Box box{10, 10, 280, 60};
+  Canvas first, again;
+  ASSERT_TRUE(first.Begin(300, 80, true));
+  DrawText(first.ctx.get(), text, box, st, true);
+  first.Flush();
+  ASSERT_TRUE(again.Begin(300, 80, true));
+  DrawText(again.ctx.get(), text, box, st, true);
+  again.Flush();
+  EXPECT_GT(PaintedCount(first), 50);
+  EXPECT_TRUE(first.px == again.px);
+}
+
 TEST(OverlayText, FamiliesMapToInstalledFonts) {
   for (const char* f : {"Helvetica Neue", "Palatino", "Georgia", "Avenir Next", "Apple Color Emoji", "No Such Font"})
     EXPECT_FALSE(TvFontFamily(f).isEmpty()) << f;
