@@ -19,6 +19,7 @@
 #include "overlay/OverlayMetal.h"
 #include "platform/CrashReport.h"
 #include "platform/PlatformMac.h"
+#include "plugin/FeaturedClock.h"
 #include "plugin/QrPrompts.h"
 #include "plugin/VideoWallPluginMac.h"
 #include "standin/metal/Metal.h"
@@ -198,7 +199,7 @@ void VideoWallPluginMac::FeaturedHold(OverlayFrame& f) {
     heldText_ = f.text;
     heldPhoto_ = f.photo;
     heldReacts_ = !replyReacts.empty() ? replyReacts : ReactsFromFeed(f, heldId_);
-    heldAt_ = now;
+    heldClock_ = FeaturedClock{now, false};
     heldHold_ = f.duration;
   }
   if (heldId_.empty()) {
@@ -217,10 +218,10 @@ void VideoWallPluginMac::FeaturedHold(OverlayFrame& f) {
     heldReacts_ = ReactsFromFeed(f, heldId_);
   }
   f.reactions = heldReacts_;
-  f.featuredAge = static_cast<float>(now - heldAt_);
+  f.featuredAge = static_cast<float>(now - heldClock_.at);
   f.duration = heldHold_;
   if (replyId == heldId_) {
-    f.featuredAge = std::min(f.featuredAge, std::max(heldHold_ - 0.05f, 0.0f));
+    f.featuredAge = StillFeaturedAge(heldClock_, now, heldHold_);
   } else if (f.featuredAge >= heldHold_) {
     heldId_.clear();
   }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "plugin/FeaturedClock.h"
 #include "plugin/WallSettings.h"
 #include "plugin/frame/OverlayFrame.h"
 #include "standin/vdj/VdjPlugin8.h"
@@ -206,7 +207,7 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
 
   // Frame assembly (render thread).
   std::string heldId_, heldType_, heldName_, heldText_, heldPhoto_, heldReacts_;
-  double heldAt_ = 0;
+  FeaturedClock heldClock_;
   float heldHold_ = 7.0f;
   double lastSongRead_ = 0;
   std::string logoTested_;

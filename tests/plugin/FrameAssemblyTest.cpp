@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "plugin/FeaturedClock.h"
 #include "plugin/PluginTestSupport.h"
 #include "plugin/VideoWallPluginMac.h"
 
@@ -121,8 +122,44 @@ TEST_F(DrawTest, AMessageTheServerStillFeaturesNeverRunsOut) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   OverlayFrame f = Draw();
   EXPECT_EQ(f.featuredId, "a");
-  EXPECT_NEAR(f.featuredAge, 0.15f, 1e-4);
+  EXPECT_LT(f.featuredAge, f.duration);
   EXPECT_EQ(Draw().featuredId, "a");
+}
+
+// The clock of a message the server still features, on a made-up clock:
+// 6 s hold, so the way out into the chat is the last 0.95 s and one late
+// poll may take 0.5 s.
+TEST(FeaturedClockTest, RestsAtTheEndThenComesBackWholeWhileHeld) {
+  FeaturedClock c{100.0, false};
+  const struct {
+    double now;
+    float age;
+    bool held;
+  } steps[] = {
+      {101.0, 1.0f, false},    // in its hold
+      {105.9, 5.9f, false},    // flying out into the chat
+      {106.3, 5.95f, false},   // past its time: rests at the end while the next poll comes
+      {106.5, 0.0f, true},     // still featured half a second on: the server holds it; it comes back in
+      {108.0, 1.5f, true},     // whole
+      {120.0, 5.0f, true},     // stays whole, short of the way out, however long the hold
+      {130.0, 5.0f, true},
+  };
+  for (const auto& s : steps) {
+    EXPECT_NEAR(StillFeaturedAge(c, s.now, 6.0f), s.age, 1e-4) << "at " << s.now;
+    EXPECT_EQ(c.held, s.held) << "at " << s.now;
+  }
+  // Let go by the server at 130 s: the age runs on from where it stayed, so
+  // the card flies out over the rest of its hold.
+  EXPECT_NEAR(131.0 - c.at, 6.0, 1e-6);
+}
+
+TEST(FeaturedClockTest, ShortHoldsKeepAGraceOfAQuarter) {
+  FeaturedClock c{0.0, false};
+  EXPECT_NEAR(StillFeaturedAge(c, 0.24, 0.2f), 0.15f, 1e-4);  // rests at hold - 0.05
+  EXPECT_FALSE(c.held);
+  EXPECT_NEAR(StillFeaturedAge(c, 0.26, 0.2f), 0.0f, 1e-4);   // 0.2 + 0.05 passed
+  EXPECT_TRUE(c.held);
+  EXPECT_NEAR(StillFeaturedAge(c, 1.0, 0.2f), 0.082f, 1e-4);  // 0.2 - 0.068 - 0.05
 }
 
 TEST_F(DrawTest, QuietEmptiesFeedAndFeaturedInTheSameFrame) {
