@@ -1,0 +1,287 @@
+// A night at the bar against a running wall, on loopback: guests join through the guest API and post
+// shout-outs, photos (real PNG and JPEG files), song requests, reactions, tips and votes; the booth polls
+// /api/state once a second and moderates (approve, highlight, reject, block and unblock, hold, next, skip,
+// vote start and stop). Bounded in time and in request count; it stops by itself.
+//
+//   node bench/night/night.mjs --port 18917 [--seconds 240] [--guests 50]
+//        [--picture build/wall-tv.png --shots DIR]   copies the TV picture at the night's moments
+//
+// At the end it checks that every post a guest got an id for is still in one of the booth's lists (none
+// lost), and prints request counts, failures and latencies per endpoint. Exit code 1 when a request
+// failed with 5xx or no answer, or a post went missing.
+import http from 'node:http';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { execFileSync } from 'node:child_process';
+
+const args = Object.fromEntries(process.argv.slice(2).reduce((acc, a, i, all) => {
+  if (a.startsWith('--')) acc.push([a.slice(2), all[i + 1] && !all[i + 1].startsWith('--') ? all[i + 1] : '1']);
+  return acc;
+}, []));
+const PORT = Number(args.port) || 8787;
+const SECONDS = Math.min(600, Math.max(20, Number(args.seconds) || 240));
+const GUESTS = Math.min(200, Math.max(2, Number(args.guests) || 50));
+const PICTURE = args.picture ?? '';
+const SHOTS = args.shots ?? '';
+const MAX_REQUESTS = 50_000;
+const t0 = Date.now();
+const end = t0 + SECONDS * 1000;
+const agent = new http.Agent({ keepAlive: true, maxSockets: 64 });
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const rnd = (n) => Math.floor(Math.random() * n);
+const pick = (xs) => xs[rnd(xs.length)];
+const elapsed = () => ((Date.now() - t0) / 1000).toFixed(1);
+const say = (...a) => console.log(`[${elapsed().padStart(6)}s]`, ...a);
+
+// ---- requests, counted per endpoint --------------------------------------------------------------
+const stats = new Map();
+let sent = 0;
+function note(key, status, ms) {
+  const s = stats.get(key) ?? { n: 0, codes: {}, lat: [] };
+  s.n += 1;
+  s.codes[status] = (s.codes[status] ?? 0) + 1;
+  s.lat.push(ms);
+  stats.set(key, s);
+}
+
+function request(method, p, body, headers = {}) {
+  if (++sent > MAX_REQUESTS) return Promise.resolve({ status: 0, json: null });
+  const key = `${method} ${p.split('?')[0]}`;
+  return new Promise((resolve) => {
+    const data = body === undefined ? undefined : JSON.stringify(body);
+    const started = process.hrtime.bigint();
+    const req = http.request({
+      host: '127.0.0.1', port: PORT, method, path: p, agent, timeout: 10_000,
+      headers: { ...headers, ...(data ? { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(data) } : {}) },
+    }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => {
+        const ms = Number(process.hrtime.bigint() - started) / 1e6;
+        note(key, res.statusCode, ms);
+        let json = null;
+        try { json = JSON.parse(Buffer.concat(chunks).toString()); } catch { /* not JSON */ }
+        resolve({ status: res.statusCode, json });
+      });
+    });
+    req.on('timeout', () => req.destroy(new Error('timeout')));
+    req.on('error', (e) => { note(key, `error:${e.message}`, 0); resolve({ status: 0, json: null }); });
+    req.end(data);
+  });
+}
+const booth = (p, body) => request('POST', p, body ?? {});
+
+// ---- pictures guests send: real PNG files made here, JPEG copies through ImageMagick when present ----
+function png(width, height, seed) {
+  const crcTable = new Int32Array(256).map((_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c;
+  });
+  const crc = (buf) => { let c = -1; for (const b of buf) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8); return (c ^ -1) >>> 0; };
+  const chunk = (type, data) => {
+    const len = Buffer.alloc(4); len.writeUInt32BE(data.length);
+    const td = Buffer.concat([Buffer.from(type), data]);
+    const c = Buffer.alloc(4); c.writeUInt32BE(crc(td));
+    return Buffer.concat([len, td, c]);
+  };
+  const raw = Buffer.alloc((width * 3 + 1) * height);
+  const [r0, g0, b0] = [(seed * 97) % 256, (seed * 57 + 80) % 256, (seed * 151 + 160) % 256];
+  for (let y = 0; y < height; y++) {
+    const row = y * (width * 3 + 1);
+    for (let x = 0; x < width; x++) {
+      const o = row + 1 + x * 3;
+      const disc = (x - width / 2) ** 2 + (y - height / 2) ** 2 < (height / 3) ** 2;
+      raw[o] = disc ? 255 - r0 : (r0 + x) & 255;
+      raw[o + 1] = disc ? 255 - g0 : (g0 + y) & 255;
+      raw[o + 2] = disc ? 255 - b0 : (b0 + ((x ^ y) & 63)) & 255;
+    }
+  }
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(width, 0); ihdr.writeUInt32BE(height, 4); ihdr[8] = 8; ihdr[9] = 2;
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', ihdr),
+    chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+function makePhotos() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tavro-night-'));
+  const photos = [];
+  for (let i = 0; i < 8; i++) {
+    const w = i % 2 ? 480 : 360;
+    const h = i % 2 ? 360 : 480;
+    const bytes = png(w, h, i + 1);
+    photos.push(`data:image/png;base64,${bytes.toString('base64')}`);
+    const p = path.join(dir, `${i}.png`);
+    fs.writeFileSync(p, bytes);
+    try {
+      execFileSync('convert', [p, '-quality', '80', path.join(dir, `${i}.jpg`)], { stdio: 'ignore', timeout: 10_000 });
+      photos.push(`data:image/jpeg;base64,${fs.readFileSync(path.join(dir, `${i}.jpg`)).toString('base64')}`);
+    } catch { /* PNG only */ }
+  }
+  fs.rmSync(dir, { recursive: true, force: true });
+  return photos;
+}
+
+// ---- the night -----------------------------------------------------------------------------------
+const WORDS = ['Happy birthday Sam!', 'Play some ABBA please', 'Best night ever', 'Hi from table 4',
+  'Congrats to the newlyweds 🎉', 'DJ you rock', 'Shots for the bar!', 'Olá from Lisbon',
+  'Who is up for karaoke?', 'Dance floor is on fire 🔥', 'Cheers Anna & Ben', 'Long live the weekend'];
+const SONGS = [['Dancing Queen', 'ABBA'], ['Mr. Brightside', 'The Killers'], ['Yeah!', 'Usher'],
+  ['Valerie', 'Amy Winehouse'], ['September', 'Earth, Wind & Fire'], ['Toxic', 'Britney Spears'],
+  ['Wonderwall', 'Oasis'], ['Uptown Funk', 'Mark Ronson']];
+const EMOJIS = ['❤️', '🔥', '😂', '👏', '🎉', '😍'];
+const NAMES = ['Ann', 'Ben', 'Cleo', 'Dev', 'Eli', 'Fay', 'Gus', 'Hana', 'Ivo', 'Jo', 'Kai', 'Lea', 'Max',
+  'Nia', 'Oli', 'Pia', 'Quin', 'Rae', 'Sol', 'Tom', 'Uma', 'Vic', 'Wen', 'Xia', 'Yan', 'Zoe'];
+
+const posted = new Map();  // post id -> {kind, gid}
+const requested = new Set();
+let photos = [];
+let blockedGid = '';
+let voteOptions = [];
+
+async function guest(i) {
+  await sleep(rnd(Math.min(20_000, SECONDS * 100)));
+  const name = `${pick(NAMES)} ${i}`;
+  const j = await request('POST', '/api/guest/join', { name });
+  if (j.status !== 200 || !j.json?.gid) return;
+  const gid = j.json.gid;
+  const as = { 'X-Tavro-Guest': gid };
+  let n = 0;
+  while (Date.now() < end - 5000) {
+    await sleep(3000 + rnd(5000));
+    const st = await request('GET', '/api/guest/state', undefined, as);
+    const s = st.json;
+    if (!s?.ok) continue;
+    if (s.vote?.active && !s.vote.closed && !s.vote.mine && s.vote.options?.length) {
+      await request('POST', '/api/guest/vote', { option: pick(s.vote.options).id }, as);
+      continue;
+    }
+    if (s.featured && Math.random() < 0.5) {
+      await request('POST', '/api/guest/react', { emoji: pick(EMOJIS) }, as);
+      continue;
+    }
+    if (Math.random() < 0.55 || s.me?.blocked) continue;  // just looking
+    n += 1;
+    const cid = `c${i}-${n}`;
+    const roll = Math.random();
+    let r;
+    if (roll < 0.5) r = await request('POST', '/api/guest/post', { kind: 'shoutout', text: `${pick(WORDS)} #${n}`, cid }, as);
+    else if (roll < 0.7 && photos.length) r = await request('POST', '/api/guest/post', { kind: 'photo', text: Math.random() < 0.5 ? 'Us tonight' : '', photo: pick(photos), cid }, as);
+    else if (roll < 0.8 && s.open?.tips && s.open?.tipPosts) r = await request('POST', '/api/guest/post', { kind: 'tip', amount: `£${1 + rnd(20)}`, text: 'for the DJ', cid }, as);
+    else {
+      const [title, artist] = pick(SONGS);
+      const rq = await request('POST', '/api/guest/request', { kind: Math.random() < 0.8 ? 'music' : 'karaoke', title, artist, cid }, as);
+      if (rq.status === 200) requested.add(rq.json.id);
+      continue;
+    }
+    if (r.status === 200 && r.json?.id) posted.set(r.json.id, { gid, cid });
+  }
+}
+
+async function shot(name) {
+  if (!PICTURE || !SHOTS) return;
+  await sleep(2500);  // the host writes the picture once a second; the poll runs behind
+  try {
+    fs.mkdirSync(SHOTS, { recursive: true });
+    fs.copyFileSync(PICTURE, path.join(SHOTS, `${name}.png`));
+    say(`picture: ${name}.png`);
+  } catch (e) { say(`picture ${name}: ${e.message}`); }
+}
+
+let lastState = null;
+async function boothPoll() {
+  while (Date.now() < end) {
+    const r = await request('GET', '/api/state');
+    if (r.json) lastState = r.json;
+    await sleep(1000);
+  }
+}
+
+async function boothNight() {
+  const at = (f) => t0 + f * SECONDS * 1000;
+  const waitUntil = async (t) => { while (Date.now() < t) await sleep(Math.min(500, t - Date.now())); };
+  await shot('01-join-card');
+  let step = 0;
+  const done = new Set();
+  const once = async (key, f, fn) => { if (!done.has(key) && Date.now() >= at(f)) { done.add(key); await fn(); } };
+  while (Date.now() < end - 2000) {
+    await sleep(1500 + rnd(1000));
+    step += 1;
+    const s = lastState;
+    if (!s) continue;
+    const pending = s.pending ?? [];
+    const feed = s.feed ?? [];
+    // approve most, reject some
+    if (pending.length) {
+      const p = pending[pending.length - 1];
+      if (Math.random() < 0.85) await booth('/api/show', { id: p.id });
+      else await booth('/api/reject', { id: p.id });
+    }
+    if ((s.tips ?? []).length && Math.random() < 0.5) await booth('/api/show', { id: s.tips[0].id });
+    if (step % 7 === 0 && feed.length) await booth('/api/highlight', { id: pick(feed).id });
+    if (step % 11 === 0) await booth('/api/next');
+    if (step % 13 === 0) await booth('/api/skip');
+    if (step % 17 === 0 && (s.requests ?? []).length) await booth('/api/request-mark', { id: pick(s.requests).id, mark: pick(['played', 'refuse', '']) });
+    await once('photo-shot', 0.25, async () => {
+      const ph = feed.find((p) => p.type === 'photo');
+      if (ph) await booth('/api/highlight', { id: ph.id });
+      await shot('02-feed-and-featured-photo');
+    });
+    await once('block', 0.35, async () => {
+      const victim = pending[0] ?? feed[0];
+      if (victim) { const r = await booth('/api/block', { id: victim.id }); if (r.status === 200) blockedGid = victim.voter; say('block', victim.name, r.status); }
+    });
+    await once('hold-on', 0.4, async () => { say('hold', (await booth('/api/night', { action: 'hold' })).status); });
+    await once('hold-shot', 0.43, async () => { await shot('03-held-featured'); });
+    await once('hold-off', 0.47, async () => { say('hold off', (await booth('/api/night', { action: 'hold' })).status); });
+    await once('unblock', 0.5, async () => {
+      if (blockedGid) say('unblock', (await booth('/api/unblock', { id: blockedGid })).status);
+    });
+    await once('vote', 0.55, async () => {
+      const r = await booth('/api/vote-start', { title: 'Next genre?', options: ['Disco', 'Rock', 'Hip hop'], duration: Math.round(SECONDS * 0.2) });
+      say('vote start', r.status);
+      voteOptions = ['Disco', 'Rock', 'Hip hop'];
+    });
+    await once('vote-shot', 0.62, async () => { await shot('04-vote-running'); });
+    await once('vote-stop', 0.7, async () => { say('vote stop', (await booth('/api/vote-stop')).status); await shot('05-vote-closed'); });
+    await once('booth-post', 0.8, async () => { say('DJ post', (await booth('/api/booth-post', { text: 'Last orders at the bar!' })).status); await shot('06-dj-post'); });
+  }
+  await shot('07-end');
+}
+
+function pct(xs, p) { const s = [...xs].sort((a, b) => a - b); return s.length ? s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))] : NaN; }
+
+async function main() {
+  for (let i = 0; i < 100; i++) {
+    if ((await request('GET', '/api/display')).status === 200) break;
+    await sleep(200);
+  }
+  photos = makePhotos();
+  say(`night: ${GUESTS} guests for ${SECONDS} s on 127.0.0.1:${PORT}, ${photos.length} pictures`);
+  const d = await request('GET', '/api/display');
+  say('display:', d.json ? `joinUrl=${d.json.joinUrl} showQr=${d.json.showQr} allowPhotos=${d.json.allowPhotos}` : d.status);
+  await Promise.all([boothPoll(), boothNight(), ...Array.from({ length: GUESTS }, (_, i) => guest(i))]);
+
+  // Every post a guest got an id for is still in one of the booth's lists.
+  const st = (await request('GET', '/api/state')).json ?? {};
+  const known = new Set(['pending', 'feed', 'rejected', 'tips'].flatMap((k) => (st[k] ?? []).map((p) => p.id)));
+  const lost = [...posted.keys()].filter((id) => !known.has(id));
+  const reqKnown = new Set((st.requests ?? []).map((r) => r.id));
+  const lostReq = [...requested].filter((id) => !reqKnown.has(id));
+  say(`posts: ${posted.size} accepted; lists: pending ${st.pending?.length} feed ${st.feed?.length} rejected ${st.rejected?.length} tips ${st.tips?.length}; requests ${st.requests?.length}`);
+  say(`lost posts: ${lost.length}${lost.length ? ` (${lost.slice(0, 5).join(', ')})` : ''}; lost requests: ${lostReq.length}`);
+
+  let failed = lost.length + lostReq.length;
+  console.log('endpoint'.padEnd(28), 'n'.padStart(6), 'p50 ms'.padStart(8), 'p99 ms'.padStart(8), ' codes');
+  for (const [k, s] of [...stats].sort()) {
+    console.log(k.padEnd(28), String(s.n).padStart(6), pct(s.lat, 50).toFixed(1).padStart(8), pct(s.lat, 99).toFixed(1).padStart(8), ' ', JSON.stringify(s.codes));
+    for (const c of Object.keys(s.codes)) if (c.startsWith('error') || Number(c) >= 500) failed += s.codes[c];
+  }
+  console.log(`requests: ${sent}; failures (5xx, no answer, lost): ${failed}`);
+  agent.destroy();
+  process.exitCode = failed ? 1 : 0;
+}
+
+main();
