@@ -25,7 +25,8 @@ std::string FileStamp(const std::string& ref) {
     std::string stamp;
     double at = 0;
   };
-  static std::unordered_map<std::string, Hit> cache;
+  // Per painter thread: two renderers may stamp files at the same moment.
+  thread_local std::unordered_map<std::string, Hit> cache;
   const QString p = FilePath(ref);
   if (p.isEmpty()) return std::string();
   const QByteArray utf8 = p.toUtf8();

@@ -1,3 +1,3 @@
 #include "overlay/UiWords.h"
 
-UiWords gUi;
+thread_local UiWords gUi;

@@ -14,5 +14,6 @@ struct UiWords {
 };
 
 // The current words: defaults from load on; reset and overridden by the
-// composer at the start of every paint. Painter thread only.
-extern UiWords gUi;
+// composer at the start of every paint. One set per painter thread, so two
+// renderers painting at once each keep their own words.
+extern thread_local UiWords gUi;
