@@ -21,6 +21,11 @@ double SteadySec() {
   return duration_cast<duration<double>>(steady_clock::now().time_since_epoch()).count();
 }
 
+// A replayed list goes back under this lock, and the painter asks under it
+// whether a ring texture is still named by any list: so a picture that the
+// render thread may still be drawing from is never painted over.
+std::mutex gReplayHold;
+
 bool IsRaceRunning(const OverlayFrame& f) {
   return f.gameActive && f.gameKind == "horserace" && (f.gamePhase == "bets" || f.gamePhase == "race");
 }
@@ -116,7 +121,12 @@ bool UploadCanvas(mtl::Device* device, GpuTex& slot, Canvas& canvas, bool skipFl
   if (!canvas.ctx || canvas.px.empty() || canvas.w < 1 || canvas.h < 1) return false;
   if (!skipFlush) canvas.Flush();
   std::shared_ptr<mtl::Texture> t = slot.ring[slot.next];
-  if (t && t->Width() == canvas.w && t->Height() == canvas.h) {
+  bool reuse = t && t->Width() == canvas.w && t->Height() == canvas.h;
+  if (reuse) {
+    std::lock_guard<std::mutex> g(gReplayHold);
+    reuse = t.use_count() == 2;  // the ring's and ours: no list holds it
+  }
+  if (reuse) {
     t->ReplaceRegion({0, 0, canvas.w, canvas.h}, 0, canvas.px.data(), static_cast<size_t>(canvas.w) * 4);
   } else {
     t = MakeTexture(device, canvas.w, canvas.h, canvas.px.data());
@@ -290,13 +300,16 @@ void OverlayMetal::Draw(void* encoderPtr, int w, int h, const OverlayFrame& fram
     pw = s->paintedW;
     ph = s->paintedH;
   }
-  if (!list || pw <= 0 || ph <= 0) return;
-  encoder->SetCullMode(mtl::CullMode::None);
-  encoder->SetDepthStencilState(nullptr);
-  const float sx = static_cast<float>(w) / pw, sy = static_cast<float>(h) / ph;
-  for (const DrawCmd& c : *list) {
-    DrawQuad(*s, encoder, c.textured, c.tex, c.x * sx, c.y * sy, c.w * sx, c.h * sy, w, h, c.col, c.alpha);
+  if (list && pw > 0 && ph > 0) {
+    encoder->SetCullMode(mtl::CullMode::None);
+    encoder->SetDepthStencilState(nullptr);
+    const float sx = static_cast<float>(w) / pw, sy = static_cast<float>(h) / ph;
+    for (const DrawCmd& c : *list) {
+      DrawQuad(*s, encoder, c.textured, c.tex, c.x * sx, c.y * sy, c.w * sx, c.h * sy, w, h, c.col, c.alpha);
+    }
   }
+  std::lock_guard<std::mutex> g(gReplayHold);
+  list.reset();
 }
 
 void OverlayMetal::Close() {

@@ -171,12 +171,13 @@ TEST(OverlayTextures, RingRewritesFirstTextureOnFourthUpload) {
   auto dev = mtl::Device::Create();
   GpuTex slot;
   Canvas c;
-  std::shared_ptr<mtl::Texture> seen[4];
+  // Addresses only: a texture still held elsewhere would not be rewritten.
+  const mtl::Texture* seen[4];
   for (int i = 0; i < 4; ++i) {
     ASSERT_TRUE(c.Begin(8, 4, true));
     c.ctx->fillRect(0, 0, 8, 4, QColor(10 * (i + 1), 0, 0));
     ASSERT_TRUE(UploadCanvas(dev.get(), slot, c, false));
-    seen[i] = slot.tex;
+    seen[i] = slot.tex.get();
   }
   EXPECT_EQ(dev->TexturesMade(), 3);
   EXPECT_NE(seen[0], seen[1]);
