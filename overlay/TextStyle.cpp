@@ -17,7 +17,7 @@
 
 #include "overlay/ThemeLook.h"
 
-float g_tvTextScale = 1.0f;
+thread_local float g_tvTextScale = 1.0f;
 
 namespace {
 

@@ -31,7 +31,8 @@ struct TextStyle {
 };
 
 // Multiplies every text size when the text is set; 1.0 at load.
-extern float g_tvTextScale;
+// One per painter thread: the composer sets it for the paint in hand.
+extern thread_local float g_tvTextScale;
 
 // The installed family that stands for a family name of the looks.
 QString TvFontFamily(const char* family);
