@@ -27,7 +27,7 @@ class Vote : public LinkTest {
     booth->_voteS->setText(s);
     wall.clearLog();
     booth->startVote(nullptr);
-    WaitFor([&] { return wall.countOf("/api/vote-start") > 0; }, 2000);
+    WaitFor([&] { return wall.countOf("/api/vote-start") > 0; });
     return wall.requestsTo("/api/vote-start").value(0).json();
   }
   MacBtn* Named(const char* id) { return qobject_cast<MacBtn*>(MacBoothController::findId(id, booth->_pages.value("vote"))); }
