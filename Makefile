@@ -1,10 +1,13 @@
 # make run   installs what is missing, builds, and runs the wall
 # make test  installs what is missing, builds, and runs every test
+# make test-asan  the C++ tests again in a Debug build under AddressSanitizer and
+#            UndefinedBehaviorSanitizer, in its own folder (not part of make test)
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+ASAN_DIR ?= build-asan
 
-.PHONY: deps configure build test test-cpp test-wall run clean
+.PHONY: deps configure build test test-cpp test-wall test-asan run clean
 
 deps:
 	@scripts/install-deps.sh
@@ -22,6 +25,13 @@ test-wall: deps
 	cd wall && npm install --no-audit --no-fund && node --test
 
 test: test-cpp test-wall
+
+test-asan: deps
+	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRO_WERROR=ON \
+	  -DTAVRO_SANITIZE=address,undefined -DTAVRO_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	cd $(ASAN_DIR) && UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
+	  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 run: build
 	@scripts/run-wall.sh $(BUILD_DIR)
