@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqrcodegencpp-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  libarchive-tools lsof tar bzip2 xz-utils openssl ca-certificates
+  libarchive-tools lsof procps tar bzip2 xz-utils openssl ca-certificates
   zbar-tools fontconfig fonts-urw-base35 fonts-dejavu-core fonts-noto-color-emoji
   xvfb xauth
   chromium
