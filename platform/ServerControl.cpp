@@ -31,7 +31,9 @@ namespace {
 constexpr uint16_t kDefaultPort = 8787;
 
 std::mutex gMu;
-uint16_t gPort = kDefaultPort;
+// Read without the lock: the render thread asks for the port while a start or
+// stop may hold the lock through its waits for the child.
+std::atomic<uint16_t> gPort{kDefaultPort};
 pid_t gServerPid = 0;
 std::atomic<bool> gServe{false};
 
@@ -254,8 +256,8 @@ void PlatformSetListenPort(uint16_t port) {
 }
 
 uint16_t PlatformListenPort() {
-  std::lock_guard<std::mutex> lock(gMu);
-  return gPort ? gPort : kDefaultPort;
+  const uint16_t port = gPort.load();
+  return port ? port : kDefaultPort;
 }
 
 bool PlatformOwnNode() { return IsExecutableFile(PrivateNodePath()); }
@@ -275,7 +277,7 @@ bool PlatformSpawnServer(uint16_t port) {
   {
     std::lock_guard<std::mutex> lock(gMu);
     if (!gServe.load()) return false;
-    if (usePort == 0) usePort = gPort ? gPort : kDefaultPort;
+    if (usePort == 0) usePort = gPort.load() ? gPort.load() : kDefaultPort;
     KillKnownLocked();
   }
   KillNodeOnPort(usePort);

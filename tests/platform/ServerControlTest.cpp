@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "platform/Http.h"
 #include "platform/PlatformInternal.h"
@@ -180,6 +181,23 @@ TEST_F(ServerControl, ChildIgnoringTermIsKilled) {
   EXPECT_GE(ms, 70) << "SIGTERM got its ~80 ms first";
   EXPECT_LT(ms, 1000);
   EXPECT_FALSE(PlatformServerRunning());
+}
+
+// The render thread asks for the port while the poll thread stops a server
+// that takes its time: the answer never waits for the stop.
+TEST_F(ServerControl, PortIsAnsweredWhileAStopWaitsForTheChild) {
+  WriteFile(data_ + "/server/ignore-term", "");
+  PlatformAllowServer(true);
+  ASSERT_TRUE(PlatformSpawnServer(0));
+  ASSERT_TRUE(WaitReady());
+  const pid_t pid = PidFromFile();
+  std::thread stopper([] { PlatformStopServer(); });
+  // The pid file goes first, then the stop gives SIGTERM about 80 ms.
+  ASSERT_TRUE(WaitFor([&] { return !FileExists(data_ + "/server.pid"); }, 10000));
+  EXPECT_EQ(PlatformListenPort(), port_);
+  EXPECT_EQ(kill(pid, 0), 0) << "answered only once the child was gone";
+  stopper.join();
+  EXPECT_NE(kill(pid, 0), 0);
 }
 
 TEST_F(ServerControl, StalePidOfAnotherProgramIsLeftAlone) {
