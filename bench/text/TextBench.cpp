@@ -67,13 +67,16 @@ BENCHMARK_CAPTURE(BM_Label, caption, &kCaption)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Label, shrinking, &kShrinking)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Label, emoji, &kEmoji)->Unit(benchmark::kMicrosecond);
 
+// Counts up across every run of the program, so that a text made with it
+// was never set before.
+long gFresh = 0;
+
 // The same with a text never set before (a number appended): nothing of an
 // earlier call can be reused.
 void BM_LabelNew(benchmark::State& state, const Case* c) {
   Canvas720 cv;
   const TextStyle style = StyleOf(*c);
-  long n = 0;
-  for (auto _ : state) Label(&cv.p, std::string(c->text) + " " + std::to_string(++n), c->box, style);
+  for (auto _ : state) Label(&cv.p, std::string(c->text) + " " + std::to_string(++gFresh), c->box, style);
 }
 BENCHMARK_CAPTURE(BM_LabelNew, caption, &kCaption)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_LabelNew, shrinking, &kShrinking)->Unit(benchmark::kMicrosecond);
@@ -95,9 +98,8 @@ BENCHMARK_CAPTURE(BM_FitThenLabel, shrinking, &kShrinking)->Unit(benchmark::kMic
 void BM_FitThenLabelNew(benchmark::State& state, const Case* c) {
   Canvas720 cv;
   TextStyle style = StyleOf(*c);
-  long n = 0;
   for (auto _ : state) {
-    const std::string text = std::string(c->text) + " " + std::to_string(++n);
+    const std::string text = std::string(c->text) + " " + std::to_string(++gFresh);
     style.size = FitText(QString::fromStdString(text), c->box, style, 12, c->size);
     Label(&cv.p, text, c->box, style);
   }
