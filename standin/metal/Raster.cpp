@@ -366,11 +366,19 @@ void FastSpan(const DrawJob& j, const Tri& t, int y, double py, int lo, int hi) 
   }
 }
 
+// A pixel bound of an edge that may lie far outside the target: clamped while
+// still floating point, since a value past int's range has no conversion.
+inline int PixelBound(double v) {
+  constexpr int kFar = 1 << 30;
+  if (!(v > -kFar)) return -kFar;
+  return v < kFar ? static_cast<int>(v) : kFar;
+}
+
 void RunRows(const DrawJob& j, int y0, int y1) {
   for (int ti = 0; ti < j.triCount; ++ti) {
     const Tri& t = j.tris[ti];
-    const int ry0 = std::max(y0, static_cast<int>(std::floor(t.minY - 0.5)));
-    const int ry1 = std::min(y1, static_cast<int>(std::ceil(t.maxY + 0.5)));
+    const int ry0 = std::max(y0, PixelBound(std::floor(t.minY - 0.5)));
+    const int ry1 = std::min(y1, PixelBound(std::ceil(t.maxY + 0.5)));
     for (int y = ry0; y < ry1; ++y) {
       const double py = y + 0.5;
       int lo, hi;
@@ -577,8 +585,8 @@ void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, int vertexStart, i
     minX = std::min(minX, t.minX);
     maxX = std::max(maxX, t.maxX);
   }
-  const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
-  const int y1 = std::min(H, static_cast<int>(std::ceil(maxY)) + 1);
+  const int y0 = std::max(0, PixelBound(std::floor(minY)));
+  const int y1 = std::min(H, PixelBound(std::ceil(maxY)) + 1);
   if (y1 <= y0 || maxX < 0 || minX > W) return;
   const int rows = y1 - y0;
   const double cols = std::min<double>(W, maxX) - std::max(0.0, minX);

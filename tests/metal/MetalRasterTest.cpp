@@ -259,3 +259,35 @@ TEST(MetalEncoder, NeedsRenderTargetAndBoundTexture) {
 }
 
 }  // namespace
+
+TEST(MetalRaster, QuadsReachingFarOutsideTheTargetFillTheirVisiblePart) {
+  // Edges far past the int range (a runaway animation or layout value) are
+  // clipped like any other: the visible part is drawn, nothing else.
+  const float c[4] = {1, 1, 1, 1};
+  const struct {
+    float x, y, w, h;
+    int x0, y0, x1, y1;  // covered pixels, inclusive
+  } cases[] = {
+      {3, 2, 5, 3e9f, 3, 2, 7, 11},     {3, 2, 5, 1e30f, 3, 2, 7, 11},    {3, -1e30f, 5, 2e30f, 3, 0, 7, 11},
+      {-3e9f, 4, 6e9f, 2, 0, 4, 15, 5}, {2, 1, 1e30f, 1e30f, 2, 1, 15, 11},
+  };
+  for (const auto& k : cases)
+    for (bool textured : {false, true}) {
+      Rig r(16, 12);
+      std::shared_ptr<mtl::Texture> white;
+      if (textured) {
+        white = r.dev->NewTexture({mtl::PixelFormat::BGRA8Unorm, 2, 2, 1, mtl::kUsageShaderRead});
+        uint8_t px[16];
+        std::memset(px, 255, sizeof px);
+        white->ReplaceRegion({0, 0, 2, 2}, 0, px, 8);
+      }
+      r.Quad(k.x, k.y, k.w, k.h, c, white);
+      int wrong = 0;
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+          const bool in = x >= k.x0 && x <= k.x1 && y >= k.y0 && y <= k.y1;
+          if (r.Px(x, y)[3] != (in ? 255 : 0)) ++wrong;
+        }
+      EXPECT_EQ(wrong, 0) << k.x << "," << k.y << " " << k.w << "x" << k.h << (textured ? " textured" : "");
+    }
+}
