@@ -55,4 +55,22 @@ TEST(OverlayParallel, TwoRenderersPaintSideBySide) {
   EXPECT_TRUE(published[1]);
 }
 
+// The device goes away while the painter is busy: Close waits for the paint
+// in hand, drops everything, and the next draw starts over on a fresh device.
+TEST(OverlayParallel, CloseWhilePaintingThenDrawAgain) {
+  OverlayMetal renderer;
+  const OverlayFrame frame = BusyFrame("Cai", 1.0f);
+  for (int round = 0; round < 6; ++round) {
+    Target target(320 + round, 180);
+    renderer.Draw(target.enc.get(), 320 + round, 180, frame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(round * 3));
+    renderer.Close();
+    EXPECT_FALSE(renderer.State()->painter.joinable());
+    EXPECT_FALSE(renderer.State()->ready);
+  }
+  Target last(200, 120);
+  renderer.Draw(last.enc.get(), 200, 120, frame);
+  EXPECT_TRUE(WaitPublished(renderer.State(), 1));
+}
+
 }  // namespace
