@@ -6,7 +6,6 @@
 // Each paint case reports `budget` = share of 16.7 ms that one paint takes.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/GuiBenchMain.h"
 #include "overlay/OverlayImpl.h"
 #include "overlay/effects/FxRandom.h"
 #include "overlay/effects/ShowFx.h"
@@ -153,12 +153,4 @@ BENCHMARK(BM_ShowStepAtCap)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv); }

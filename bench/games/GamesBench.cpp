@@ -1,6 +1,7 @@
 // Paints each game screen at 1280 x 720 at its busiest moment. The race and
 // the touch board repaint every frame, so their time is what a frame costs;
 // the others repaint when their state changes.
+#include "bench/GuiBenchMain.h"
 #include "overlay/OverlayImpl.h"
 #include "overlay/games/GameClock.h"
 #include "overlay/games/TvGame.h"
@@ -8,8 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -111,10 +110,5 @@ GAME_BENCH(PlaceMap, "place", "reveal",
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunGuiBenchmarks(argc, argv);
 }

@@ -6,13 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTextLayout>
-#include <cstdlib>
 #include <string>
 
+#include "bench/GuiBenchMain.h"
 #include "overlay/TextStyle.h"
 
 namespace {
@@ -219,11 +218,4 @@ BENCHMARK_CAPTURE(BM_DrawLaidOut, emoji, &kEmoji)->Unit(benchmark::kMicrosecond)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv); }
