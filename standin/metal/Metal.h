@@ -31,6 +31,7 @@
 //   const uint8_t* px = target->Bytes();   // rows of 4 * width bytes
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -205,15 +206,16 @@ class Device : public std::enable_shared_from_this<Device> {
   void FailPipelinesForTest(bool on) { failPipelines_ = on; }
   void FailSamplersForTest(bool on) { failSamplers_ = on; }
   // Number of textures made by this device so far.
-  int TexturesMade() const { return texturesMade_; }
+  int TexturesMade() const { return texturesMade_.load(); }
 
  private:
   explicit Device(int helpers);
   std::unique_ptr<WorkerPool> pool_;
-  bool failTextures_ = false;
-  bool failPipelines_ = false;
-  bool failSamplers_ = false;
-  int texturesMade_ = 0;
+  // Every renderer on the device makes textures from its own painter thread.
+  std::atomic<bool> failTextures_{false};
+  std::atomic<bool> failPipelines_{false};
+  std::atomic<bool> failSamplers_{false};
+  std::atomic<int> texturesMade_{0};
 };
 
 class RenderCommandEncoder {
