@@ -55,6 +55,34 @@ TEST(OverlayParallel, TwoRenderersPaintSideBySide) {
   EXPECT_TRUE(published[1]);
 }
 
+// Two outputs of one host share its device: the painters make textures on it
+// and both render threads draw through its row workers at the same time.
+TEST(OverlayParallel, TwoRenderersShareOneDevice) {
+  auto device = mtl::Device::Create();
+  const OverlayFrame frames[2] = {BusyFrame("Dai", 1.0f), BusyFrame("Eli", 1.2f)};
+  bool published[2] = {false, false};
+  std::vector<std::thread> outputs;
+  for (int n = 0; n < 2; ++n) {
+    outputs.emplace_back([&, n] {
+      OverlayMetal renderer;
+      auto target = device->NewTexture(
+          {mtl::PixelFormat::BGRA8Unorm, 480, 270, 1, mtl::kUsageRenderTarget | mtl::kUsageShaderRead});
+      for (int i = 0; i < 24; ++i) {
+        auto encoder = device->NewRenderCommandEncoder(target);
+        renderer.Draw(encoder.get(), 480 + (i % 2), 270, frames[n]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+      }
+      published[n] = WaitPublished(renderer.State(), 1);
+      auto encoder = device->NewRenderCommandEncoder(target);
+      renderer.Draw(encoder.get(), 480, 270, frames[n]);
+      renderer.Close();
+    });
+  }
+  for (std::thread& t : outputs) t.join();
+  EXPECT_TRUE(published[0]);
+  EXPECT_TRUE(published[1]);
+}
+
 // The device goes away while the painter is busy: Close waits for the paint
 // in hand, drops everything, and the next draw starts over on a fresh device.
 TEST(OverlayParallel, CloseWhilePaintingThenDrawAgain) {
