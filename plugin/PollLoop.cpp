@@ -295,7 +295,7 @@ void VideoWallPluginMac::PollLoop() {
       QueueVdj(JsonString(body, "gameVdj"));
       const std::string verify = JsonObject(body, "musicVerify");
       const std::string verifyId = JsonString(verify, "id");
-      const int verifyDeck = static_cast<int>(JsonNumber(verify, "deck", 0));
+      const int verifyDeck = TruncClamp(JsonNumber(verify, "deck", 0), -2147483647 - 1, 2147483647);
       if (!verifyId.empty() && (verifyDeck == 3 || verifyDeck == 4)) {
         std::lock_guard<std::mutex> lk(jobMu_);
         bool known = false;

@@ -168,13 +168,15 @@ TEST(SearchText, CleaningTable) {
 }
 
 TEST_F(PollTest, MusicCheckIsQueuedOnceAndOnlyForDecks3And4) {
-  replies = {"{\"musicVerify\":{\"id\":\"a\",\"deck\":2}}", "{\"musicVerify\":{\"id\":\"b\",\"deck\":4},\"x\":1}",
+  // Deck numbers far past the int range are other decks too.
+  replies = {"{\"musicVerify\":{\"id\":\"a\",\"deck\":2}}", "{\"musicVerify\":{\"id\":\"c\",\"deck\":1e300}}",
+             "{\"musicVerify\":{\"id\":\"d\",\"deck\":-4294967293}}", "{\"musicVerify\":{\"id\":\"b\",\"deck\":4},\"x\":1}",
              "{\"musicVerify\":{\"id\":\"b\",\"deck\":4},\"x\":2}"};
   plugin.pollSleep = nullptr;
   std::vector<int> sleeps;
   plugin.pollSleep = [&](int ms) {  // no drain: checks stay pending
     sleeps.push_back(ms);
-    if (sleeps.size() >= 3) plugin.SetRunning(false);
+    if (sleeps.size() >= replies.size()) plugin.SetRunning(false);
   };
   plugin.SetRunning(true);
   plugin.PollLoop();
