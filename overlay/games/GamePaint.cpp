@@ -78,6 +78,18 @@ bool PaintBox(QPainter* p, const Box& b0, Box& b)
     b = Tame(b0);
     return p && Finite(b) && b.w > 0 && b.h > 0;
 }
+
+// Runs draw with the colour as the brush and no pen, the painter's state
+// put back afterwards.
+template <typename Draw>
+void Filled(QPainter* p, const Col& c, Draw draw)
+{
+    p->save();
+    p->setPen(Qt::NoPen);
+    p->setBrush(ToQColor(c));
+    draw();
+    p->restore();
+}
 }  // namespace
 
 void FillRect(QPainter* p, const Box& b0, const Col& c)
@@ -93,11 +105,7 @@ void FillEllipse(QPainter* p, const Box& b0, const Col& c)
     Box b;
     if (!PaintBox(p, b0, b))
         return;
-    p->save();
-    p->setPen(Qt::NoPen);
-    p->setBrush(ToQColor(c));
-    p->drawEllipse(QRectF(b.x, b.y, b.w, b.h));
-    p->restore();
+    Filled(p, c, [&] { p->drawEllipse(QRectF(b.x, b.y, b.w, b.h)); });
 }
 
 void FillDisc(QPainter* p, double cx, double cy, double r, const Col& c)
@@ -124,11 +132,7 @@ void FillPolygon(QPainter* p, const std::vector<QPointF>& pts, const Col& c)
 {
     if (!p || pts.size() < 3)
         return;
-    p->save();
-    p->setPen(Qt::NoPen);
-    p->setBrush(ToQColor(c));
-    p->drawPolygon(pts.data(), static_cast<int>(pts.size()));
-    p->restore();
+    Filled(p, c, [&] { p->drawPolygon(pts.data(), static_cast<int>(pts.size())); });
 }
 
 void FillRoundExact(QPainter* p, const Box& b0, double r, const Col& c)
@@ -136,11 +140,7 @@ void FillRoundExact(QPainter* p, const Box& b0, double r, const Col& c)
     Box b;
     if (!PaintBox(p, b0, b))
         return;
-    p->save();
-    p->setPen(Qt::NoPen);
-    p->setBrush(ToQColor(c));
-    p->drawRoundedRect(QRectF(b.x, b.y, b.w, b.h), r, r);
-    p->restore();
+    Filled(p, c, [&] { p->drawRoundedRect(QRectF(b.x, b.y, b.w, b.h), r, r); });
 }
 
 void StrokeRoundExact(QPainter* p, const Box& b0, double r, const Col& c, double width)
