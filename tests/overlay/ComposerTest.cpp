@@ -59,11 +59,8 @@ class ComposerTest : public ::testing::Test {
 
   DrawList Paint(const OverlayFrame& f, int W = 1280, int H = 720) {
     DrawList cmds;
-    tCapture = true;
-    tCmds = &cmds;
+    CaptureScope capture(cmds);
     DrawAll(impl, W, H, f);
-    tCapture = false;
-    tCmds = nullptr;
     return cmds;
   }
   static OverlayFrame GameFrame(const char* kind, const char* phase) {
@@ -268,13 +265,12 @@ TEST(ComposerTimer, FillColoursAndTinyFill) {
   EXPECT_TRUE(near(HeroTimerColor(0.0f), 239, 68, 68));
   OverlayMetal::Impl impl;
   DrawList cmds;
-  tCapture = true;
-  tCmds = &cmds;
-  DrawTimerFill(impl, 0, 0, 100, 8, 200, 100, 0.015f, 1);  // 1.5 px: nothing
-  EXPECT_TRUE(cmds.empty());
-  DrawTimerFill(impl, 0, 0, 100, 8, 200, 100, 0.5f, 1);
-  tCapture = false;
-  tCmds = nullptr;
+  {
+    CaptureScope capture(cmds);
+    DrawTimerFill(impl, 0, 0, 100, 8, 200, 100, 0.015f, 1);  // 1.5 px: nothing
+    EXPECT_TRUE(cmds.empty());
+    DrawTimerFill(impl, 0, 0, 100, 8, 200, 100, 0.5f, 1);
+  }
   ASSERT_EQ(cmds.size(), 7u);
   EXPECT_FLOAT_EQ(cmds[0].y, 1);
   EXPECT_FLOAT_EQ(cmds[0].w, 50);

@@ -155,14 +155,13 @@ TEST(OverlayQuad, FlatQuadIsPremultipliedAndTinyOnesSkipped) {
 
   // Capture mode applies the same refusals.
   DrawList cmds;
-  tCapture = true;
-  tCmds = &cmds;
-  DrawQuad(*s, nullptr, false, nullptr, 0, 0, 16, 16, 16, 16, Col{1, 1, 1, 1}, 0.003f);
-  DrawQuad(*s, nullptr, false, nullptr, 0, 0, 1, 16, 16, 16, Col{1, 1, 1, 1}, 1);
-  DrawQuad(*s, nullptr, true, nullptr, 0, 0, 16, 16, 16, 16, Col{1, 1, 1, 1}, 1);
-  DrawQuad(*s, nullptr, false, nullptr, 0, 0, 2, 2, 16, 16, Col{1, 1, 1, 1}, 0.004f);
-  tCapture = false;
-  tCmds = nullptr;
+  {
+    CaptureScope capture(cmds);
+    DrawQuad(*s, nullptr, false, nullptr, 0, 0, 16, 16, 16, 16, Col{1, 1, 1, 1}, 0.003f);
+    DrawQuad(*s, nullptr, false, nullptr, 0, 0, 1, 16, 16, 16, Col{1, 1, 1, 1}, 1);
+    DrawQuad(*s, nullptr, true, nullptr, 0, 0, 16, 16, 16, 16, Col{1, 1, 1, 1}, 1);
+    DrawQuad(*s, nullptr, false, nullptr, 0, 0, 2, 2, 16, 16, Col{1, 1, 1, 1}, 0.004f);
+  }
   ASSERT_EQ(cmds.size(), 1u);
   EXPECT_EQ(cmds[0].w, 2);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "overlay/GpuTex.h"
 #include "overlay/OverlayImpl.h"
 #include "overlay/OverlayMetal.h"
 #include "standin/metal/Metal.h"
@@ -36,3 +37,19 @@ inline bool WaitPublished(OverlayMetal::Impl* s, size_t minCmds = 0, int ms = 10
   }
   return false;
 }
+
+// While alive, the quads this thread's painter draws go into the list
+// instead of to a device; capture is off again when it ends, whatever the
+// test does in between.
+struct CaptureScope {
+  explicit CaptureScope(DrawList& cmds) {
+    tCapture = true;
+    tCmds = &cmds;
+  }
+  ~CaptureScope() {
+    tCapture = false;
+    tCmds = nullptr;
+  }
+  CaptureScope(const CaptureScope&) = delete;
+  CaptureScope& operator=(const CaptureScope&) = delete;
+};
