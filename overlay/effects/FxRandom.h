@@ -2,7 +2,7 @@
 //
 // Both generators are plain linear congruential generators that share one
 // rule: s = s * 1664525 + 1013904223 (mod 2^32), result (s >> 8) * 2^-24.
-// Their state is process-wide and belongs to the renderer's painter thread.
+// Their state is process-wide; every painter thread steps it whole.
 #pragma once
 
 #include <cstdint>
