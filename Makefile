@@ -1,7 +1,8 @@
 # make run   installs what is missing, builds, and runs the wall
 # make test  installs what is missing, builds, and runs every test
 # make test-asan  the C++ tests again in a Debug build under AddressSanitizer and
-#            UndefinedBehaviorSanitizer, in its own folder (not part of make test)
+#            UndefinedBehaviorSanitizer (with float-to-int overflow), in its own folder
+#            (not part of make test)
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -28,7 +29,7 @@ test: test-cpp test-wall
 
 test-asan: deps
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRO_WERROR=ON \
-	  -DTAVRO_SANITIZE=address,undefined -DTAVRO_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	  -DTAVRO_SANITIZE=address,undefined,float-cast-overflow -DTAVRO_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
 	  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
