@@ -42,11 +42,11 @@ function note(key, status, ms) {
   const s = stats.get(key) ?? { n: 0, codes: {}, lat: [] };
   s.n += 1;
   s.codes[status] = (s.codes[status] ?? 0) + 1;
-  s.lat.push(ms);
+  if (typeof status === 'number') s.lat.push(ms);
   stats.set(key, s);
 }
 
-function request(method, p, body, headers = {}) {
+function request(method, p, body, headers = {}, retry = true) {
   if (++sent > MAX_REQUESTS) return Promise.resolve({ status: 0, json: null });
   const key = `${method} ${p.split('?')[0]}`;
   return new Promise((resolve) => {
@@ -67,7 +67,17 @@ function request(method, p, body, headers = {}) {
       });
     });
     req.on('timeout', () => req.destroy(new Error('timeout')));
-    req.on('error', (e) => { note(key, `error:${e.message}`, 0); resolve({ status: 0, json: null }); });
+    req.on('error', (e) => {
+      // A kept-alive socket that the server closed as it was reused: sent again once, as browsers do.
+      if (retry && req.reusedSocket && e.code === 'ECONNRESET') {
+        note(key, 'retried', 0);
+        resolve(request(method, p, body, headers, false));
+        return;
+      }
+      say(`${key}: ${e.message}`);
+      note(key, `error:${e.message}`, 0);
+      resolve({ status: 0, json: null });
+    });
     req.end(data);
   });
 }
