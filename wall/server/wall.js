@@ -856,7 +856,8 @@ export class Wall {
 
   #postItem(p) {
     return {
-      id: p.id, type: p.kind, name: p.name, text: p.text, photo: p.photo, voter: p.gid, color: p.color,
+      // A karaoke request's line on the TV is a request row to the booth.
+      id: p.id, type: p.kind === 'karaoke' ? 'request' : p.kind, name: p.name, text: p.text, photo: p.photo, voter: p.gid, color: p.color,
       createdAt: p.createdAt, lastAt: p.lastAt, hot: p.hot, amount: p.amount, reactions: reactionText(p),
       pinned: this.featured.current === p.id,
     };
@@ -870,8 +871,9 @@ export class Wall {
     const tips = posts.filter((p) => p.status === 'pending' && p.kind === 'tip');
     const feed = posts.filter((p) => p.status === 'shown').sort((a, b) => b.shownAt - a.shownAt).slice(0, LIST_CAP);
     const rejected = posts.filter((p) => p.status === 'rejected' || p.status === 'removed').sort(newest).slice(0, LIST_CAP);
+    // Every song request is a "request" row to the booth, whatever its kind; `reqKind` tells music, video and karaoke apart.
     const requests = [...this.requests.values()].map((r) => ({
-      id: r.id, type: r.type, reqKind: r.reqKind, name: r.name, text: r.text, artist: r.artist, decade: r.decade,
+      id: r.id, type: 'request', reqKind: r.reqKind, name: r.name, text: r.text, artist: r.artist, decade: r.decade,
       style: r.style, duet: r.duet, mark: r.mark, count: r.count, voter: r.gid, createdAt: r.createdAt, lastAt: r.lastAt,
       waitMin: r.mark === '' ? Math.floor((now - r.createdAt) / 60000) : 0,
     }));

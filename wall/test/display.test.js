@@ -130,7 +130,11 @@ test('with approve-by-itself on, a song request also shows as a request line on 
   await call(w.base, 'POST', '/api/guest/request', { kind: 'karaoke', title: 'Shallow', artist: 'Lady Gaga' }, as(gid));
   const f = JSON.parse(await display(w)).feedPacked.split('\t');
   assert.deepEqual(f.slice(1, 4), ['karaoke', 'Kay', 'Shallow – Lady Gaga']);
-  assert.equal((await call(w.base, 'GET', '/api/state')).json.requests.length, 2);
+  const s = (await call(w.base, 'GET', '/api/state')).json;
+  assert.equal(s.requests.length, 2);
+  // The booth badges rows by type: the TV's karaoke line and the karaoke requests are request rows there.
+  assert.equal(s.feed.find((p) => p.id === f[0]).type, 'request');
+  assert.deepEqual(s.requests.map((r) => [r.type, r.reqKind]), [['request', 'karaoke'], ['request', 'karaoke']]);
 });
 
 test('vdjSearch comes from a request, cleaned, and clears on the plug-in report', async (t) => {

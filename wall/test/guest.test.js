@@ -166,7 +166,9 @@ test('requests: kinds, lock, merging the same song, and the banned list', async 
   assert.equal(banned.json.status, 'not played');
   const k = await call(w.base, 'POST', '/api/guest/request', { kind: 'karaoke', title: 'Shallow', duet: 'Bo' }, as(b));
   s = await state(w);
-  assert.equal(s.requests.find((r) => r.id === k.json.id).type, 'karaoke');
+  const karaoke = s.requests.find((r) => r.id === k.json.id);
+  assert.equal(karaoke.type, 'request');  // the booth's request row, with its kind beside it
+  assert.equal(karaoke.reqKind, 'karaoke');
   await call(w.base, 'POST', '/api/settings', { reqVideo: false });
   assert.equal((await call(w.base, 'POST', '/api/guest/request', { kind: 'video', title: 'Thriller' }, as(a))).status, 403);
   await call(w.base, 'POST', '/api/night', { action: 'req-lock', on: true });
