@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QCheckBox>
 
 #include "booth/MacBtn.h"
@@ -173,11 +174,12 @@ TEST_F(Night, PhotosNotFoundLocallyComeFromTheWallsUploadsOnly) {
   EXPECT_EQ(wall.countOf("/uploads/p7.jpg"), 1);
   EXPECT_EQ(MacPhotoWindow()->size(), QSize(240, 180));
   EXPECT_EQ(MacPhotoWindow()->windowTitle(), QStringLiteral("Photo"));
-  QWidget* first = MacPhotoWindow();
+  QPointer<QWidget> first = MacPhotoWindow();
 
+  // One photo window at a time: the new photo replaces the old window.
   booth->presentPhoto(QImage(4000, 3000, QImage::Format_RGB32));
   EXPECT_EQ(MacPhotoWindow()->size(), QSize(900, 675));
-  EXPECT_NE(MacPhotoWindow(), first);
+  EXPECT_TRUE(first.isNull());
 
   booth->showPhoto(MacBoothController::rowFrom({{"id", "m"}, {"photo", "missing.jpg"}}, "msg"));
   ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("No photo on this post."); }));
