@@ -6,11 +6,13 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLayout>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStylePainter>
 #include <algorithm>
+#include <cmath>
 
 void MacPageHost::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -92,6 +94,14 @@ QSize MacRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelI
   return QSize(option.rect.width(), _queue ? 66 : 36);
 }
 
+int MacLineTitleWidth(const QFont& font, const QString& title, bool withDetail, int cellWidth) {
+  if (!withDetail) return cellWidth;
+  // The rounded whole-pixel advance can fall short of the laid-out width by a
+  // fraction, and eliding to it would cut names that fit.
+  const int natural = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(title)));
+  return std::min(natural, cellWidth * 2 / 3);
+}
+
 void MacRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   auto* model = qobject_cast<const MacRowModel*>(index.model());
   const MacRow* row = model ? model->rowAt(index.row()) : nullptr;
@@ -114,7 +124,7 @@ void MacRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
   p->setFont(MacFont(13, QFont::DemiBold));
   const QString title = row->title.isEmpty() ? row->text : row->title;
   QFontMetrics m(p->font());
-  const int titleW = row->detail.isEmpty() ? r.width() : std::min(m.horizontalAdvance(title), r.width() * 2 / 3);
+  const int titleW = MacLineTitleWidth(p->font(), title, !row->detail.isEmpty(), r.width());
   p->drawText(QRect(r.x(), r.y(), titleW, r.height()), static_cast<int>(Qt::AlignVCenter | Qt::AlignLeft),
               m.elidedText(title, Qt::ElideRight, titleW));
   if (!row->detail.isEmpty()) {

@@ -75,6 +75,10 @@ class MacRowModel : public QAbstractListModel {
   QString _name;
 };
 
+// Width of a one-line cell's title: its whole natural width (never cut),
+// at most two thirds of the cell when a detail follows it.
+int MacLineTitleWidth(const QFont& font, const QString& title, bool withDetail, int cellWidth);
+
 // Draws queue cards, or one-line cells for the other lists.
 class MacRowDelegate : public QStyledItemDelegate {
   Q_OBJECT
