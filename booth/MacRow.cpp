@@ -35,7 +35,8 @@ QString Phrase(const char* english) { return MacPhrase(MacAppliedLang(), QString
 
 QString MacQueueCell::clockText() const {
   if (!_hasItem) return {};
-  if (_item.lastAt > 0) {
+  // A time past the range of the server's dates (8.64e15 ms) is no time at all.
+  if (_item.lastAt > 0 && _item.lastAt <= 8.64e15) {
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(_item.lastAt)).toLocalTime().toString(QStringLiteral("HH:mm"));
   }
   return _item.whenText;

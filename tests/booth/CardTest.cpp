@@ -92,6 +92,9 @@ TEST_F(Card, CountTimeNameAndBodyTexts) {
   const MacRow timed {.kind = "msg", .who = "Ana", .whenText = "ignored", .lastAt = double(at.toMSecsSinceEpoch())};
   EXPECT_EQ(LookOf(timed).timeText, QStringLiteral("21:07"));
   EXPECT_EQ(LookOf(timed).name, QStringLiteral("Ana"));
+  // A time no date can hold falls back to the ready-made text.
+  const MacRow farOff {.kind = "msg", .whenText = "then", .lastAt = 1e300};
+  EXPECT_EQ(LookOf(farOff).timeText, QStringLiteral("then"));
 
   const MacRow blocked {.kind = "block", .text = "hi", .whenText = "now"};
   EXPECT_TRUE(LookOf(blocked).timeText.isEmpty());
