@@ -285,11 +285,13 @@ TEST_F(Frame, WidgetBuildersRegisterWhatTheyMake) {
   ASSERT_TRUE(yes && no);
   EXPECT_TRUE(yes->on());
   EXPECT_FALSE(no->on());
-  EXPECT_TRUE(MacBoothController::viewGrows(b.scrollTable(b.tableNamed(QStringLiteral("client")))));
+  QWidget* holder = b.scrollTable(b.tableNamed(QStringLiteral("client")));
+  EXPECT_TRUE(MacBoothController::viewGrows(holder));
   QWidget flex;
   flex.setObjectName(QStringLiteral("flex"));
   EXPECT_TRUE(MacBoothController::viewGrows(&flex));
-  EXPECT_FALSE(MacBoothController::viewGrows(b.label(QStringLiteral("x"))));
+  QWidget* caption = b.label(QStringLiteral("x"));
+  EXPECT_FALSE(MacBoothController::viewGrows(caption));
   QWidget grow;
   MacLetGrow(&grow, 200);
   EXPECT_EQ(grow.minimumHeight(), 72);
@@ -297,4 +299,6 @@ TEST_F(Frame, WidgetBuildersRegisterWhatTheyMake) {
   delete slider;
   delete pop;
   delete flag;
+  delete holder;
+  delete caption;
 }
