@@ -27,6 +27,13 @@ QString MacStr(const QJsonValue& value) {
   return {};
 }
 
+qint64 MacWhole(const QJsonValue& value) {
+  constexpr double kExact = 9007199254740992.0;  // 2^53
+  const double d = std::trunc(value.toDouble());
+  if (!(d == d)) return 0;
+  return static_cast<qint64>(std::min(std::max(d, -kExact), kExact));
+}
+
 QString MacLayoutPath() { return QString::fromStdString(PlatformDataDir()) + QStringLiteral("/layout.ini"); }
 
 QString MacLayoutValue(const QString& key) {

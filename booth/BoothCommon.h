@@ -16,6 +16,10 @@ class QWidget;
 // true/false as "1"/"0", anything else empty.
 QString MacStr(const QJsonValue& value);
 
+// A JSON number as a whole count, truncated toward zero and held within
+// +/- 2^53 (the whole numbers a double keeps exact); anything else is 0.
+qint64 MacWhole(const QJsonValue& value);
+
 // layout.ini in the data folder.
 QString MacLayoutPath();
 // Value of the first line that begins with key + "=" (one carriage return

@@ -360,7 +360,7 @@ void MacBoothController::noteState(const QJsonObject& state) {
     playlist = Obj(state, "musicPlaylist");
   else if (game.value(QStringLiteral("musicPlaylist")).isObject())
     playlist = Obj(game, "musicPlaylist");
-  _musicCount = static_cast<qint64>(playlist.value(QStringLiteral("count")).toDouble());
+  _musicCount = MacWhole(playlist.value(QStringLiteral("count")));
   const QString musicState = Text(playlist, "status");
   _musicReady = (musicState == QLatin1String("ready") || musicState == QLatin1String("inuse") ||
                  musicState == QLatin1String("used")) &&
@@ -379,7 +379,7 @@ void MacBoothController::noteState(const QJsonObject& state) {
           name = v.toString();
         } else if (v.isObject()) {
           name = Text(v.toObject(), "name");
-          count = static_cast<qint64>(v.toObject().value(QStringLiteral("count")).toDouble());
+          count = MacWhole(v.toObject().value(QStringLiteral("count")));
         } else {
           continue;
         }

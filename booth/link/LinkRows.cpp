@@ -14,9 +14,7 @@ namespace {
 
 QString Text(const QJsonObject& o, const char* key) { return MacStr(o.value(QLatin1String(key))); }
 bool Flag(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toBool(); }
-qint64 Int(const QJsonObject& o, const char* key) {
-  return static_cast<qint64>(o.value(QLatin1String(key)).toDouble());
-}
+qint64 Int(const QJsonObject& o, const char* key) { return MacWhole(o.value(QLatin1String(key))); }
 
 void SetField(QLineEdit* f, const QString& text, bool unlessEditing) {
   if (!f) return;

@@ -322,7 +322,7 @@ QString MacBoothController::voteStatusLine(const QJsonObject& state) {
   const QString summary = MacStr(state.value(QStringLiteral("voteSummary")));
   if (state.value(QStringLiteral("voteClosed")).toBool()) return QStringLiteral("%1\n%2").arg(title, summary);
   const double remain = std::max(std::ceil(state.value(QStringLiteral("voteRemain")).toDouble()), 0.0);
-  const qint64 secs = static_cast<qint64>(remain);
+  const qint64 secs = MacWhole(remain);
   if (secs < 3600)
     return QStringLiteral("%1\n%2:%3 left\n%4").arg(title).arg(secs / 60).arg(Two(static_cast<int>(secs % 60))).arg(summary);
   return QStringLiteral("%1\n%2:%3:%4 left\n%5")

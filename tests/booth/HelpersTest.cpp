@@ -85,6 +85,23 @@ TEST(MacStr, JsonValuesAsText) {
   EXPECT_EQ(MacStr(QJsonValue(QJsonObject {{QStringLiteral("a"), 1}})), QString());
 }
 
+TEST(MacWhole, JsonNumbersAsWholeCounts) {
+  const struct {
+    QJsonValue in;
+    qint64 out;
+  } cases[] = {
+      {QJsonValue(42), 42},
+      {QJsonValue(-2.9), -2},
+      {QJsonValue(1700000000000.0), 1700000000000},
+      {QJsonValue(1e300), 9007199254740992},
+      {QJsonValue(-1e300), -9007199254740992},
+      {QJsonValue(QStringLiteral("5")), 0},
+      {QJsonValue(true), 0},
+      {QJsonValue(), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MacWhole(c.in), c.out) << MacStr(c.in).toStdString();
+}
+
 TEST(Clip, LineBreaksBecomeBlanksAndCutsKeepSurrogatePairs) {
   EXPECT_EQ(MacBoothController::clip(QStringLiteral("ab\ncdef"), 5), QStringLiteral("ab cd"));
   EXPECT_EQ(MacBoothController::clip(QStringLiteral("a\r\nb"), 10), QStringLiteral("a  b"));
