@@ -99,6 +99,24 @@ bool WaitFor(const std::function<bool()>& ok, int seconds) {
   return ok();
 }
 
+void KillProcessesWithHome(const std::string& home) {
+  const std::string needle = "HOME=" + home;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (pid == ::getpid()) continue;
+    std::ifstream in(entry.path() / "environ", std::ios::binary);
+    std::string var;
+    while (std::getline(in, var, '\0')) {
+      if (var == needle) {
+        ::kill(pid, SIGKILL);
+        break;
+      }
+    }
+  }
+}
+
 class WallEndToEnd : public ::testing::Test {
  protected:
   std::string home;
@@ -116,10 +134,14 @@ class WallEndToEnd : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (host > 0) {
+    if (host > 0 && StopHost() < 0) {
       ::kill(host, SIGKILL);
       ::waitpid(host, nullptr, 0);
     }
+    // A host that did not stop cleanly leaves the booth and the server it
+    // started behind (each in a session of its own): end every process that
+    // runs with this test's home folder.
+    KillProcessesWithHome(home);
     std::error_code ec;
     fs::remove_all(home, ec);
   }
