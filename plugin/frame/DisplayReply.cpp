@@ -1,5 +1,6 @@
 #include "plugin/frame/DisplayReply.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -58,6 +59,15 @@ int32_t TruncToInt(double v) {
   if (v >= 2147483647.0) return INT32_MAX;
   if (v <= -2147483648.0) return INT32_MIN;
   return static_cast<int32_t>(v);
+}
+
+// Seconds of a clock on the TV: NaN reads 0 and anything past a million
+// seconds (eleven days) reads as that bound, so the painters' roundings to
+// whole seconds, tenths and milliseconds all stay within an int.
+float ClockSeconds(double v) {
+  constexpr double kLimit = 1e6;
+  if (!(v == v)) return 0.f;
+  return static_cast<float>(std::clamp(v, -kLimit, kLimit));
 }
 
 }  // namespace
@@ -128,9 +138,9 @@ OverlayFrame FrameFromDisplayReply(const std::string& body) {
   f.voteClosed = JsonBool(body, "voteClosed", false);
   f.voteTitle = JsonString(body, "voteTitle");
   f.votePhoto = JsonString(body, "votePhoto");
-  f.voteRemain = static_cast<float>(JsonNumber(body, "voteRemain", 0));
-  f.voteClosedFor = static_cast<float>(JsonNumber(body, "voteClosedFor", 0));
-  f.voteDuration = static_cast<float>(JsonNumber(body, "voteDuration", 60));
+  f.voteRemain = ClockSeconds(JsonNumber(body, "voteRemain", 0));
+  f.voteClosedFor = ClockSeconds(JsonNumber(body, "voteClosedFor", 0));
+  f.voteDuration = ClockSeconds(JsonNumber(body, "voteDuration", 60));
   f.voteBars = ParseVoteBars(JsonString(body, "voteBars"));
 
   f.gameActive = JsonBool(body, "gameActive", false);
@@ -144,8 +154,8 @@ OverlayFrame FrameFromDisplayReply(const std::string& body) {
   f.lookWord = JsonString(body, "lookWord");
   f.gameNumber = TruncToInt(JsonNumber(body, "gameNumber", 0));
   f.gamePlayers = TruncToInt(JsonNumber(body, "gamePlayers", 0));
-  f.gameRemain = static_cast<float>(JsonNumber(body, "gameRemain", 0));
-  f.gameDuration = static_cast<float>(JsonNumber(body, "gameDuration", 20));
+  f.gameRemain = ClockSeconds(JsonNumber(body, "gameRemain", 0));
+  f.gameDuration = ClockSeconds(JsonNumber(body, "gameDuration", 20));
 
   f.quiet = JsonBool(body, "quiet", false);
   f.showQr = JsonBool(body, "showQr", true);

@@ -89,6 +89,16 @@ TEST(DisplayReply, HugeGameNumbersStayInRange) {
   EXPECT_EQ(f.gamePlayers, -2147483647 - 1);
 }
 
+TEST(DisplayReply, ClockSecondsStayWithinElevenDays) {
+  const OverlayFrame f = FrameFromDisplayReply(
+      R"({"voteRemain":1e300,"voteClosedFor":4294967296,"voteDuration":1e39,"gameRemain":-1e300,"gameDuration":999999})");
+  EXPECT_EQ(f.voteRemain, 1e6f);
+  EXPECT_EQ(f.voteClosedFor, 1e6f);
+  EXPECT_EQ(f.voteDuration, 1e6f);
+  EXPECT_EQ(f.gameRemain, -1e6f);
+  EXPECT_EQ(f.gameDuration, 999999.f);
+}
+
 TEST(FeedPacked, SkipsEmptyLinesAndDropsLinesWithoutId) {
   const auto feed = ParseFeedPacked(
       "m1\tshoutout\tAna\thi\tup/1.jpg\t🔥:2\t#aabbcc\t1\r\n"
