@@ -159,6 +159,27 @@ void PlatformSetWallResourceDirForTests(const std::string& dir) {
   gResourceOverride = dir;
 }
 
+namespace {
+
+// The wall server is split into modules that server.js imports. Besides the
+// program files above, every other entry the bundle carries in server/ is
+// merged newer-wins (added when missing, replaced when older, never deleted):
+// a newer server.js must never start beside modules it does not know.
+void MergeServerModules(const std::string& source, const std::string& target) {
+  if (!IsDir(source) || !IsDir(target)) return;
+  std::error_code ec;
+  for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name[0] == '.') continue;
+    const std::string rel = "server/" + name;
+    bool listed = false;
+    for (const char* program : kProgramFiles) listed = listed || rel == program;
+    if (!listed) CopyBrandIfNewer(source + "/" + name, target + "/" + name);
+  }
+}
+
+}  // namespace
+
 bool PlatformEnsureWallFiles() {
   if (!PlatformEnsureDataDir()) return false;
   const std::string data = PlatformDataDir();
@@ -175,6 +196,7 @@ bool PlatformEnsureWallFiles() {
       if (!Exists(dst)) CopyWhole(src, dst);
     }
     CopyBrandIfNewer(res + "/brand", data + "/brand");
+    MergeServerModules(res + "/server", data + "/server");
     for (const char* rel : kProgramFiles) {
       const std::string src = res + "/" + rel;
       const std::string dst = data + "/" + rel;

@@ -103,6 +103,26 @@ TEST_F(WallFiles, ExistingFoldersAreNotMerged) {
   EXPECT_FALSE(FileExists(data_ + "/server/purge-after-exit.js"));
 }
 
+TEST_F(WallFiles, ServerModulesBesideTheProgramFilesAreMergedNewerWins) {
+  WriteFile(res_ + "/server/wall.js", "wall v1");
+  SeedOld();
+  // A newer bundle brings a changed module and a module the data folder lacks.
+  WriteFile(res_ + "/server/wall.js", "wall v2");
+  WriteFile(res_ + "/server/display.js", "display v2");
+  SetAge(data_ + "/server/wall.js", -3600);
+  WriteFile(data_ + "/server/local.js", "the venue's own");
+  EXPECT_TRUE(PlatformEnsureWallFiles());
+  EXPECT_EQ(ReadFile(data_ + "/server/wall.js"), "wall v2");
+  EXPECT_EQ(ReadFile(data_ + "/server/display.js"), "display v2");
+  EXPECT_EQ(ReadFile(data_ + "/server/local.js"), "the venue's own");
+
+  // A module an installed update made newer is kept.
+  WriteFile(data_ + "/server/wall.js", "wall v3");
+  SetAge(res_ + "/server/wall.js", -3600);
+  EXPECT_TRUE(PlatformEnsureWallFiles());
+  EXPECT_EQ(ReadFile(data_ + "/server/wall.js"), "wall v3");
+}
+
 TEST_F(WallFiles, BrandMergeSkipsHiddenNamesAndKeepsLocalFiles) {
   SeedOld();
   WriteFile(res_ + "/brand/.DS_Store", "hidden");
