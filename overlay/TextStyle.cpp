@@ -102,6 +102,22 @@ std::unique_ptr<TextSetter> MakeSetter(const QString& text, const TextStyle& sty
 
 namespace {
 
+// The advance of the widest run of text between blanks or line breaks.
+double WidestWord(const TextSetter& s) {
+  const QFontMetricsF fm(s.font, MeasureDevice());
+  double widest = 0;
+  qsizetype start = -1;
+  for (qsizetype i = 0; i <= s.text.size(); ++i) {
+    const bool blank = i == s.text.size() || s.text.at(i).isSpace();
+    if (!blank && start < 0) start = i;
+    if (blank && start >= 0) {
+      widest = std::max(widest, fm.horizontalAdvance(s.text.mid(start, i - start)));
+      start = -1;
+    }
+  }
+  return widest;
+}
+
 // Lays the text out for width w; returns the used size.
 QSizeF Layout(const TextSetter& s, QTextLayout& layout, double w) {
   QTextOption opt;
@@ -121,6 +137,10 @@ QSizeF Layout(const TextSetter& s, QTextLayout& layout, double w) {
     y += std::max(lineStep, static_cast<double>(line.height()));
   }
   layout.endLayout();
+  // Lines may break inside a word that is wider than the box, as a last
+  // resort when drawing. The measured width still counts such a word whole,
+  // so fitting and shrinking choose a size at which every word fits its line.
+  if (s.wrap && layout.lineCount() > 1) maxW = std::max(maxW, WidestWord(s));
   return QSizeF(std::ceil(maxW), std::ceil(y));
 }
 

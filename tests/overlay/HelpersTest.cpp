@@ -95,6 +95,20 @@ TEST(OverlayText, FitTextShrinksOrKeepsLow) {
   EXPECT_FLOAT_EQ(FitText(QString(400, QChar('W')), Box{0, 0, 5, 5}, st, 2, 80), 4);
 }
 
+TEST(OverlayText, FittedTextNeverBreaksInsideAWord) {
+  // A tall narrow box leaves room for many lines, so only the width of the
+  // longest word can hold the size down.
+  TextStyle st;
+  st.bold = true;
+  const Box box{0, 0, 120, 400};
+  const float size = FitText("Us tonight", box, st, 4, 200);
+  st.size = size;
+  EXPECT_LE(MeasureText("tonight", 100000, st).width(), box.w + 0.75) << "size " << size;
+  // A word that fits nowhere still gives the low size.
+  st.size = 20;
+  EXPECT_FLOAT_EQ(FitText(QString(60, QChar('W')), Box{0, 0, 40, 400}, st, 4, 80), 4);
+}
+
 TEST(OverlayText, ScaleMultipliesSize) {
   TextStyle st;
   st.size = 20;
