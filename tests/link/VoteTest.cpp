@@ -119,7 +119,7 @@ TEST_F(Vote, TheReplyDecidesTheStatusLine) {
 }
 
 TEST_F(Vote, PicturesUpToTwoMebibytesGoWithTheVote) {
-  chosenFile = QDir::tempPath() + QStringLiteral("/tavro-link-vote.webp");
+  chosenFile = Home() + QStringLiteral("/tavro-link-vote.webp");  // the program's private folder
   WriteFile(chosenFile, QByteArray(2097152, 'w'));
   booth->addVotePhoto(nullptr);
   EXPECT_TRUE(booth->_votePhoto.startsWith(QStringLiteral("data:image/webp;base64,")));
