@@ -54,7 +54,7 @@ TEST_F(Night, AnEmptyShoutOutNeedsAPhotoAndAnEmptyNameIsTheDj) {
   EXPECT_EQ(wall.countOf("/api/booth-post"), 0);
   EXPECT_EQ(booth->_status->text(), QStringLiteral("Type a shoutout or add a photo first."));
 
-  chosenFile = QDir::tempPath() + QStringLiteral("/tavro-link-shot.png");
+  chosenFile = Home() + QStringLiteral("/tavro-link-shot.png");
   WriteFile(chosenFile, PngBytes(8, 8));
   booth->addPhoto(nullptr);
   EXPECT_EQ(booth->_photoBtn->title(), QStringLiteral("Change photo"));
@@ -70,7 +70,7 @@ TEST_F(Night, AnEmptyShoutOutNeedsAPhotoAndAnEmptyNameIsTheDj) {
 }
 
 TEST_F(Night, StagedPhotosStopAtFiveMebibytes) {
-  chosenFile = QDir::tempPath() + QStringLiteral("/tavro-link-big.jpg");
+  chosenFile = Home() + QStringLiteral("/tavro-link-big.jpg");
   WriteFile(chosenFile, QByteArray(5242880, 'a'));
   booth->addPhoto(nullptr);
   EXPECT_TRUE(booth->_stagedPhoto.startsWith(QStringLiteral("data:image/jpeg;base64,")));
@@ -146,7 +146,7 @@ TEST(PhotoLookup, OnlyFileNamesInsideThePhotoFoldersAreOpened) {
   QDir(data).removeRecursively();
   const QByteArray png = PngBytes(20, 10);
   WriteFile(data + QStringLiteral("/uploads/a.jpg"), png);
-  const QString outside = QDir::tempPath() + QStringLiteral("/tavro-link-outside.png");
+  const QString outside = Home() + QStringLiteral("/tavro-link-outside.png");
   WriteFile(outside, png);
 
   EXPECT_FALSE(MacImageFromPhoto(QStringLiteral("/uploads/a.jpg")).isNull());

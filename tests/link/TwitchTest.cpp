@@ -139,7 +139,7 @@ TEST_F(Twitch, StoredListsAndRestrictedArtists) {
 }
 
 TEST_F(Twitch, ImportSendsTheFileAndExportSavesTheCsv) {
-  chosenFile = QDir::tempPath() + QStringLiteral("/tavro-link-catalog.csv");
+  chosenFile = Home() + QStringLiteral("/tavro-link-catalog.csv");
   WriteFile(chosenFile, "artist,title\nA,Ç\n");
   wall.json("/api/twitch-catalog-import", {{"ok", true}});
   booth->twitchImport(nullptr);
@@ -156,7 +156,7 @@ TEST_F(Twitch, ImportSendsTheFileAndExportSavesTheCsv) {
   csv.body = "artist,title,status\nA,B,Allowed\n";
   csv.type = "text/csv";
   wall.script("/api/twitch-export-library", csv);
-  chosenSave = QDir::tempPath() + QStringLiteral("/tavro-link-export.csv");
+  chosenSave = Home() + QStringLiteral("/tavro-link-export.csv");
   booth->twitchExport(nullptr);
   ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("Library exported."); }));
   EXPECT_EQ(proposedName, QStringLiteral("tavro-library-twitch-check.csv"));
