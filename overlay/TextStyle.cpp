@@ -121,7 +121,16 @@ double WidestWord(const TextSetter& s) {
 // Lays the text out for width w; returns the used size.
 QSizeF Layout(const TextSetter& s, QTextLayout& layout, double w) {
   QTextOption opt;
-  opt.setAlignment(s.centred ? Qt::AlignHCenter : Qt::AlignLeft);
+  // Natural alignment: a wrapped paragraph that starts in a right-to-left
+  // script (Arabic, Hebrew) keeps its lines against the right edge, where
+  // such a reader starts. Single-line labels stay anchored left, beside the
+  // word or bar they belong to.
+  Qt::Alignment align = Qt::AlignLeft;
+  if (s.centred)
+    align = Qt::AlignHCenter;
+  else if (s.wrap && s.text.isRightToLeft())
+    align = Qt::AlignRight;
+  opt.setAlignment(align);
   opt.setWrapMode(s.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   layout.setTextOption(opt);
   layout.setCacheEnabled(true);

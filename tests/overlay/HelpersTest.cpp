@@ -141,6 +141,51 @@ TEST(OverlayText, DrawTextClipsOrShrinks) {
   EXPECT_EQ(PaintedCount(c), 0);
 }
 
+// Natural alignment: wrapped text in a right-to-left script keeps its lines
+// against the right edge; Latin text and single-line labels stay left.
+TEST(OverlayText, RightToLeftParagraphsAlignRight) {
+  auto inkSpan = [](const Canvas& c, int* lo, int* hi) {
+    *lo = c.w;
+    *hi = -1;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        if (A(c, x, y) > 60) {
+          *lo = std::min(*lo, x);
+          *hi = std::max(*hi, x);
+        }
+  };
+  struct Case {
+    const char* text;
+    bool wrap;
+    bool right;
+  } cases[] = {
+      {"\u05e9\u05dc\u05d5\u05dd \u05dc\u05db\u05d5\u05dc\u05dd", true, true},  // Hebrew
+      {"\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u062c\u0645\u064a\u0639", true, true},  // Arabic
+      {"\u0645\u0631\u062d\u0628\u0627 Ann 123", true, true},  // starts right-to-left
+      {"Hello \u05e9\u05dc\u05d5\u05dd", true, false},  // starts left-to-right
+      {"\u05e9\u05dc\u05d5\u05dd \u05dc\u05db\u05d5\u05dc\u05dd", false, false},  // single-line label
+  };
+  for (const auto& k : cases) {
+    TextStyle st;
+    st.size = 20;
+    st.wrap = k.wrap;
+    st.col = Col{1, 1, 1, 1};
+    Canvas c;
+    ASSERT_TRUE(c.Begin(600, 60, true));
+    DrawText(c.ctx.get(), QString::fromUtf8(k.text), Box{0, 0, 600, 60}, st, true);
+    int lo = 0, hi = 0;
+    inkSpan(c, &lo, &hi);
+    ASSERT_GE(hi, 0) << k.text;
+    if (k.right) {
+      EXPECT_GT(lo, 300) << k.text;
+      EXPECT_GT(hi, 590) << k.text;
+    } else {
+      EXPECT_LT(lo, 10) << k.text;
+      EXPECT_LT(hi, 300) << k.text;
+    }
+  }
+}
+
 // Sizes are remembered per thread: each style change must still give the
 // size a fresh setter lays out, never one remembered for another style.
 TEST(OverlayText, RememberedSizesFollowEveryStyleChange) {
