@@ -89,6 +89,11 @@ std::unique_ptr<TextSetter> MakeSetter(const QString& text, const TextStyle& sty
   s->text.replace(QLatin1Char('\n'), QChar::LineSeparator);
   const double size = std::max(static_cast<double>(style.size) * g_tvTextScale, 1.0);
   QFont f(TvFontFamily(style.font));
+  // Emoji come from the colour emoji face before any other fallback, so a
+  // face like U+1F600 is never set as a flat outline from a text font that
+  // happens to carry it.
+  const QString emoji = TvFontFamily("Apple Color Emoji");
+  if (emoji != f.family()) f.setFamilies({f.family(), emoji});
   f.setPointSizeF(size);
   if (style.bold) f.setBold(true);
   f.setKerning(true);

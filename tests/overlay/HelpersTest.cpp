@@ -186,6 +186,33 @@ TEST(OverlayText, RightToLeftParagraphsAlignRight) {
   }
 }
 
+// Emoji in ordinary text come in colour, also the faces a text font
+// carries as outlines, whatever the look's family.
+TEST(OverlayText, EmojiInTextAreInColour) {
+  auto colourful = [](const Canvas& c) {
+    int n = 0;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const uint8_t* q = c.px.data() + (static_cast<size_t>(y) * c.w + x) * 4;
+        if (q[3] < 128) continue;
+        const int hi = std::max({q[0], q[1], q[2]}), lo = std::min({q[0], q[1], q[2]});
+        n += hi - lo > 80;
+      }
+    return n;
+  };
+  for (const char* font : {"Helvetica Neue", "Palatino", "Avenir Next"})
+    for (const char* text : {"\U0001F600", "Ann \U0001F602", "\U0001F525"}) {
+      TextStyle st;
+      st.size = 40;
+      st.font = font;
+      st.col = Col{1, 1, 1, 1};
+      Canvas c;
+      ASSERT_TRUE(c.Begin(200, 60, true));
+      DrawText(c.ctx.get(), QString::fromUtf8(text), Box{0, 0, 200, 60}, st, true);
+      EXPECT_GT(colourful(c), 100) << font << " " << text;
+    }
+}
+
 // Sizes are remembered per thread: each style change must still give the
 // size a fresh setter lays out, never one remembered for another style.
 TEST(OverlayText, RememberedSizesFollowEveryStyleChange) {
