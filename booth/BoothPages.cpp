@@ -298,9 +298,11 @@ QWidget* MacBoothController::pageFill(const QList<QWidget*>& views) {
   }
   for (QWidget* v : views) {
     if (!v) continue;
-    // A wrapping label's natural width is the page's: it wraps there.
+    // A wrapping label's natural width is the page's: it wraps there; so is that of a view
+    // that asks to spread across (a row that fills its width).
     auto* text = qobject_cast<QLabel*>(v);
-    stack->addWidget(v, 0, text && text->wordWrap() ? Qt::Alignment() : Qt::AlignLeft);
+    const bool spreads = (text && text->wordWrap()) || (v->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag);
+    stack->addWidget(v, 0, spreads ? Qt::Alignment() : Qt::AlignLeft);
   }
   stack->addStretch(1);
   auto* doc = new QWidget;

@@ -78,6 +78,13 @@ void MacBoothController::buildVote() {
   qp.setColor(QPalette::Text, MacTextWhite());
   _voteQ->setPalette(qp);
   limitVoteField(_voteQ, QStringLiteral("lim:96"));
+  // The question is a several-line field, not a scrolled pane: held in a plain view, it
+  // leaves the page scrolling as a whole in a small window instead of piling its rows up.
+  auto* question = new QWidget;
+  auto* questionLayout = new QVBoxLayout(question);
+  questionLayout->setContentsMargins(0, 0, 0, 0);
+  questionLayout->addWidget(_voteQ);
+  question->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
   _voteA = field(QStringLiteral("Yes"));
   _voteB = field(QStringLiteral("No"));
@@ -166,12 +173,18 @@ void MacBoothController::buildVote() {
   _voteStatus->setWordWrap(true);
   _voteStatus->setMinimumHeight(52);
 
-  QWidget* page = pageFill({head, help, caption(QStringLiteral("Question")), _voteQ,
+  // The rows of buttons and the yes/no row span the page like the answer rows.
+  auto spread = [](QWidget* w) {
+    w->setSizePolicy(QSizePolicy::Expanding, w->sizePolicy().verticalPolicy());
+    return w;
+  };
+  QWidget* page = pageFill({head, help, caption(QStringLiteral("Question")), question,
                             choice(QStringLiteral("A"), _voteA), choice(QStringLiteral("B"), _voteB),
                             choice(QStringLiteral("C"), _voteC), choice(QStringLiteral("D"), _voteD), pictureBlock,
-                            caption(QStringLiteral("When it ends")), row({_voteLen, _voteClock}), _voteHint, clock,
-                            check(QStringLiteral("Guests can vote more than once"), QStringLiteral("allowUnlimitedVoting")),
-                            row({start, stop}), _voteStatus});
+                            caption(QStringLiteral("When it ends")), spread(row({_voteLen, _voteClock})), _voteHint, clock,
+                            spread(check(QStringLiteral("Guests can vote more than once"),
+                                         QStringLiteral("allowUnlimitedVoting"))),
+                            spread(row({start, stop})), _voteStatus});
   _voteLenH = 0;
   _voteLenM = 1;
   _voteLenS = 0;

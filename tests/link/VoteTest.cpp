@@ -2,6 +2,7 @@
 // status line.
 #include "LinkSupport.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -116,6 +117,31 @@ TEST_F(Vote, TheReplyDecidesTheStatusLine) {
   EXPECT_EQ(booth->_voteStatus->text(), QStringLiteral("Vote stopped"));
   ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/vote-stop") == 1; }));
   EXPECT_EQ(wall.requestsTo("/api/vote-stop").at(0).body, QByteArray("{}"));
+}
+
+TEST_F(Vote, ASmallWindowScrollsThePageInsteadOfPilingItsRowsUp) {
+  QWidget* root = booth->contentRoot();
+  root->resize(640, 440);  // the smallest the booth window may be
+  root->show();
+  booth->showPage(QStringLiteral("vote"));
+  QApplication::processEvents();
+  QWidget* page = booth->_pages.value("vote");
+  ASSERT_NE(page->findChild<MacFillScroll*>(), nullptr);
+  QWidget* clock = booth->_voteH->parentWidget();
+  MacBtn* start = nullptr;
+  for (MacBtn* b : page->findChildren<MacBtn*>())
+    if (b->text() == QStringLiteral("Start vote")) start = b;
+  ASSERT_NE(start, nullptr);
+  // Each row keeps its height, one below the other.
+  EXPECT_EQ(booth->_voteQ->height(), 56);
+  EXPECT_EQ(clock->height(), 96);
+  EXPECT_EQ(start->height(), 24);
+  const int clockBottom = clock->mapTo(page, QPoint(0, clock->height())).y();
+  const int questionBottom = booth->_voteQ->mapTo(page, QPoint(0, booth->_voteQ->height())).y();
+  EXPECT_GT(start->mapTo(page, QPoint(0, 0)).y(), clockBottom);
+  EXPECT_GT(booth->_voteA->mapTo(page, QPoint(0, 0)).y(), questionBottom);
+  EXPECT_GT(booth->_voteStatus->mapTo(page, QPoint(0, 0)).y(), start->mapTo(page, QPoint(0, start->height())).y());
+  root->hide();
 }
 
 TEST_F(Vote, PicturesUpToTwoMebibytesGoWithTheVote) {
