@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPalette>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
@@ -77,7 +78,18 @@ void MacBoothController::menuNeedsUpdate(QMenu* menu) {
   if (!menu) return;
   static QPointer<MacMenuInkStyle> ink;
   if (!ink) ink = new MacMenuInkStyle;
-  if (menu->style() != ink) menu->setStyle(ink);
+  if (menu->style() != ink) {
+    menu->setStyle(ink);
+    // A dark menu, as the booth's own pages: the near-white items read on it.
+    QPalette pal = menu->palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+      pal.setColor(role, MacRgb(40, 40, 52));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+                                     QPalette::HighlightedText})
+      pal.setColor(role, MacTextWhite());
+    pal.setColor(QPalette::Highlight, MacRgb(66, 66, 84));
+    menu->setPalette(pal);
+  }
   menu->clear();
   MacTable* table = nullptr;
   for (MacTable* t : _tables)

@@ -2,8 +2,11 @@
 #include "LinkSupport.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
+#include <cmath>
 
 #include "booth/MacBtn.h"
 
@@ -142,6 +145,32 @@ TEST_F(Menus, SearchSaysSoInTheStatusLine) {
   QMenu* menu = Open("req", J(R"({"id":"r1"})"));
   Choose(menu, "Search in VirtualDJ");
   EXPECT_EQ(booth->_status->text(), QStringLiteral("Searching VirtualDJ for that song."));
+}
+
+// WCAG contrast ratio of two colours.
+double Contrast(const QColor& a, const QColor& b) {
+  auto lum = [](const QColor& c) {
+    auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+  };
+  const double x = lum(a), y = lum(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+TEST_F(Menus, EveryItemReadsOnTheMenuBackground) {
+  // Green, rose and near-white items alike, painted on the menu as it is shown.
+  for (const auto& [list, item] : {std::pair {"req", R"({"id":"r1"})"}, std::pair {"live", R"({"id":"f1"})"},
+                                   std::pair {"msg", R"({"id":"m1"})"}}) {
+    QMenu* menu = Open(list, J(item));
+    ASSERT_NE(menu, nullptr);
+    menu->adjustSize();
+    const QImage shot = menu->grab().toImage();
+    const QColor background = shot.pixelColor(shot.width() - 4, shot.height() / 2);
+    for (QAction* a : menu->actions()) {
+      const QColor ink = a->property("macInk").value<QColor>();
+      EXPECT_GE(Contrast(ink, background), 3.0) << list << ": " << a->text().toStdString();
+    }
+  }
 }
 
 TEST_F(Menus, AClickOutsideTheRowsLeavesTheMenuEmpty) {
