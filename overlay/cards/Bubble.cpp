@@ -215,6 +215,11 @@ void PaintBubble(QPainter* ctx, QPainter* top, const ChatMsg& msg, const TavroPh
   const QString sender = msg.name.empty() ? QStringLiteral("Guest") : FromUtf8(msg.name);
   const QString body = FromUtf8(shown);
   const std::vector<ReactItem> reacts = DecodeReacts(msg.reactions);
+  // The reaction chips hang into the bubble's lower part: the text ends
+  // above their row so that a larger text scale never hides it under them.
+  const float chipH = (compact ? 20.0f : 28.0f) * s;
+  const float rowTop = band > 0 ? b.y + b.h - band - chipH + 2 : b.y + b.h - chipH + (compact ? 7.0f : 4.0f);
+  const float chipCut = reacts.empty() ? 0.0f : std::max(b.y + p + th - rowTop, 0.0f);
 
   TextStyle bodyStyle;
   bodyStyle.size = 16;
@@ -243,7 +248,7 @@ void PaintBubble(QPainter* ctx, QPainter* top, const ChatMsg& msg, const TavroPh
                                                       look.font);
     if (!body.isEmpty()) {
       const float gap = rowH > 0 ? 2.0f : 0.0f;
-      const float bh = std::max(th - rowH - gap, 10.0f);
+      const float bh = std::max(th - chipCut - rowH - gap, 10.0f);
       bodyStyle.lineHeight = 1.05f;
       bodyStyle.centred = false;
       bodyStyle.size = FitText(body, Box{0, 0, tw, bh}, bodyStyle, 4,
@@ -258,14 +263,14 @@ void PaintBubble(QPainter* ctx, QPainter* top, const ChatMsg& msg, const TavroPh
     bodyStyle.centred = true;
     float bh = 0;
     if (!body.isEmpty()) {
-      const float ah = std::max(th - nameH - gap, 16.0f);
+      const float ah = std::max(th - chipCut - nameH - gap, 16.0f);
       bodyStyle.size = FitText(body, Box{0, 0, tw, ah}, bodyStyle, 12, std::max(std::min(0.62f * tw, 0.92f * ah), 14.0f));
       const float mh = static_cast<float>(MeasureText(body, tw, bodyStyle).height());
       bh = std::min(std::max(1.05f * bodyStyle.size, mh), ah);
     }
     float total = nameH + bh;
     if (nameH > 0 && bh > 0) total += gap;
-    ty += std::max((th - total) / 2, 0.0f);
+    ty += std::max((th - chipCut - total) / 2, 0.0f);
     if (!sender.isEmpty()) {
       const float rowH = DrawFromRow(ctx, msg, sender, tx, ty, tw, nameRaw, 12, accent, look.font);
       ty += rowH + (bh > 0 ? gap : 0.0f);
@@ -275,10 +280,8 @@ void PaintBubble(QPainter* ctx, QPainter* top, const ChatMsg& msg, const TavroPh
   ctx->restore();
 
   if (reacts.empty()) return;
-  const float chipH = (compact ? 20.0f : 28.0f) * s;
   const float cpad = (compact ? 7.0f : 10.0f) * s;
   const float overlap = (compact ? 5.0f : 7.0f) * s;
-  const float rowTop = band > 0 ? b.y + b.h - band - chipH + 2 : b.y + b.h - chipH + (compact ? 7.0f : 4.0f);
   float x = b.x - (compact ? 7.0f : 2.0f);
   const float limit = b.x + b.w - 8;
   TextStyle chip;

@@ -6,6 +6,7 @@
 #include "CardRig.h"
 #include "overlay/CardKeys.h"
 #include "overlay/CardSteps.h"
+#include "overlay/TextStyle.h"
 #include "overlay/ThemeLook.h"
 #include "overlay/cards/Bubble.h"
 #include "overlay/cards/ChatFeed.h"
@@ -380,4 +381,56 @@ TEST_F(CardTest, GlowRingsForHotFeedAndVenueMessagesNotForAHotFeaturedOne) {
       EXPECT_GT(a, 250);
     }
   }
+}
+
+// The reaction chips hang into the bubble's lower part; the message text
+// ends above their row at every text scale, in the feed and featured.
+TEST_F(CardTest, TextStaysAboveTheReactionChips) {
+  struct Case {
+    bool compact;
+    float scale;
+    const char* text;
+    Box box;
+  } cases[] = {
+      {true, 1.0f, "hey", Box{0, 0, 360, 56}},
+      {true, 1.4f, "hey", Box{0, 0, 360, 56}},
+      {true, 1.4f, "Tipped 25 for the birthday boy", Box{0, 0, 360, 70}},
+      {false, 1.0f, "A long featured message that fills the whole card with words and more words", Box{0, 0, 600, 300}},
+      {false, 1.4f, "A long featured message that fills the whole card with words and more words", Box{0, 0, 600, 300}},
+  };
+  const float before = g_tvTextScale;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.compact ? "feed " : "featured ") + std::to_string(c.scale) + " " + c.text);
+    g_tvTextScale = c.scale;
+    const int W = static_cast<int>(c.box.w), H = static_cast<int>(c.box.h) + 20;
+    Canvas bubble, top;
+    ASSERT_TRUE(bubble.Begin(W, H, true));
+    ASSERT_TRUE(top.Begin(W, H, true));
+    ChatMsg m = Msg("x", "shoutout", c.text);
+    m.reactions = "🔥:12,😂:7";
+    std::vector<PhotoSlot> photos;
+    bool usedTop = false;
+    PaintBubble(bubble.ctx.get(), top.ctx.get(), m, nullptr, c.box, OverlayFrame{}, c.compact, photos, &usedTop);
+    bubble.ctx->end();
+    top.ctx->end();
+    ASSERT_TRUE(usedTop);
+    int chipTop = H;
+    for (int y = 0; y < H && chipTop == H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (top.px[(static_cast<size_t>(y) * W + x) * 4 + 3] > 0) {
+          chipTop = y;
+          break;
+        }
+    ASSERT_LT(chipTop, H);
+    int above = 0, under = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 20; x < W - 12; ++x) {
+        const uint8_t* q = bubble.px.data() + (static_cast<size_t>(y) * W + x) * 4;
+        if (q[3] < 200 || q[0] < 200 || q[1] < 200 || q[2] < 200) continue;  // white text only
+        (y < chipTop ? above : under)++;
+      }
+    EXPECT_GT(above, 20);
+    EXPECT_EQ(under, 0);
+  }
+  g_tvTextScale = before;
 }
