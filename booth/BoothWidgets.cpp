@@ -65,6 +65,10 @@ QCheckBox* MacBoothController::tick(const QString& title, Action action) {
   auto* c = new QCheckBox(title);
   c->setFont(MacFont(13, QFont::DemiBold));
   WhiteText(c);
+  // The box itself a shade above the panels, so an empty box still shows.
+  QPalette pal = c->palette();
+  pal.setColor(QPalette::Base, MacRgb(72, 72, 90));
+  c->setPalette(pal);
   wire(c, action);
   return c;
 }

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QApplication>
 #include <QTimer>
 #include <memory>
@@ -301,4 +303,25 @@ TEST_F(Frame, WidgetBuildersRegisterWhatTheyMake) {
   delete flag;
   delete holder;
   delete caption;
+}
+
+TEST_F(Frame, AnEmptyCheckBoxStandsOutFromThePanel) {
+  MacBoothController b;
+  QWidget panel;
+  MacPaintBackground(&panel, MacPanel());
+  auto* layout = new QVBoxLayout(&panel);
+  QCheckBox* tick = b.tick(QStringLiteral("Lock list"), nullptr);
+  layout->addWidget(tick);
+  panel.resize(200, 40);
+  panel.show();
+  QApplication::processEvents();
+  QStyleOptionButton option;
+  option.initFrom(tick);
+  const QRect box = tick->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, tick);
+  const QImage shot = panel.grab().toImage();
+  const QPoint centre = tick->mapTo(&panel, box.center());
+  const QColor inside = shot.pixelColor(centre);
+  const QColor around = MacPanel();
+  // Clearly lighter than the panel, not a dark hole in it.
+  EXPECT_GT(inside.lightness() - around.lightness(), 24) << inside.name().toStdString();
 }
