@@ -136,7 +136,15 @@ bool PaintStatCard(OverlayMetal::Impl& impl, const OverlayFrame& frame, int w, i
           st.bold = true;
           st.font = look.font;
           st.col = look.text;
-          Label(ctx, label, lb, st);
+          // Left-to-right like every row, also for a name in a right-to-left
+          // script: the name first, then its amount. Left-to-right marks
+          // open the row and close the name, so that the amount's digits
+          // never join an Arabic or Hebrew name's run.
+          const std::string lrm = "\xE2\x80\x8E";
+          std::string shown = lrm + label;
+          const size_t amount = shown.rfind("   \xC2\xA3");
+          if (amount != std::string::npos) shown.insert(amount, lrm);
+          Label(ctx, shown, lb, st);
         }
         y += rh + 6;
       }

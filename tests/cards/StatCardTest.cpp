@@ -160,3 +160,27 @@ TEST_F(CardTest, IdenticalFramesRepaintNothing) {
     EXPECT_EQ(moved, n == "chat" || n == "react") << n;
   }
 }
+
+// A tipper's name in a right-to-left script still reads name first, amount
+// after: the row's start shows the same name whatever the amount.
+TEST_F(CardTest, TipperRowsKeepTheNameFirstInEveryScript) {
+  auto rowInk = [&](const std::string& name, const std::string& amount) {
+    OverlayFrame f;
+    f.feed = {M("1", "tip", name, amount)};
+    GpuTex slot;
+    EXPECT_TRUE(PaintStatCard(impl, f, 320, 300, false, slot));
+    std::vector<bool> ink;
+    for (int y = 50; y < 110; ++y)
+      for (int x = 28; x < 60; ++x) {
+        const Rgba p = TexPixel(slot, x, y);
+        ink.push_back(p.a > 200 && p.r > 235 && p.g > 235 && p.b > 235);
+      }
+    return ink;
+  };
+  for (const char* name : {"\u0645\u062d\u0645\u062f \u0639\u0644\u064a", "\u05e9\u05e8\u05d4 \u05db\u05d4\u05df", "Bob Ray"}) {
+    SCOPED_TRACE(name);
+    const auto a = rowInk(name, "tip 7"), b = rowInk(name, "tip 1111111");
+    EXPECT_GT(std::count(a.begin(), a.end(), true), 10);
+    EXPECT_EQ(a, b);
+  }
+}
