@@ -141,6 +141,9 @@ TEST_F(Vote, ASmallWindowScrollsThePageInsteadOfPilingItsRowsUp) {
   EXPECT_GT(start->mapTo(page, QPoint(0, 0)).y(), clockBottom);
   EXPECT_GT(booth->_voteA->mapTo(page, QPoint(0, 0)).y(), questionBottom);
   EXPECT_GT(booth->_voteStatus->mapTo(page, QPoint(0, 0)).y(), start->mapTo(page, QPoint(0, start->height())).y());
+  // The answer rows and the start and stop buttons still span the page.
+  EXPECT_GT(booth->_voteA->width(), page->width() / 2);
+  EXPECT_GT(start->width(), page->width() / 3);
   root->hide();
 }
 
