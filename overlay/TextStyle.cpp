@@ -83,6 +83,19 @@ QString ResolveFamily(const QString& want) {
 
 }  // namespace
 
+TextStyle FamilyStyle(const char* family, float size, const Col& col, bool wrap, bool bold, bool centred) {
+  TextStyle s;
+  s.size = size;
+  s.lineHeight = 1.2f;
+  s.bold = bold;
+  s.wrap = wrap;
+  s.centred = centred;
+  s.middle = true;
+  s.font = family;
+  s.col = col;
+  return s;
+}
+
 std::unique_ptr<TextSetter> MakeSetter(const QString& text, const TextStyle& style) {
   auto s = std::make_unique<TextSetter>();
   s->text = text;

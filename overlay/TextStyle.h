@@ -66,6 +66,9 @@ struct TextSetter {
 };
 
 std::unique_ptr<TextSetter> MakeSetter(const QString& text, const TextStyle& style);
+// A card text style: the family at the size, line height 1.2, centred
+// vertically in its box.
+TextStyle FamilyStyle(const char* family, float size, const Col& col, bool wrap, bool bold, bool centred = true);
 // (0, 0) for empty text. Sizes measured before on this thread are
 // remembered, not laid out again.
 QSizeF MeasureText(const QString& text, float maxW, const TextStyle& style);

@@ -42,16 +42,7 @@ void ClearVote(OverlayMetal::Impl& impl) {
 }
 
 TextStyle Style(float size, bool bold, bool centred, const char* font, const Col& col) {
-  TextStyle st;
-  st.size = size;
-  st.lineHeight = 1.2f;
-  st.bold = bold;
-  st.wrap = false;
-  st.centred = centred;
-  st.middle = true;
-  st.font = font;
-  st.col = col;
-  return st;
+  return FamilyStyle(font, size, col, false, bold, centred);
 }
 
 }  // namespace

@@ -16,20 +16,6 @@ Col HexCol(const std::string& text, const Col& fallback)
     return Col{rgb[0], rgb[1], rgb[2], 1.0f};
 }
 
-TextStyle FamilyStyle(const char* family, float size, const Col& col, bool wrap, bool bold, bool centred)
-{
-    TextStyle s;
-    s.size = size;
-    s.lineHeight = 1.2f;
-    s.bold = bold;
-    s.wrap = wrap;
-    s.centred = centred;
-    s.middle = true;
-    s.font = family;
-    s.col = col;
-    return s;
-}
-
 TextStyle GameStyle(const GamePaint& g, float size, const Col& col, bool wrap, bool centred)
 {
     return FamilyStyle(g.look.font, size, col, wrap, true, centred);

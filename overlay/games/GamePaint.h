@@ -72,8 +72,6 @@ Col HexCol(const std::string& text, const Col& fallback);
 // The card's text style: bold, the look's font, line height 1.2, vertically
 // centred; centred horizontally unless said otherwise.
 TextStyle GameStyle(const GamePaint& g, float size, const Col& col, bool wrap, bool centred = true);
-// A style in a named font family (the open-the-box screen has its own).
-TextStyle FamilyStyle(const char* family, float size, const Col& col, bool wrap, bool bold, bool centred = true);
 
 // Label of a UTF-8 text (reported to an attached probe).
 void GameLabel(const GamePaint& g, const std::string& text, const Box& box, const TextStyle& style);
