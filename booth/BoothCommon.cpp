@@ -4,6 +4,7 @@
 #include "platform/PlatformMac.h"
 #include "standin/darwin/BundlePaths.h"
 
+#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPalette>
@@ -139,6 +140,20 @@ void MacPaintBackground(QWidget* w, const QColor& c) {
   pal.setColor(QPalette::Window, c);
   w->setPalette(pal);
   w->setAutoFillBackground(true);
+}
+
+QWidget* MacSubTabPage(QWidget* tabsRow, std::initializer_list<QWidget*> views) {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* tabsHolder = new QWidget;
+  auto* tabsLayout = new QVBoxLayout(tabsHolder);
+  tabsLayout->setContentsMargins(10, 8, 10, 0);
+  tabsLayout->addWidget(tabsRow);
+  column->addWidget(tabsHolder, 0);
+  for (QWidget* view : views) column->addWidget(view, 1);
+  return page;
 }
 
 std::unique_ptr<QSettings> MacDefaults() {

@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QSettings;
@@ -49,6 +50,9 @@ inline QColor MacRgb(int r, int g, int b) { return QColor(r, g, b); }
 QFont MacFont(double px, QFont::Weight weight = QFont::Normal);
 // Paints a widget's background in one colour.
 void MacPaintBackground(QWidget* w, const QColor& c);
+// A page with a row of sub-tab buttons over views that share the rest of its
+// height (the buttons show one view at a time).
+QWidget* MacSubTabPage(QWidget* tabsRow, std::initializer_list<QWidget*> views);
 
 // The booth's user defaults ("tavro." keys).
 std::unique_ptr<QSettings> MacDefaults();

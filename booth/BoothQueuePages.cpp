@@ -19,22 +19,6 @@ const char* const kLooks[] = {"Birthday", "Love",     "Sexy",    "Cheers",    "W
                               "Galaxy",   "Christmas", "Halloween", "Summer", "Crown",     "Glitter",  "Wave",
                               "New Year", "Western"};
 
-// A page with a row of sub-tab buttons over two views that take the rest.
-QWidget* TwoViewPage(QWidget* tabsRow, QWidget* first, QWidget* second) {
-  auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  auto* tabsHolder = new QWidget;
-  auto* tabsLayout = new QVBoxLayout(tabsHolder);
-  tabsLayout->setContentsMargins(10, 8, 10, 0);
-  tabsLayout->addWidget(tabsRow);
-  column->addWidget(tabsHolder, 0);
-  column->addWidget(first, 1);
-  column->addWidget(second, 1);
-  return page;
-}
-
 }  // namespace
 
 void MacBoothController::buildMessages() {
@@ -99,7 +83,7 @@ void MacBoothController::buildRequests() {
                                             "to search, mark played, or remove.")),
                        row({_spotMust, _spotBan}), scrollTable(couple), row({_spotLink, import})});
   _reqSpot->hide();
-  QWidget* page = TwoViewPage(row({_reqQueueBtn, _reqSpotBtn}), _reqQueue, _reqSpot);
+  QWidget* page = MacSubTabPage(row({_reqQueueBtn, _reqSpotBtn}), {_reqQueue, _reqSpot});
   _pages.insert(QStringLiteral("requests"), page);
 }
 
@@ -123,7 +107,7 @@ void MacBoothController::buildLive() {
   _rejList = pageFill(
       {label(QStringLiteral("Right-click a row to restore or unblock.")), scrollTable(rej), _detailRej, viewRej});
   _rejList->hide();
-  QWidget* page = TwoViewPage(row({_liveBtn, _rejBtn}), _liveList, _rejList);
+  QWidget* page = MacSubTabPage(row({_liveBtn, _rejBtn}), {_liveList, _rejList});
   _pages.insert(QStringLiteral("live"), page);
 }
 

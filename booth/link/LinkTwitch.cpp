@@ -114,17 +114,8 @@ void MacBoothController::buildTwitch() {
   _twitchLibPage->hide();
   _twitchListsPage->hide();
 
-  auto* page = new QWidget;
+  QWidget* page = MacSubTabPage(top, {_twitchDecksPage, _twitchLibPage, _twitchListsPage});
   MacPaintBackground(page, MacPanel());
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  auto* topHolder = new QWidget;
-  auto* topLayout = new QVBoxLayout(topHolder);
-  topLayout->setContentsMargins(10, 8, 10, 0);
-  topLayout->addWidget(top);
-  column->addWidget(topHolder, 0);
-  for (QWidget* sub : {_twitchDecksPage, _twitchLibPage, _twitchListsPage}) column->addWidget(sub, 1);
   _pages.insert(QStringLiteral("twitch"), page);
 }
 
