@@ -12,6 +12,8 @@ packages=(
   zbar-tools fontconfig fonts-urw-base35 fonts-dejavu-core fonts-noto-color-emoji
   xvfb xauth
   chromium
+  poppler-utils sox espeak-ng
+  qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
