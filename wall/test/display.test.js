@@ -162,8 +162,7 @@ test('a script job goes out in exactly one display body; musicVerify is last and
   const two = await display(w);
   assert.equal(JSON.parse(two).gameVdj, undefined);
   assert.equal(await display(w), two);
-  w.wall.musicVerify = { id: 'm1', deck: 3 };
-  w.wall.touch();
+  w.askMusicVerify('m1', 3);
   const body = await display(w);
   assert.match(body, /,"musicVerify":\{"id":"m1","deck":3\}\}$/);
   await call(w.base, 'POST', '/api/music-verify', { id: 'm1', ok: true, filepath: '/x.mp3', title: 'X' });
