@@ -13,7 +13,7 @@ import { Guard } from './guard.js';
 import { GameEvents } from './game-events.js';
 import { RouteTable } from './route-table.js';
 import { makeHandler, fail } from './http-handler.js';
-import { createGames } from './games/index.js';
+import { createGames as createRegisteredGames } from './games/index.js';
 import { sniffImage, withinBounds, decodeDataUrl } from './images.js';
 import { registerGuestRoutes } from './routes/guest.js';
 import { registerPluginRoutes } from './routes/plugin.js';
@@ -87,8 +87,10 @@ function joinAddress(wall, now, port) {
   };
 }
 
-/** Start the wall. Returns {server, port, close(), wall, items, games, twitch, queueVdj, askMusicVerify, onShutdown}. */
-export async function startWall({ dataDir, port = 8787, host, starterPid = 0, webDir = path.resolve(HERE, '..', 'web'), now = () => Date.now(), log = console.log, peerOf = (req) => req.socket.remoteAddress ?? '', eventLimits = {} } = {}) {
+/**
+ * Start the wall. Tests may hand in createGames (a games module of their own) and eventLimits (see game-events.js).
+ * Returns {server, port, close(), wall, items, games, twitch, events, queueVdj, askMusicVerify, onShutdown}. */
+export async function startWall({ dataDir, port = 8787, host, starterPid = 0, webDir = path.resolve(HERE, '..', 'web'), now = () => Date.now(), log = console.log, peerOf = (req) => req.socket.remoteAddress ?? '', eventLimits = {}, createGames = createRegisteredGames } = {}) {
   const uploads = path.join(dataDir, 'uploads');
   fs.mkdirSync(uploads, { recursive: true });
   const stateFile = new JsonFile(path.join(dataDir, 'wall-state.json'), () => ({ ...wall.snapshot(), ...items.snapshot(), games: games.snapshot() }));
@@ -191,7 +193,7 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
   }
 
   return {
-    server, wall, items, games, twitch, port: actualPort, close,
+    server, wall, items, games, twitch, events, port: actualPort, close,
     queueVdj: (job) => items.queueVdj(job),
     askMusicVerify: (id, deck) => items.askMusicVerify(id, deck),
     onShutdown(fn) { onShutdown = fn; },
