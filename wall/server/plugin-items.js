@@ -79,12 +79,12 @@ export class PluginItems {
     this.meter = { d3, d4 };
   }
 
+  /** The four decks as the plug-in reports them (not in the display body, so the wall's version stays). */
   setDecks(list) {
     this.decks = list.map((d) => {
       if (!d || typeof d !== 'object') throw new HttpError(400, 'Each deck must be an object.');
       return { deck: Math.trunc(Number(d.deck)) || 0, title: cleanLine(d.title ?? '', 200), artist: cleanLine(d.artist ?? '', 200) };
     });
-    this.wall.touch();
   }
 
   /** Returns whether the song changed (a waiting request for it is then marked playing). */

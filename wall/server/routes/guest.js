@@ -57,20 +57,16 @@ export function registerGuestRoutes(routes, app) {
     return wall.guestPost(g, ctx.addr, b, photo);
   }), { local: false, limit: 8 * MB });
   routes.post('/api/guest/request', posting((g, ctx) => wall.guestRequest(g, ctx.addr, ctx.body)), ANY);
-  routes.post('/api/guest/react', async (ctx) => {
+  /** A reaction or a vote: so many a minute per guest, stored before the answer. */
+  const perMinute = (kind, max, fn) => async (ctx) => {
     const g = guard.guestOf(ctx);
-    guard.limit(`react:${g.gid}`, 30, 60_000);
-    wall.react(g, ctx.addr, ctx.body);
+    guard.limit(`${kind}:${g.gid}`, max, 60_000);
+    fn(g, ctx);
     await app.save();
     return { ok: true };
-  }, ANY);
-  routes.post('/api/guest/vote', async (ctx) => {
-    const g = guard.guestOf(ctx);
-    guard.limit(`vote:${g.gid}`, 10, 60_000);
-    wall.castVote(g, ctx.addr, ctx.body);
-    await app.save();
-    return { ok: true };
-  }, ANY);
+  };
+  routes.post('/api/guest/react', perMinute('react', 30, (g, ctx) => wall.react(g, ctx.addr, ctx.body)), ANY);
+  routes.post('/api/guest/vote', perMinute('vote', 10, (g, ctx) => wall.castVote(g, ctx.addr, ctx.body)), ANY);
   routes.post('/api/guest/venue-login', async (ctx) => {
     const g = guard.guestOf(ctx);
     guard.limit(`pin@${ctx.addr}`, 10, 10 * 60_000, 'Too many tries. Ask the manager and wait a few minutes.');

@@ -56,9 +56,9 @@ export function registerPluginRoutes(routes, app) {
     if (items.setNowPlaying(body.title, body.artist)) await app.save();
     return { ok: true };
   }, { body: { title: 'string', artist: 'string' }, message: 'title and artist must be text.' });
-  routes.post('/api/twitch-decks', async ({ body }) => {
+  // Sent every few seconds: kept in memory, saved with the next change of the night.
+  routes.post('/api/twitch-decks', ({ body }) => {
     items.setDecks(body.decks);
-    await app.save();
     return { ok: true };
   }, { body: { decks: 'list' }, message: 'decks must be a list.', check: (b) => b.decks.length <= MAX_DECKS });
   routes.post('/api/vdj-search', async ({ body }) => {
