@@ -6,11 +6,11 @@ const FEED_LINES = 12;
 const LOOK_MS = 8000;
 
 /**
- * Build the display body. Returns {body, until}: the text and the time (ms) until which it stays valid
- * if the wall does not change.
+ * Build the display body from the wall as it stands (it only reads: the caller moves the featured post on
+ * first with wall.advance()). items: the plug-in's items (search, music check). Returns {body, until}: the
+ * text and the time (ms) until which it stays valid if the wall does not change.
  */
-export function buildDisplay(wall, games, { now, joinUrl, port, vdjJob }) {
-  wall.advance();
+export function buildDisplay(wall, games, items, { now, joinUrl, port, vdjJob }) {
   const s = wall.settings;
   const n = wall.night;
   let until = wall.featuredUntil();
@@ -72,7 +72,7 @@ export function buildDisplay(wall, games, { now, joinUrl, port, vdjJob }) {
     netMode: s.netMode,
     netPort: port,
     netRestart: false,
-    vdjSearch: wall.vdjSearch,
+    vdjSearch: items.vdjSearch,
   });
   if (vdjJob) o.gameVdj = vdjJob;
   const feed = [];
@@ -86,7 +86,7 @@ export function buildDisplay(wall, games, { now, joinUrl, port, vdjJob }) {
   }
   o.feedPacked = packLines(feed);
   let body = JSON.stringify(o);
-  if (wall.musicVerify) body = `${body.slice(0, -1)},"musicVerify":${JSON.stringify(wall.musicVerify)}}`;
+  if (items.musicVerify) body = `${body.slice(0, -1)},"musicVerify":${JSON.stringify(items.musicVerify)}}`;
   return { body, until };
 }
 

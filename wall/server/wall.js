@@ -1,6 +1,6 @@
 // The night on the wall: guests, their posts and requests, moderation, the featured post, votes and blocks.
 import crypto from 'node:crypto';
-import { cleanLine, cleanColor, cleanSearch, songKey } from './text.js';
+import { cleanLine, cleanColor, songKey } from './text.js';
 import { loadSettings, checkSettings, applySettings, PROFILE_KEYS } from './settings.js';
 
 export class HttpError extends Error {
@@ -70,10 +70,6 @@ export class Wall {
     this.profiles = s.profiles ?? [];
     this.guestLook = typeof s.guestLook === 'string' ? s.guestLook : 'tavro';
     this.album = s.album ?? [];
-    this.vdjSearch = typeof s.vdjSearch === 'string' ? s.vdjSearch : '';
-    this.nowPlaying = s.nowPlaying ?? { title: '', artist: '' };
-    this.decks = s.decks ?? [];
-    this.musicVerify = s.musicVerify && typeof s.musicVerify.id === 'string' ? s.musicVerify : null;
     this.postsByGuest = new Map();
     for (const p of this.posts.values()) this.#index(p.gid, p.id);
     for (const r of this.requests.values()) for (const g of r.askers ?? [r.gid]) this.#index(g, r.id);
@@ -85,7 +81,6 @@ export class Wall {
       guests: Object.fromEntries(this.guests), posts: [...this.posts.values()], requests: [...this.requests.values()],
       blocked: Object.fromEntries(this.blocked), night: this.night, featured: this.featured, vote: this.vote,
       look: this.look, couple: this.couple, profiles: this.profiles, guestLook: this.guestLook, album: this.album,
-      vdjSearch: this.vdjSearch, nowPlaying: this.nowPlaying, decks: this.decks, musicVerify: this.musicVerify,
     };
   }
 
@@ -435,7 +430,7 @@ export class Wall {
   /** The shown post after the last replayed one, oldest first, wrapping round. */
   #replayNext() {
     const feed = [];
-    for (const p of this.posts.values()) if (p.inFeed && p.status === 'shown') feed.push(p);
+    for (const p of this.posts.values()) if (p.inFeed && p.status === 'shown' && p.kind !== 'game') feed.push(p);
     if (!feed.length) return null;
     feed.sort((a, b) => a.shownAt - b.shownAt);
     const i = feed.findIndex((p) => p.id === this.featured.replayed);
@@ -573,6 +568,21 @@ export class Wall {
     };
     this.posts.set(p.id, p);
     this.#show(p);
+    this.touch();
+    return p.id;
+  }
+
+  /** A game's note in the chat: a feed line of kind "game" named "Game", not featured. Returns its id. */
+  gameNote(text) {
+    const t = cleanLine(str(text) ?? '', LIMITS.text);
+    if (t === '') return '';
+    const now = this.now();
+    const p = {
+      id: this.#id('p'), gid: '', kind: 'game', name: 'Game', text: t, photo: '', color: '', amount: '',
+      status: 'shown', createdAt: now, lastAt: now, shownAt: now, inFeed: true,
+      reactions: {}, reactors: {}, reactTimes: [], hot: false, booth: true,
+    };
+    this.posts.set(p.id, p);
     this.touch();
     return p.id;
   }
@@ -730,37 +740,36 @@ export class Wall {
     return this.#voteView(now);
   }
 
-  // ---- plug-in reports ----------------------------------------------------------------------------
+  // ---- songs the plug-in reports on ---------------------------------------------------------------
 
-  vdjSearchFor(id) {
-    const r = this.requests.get(id) ?? this.couple.must.find((c) => c.id === id) ?? this.couple.ban.find((c) => c.id === id);
-    if (!r) throw new HttpError(404, 'No song with that id.');
-    const title = r.text ?? r.title ?? '';
-    const text = cleanSearch(r.artist ? `${title} - ${r.artist}` : title);
-    if (!text) throw new HttpError(400, 'That request has no song title.');
-    this.vdjSearch = `${cleanLine(title, LIMITS.title).replace(/["'\\`]/g, ' ')}${r.artist ? ` - ${cleanLine(r.artist, LIMITS.artist).replace(/["'\\`]/g, ' ')}` : ''}`;
-    this.touch();
+  /** {title, artist} of a request or couple-list song, or null. */
+  songById(id) {
+    const r = (typeof id === 'string' ? this.requests.get(id) : undefined) ?? this.couple.must.find((c) => c.id === id) ?? this.couple.ban.find((c) => c.id === id);
+    return r ? { title: r.text ?? r.title ?? '', artist: r.artist ?? '' } : null;
   }
 
-  vdjSearchClear() {
-    if (this.vdjSearch !== '') {
-      this.vdjSearch = '';
-      this.touch();
-    }
-  }
-
-  setNowPlaying(title, artist) {
-    const t = cleanLine(title, 200);
-    const a = cleanLine(artist, 200);
-    if (t === this.nowPlaying.title && a === this.nowPlaying.artist) return false;
-    this.nowPlaying = { title: t, artist: a };
-    const key = songKey(a, t);
+  /** The song now playing (cleaned): the request playing until now is played, a waiting one for it plays. */
+  markNowPlaying(title, artist) {
+    const key = songKey(artist, title);
     for (const r of this.requests.values()) {
       if (r.mark === 'now') r.mark = 'played';
-      if (t && r.mark === '' && (r.key === key || (songKey('', t) === songKey('', r.text) && !r.artist))) r.mark = 'now';
+      if (title && r.mark === '' && (r.key === key || (songKey('', title) === songKey('', r.text) && !r.artist))) r.mark = 'now';
     }
     this.touch();
-    return true;
+  }
+
+  // ---- album copies --------------------------------------------------------------------------------
+
+  noteAlbumCopy(file) {
+    this.album.push(file);
+  }
+
+  /** Forget the album copies and hand back their paths (the caller deletes the files). */
+  takeAlbum() {
+    const files = this.album;
+    this.album = [];
+    this.touch();
+    return files;
   }
 
   // ---- settings and profiles ----------------------------------------------------------------------
@@ -897,7 +906,6 @@ export class Wall {
       voteSummary: v ? v.options.map((o) => `${o.label} ${o.votes}`).join(' · ') : '',
       guestLooks: GUEST_LOOKS, guestLookActive: this.guestLook,
       guestBgStatus: `Guests see the ${GUEST_LOOKS.find((l) => l.id === this.guestLook)?.name ?? 'TAVRO'} look.`,
-      nowPlaying: this.nowPlaying,
       ...extra.tail,
     };
   }

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { startTestWall, call, joinGuest, as } from './helpers.js';
 
 // Everything a booth poll shows, without the parts that move with the clock.
-const snapshot = (w) => JSON.stringify({ ...w.wall.snapshot(), featured: null });
+const snapshot = (w) => JSON.stringify({ ...w.wall.snapshot(), ...w.items.snapshot(), featured: null });
 
 test('bad requests get a 4xx with an error text and change nothing', async (t) => {
   const w = await startTestWall();

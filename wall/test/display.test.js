@@ -162,8 +162,7 @@ test('a script job goes out in exactly one display body; musicVerify is last and
   const two = await display(w);
   assert.equal(JSON.parse(two).gameVdj, undefined);
   assert.equal(await display(w), two);
-  w.wall.musicVerify = { id: 'm1', deck: 3 };
-  w.wall.touch();
+  w.askMusicVerify('m1', 3);
   const body = await display(w);
   assert.match(body, /,"musicVerify":\{"id":"m1","deck":3\}\}$/);
   await call(w.base, 'POST', '/api/music-verify', { id: 'm1', ok: true, filepath: '/x.mp3', title: 'X' });
@@ -200,4 +199,28 @@ test('settings: the plug-in body is taken, wrong types change nothing, display e
   assert.deepEqual(s2.colors.photo, [1, 2, 255]);
   assert.deepEqual(s2.colors.shoutout, [255, 122, 24]);
   assert.equal(s2.opacity, 0.55);
+});
+
+test('building the display body only reads: the featured post moves on in the wall, not in the builder', async () => {
+  const { Wall } = await import('../server/wall.js');
+  const { PluginItems } = await import('../server/plugin-items.js');
+  const { buildDisplay } = await import('../server/display.js');
+  const { createGames } = await import('../server/games/index.js');
+  let now = 1_000_000;
+  const wall = new Wall({ now: () => now });
+  const items = new PluginItems({ wall });
+  const games = createGames({});
+  wall.applySettingsBody({ duration: 5 });
+  const a = wall.boothPost({ text: 'first' }, '');
+  const b = wall.boothPost({ text: 'second' }, '');
+  now += 6000; // the first post's hold time is over
+  const build = () => buildDisplay(wall, games, items, { now, joinUrl: '', port: 8787, vdjJob: '' });
+  const before = [JSON.stringify(wall.snapshot()), wall.version];
+  const one = build();
+  const two = build();
+  assert.deepEqual([JSON.stringify(wall.snapshot()), wall.version], before, 'building changed nothing');
+  assert.equal(one.body, two.body);
+  assert.equal(JSON.parse(one.body).featuredId, a, 'the builder shows the wall as it stands');
+  assert.equal(wall.advance(), true);
+  assert.equal(JSON.parse(build().body).featuredId, b);
 });

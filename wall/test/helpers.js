@@ -18,6 +18,9 @@ export async function startTestWall(opts = {}) {
     dataDir, port: 0, host: '127.0.0.1', log: () => {},
     ...(opts.peer ? { peerOf: () => opts.peer } : {}),
     ...(opts.now ? { now: opts.now } : {}),
+    ...(opts.createGames ? { createGames: opts.createGames } : {}),
+    ...(opts.eventLimits ? { eventLimits: opts.eventLimits } : {}),
+    ...(opts.webDir ? { webDir: opts.webDir } : {}),
   });
   w.wall.settings.mediaDir = path.join(home, 'album');
   const base = `http://127.0.0.1:${w.port}`;
@@ -98,7 +101,7 @@ export function rawCall(port, method, p, { headers = {}, body } = {}) {
     const req = http.request({ host: '127.0.0.1', port, method, path: p, headers, timeout: 5000 }, (res) => {
       const chunks = [];
       res.on('data', (c) => chunks.push(c));
-      res.on('end', () => resolve({ status: res.statusCode, text: Buffer.concat(chunks).toString() }));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, text: Buffer.concat(chunks).toString() }));
     });
     req.on('timeout', () => req.destroy(new Error('timeout')));
     req.on('error', reject);

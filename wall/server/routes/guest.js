@@ -1,0 +1,77 @@
+// Guests' phones: join, the page's state, posts, requests, reactions, votes and the venue login.
+import { Guard } from '../guard.js';
+import { MB } from '../route-table.js';
+import { HttpError } from '../wall.js';
+
+const ANY = { local: false };
+
+/** The page's view of the running game: {kind, active, rev} or null, recomputed only when rev changes. */
+function gameSummary(app) {
+  let seen = { rev: NaN, game: null };
+  return () => {
+    const rev = app.games.rev();
+    if (rev !== seen.rev) {
+      const k = app.games.stateKeys(app.now());
+      const kind = typeof k.game?.kind === 'string' ? k.game.kind : '';
+      seen = { rev, game: kind ? { kind, active: !!k.gameActive, rev } : null };
+    }
+    return seen.game;
+  };
+}
+
+export function registerGuestRoutes(routes, app) {
+  const { wall, guard } = app;
+  const game = gameSummary(app);
+
+  /** A post or request: a retry of an earlier one answers it again; else the limits apply. */
+  const posting = (fn) => async (ctx) => {
+    const g = guard.guestOf(ctx);
+    wall.requireCanPost(g, ctx.addr);
+    const again = wall.repeatOf(g, ctx.body);
+    if (again) return { ok: true, ...again };
+    guard.limit(`post:${g.gid}`, 6, 60_000);
+    guard.limitAddr(ctx.addr, 'post', 20, 60_000);
+    const r = await fn(g, ctx);
+    await app.save();
+    return { ok: true, ...r };
+  };
+
+  routes.post('/api/guest/join', async (ctx) => {
+    guard.limitAddr(ctx.addr, 'join', 30, 60_000);
+    const r = wall.join(Guard.header(ctx) ?? '', ctx.body, ctx.addr);
+    await app.save();
+    return { ok: true, ...r };
+  }, ANY);
+  // Without an id the page gets the public part (what is open, the rules, the look) to show before joining.
+  routes.get('/api/guest/state', (ctx) => {
+    const g = Guard.header(ctx) === undefined ? null : guard.guestOf(ctx);
+    return { ...wall.guestState(g, ctx.addr), game: game(), lang: wall.settings.lang };
+  }, ANY);
+  routes.post('/api/guest/post', posting(async (g, ctx) => {
+    const b = ctx.body;
+    let photo = '';
+    if (b.photo !== undefined && b.photo !== null && b.photo !== '') {
+      if (!wall.settings.allowPhotos) throw new HttpError(403, 'Photos are closed right now.');
+      photo = await app.storePhoto(b.photo, 5 * MB, 4096);
+    }
+    return wall.guestPost(g, ctx.addr, b, photo);
+  }), { local: false, limit: 8 * MB });
+  routes.post('/api/guest/request', posting((g, ctx) => wall.guestRequest(g, ctx.addr, ctx.body)), ANY);
+  /** A reaction or a vote: so many a minute per guest, stored before the answer. */
+  const perMinute = (kind, max, fn) => async (ctx) => {
+    const g = guard.guestOf(ctx);
+    guard.limit(`${kind}:${g.gid}`, max, 60_000);
+    fn(g, ctx);
+    await app.save();
+    return { ok: true };
+  };
+  routes.post('/api/guest/react', perMinute('react', 30, (g, ctx) => wall.react(g, ctx.addr, ctx.body)), ANY);
+  routes.post('/api/guest/vote', perMinute('vote', 10, (g, ctx) => wall.castVote(g, ctx.addr, ctx.body)), ANY);
+  routes.post('/api/guest/venue-login', async (ctx) => {
+    const g = guard.guestOf(ctx);
+    guard.limit(`pin@${ctx.addr}`, 10, 10 * 60_000, 'Too many tries. Ask the manager and wait a few minutes.');
+    wall.venueLogin(g, ctx.body.pin);
+    await app.save();
+    return { ok: true };
+  }, ANY);
+}
