@@ -64,6 +64,9 @@ struct MacRowMenu {
   QString inkKind;
 };
 
+// Menu items of the given acts, in order.
+QList<MacMenuItem> MacMenuItems(const QStringList& acts);
+
 // How a settings control shows the value of its server key.
 enum class MacSettingKind {
   Check,         // a booth button or check box: on when the value is true
@@ -408,7 +411,8 @@ class MacBoothController : public QObject {
   QLineEdit* _brandUrl = nullptr;
   QComboBox* _guestLooks = nullptr;
   QLabel *_guestLookStatus = nullptr, *_logoStatus = nullptr, *_albumPath = nullptr;
-  QWidget *_guestPerm = nullptr, *_guestTips = nullptr, *_guestAlbum = nullptr, *_connNet = nullptr, *_connLive = nullptr;
+  QWidget *_guestPerm = nullptr, *_guestTips = nullptr, *_guestAlbum = nullptr, *_connNet = nullptr,
+          *_connLive = nullptr;
   QLabel *_netLine = nullptr, *_joinLine = nullptr, *_wifiLine = nullptr, *_addrLine = nullptr, *_portLine = nullptr;
   QLabel *_inetLine = nullptr, *_fireLine = nullptr;
   QLineEdit* _netPort = nullptr;
@@ -423,7 +427,6 @@ class MacBoothController : public QObject {
   QWidget* _nodeBar = nullptr;
   QLabel* _nodePct = nullptr;
   QPlainTextEdit* _infoBody = nullptr;
-
 
   // ======================================================================================
   // Server link and moderation (link/): the operations and state of that area.

@@ -50,7 +50,7 @@ void MacBoothController::postQuiz(const QJsonObject& body, const QString& waitin
         }
         if (!_quizStatus) return;
         const QString error = reply ? MacStr(reply->value(QStringLiteral("error"))) : QString();
-        _quizStatus->setText(!error.isEmpty() ? error
+        _quizStatus->setText(!error.isEmpty()  ? error
                              : !fail.isEmpty() ? fail
                                                : QStringLiteral("The wall did not answer."));
       });

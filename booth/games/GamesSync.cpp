@@ -179,52 +179,44 @@ void MacBoothController::gameRowSelected(const QString& table, const MacRow& row
 
 void MacBoothController::addGameRowMenus() {
   const QString sent = QStringLiteral("Sent.");
-  auto acts = [](std::initializer_list<const char*> names) {
-    QList<MacMenuItem> items;
-    for (const char* n : names) items << MacMenuItem {QString::fromLatin1(n), {}, {}};
-    return items;
-  };
   auto is = [](const MacMenuItem& item, const char* act) { return item.act == QLatin1String(act); };
+  auto fixed = [](const QStringList& acts) { return [acts](const MacRow&) { return MacMenuItems(acts); }; };
 
   // Quiz players and teams (their tables carry the menus too, whatever the rows' kind).
-  const MacRowMenu quizPlayer {
-      [this, acts](const MacRow&) {
-        QList<MacMenuItem> items = acts({"Kick"});
-        if (popValue(QStringLiteral("gameMode"), QStringLiteral("singles")) != QLatin1String("teams")) return items;
-        items << MacMenuItem {QStringLiteral("Off team"), {}, {}};
-        const QVector<MacRow> teams = _rows.value(QStringLiteral("quizt"));
-        for (int i = 0; i < teams.size() && i < 16; ++i) {
-          const MacRow& team = teams.at(i);
-          QString teamName = !team.who.isEmpty() ? team.who : team.title;
-          if (teamName.isEmpty()) teamName = MacPhrase(MacAppliedLang(), QStringLiteral("team"));
-          items << MacMenuItem {QStringLiteral("Add to"), teamName, {{QStringLiteral("teamId"), team.rid}}};
-        }
-        return items;
-      },
-      [this, sent, is](const MacMenuItem& item, const MacRow& row) {
-        if (is(item, "Kick"))
-          postQuiz({{"action", "kick-player"}, {"voter", row.rid}}, sent, QStringLiteral("Could not kick that player."),
-                   nullptr);
-        else if (is(item, "Off team"))
-          postQuiz({{"action", "unassign-team"}, {"voter", row.rid}}, sent,
-                   QStringLiteral("Could not take that player off the team."), nullptr);
-        else if (is(item, "Add to"))
-          postQuiz({{"action", "assign-team"},
-                    {"voter", row.rid},
-                    {"teamId", item.extra.value(QStringLiteral("teamId")).toString()}},
-                   sent, QStringLiteral("Could not add that player."), nullptr);
-      },
-      QStringLiteral("quizplayer")};
-  const MacRowMenu quizTeam {[acts](const MacRow&) { return acts({"Rename", "Delete team"}); },
-                             [this, sent, is](const MacMenuItem& item, const MacRow& row) {
-                               if (is(item, "Delete team"))
-                                 postQuiz({{"action", "delete-team"}, {"teamId", row.rid}}, sent,
-                                          QStringLiteral("Could not delete that team."), nullptr);
-                               else if (is(item, "Rename"))
-                                 renameQuizTeam(row.rid, row.who);
-                             },
-                             QStringLiteral("quizteam")};
-  const MacRowMenu none {[](const MacRow&) { return QList<MacMenuItem>(); }, nullptr, {}};
+  auto playerItems = [this](const MacRow&) {
+    QList<MacMenuItem> items = MacMenuItems({QStringLiteral("Kick")});
+    if (popValue(QStringLiteral("gameMode"), QStringLiteral("singles")) != QLatin1String("teams")) return items;
+    items << MacMenuItem {QStringLiteral("Off team"), {}, {}};
+    const QVector<MacRow> teams = _rows.value(QStringLiteral("quizt"));
+    for (int i = 0; i < teams.size() && i < 16; ++i) {
+      const MacRow& team = teams.at(i);
+      QString teamName = !team.who.isEmpty() ? team.who : team.title;
+      if (teamName.isEmpty()) teamName = MacPhrase(MacAppliedLang(), QStringLiteral("team"));
+      items << MacMenuItem {QStringLiteral("Add to"), teamName, {{QStringLiteral("teamId"), team.rid}}};
+    }
+    return items;
+  };
+  auto playerRun = [this, sent, is](const MacMenuItem& item, const MacRow& row) {
+    if (is(item, "Kick"))
+      postQuiz({{"action", "kick-player"}, {"voter", row.rid}}, sent, QStringLiteral("Could not kick that player."),
+               nullptr);
+    else if (is(item, "Off team"))
+      postQuiz({{"action", "unassign-team"}, {"voter", row.rid}}, sent,
+               QStringLiteral("Could not take that player off the team."), nullptr);
+    else if (is(item, "Add to"))
+      postQuiz({{"action", "assign-team"}, {"voter", row.rid}, {"teamId", item.extra.value("teamId").toString()}}, sent,
+               QStringLiteral("Could not add that player."), nullptr);
+  };
+  auto teamRun = [this, sent, is](const MacMenuItem& item, const MacRow& row) {
+    if (is(item, "Delete team"))
+      postQuiz({{"action", "delete-team"}, {"teamId", row.rid}}, sent, QStringLiteral("Could not delete that team."),
+               nullptr);
+    else if (is(item, "Rename"))
+      renameQuizTeam(row.rid, row.who);
+  };
+  const MacRowMenu quizPlayer {playerItems, playerRun, QStringLiteral("quizplayer")};
+  const MacRowMenu quizTeam {fixed({"Rename", "Delete team"}), teamRun, QStringLiteral("quizteam")};
+  const MacRowMenu none {fixed({}), nullptr, {}};
   addRowMenu(QStringLiteral("quizq"), none);
   addRowMenu(QStringLiteral("quizhead"), none);
   addRowMenu(QStringLiteral("quizp"), quizPlayer);
@@ -234,42 +226,33 @@ void MacBoothController::addGameRowMenus() {
 
   // Music bingo: people and teams; songs, rounds and played songs have no menu.
   for (const char* k : {"musicSong", "musicRound", "musicPlayed"}) addRowMenu(QString::fromLatin1(k), none);
-  addRowMenu(QStringLiteral("musicPerson"),
-             {[acts](const MacRow&) { return acts({"Kick", "Unassign team"}); },
-              [this, sent, is](const MacMenuItem& item, const MacRow& row) {
-                if (is(item, "Kick"))
-                  postGame({{"action", "kick-player"}, {"voter", row.rid}}, sent);
-                else if (is(item, "Unassign team"))
-                  postGame({{"action", "unassign-team"}, {"voter", row.rid}}, sent);
-              },
-              {}});
-  addRowMenu(QStringLiteral("musicTeam"),
-             {[acts](const MacRow&) { return acts({"Rename team", "Delete team"}); },
-              [this, sent, is](const MacMenuItem& item, const MacRow& row) {
-                if (is(item, "Rename team"))
-                  postGame({{"action", "rename-team"},
-                            {"teamId", row.rid},
-                            {"name", fieldText(QStringLiteral("musicTeamName"))}},
-                           sent);
-                else if (is(item, "Delete team"))
-                  postGame({{"action", "delete-team"}, {"teamId", row.rid}}, sent);
-              },
-              {}});
+  auto personRun = [this, sent, is](const MacMenuItem& item, const MacRow& row) {
+    if (is(item, "Kick"))
+      postGame({{"action", "kick-player"}, {"voter", row.rid}}, sent);
+    else if (is(item, "Unassign team"))
+      postGame({{"action", "unassign-team"}, {"voter", row.rid}}, sent);
+  };
+  auto musicTeamRun = [this, sent, is](const MacMenuItem& item, const MacRow& row) {
+    if (is(item, "Rename team"))
+      postGame({{"action", "rename-team"}, {"teamId", row.rid}, {"name", fieldText(QStringLiteral("musicTeamName"))}},
+               sent);
+    else if (is(item, "Delete team"))
+      postGame({{"action", "delete-team"}, {"teamId", row.rid}}, sent);
+  };
+  addRowMenu(QStringLiteral("musicPerson"), {fixed({"Kick", "Unassign team"}), personRun, {}});
+  addRowMenu(QStringLiteral("musicTeam"), {fixed({"Rename team", "Delete team"}), musicTeamRun, {}});
 
   // Race runners: a winner picked on the screen can be confirmed.
-  addRowMenu(QStringLiteral("runner"),
-             {[acts](const MacRow& row) {
-                QList<MacMenuItem> items = acts({"Remove"});
-                if (row.horseWin) items << MacMenuItem {QStringLiteral("Confirm"), {}, {}};
-                return items;
-              },
-              [this, sent, is](const MacMenuItem& item, const MacRow& row) {
-                if (is(item, "Remove"))
-                  postGame({{"action", "remove-runner"}, {"voter", row.rid}}, sent);
-                else if (is(item, "Confirm") && row.horseWin)
-                  postGame({{"action", "confirm-winner"}, {"voter", row.rid}}, sent);
-                else if (is(item, "Confirm") && _gameStatus)
-                  _gameStatus->setText(QStringLiteral("Pick a winner to confirm."));
-              },
-              {}});
+  auto runnerItems = [](const MacRow& row) {
+    return MacMenuItems(row.horseWin ? QStringList {"Remove", "Confirm"} : QStringList {"Remove"});
+  };
+  auto runnerRun = [this, sent, is](const MacMenuItem& item, const MacRow& row) {
+    if (is(item, "Remove"))
+      postGame({{"action", "remove-runner"}, {"voter", row.rid}}, sent);
+    else if (is(item, "Confirm") && row.horseWin)
+      postGame({{"action", "confirm-winner"}, {"voter", row.rid}}, sent);
+    else if (is(item, "Confirm") && _gameStatus)
+      _gameStatus->setText(QStringLiteral("Pick a winner to confirm."));
+  };
+  addRowMenu(QStringLiteral("runner"), {runnerItems, runnerRun, {}});
 }

@@ -29,8 +29,8 @@ class MacMenuInkStyle : public QProxyStyle {
         const QColor ink = a->property("macInk").value<QColor>();
         if (a->text() != item->text || !ink.isValid()) continue;
         QStyleOptionMenuItem inked(*item);
-        for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText,
-                                         QPalette::HighlightedText})
+        for (QPalette::ColorRole role :
+             {QPalette::Text, QPalette::ButtonText, QPalette::WindowText, QPalette::HighlightedText})
           inked.palette.setColor(role, ink);
         QProxyStyle::drawControl(element, &inked, painter, widget);
         return;
@@ -41,11 +41,11 @@ class MacMenuInkStyle : public QProxyStyle {
 };
 
 QColor InkOf(const QString& act, const QString& kind) {
-  static const QStringList kGreen = {QStringLiteral("Approve and show"), QStringLiteral("Mark played"),
+  static const QStringList kGreen = {QStringLiteral("Approve and show"),  QStringLiteral("Mark played"),
                                      QStringLiteral("Added to playlist"), QStringLiteral("Restore"),
-                                     QStringLiteral("Unblock"), QStringLiteral("Confirm")};
-  static const QStringList kRose = {QStringLiteral("Reject"), QStringLiteral("Refuse"), QStringLiteral("Remove"),
-                                    QStringLiteral("Clear"), QStringLiteral("Block guest"), QStringLiteral("Block")};
+                                     QStringLiteral("Unblock"),           QStringLiteral("Confirm")};
+  static const QStringList kRose = {QStringLiteral("Reject"), QStringLiteral("Refuse"),      QStringLiteral("Remove"),
+                                    QStringLiteral("Clear"),  QStringLiteral("Block guest"), QStringLiteral("Block")};
   if (kGreen.contains(act)) return MacRgb(52, 211, 153);
   if (kRose.contains(act)) return MacRgb(251, 113, 133);
   if ((act == QLatin1String("Kick") && kind == QLatin1String("quizplayer")) ||
@@ -84,8 +84,8 @@ void MacBoothController::menuNeedsUpdate(QMenu* menu) {
     QPalette pal = menu->palette();
     for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
       pal.setColor(role, MacRgb(40, 40, 52));
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
-                                     QPalette::HighlightedText})
+    for (QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
       pal.setColor(role, MacTextWhite());
     pal.setColor(QPalette::Highlight, MacRgb(66, 66, 84));
     menu->setPalette(pal);
@@ -104,15 +104,13 @@ void MacBoothController::menuNeedsUpdate(QMenu* menu) {
   const QString lang = MacAppliedLang();
 
   // The table's own menu, else the menu of the row's kind, else the default.
-  const QString key = _rowMenus.contains(name)       ? name
-                      : _rowMenus.contains(row.kind) ? row.kind
-                                                     : QString();
+  const QString key = _rowMenus.contains(name) ? name : _rowMenus.contains(row.kind) ? row.kind : QString();
   const MacRowMenu rowMenu = _rowMenus.value(key);
   if (!rowMenu.items) return;
   const QString inkKind = rowMenu.inkKind.isEmpty() ? row.kind : rowMenu.inkKind;
   for (const MacMenuItem& item : rowMenu.items(row)) {
-    const QString title = item.suffix.isEmpty() ? MacPhrase(lang, item.act)
-                                                : MacPhrase(lang, item.act + QLatin1Char(' ')) + item.suffix;
+    const QString title =
+        item.suffix.isEmpty() ? MacPhrase(lang, item.act) : MacPhrase(lang, item.act + QLatin1Char(' ')) + item.suffix;
     AddItem(menu, title, item.act, inkKind,
             QVariantMap {{QStringLiteral("menu"), key},
                          {QStringLiteral("act"), item.act},
@@ -120,6 +118,12 @@ void MacBoothController::menuNeedsUpdate(QMenu* menu) {
                          {QStringLiteral("extra"), item.extra},
                          {QStringLiteral("row"), QVariant::fromValue(row)}});
   }
+}
+
+QList<MacMenuItem> MacMenuItems(const QStringList& acts) {
+  QList<MacMenuItem> items;
+  for (const QString& act : acts) items << MacMenuItem {act, {}, {}};
+  return items;
 }
 
 void MacBoothController::addRowMenu(const QString& key, const MacRowMenu& menu) { _rowMenus.insert(key, menu); }
@@ -131,9 +135,10 @@ void MacBoothController::menuAct(QAction* item) {
   if (!rowValue.canConvert<MacRow>()) return;
   const MacRowMenu menu = _rowMenus.value(payload.value(QStringLiteral("menu")).toString());
   if (!menu.run) return;
-  menu.run(MacMenuItem {payload.value(QStringLiteral("act")).toString(), payload.value(QStringLiteral("suffix")).toString(),
-                        payload.value(QStringLiteral("extra")).toMap()},
-           rowValue.value<MacRow>());
+  menu.run(
+      MacMenuItem {payload.value(QStringLiteral("act")).toString(), payload.value(QStringLiteral("suffix")).toString(),
+                   payload.value(QStringLiteral("extra")).toMap()},
+      rowValue.value<MacRow>());
 }
 
 void MacBoothController::addQueueRowMenus() {
@@ -192,16 +197,16 @@ void MacBoothController::addQueueRowMenus() {
                            const int at = shown.indexOf(QStringLiteral("Block guest"));
                            shown.insert(at >= 0 ? at : shown.size(), QStringLiteral("View photo"));
                          }
-                         QList<MacMenuItem> items;
-                         for (const QString& act : shown) items << MacMenuItem {act, {}, {}};
-                         return items;
+                         return MacMenuItems(shown);
                        },
-                       run, {}};
+                       run,
+                       {}};
   };
   const QStringList posts = {"Approve and show", "Reject", "Block guest"};
   addRowMenu(QString(), fixed(posts, false));
   addRowMenu(QStringLiteral("msg"), fixed(posts, true));
-  addRowMenu(QStringLiteral("req"), fixed({"Search in VirtualDJ", "Mark played", "Refuse", "Clear", "Block guest"}, false));
+  addRowMenu(QStringLiteral("req"),
+             fixed({"Search in VirtualDJ", "Mark played", "Refuse", "Clear", "Block guest"}, false));
   addRowMenu(QStringLiteral("live"), fixed({"Show again", "Remove", "Block guest"}, true));
   addRowMenu(QStringLiteral("rej"), fixed({"Restore", "Block guest", "Unblock"}, true));
   addRowMenu(QStringLiteral("client"), fixed({"Block", "Unblock"}, false));
@@ -210,9 +215,10 @@ void MacBoothController::addQueueRowMenus() {
   // The couple's lists: the banned list has nothing to mark played.
   const MacRowMenu must = fixed({"Search in VirtualDJ", "Mark played", "Added to playlist", "Remove"}, false);
   const MacRowMenu ban = fixed({"Search in VirtualDJ", "Added to playlist", "Remove"}, false);
-  addRowMenu(QStringLiteral("couple"),
-             MacRowMenu {[this, must, ban](const MacRow& row) {
-                           return _spotList == QLatin1String("ban") ? ban.items(row) : must.items(row);
-                         },
-                         run, {}});
+  addRowMenu(QStringLiteral("couple"), MacRowMenu {[this, must, ban](const MacRow& row) {
+                                                     return _spotList == QLatin1String("ban") ? ban.items(row)
+                                                                                              : must.items(row);
+                                                   },
+                                                   run,
+                                                   {}});
 }

@@ -133,9 +133,9 @@ void MacBoothController::syncSettingsFromState(const QJsonObject& state) {
   const QString lanIp = MacText(MacObj(state, "guestReach"), "lanIp");
   if ((!lanIp.isEmpty() || net.contains(QStringLiteral("port"))) && _netLine) {
     const QString port = MacStr(net.value(QStringLiteral("port")));
-    MacSetLabel(_netLine, QStringLiteral("Address: %1    Port: %2")
-                              .arg(lanIp.isEmpty() ? QStringLiteral("—") : lanIp,
-                                   port.isEmpty() ? QStringLiteral("—") : port));
+    MacSetLabel(_netLine,
+                QStringLiteral("Address: %1    Port: %2")
+                    .arg(lanIp.isEmpty() ? QStringLiteral("—") : lanIp, port.isEmpty() ? QStringLiteral("—") : port));
   }
 
   // The server's settings, into the bound controls and the yes/no pairs.

@@ -2,6 +2,8 @@
 // follow-up requests, the reply rules of a request, and the window title.
 #include "LinkSupport.h"
 
+#include <QAbstractButton>
+
 #include <QLabel>
 
 using namespace linktest;
@@ -14,7 +16,15 @@ QJsonObject Item(const QString& id, const QString& name = QStringLiteral("Ann"))
 
 }  // namespace
 
-class Poll : public LinkTest {};
+class Poll : public LinkTest {
+ protected:
+  // Clicks a button of the real booth window, found by its identifier.
+  void Tap(const char* ident) {
+    auto* b = qobject_cast<QAbstractButton*>(MacBoothController::findId(ident, booth->contentRoot()));
+    ASSERT_NE(b, nullptr) << ident;
+    b->click();
+  }
+};
 
 TEST_F(Poll, MissesSayStartingThenNotAnsweringAndAnAnswerShowsTheCounts) {
   wall.script("/api/state", Scripted {.drop = true});
@@ -198,10 +208,13 @@ TEST_F(Poll, TitleCountsWaitingPostsAndKeepsTheNewPostMarkUntilNothingWaits) {
   Build();
   EXPECT_EQ(booth->property("macTitle").toString(), QStringLiteral("Tavro Moderator  •  3 waiting"));
 
-  booth->_reqSilent = true;
+  // The Requests page's "silent" pair takes the requests out of the count.
+  Tap("local.reqSilent|yes");
+  EXPECT_TRUE(booth->_reqSilent);
   booth->refreshTitle();
   EXPECT_EQ(booth->property("macTitle").toString(), QStringLiteral("Tavro Moderator  •  2 waiting"));
-  booth->_reqSilent = false;
+  Tap("local.reqSilent|no");
+  EXPECT_FALSE(booth->_reqSilent);
   booth->refreshTitle();
 
   state.insert("pending", QJsonArray {Item("a"), Item("b"), Item("c")});
@@ -226,11 +239,13 @@ TEST_F(Poll, NewRequestsMarkOnlyWithAlertsAndNotifications) {
   PollOnce();
   EXPECT_FALSE(booth->_alertOn);
   booth->_notifyNew = true;
-  booth->_reqAlerts = false;
+  Tap("local.reqAlerts|no");
+  EXPECT_FALSE(booth->_reqAlerts);
   wall.json("/api/state", {{"requests", QJsonArray {Item("r1"), Item("r2"), Item("r3")}}});
   PollOnce();
   EXPECT_FALSE(booth->_alertOn);
-  booth->_reqAlerts = true;
+  Tap("local.reqAlerts|yes");
+  EXPECT_TRUE(booth->_reqAlerts);
   wall.json("/api/state", {{"requests", QJsonArray {Item("r1"), Item("r2"), Item("r3"), Item("r4")}}});
   PollOnce();
   EXPECT_TRUE(booth->_alertOn);
