@@ -4,6 +4,22 @@
 // looks, blocked guests, network mode). Nothing written here is posted back:
 // the controls are written with their signals blocked and under `_applying`,
 // and a control the DJ is using is left alone.
+//
+// Bound today: `typedRequests` (the Requests page's "Library Only Search",
+// inverse), `twitchSafeCheck` (the Twitch page's check), `lang` (the language
+// pop-up). The Settings pages bind theirs as they build them, in this order:
+//   _theme       "theme"            PopTitle
+//   _textSize    "tvTextScale"      Slider, once
+//   _duration    "duration"         Slider, once
+//   _hotNeed     "hotNeed"          Slider, once
+//   _hotWindow   "hotWindowSec"     Slider, once
+//   _qrHide      "qrCaptionHidden"  Check, once, missing clears
+//   _tip1.._tip3 "tipLinks"         ListEntry 0..2, once
+//   _opacity     "opacity"          Percent, once
+//   _albumPath   "mediaDir"         Field
+//   _brandUrl    "brandUrl"         Field, missing clears
+// The labels beside the sliders, the fire labels, the colour wells and the TV
+// profiles are repainted below after the once-bindings.
 #include "booth/BoothCommon.h"
 #include "booth/BoothMirror.h"
 #include "booth/MacBoothController.h"
@@ -108,14 +124,7 @@ void MacBoothController::bindSetting(QWidget* control, const QString& key, MacSe
                                      bool missingClears, int index) {
   if (!control || key.isEmpty()) return;
   control->setProperty("tavroSettingKey", key);
-  MacSettingBinding b;
-  b.key = key;
-  b.kind = kind;
-  b.control = control;
-  b.once = once;
-  b.missingClears = missingClears;
-  b.index = index;
-  _settingBindings << b;
+  _settingBindings << MacSettingBinding {key, kind, control, once, missingClears, index};
 }
 
 QStringList MacBoothController::boundSettingKeys() const {

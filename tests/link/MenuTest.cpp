@@ -134,9 +134,7 @@ TEST_F(Menus, ItemsCarryTheirInk) {
 }
 
 TEST_F(Menus, TheBannedListHasNoMarkPlayed) {
-  MacBtn ban;
-  ban.setObjectName("ban");
-  booth->spotTab(&ban);
+  ASSERT_TRUE(Tap("ban"));
   QMenu* menu = Open("couple", J(R"({"id":"c1"})"));
   EXPECT_EQ(Titles(menu), (QStringList {"Search in VirtualDJ", "Added to playlist", "Remove"}));
 }

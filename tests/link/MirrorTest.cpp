@@ -61,10 +61,9 @@ QJsonObject FullState() {
 
 class Mirror : public LinkTest {
  protected:
-  // A control of the real booth window, found by its identifier.
   template <typename T>
   T* Control(const QString& ident) {
-    return qobject_cast<T*>(MacBoothController::findId(ident, booth->contentRoot()));
+    return qobject_cast<T*>(Find(ident));
   }
 };
 
@@ -130,9 +129,7 @@ TEST_F(Mirror, WithoutNightTheWallIsOnAndHoldOffWhileLockIsUntouched) {
 TEST_F(Mirror, TheSpotifyListInViewDecidesTheCoupleRows) {
   wall.json("/api/state", FullState());
   Build();
-  MacBtn ban;
-  ban.setObjectName("ban");
-  booth->spotTab(&ban);
+  ASSERT_TRUE(Tap("ban"));
   PollOnce();
   ASSERT_EQ(booth->_rows.value("couple").size(), 1);
   EXPECT_EQ(booth->_rows.value("couple").at(0).rid, QStringLiteral("c3"));
@@ -280,7 +277,7 @@ TEST_F(Mirror, EveryBoundSettingShowsTheServerValueWithoutEcho) {
   Build();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    QWidget* control = MacBoothController::findId(c.ident, booth->contentRoot());
+    QWidget* control = Find(c.ident);
     ASSERT_NE(control, nullptr);
     for (const auto& [value, expected] : {std::pair {c.a, c.shownA}, std::pair {c.b, c.shownB}}) {
       wall.json("/api/state", QJsonObject {{"settings", QJsonObject {{c.key, value}}}});

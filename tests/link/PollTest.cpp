@@ -2,8 +2,6 @@
 // follow-up requests, the reply rules of a request, and the window title.
 #include "LinkSupport.h"
 
-#include <QAbstractButton>
-
 #include <QLabel>
 
 using namespace linktest;
@@ -16,15 +14,7 @@ QJsonObject Item(const QString& id, const QString& name = QStringLiteral("Ann"))
 
 }  // namespace
 
-class Poll : public LinkTest {
- protected:
-  // Clicks a button of the real booth window, found by its identifier.
-  void Tap(const char* ident) {
-    auto* b = qobject_cast<QAbstractButton*>(MacBoothController::findId(ident, booth->contentRoot()));
-    ASSERT_NE(b, nullptr) << ident;
-    b->click();
-  }
-};
+class Poll : public LinkTest {};
 
 TEST_F(Poll, MissesSayStartingThenNotAnsweringAndAnAnswerShowsTheCounts) {
   wall.script("/api/state", Scripted {.drop = true});
@@ -209,11 +199,11 @@ TEST_F(Poll, TitleCountsWaitingPostsAndKeepsTheNewPostMarkUntilNothingWaits) {
   EXPECT_EQ(booth->property("macTitle").toString(), QStringLiteral("Tavro Moderator  •  3 waiting"));
 
   // The Requests page's "silent" pair takes the requests out of the count.
-  Tap("local.reqSilent|yes");
+  ASSERT_TRUE(Tap("local.reqSilent|yes"));
   EXPECT_TRUE(booth->_reqSilent);
   booth->refreshTitle();
   EXPECT_EQ(booth->property("macTitle").toString(), QStringLiteral("Tavro Moderator  •  2 waiting"));
-  Tap("local.reqSilent|no");
+  ASSERT_TRUE(Tap("local.reqSilent|no"));
   EXPECT_FALSE(booth->_reqSilent);
   booth->refreshTitle();
 
@@ -239,12 +229,12 @@ TEST_F(Poll, NewRequestsMarkOnlyWithAlertsAndNotifications) {
   PollOnce();
   EXPECT_FALSE(booth->_alertOn);
   booth->_notifyNew = true;
-  Tap("local.reqAlerts|no");
+  ASSERT_TRUE(Tap("local.reqAlerts|no"));
   EXPECT_FALSE(booth->_reqAlerts);
   wall.json("/api/state", {{"requests", QJsonArray {Item("r1"), Item("r2"), Item("r3")}}});
   PollOnce();
   EXPECT_FALSE(booth->_alertOn);
-  Tap("local.reqAlerts|yes");
+  ASSERT_TRUE(Tap("local.reqAlerts|yes"));
   EXPECT_TRUE(booth->_reqAlerts);
   wall.json("/api/state", {{"requests", QJsonArray {Item("r1"), Item("r2"), Item("r3"), Item("r4")}}});
   PollOnce();
