@@ -42,8 +42,6 @@ QWidget* Wrap(QLayout* layout, int left, int top, int right, int bottom) {
 MacBoothController::MacBoothController() {
   _setPage = QStringLiteral("display");
   _page = QStringLiteral("messages");
-  _gameKind = QStringLiteral("quiz");
-  _gamePane = QStringLiteral("play");
   _spotList = QStringLiteral("must");
   _setup = SetupMode();
   _wallOn = true;
@@ -51,10 +49,9 @@ MacBoothController::MacBoothController() {
   _notifyNew = true;
   _netMode = 0;
   _boothZoom = 100;
-  _raffleColours = {QStringLiteral("Gold")};
-  _horseFaces = {QStringLiteral("🐎"), QStringLiteral("🦓"), QStringLiteral("🦄"), QStringLiteral("🐪"),
-                 QStringLiteral("🐘"), QStringLiteral("🦒"), QStringLiteral("🦘"), QStringLiteral("🦙")};
-  _callMode = _evCallMode = QStringLiteral("off");
+  seedGamesState();
+  addQueueRowMenus();
+  addGameRowMenus();
   for (int i = 0; i < 13; ++i) {
     _qrLineA << QString();
     _qrLineB << QString();

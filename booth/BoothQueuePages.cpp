@@ -57,6 +57,8 @@ void MacBoothController::buildRequests() {
   _lockList->setChecked(false);
   _librarySearch = tick(QStringLiteral("Library Only Search"), &MacBoothController::librarySearch);
   _librarySearch->setChecked(true);
+  _librarySearch->setObjectName(QStringLiteral("librarySearch"));
+  bindSetting(_librarySearch, QStringLiteral("typedRequests"), MacSettingKind::CheckInverse, false, true);
   MacTable* req = tableNamed(QStringLiteral("req"));
   _detailReq = field(QStringLiteral("Select a request to read it. Right-click a row to interact."));
   _detailReq->setReadOnly(true);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QSlider>
 #include <cmath>
 
@@ -196,4 +197,67 @@ QWidget* MacBoothController::noteScroll(QPlainTextEdit** out, bool editable) {
 void MacBoothController::reloadTables(const QString& name) {
   for (MacTable* t : _tables)
     if (t->name() == name) t->reload();
+}
+
+// ----- Yes/no pairs ---------------------------------------------------------------------------
+
+QWidget* MacBoothController::check(const QString& caption, const QString& key) {
+  QLabel* text = label(caption);
+  text->setWordWrap(false);
+  MacBtn* yes = localYes(key, false);
+  MacBtn* no = localNo(key, false);
+  yes->setFixedWidth(52);
+  no->setFixedWidth(52);
+  return row({text, yes, no});
+}
+
+MacBtn* MacBoothController::localYes(const QString& key, bool on) {
+  MacBtn* b = button(QStringLiteral("Yes"), &MacBoothController::ynTap);
+  b->setObjectName(key + QStringLiteral("|yes"));
+  b->setOnColor(MacRgb(52, 211, 153));
+  b->setOn(on);
+  _ynButtons << b;
+  return b;
+}
+
+MacBtn* MacBoothController::localNo(const QString& key, bool on) {
+  MacBtn* b = button(QStringLiteral("No"), &MacBoothController::ynTap);
+  b->setObjectName(key + QStringLiteral("|no"));
+  b->setOnColor(MacRgb(251, 113, 133));
+  b->setOn(!on);
+  _ynButtons << b;
+  return b;
+}
+
+void MacBoothController::setYn(const QString& key, bool on) {
+  const QString prefix = key + QLatin1Char('|');
+  for (MacBtn* b : _ynButtons) {
+    if (!b->objectName().startsWith(prefix)) continue;
+    b->setOn(b->objectName().endsWith(QLatin1String("|yes")) ? on : !on);
+  }
+}
+
+void MacBoothController::ynTap(QWidget* sender) {
+  if (_applying || !sender) return;
+  const QString ident = sender->objectName();
+  const int bar = ident.lastIndexOf(QLatin1Char('|'));
+  if (bar <= 0) return;
+  const QString key = ident.left(bar);
+  const bool on = ident.mid(bar + 1) == QLatin1String("yes");
+  setYn(key, on);
+  if (key.startsWith(QLatin1String("local.")) || key.startsWith(QLatin1String("keep."))) {
+    const auto defaults = MacDefaults();
+    if (key == QLatin1String("local.reqAlerts")) {
+      _reqAlerts = on;
+      defaults->setValue(QStringLiteral("tavro.reqAlerts"), on);
+    } else if (key == QLatin1String("local.reqSilent")) {
+      _reqSilent = on;
+      defaults->setValue(QStringLiteral("tavro.reqSilent"), on);
+    } else if (key == QLatin1String("local.notify")) {
+      _notifyNew = on;
+      defaults->setValue(QStringLiteral("tavro.notify"), on);
+    }
+    return;
+  }
+  post(QStringLiteral("/api/settings"), QJsonObject {{key, on}});
 }

@@ -3,12 +3,15 @@
 // all booth state. Its operations live in one source file per area:
 //   BoothPages.cpp       construction, window content, set-up mode, pages, containers, lookup
 //   BoothWindow.cpp      window, hosts, placement, window events, shutdown
-//   BoothWidgets.cpp     widget builders
+//   BoothWidgets.cpp     widget builders (the yes/no pairs among them)
+//   BoothMirror.cpp      helpers the area mirrors share
 //   BoothQueuePages.cpp  Messages, Requests, Live Screen, Tips and Clients pages
 //   BoothPhrases.cpp     language changes
 //   link/                server link, state mirror, tables, moderation, votes, Twitch
-//   games/               the Games tab
-//   settings/            the Settings and Info tabs
+//   games/               the Games tab: its mirror (syncGamesFromState), its row menus
+//                        and its start values; a file for the shared page, one per game
+//   settings/            the Settings and Info tabs: its mirror (syncSettingsFromState)
+//                        over the setting bindings; a file per page
 // The shared state below is declared here for all of them; every member is
 // given its start value by the constructor.
 #include "booth/MacRow.h"
@@ -20,7 +23,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QVariantMap>
 #include <QVector>
+#include <QWidget>
 #include <array>
 #include <functional>  // server link (link/)
 #include <optional>    // server link (link/)
@@ -40,7 +45,53 @@ class QPlainTextEdit;
 class QScrollArea;
 class QSlider;
 class QTimer;
-class QWidget;
+
+// One item of a row menu: its act (English; shown through the booth phrases and
+// followed by `suffix`), and what its handler needs beside the row.
+struct MacMenuItem {
+  QString act;
+  QString suffix;
+  QVariantMap extra;
+};
+
+// The row menu of one kind of row (see MacBoothController::addRowMenu).
+struct MacRowMenu {
+  // The items a row offers; none: the row has no menu.
+  std::function<QList<MacMenuItem>(const MacRow& row)> items;
+  // What an item does for the row it was chosen on.
+  std::function<void(const MacMenuItem& item, const MacRow& row)> run;
+  // The kind the items are inked for; empty: the row's own kind.
+  QString inkKind;
+};
+
+// Menu items of the given acts, in order.
+QList<MacMenuItem> MacMenuItems(const QStringList& acts);
+
+// How a settings control shows the value of its server key.
+enum class MacSettingKind {
+  Check,         // a booth button or check box: on when the value is true
+  CheckInverse,  // the same, on when the value is false
+  Slider,        // the value as the slider's position
+  Percent,       // a slider in per cent: a value of 1 or less is a fraction
+  Field,         // a text field or label: the value as text
+  ListEntry,     // a text field: entry `index` of the array value
+  Pop,           // a pop-up: the item whose identifier is the value
+  PopTitle,      // a pop-up: the item whose English title is the value capitalised
+};
+
+// A settings control bound to its key in the server's `settings` object.
+struct MacSettingBinding {
+  QString key;
+  MacSettingKind kind = MacSettingKind::Field;
+  QPointer<QWidget> control;
+  // Written only while `_slidersReady` is off: once a run and after a TV
+  // profile load, so the DJ's own moves stand in between.
+  bool once = false;
+  // A missing key (or an empty text) writes the control as false or empty
+  // instead of leaving it alone.
+  bool missingClears = false;
+  int index = 0;  // ListEntry: which entry of the array
+};
 
 class MacBoothController : public QObject {
   Q_OBJECT
@@ -94,6 +145,12 @@ class MacBoothController : public QObject {
   QWidget* countLine(const QString& title, const QString& key);
   QWidget* countLineView(QLabel* label, const QString& key);
   QWidget* noteScroll(QPlainTextEdit** out, bool editable);
+  // Yes/no pairs: the buttons carry "<key>|yes" and "<key>|no" as identifiers.
+  QWidget* check(const QString& caption, const QString& key);
+  MacBtn* localYes(const QString& key, bool on);
+  MacBtn* localNo(const QString& key, bool on);
+  void setYn(const QString& key, bool on);
+  void ynTap(QWidget* sender);
   // Reloads every table showing the named list (selection kept by row id).
   void reloadTables(const QString& name);
 
@@ -131,8 +188,28 @@ class MacBoothController : public QObject {
   void buildGames();
   void gameSlide(QWidget* sender);
   void gameAct(QWidget* sender);
+  // Start values of the game state (run by the constructor).
+  void seedGamesState();
+  // The Games tab's part of the state mirror, run by noteState: after the
+  // settings and before refreshTitle; the painters run in their fixed order.
+  void syncGamesFromState(const QJsonObject& state);
+  // Adds the menus of the game rows (quiz, music bingo, race) to the row-menu table.
+  void addGameRowMenus();
+  // A game row was selected in its table: fills the game fields from it.
+  void gameRowSelected(const QString& table, const MacRow& row);
 
   // --- Operations of the Settings and Info tabs (settings/) ---------------------------------
+  // The Settings part of the state mirror, run where the poll's reply handler
+  // reaches the settings: walks the setting bindings under the no-echo guard
+  // (`_applying` on, signals blocked), then the Settings lines of the state.
+  void syncSettingsFromState(const QJsonObject& state);
+  // Binds a control to its server key (see MacSettingBinding); the mirror
+  // writes the bound controls in binding order.
+  void bindSetting(QWidget* control, const QString& key, MacSettingKind kind, bool once = false,
+                   bool missingClears = false, int index = 0);
+  // The binding table, and the bound keys (each once) in binding order.
+  const QList<MacSettingBinding>& settingBindings() const { return _settingBindings; }
+  QStringList boundSettingKeys() const;
   void buildSettings();
   void buildInfo();
   void showSet(const QString& sub);
@@ -141,11 +218,6 @@ class MacBoothController : public QObject {
   void applyBoothZoom();
   void checkUpdate();
   void paintHot();
-  QWidget* check(const QString& caption, const QString& key);
-  MacBtn* localYes(const QString& key, bool on);
-  MacBtn* localNo(const QString& key, bool on);
-  void setYn(const QString& key, bool on);
-  void ynTap(QWidget* sender);
   void openUpdate(QWidget* sender);
   void openDiscord(QWidget* sender);
   void openFacebook(QWidget* sender);
@@ -339,7 +411,8 @@ class MacBoothController : public QObject {
   QLineEdit* _brandUrl = nullptr;
   QComboBox* _guestLooks = nullptr;
   QLabel *_guestLookStatus = nullptr, *_logoStatus = nullptr, *_albumPath = nullptr;
-  QWidget *_guestPerm = nullptr, *_guestTips = nullptr, *_guestAlbum = nullptr, *_connNet = nullptr, *_connLive = nullptr;
+  QWidget *_guestPerm = nullptr, *_guestTips = nullptr, *_guestAlbum = nullptr, *_connNet = nullptr,
+          *_connLive = nullptr;
   QLabel *_netLine = nullptr, *_joinLine = nullptr, *_wifiLine = nullptr, *_addrLine = nullptr, *_portLine = nullptr;
   QLabel *_inetLine = nullptr, *_fireLine = nullptr;
   QLineEdit* _netPort = nullptr;
@@ -354,7 +427,6 @@ class MacBoothController : public QObject {
   QWidget* _nodeBar = nullptr;
   QLabel* _nodePct = nullptr;
   QPlainTextEdit* _infoBody = nullptr;
-
 
   // ======================================================================================
   // Server link and moderation (link/): the operations and state of that area.
@@ -371,6 +443,11 @@ class MacBoothController : public QObject {
   void fill(const QString& name, const QJsonArray& items, const QString& kind);
   void tableSelectionChanged(MacTable* table);
   void linkTables();
+  // The row-menu table: the menu of a row is looked up by its table's name,
+  // then by the row's kind, then under the empty key (the default menu).
+  // Each area adds its rows: the link the queue rows, the Games tab its own.
+  void addRowMenu(const QString& key, const MacRowMenu& menu);
+  void addQueueRowMenus();
   void openRowMenu(MacTable* table, int row);
   void menuNeedsUpdate(QMenu* menu);
   void menuAct(QAction* item);
@@ -408,8 +485,9 @@ class MacBoothController : public QObject {
   void twitchImport(QWidget* sender);
   void twitchClearCatalog(QWidget* sender);
   std::optional<QJsonObject> twitchSong() const;
-  // Operations of the Games and Settings tabs that this area calls; until those
-  // tabs bring their own, link/LinkHooks.cpp gives weak stand-ins.
+  // Operations of the Games and Settings tabs that this area calls (until those
+  // tabs bring their own, games/GamesPlaceholders.cpp and
+  // settings/SettingsPlaceholders.cpp hold plain placeholders).
   void syncWheelChrome();
   void syncRaffleChrome();
   void layoutTouchActions();
@@ -439,6 +517,8 @@ class MacBoothController : public QObject {
   QString _twitchCatalogUrl;
   QList<MacBtn*> _twitchTabs;
   QJsonArray _wordList;
+  QHash<QString, MacRowMenu> _rowMenus;
+  QList<MacSettingBinding> _settingBindings;
 
  private:
   void wire(QWidget* control, Action action);

@@ -16,12 +16,6 @@ QString Text(const QJsonObject& o, const char* key) { return MacStr(o.value(QLat
 bool Flag(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toBool(); }
 qint64 Int(const QJsonObject& o, const char* key) { return MacWhole(o.value(QLatin1String(key))); }
 
-void SetField(QLineEdit* f, const QString& text, bool unlessEditing) {
-  if (!f) return;
-  if (unlessEditing && f->hasFocus()) return;
-  if (f->text() != text) f->setText(text);
-}
-
 }  // namespace
 
 MacRow MacBoothController::rowFrom(const QJsonObject& item, const QString& kind) {
@@ -189,22 +183,7 @@ void MacBoothController::tableSelectionChanged(MacTable* table) {
     detail->setCursorPosition(0);
   }
   if (MacQueueName(name)) table->viewport()->update();
-  if (name == QLatin1String("quizq")) applyQuizBuild();
-  if (row.kind == QLatin1String("quizplayer")) {
-    SetField(_gameFields.value(QStringLiteral("voter")), row.rid, false);
-    SetField(_gameFields.value(QStringLiteral("teamName")), row.who, false);
-  }
-  if (name == QLatin1String("musicSong")) {
-    SetField(_gameFields.value(QStringLiteral("musicTitle")), row.title, true);
-    SetField(_gameFields.value(QStringLiteral("musicArtist")), row.artist, true);
-  } else if (name == QLatin1String("musicRound")) {
-    SetField(_gameFields.value(QStringLiteral("roundName")), row.title, false);
-  } else if (name == QLatin1String("musicPeople")) {
-    SetField(_gameFields.value(QStringLiteral("musicVoter")), row.rid, false);
-  } else if (name == QLatin1String("musicTeam")) {
-    SetField(_gameFields.value(QStringLiteral("musicTeamId")), row.rid, false);
-    SetField(_gameFields.value(QStringLiteral("musicTeamName")), row.title, true);
-  }
+  gameRowSelected(name, row);
 }
 
 MacLineInk MacLineInkFor(const QString& list, const QString& title, const QString& mark) {

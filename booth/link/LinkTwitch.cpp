@@ -52,6 +52,7 @@ void MacBoothController::buildTwitch() {
 
   QCheckBox* check = tick(QStringLiteral("Twitch check"), &MacBoothController::twitchCheck);
   check->setObjectName(QStringLiteral("twitchCheck"));
+  bindSetting(check, QStringLiteral("twitchSafeCheck"), MacSettingKind::Check);
   MacBtn* catalog = button(QStringLiteral("Open Twitch catalog"), &MacBoothController::twitchCatalog);
   _twitchTabs.clear();
   for (const auto& [title, id] : {std::pair {"Decks", "decks"}, {"Library", "library"}, {"Lists", "lists"}}) {

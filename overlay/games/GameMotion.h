@@ -41,8 +41,8 @@ double PlaceCountdown(double& deadlineMs, float& anchorSec, double remain, doubl
 
 // One pin as the map shows it after easing.
 struct EasedPin {
-    std::string owner;
-    double lat = 0, lon = 0;
+  std::string owner;
+  double lat = 0, lon = 0;
 };
 
 // Moves every pin a fraction f of its way from the position of the last map
@@ -51,36 +51,35 @@ struct EasedPin {
 // short way round) jumps; a glide across the 180th meridian takes the short way.
 // Map is any map from std::string to a value with lat, lon and set members.
 template <typename Map, typename PinList>
-std::vector<EasedPin> EasePins(Map& eases, const PinList& pins, double f)
-{
-    Map next;
-    std::vector<EasedPin> shown;
-    shown.reserve(pins.size());
-    size_t i = 0;
-    for (const auto& p : pins) {
-        std::string key = p.owner + "#" + std::to_string(i++);
-        double lat = p.lat, lon = p.lon;
-        auto it = eases.find(key);
-        if (it != eases.end() && it->second.set) {
-            double lat0 = it->second.lat, lon0 = it->second.lon;
-            double dLat = lat - lat0;
-            double dLon = lon - lon0;
-            double way = std::fabs(WrapLongitude(dLon));
-            if (!(std::fabs(dLat) > 12 || way > 12)) {
-                // Short way round: the difference taken into -180..180.
-                double d = WrapLongitude(dLon);
-                lat = lat0 + f * dLat;
-                lon = WrapLongitude(lon0 + f * d);
-            }
-        }
-        auto& e = next[key];
-        e.lat = lat;
-        e.lon = lon;
-        e.set = true;
-        shown.push_back({p.owner, lat, lon});
+std::vector<EasedPin> EasePins(Map& eases, const PinList& pins, double f) {
+  Map next;
+  std::vector<EasedPin> shown;
+  shown.reserve(pins.size());
+  size_t i = 0;
+  for (const auto& p : pins) {
+    std::string key = p.owner + "#" + std::to_string(i++);
+    double lat = p.lat, lon = p.lon;
+    auto it = eases.find(key);
+    if (it != eases.end() && it->second.set) {
+      double lat0 = it->second.lat, lon0 = it->second.lon;
+      double dLat = lat - lat0;
+      double dLon = lon - lon0;
+      double way = std::fabs(WrapLongitude(dLon));
+      if (!(std::fabs(dLat) > 12 || way > 12)) {
+        // Short way round: the difference taken into -180..180.
+        double d = WrapLongitude(dLon);
+        lat = lat0 + f * dLat;
+        lon = WrapLongitude(lon0 + f * d);
+      }
     }
-    eases = std::move(next);
-    return shown;
+    auto& e = next[key];
+    e.lat = lat;
+    e.lon = lon;
+    e.set = true;
+    shown.push_back({p.owner, lat, lon});
+  }
+  eases = std::move(next);
+  return shown;
 }
 
 // Places of a ranked list with ties: a row with the integer score of the row

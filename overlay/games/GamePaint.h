@@ -6,9 +6,9 @@
 #include "overlay/TextStyle.h"
 #include "overlay/ThemeLook.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPointF>
-#include <QImage>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,41 +29,41 @@ inline Col White(int a = 255) { return ColBytes(255, 255, 255, a); }
 // One game paint: the card canvas's context, the look, the content box, the
 // canvas size and the moment painted (GameNowMs).
 struct GamePaint {
-    QPainter* ctx = nullptr;
-    Canvas* canvas = nullptr;
-    ThemeLook look;
-    Box box;      // content box
-    int w = 0, h = 0;
-    double nowMs = 0;
-    // Where texts go while a text layer is painted (null: ctx), or none at
-    // all while a kept layer stands in for them.
-    QPainter* textCtx = nullptr;
-    bool skipText = false;
+  QPainter* ctx = nullptr;
+  Canvas* canvas = nullptr;
+  ThemeLook look;
+  Box box;  // content box
+  int w = 0, h = 0;
+  double nowMs = 0;
+  // Where texts go while a text layer is painted (null: ctx), or none at
+  // all while a kept layer stands in for them.
+  QPainter* textCtx = nullptr;
+  bool skipText = false;
 };
 
 // The texts of a screen that repaints every frame, kept as one transparent
 // layer while their key holds (texts cost far more to set than shapes).
 struct TextLayer {
-    std::string key;
-    QImage image;
+  std::string key;
+  QImage image;
 };
 
 // While alive, the texts of g go into the layer (a new key, or a probe is
 // listening) or are skipped (the kept layer shows them); Draw puts the layer
 // on the card.
 class TextLayerScope {
-public:
-    TextLayerScope(GamePaint& g, TextLayer& layer, const std::string& key);
-    ~TextLayerScope();
-    TextLayerScope(const TextLayerScope&) = delete;
-    TextLayerScope& operator=(const TextLayerScope&) = delete;
-    void Draw();
+ public:
+  TextLayerScope(GamePaint& g, TextLayer& layer, const std::string& key);
+  ~TextLayerScope();
+  TextLayerScope(const TextLayerScope&) = delete;
+  TextLayerScope& operator=(const TextLayerScope&) = delete;
+  void Draw();
 
-private:
-    GamePaint& g_;
-    TextLayer& layer_;
-    std::unique_ptr<Canvas> canvas_;
-    bool drawn_ = false;
+ private:
+  GamePaint& g_;
+  TextLayer& layer_;
+  std::unique_ptr<Canvas> canvas_;
+  bool drawn_ = false;
 };
 
 // "#RRGGBB" (either case) as an opaque colour, else the fallback.
@@ -87,11 +87,5 @@ void FillPolygon(QPainter* p, const std::vector<QPointF>& pts, const Col& c);
 void FillRoundExact(QPainter* p, const Box& b, double r, const Col& c);
 void StrokeRoundExact(QPainter* p, const Box& b, double r, const Col& c, double width);
 
-inline float Clampf(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-inline double Clampd(double v, double lo, double hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
+inline float Clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline double Clampd(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }

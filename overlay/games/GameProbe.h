@@ -10,23 +10,23 @@
 #include <vector>
 
 struct GameTextCall {
-    std::string text;
-    Box box;
-    Col col;
-    float size = 0;
-    bool wrap = false;
-    bool centred = false;
+  std::string text;
+  Box box;
+  Col col;
+  float size = 0;
+  bool wrap = false;
+  bool centred = false;
 };
 
 struct GameProbe {
-    std::vector<GameTextCall> texts;
-    QImage image;   // the card as uploaded (a copy)
-    bool keepImage = true;
+  std::vector<GameTextCall> texts;
+  QImage image;  // the card as uploaded (a copy)
+  bool keepImage = true;
 
-    // The first call whose text equals t, or null.
-    const GameTextCall* Find(const std::string& t) const;
-    // True when some call's text contains part.
-    bool Has(const std::string& part) const;
+  // The first call whose text equals t, or null.
+  const GameTextCall* Find(const std::string& t) const;
+  // True when some call's text contains part.
+  bool Has(const std::string& part) const;
 };
 
 // Attaches a probe (null detaches it).

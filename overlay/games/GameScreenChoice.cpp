@@ -1,49 +1,33 @@
 #include "overlay/games/GameScreenChoice.h"
 
-GameScreen ChooseGameScreen(const std::string& kind, const std::string& phase, size_t wedgeCount)
-{
-    if (kind == "raffle")
-        return GameScreen::Raffle;
-    if (kind == "place" && phase == "lobby")
-        return GameScreen::PlaceLobby;
-    if (phase == "lobby" && (kind == "quiz" || kind == "bingo" || kind == "musicbingo" || kind == "horserace"))
-        return GameScreen::Lobby;
-    if (kind == "boxes")
-        return GameScreen::Boxes;
-    if (kind == "place")
-        return GameScreen::Place;
-    if (kind == "horserace")
-        return GameScreen::Race;
-    const bool quizLike = kind == "quiz" || kind == "bingo" || kind == "musicbingo";
-    if (quizLike && phase == "teams")
-        return GameScreen::Teams;
-    if (kind == "quiz" && (phase == "board" || phase == "results"))
-        return GameScreen::Rankings;
-    if (kind == "bingo" && phase == "results")
-        return GameScreen::BingoResults;
-    if (kind == "bingo" && (phase == "play" || phase == "paused" || phase == "housewait" || phase.empty()))
-        return GameScreen::BingoBoard;
-    if (kind == "musicbingo" && (phase == "paused" || phase == "housewait"))
-        return GameScreen::MusicClaim;
-    if (kind == "musicbingo" && phase != "lobby" && phase != "teams" && phase != "results")
-        return GameScreen::MusicSong;
-    if (kind == "wheel" && wedgeCount > 0)
-        return GameScreen::Wheel;
-    if (kind == "touch" && phase == "intro")
-        return GameScreen::TouchIntro;
-    if (kind == "touch")
-        return GameScreen::TouchBoard;
-    return GameScreen::Question;
+GameScreen ChooseGameScreen(const std::string& kind, const std::string& phase, size_t wedgeCount) {
+  if (kind == "raffle") return GameScreen::Raffle;
+  if (kind == "place" && phase == "lobby") return GameScreen::PlaceLobby;
+  if (phase == "lobby" && (kind == "quiz" || kind == "bingo" || kind == "musicbingo" || kind == "horserace"))
+    return GameScreen::Lobby;
+  if (kind == "boxes") return GameScreen::Boxes;
+  if (kind == "place") return GameScreen::Place;
+  if (kind == "horserace") return GameScreen::Race;
+  const bool quizLike = kind == "quiz" || kind == "bingo" || kind == "musicbingo";
+  if (quizLike && phase == "teams") return GameScreen::Teams;
+  if (kind == "quiz" && (phase == "board" || phase == "results")) return GameScreen::Rankings;
+  if (kind == "bingo" && phase == "results") return GameScreen::BingoResults;
+  if (kind == "bingo" && (phase == "play" || phase == "paused" || phase == "housewait" || phase.empty()))
+    return GameScreen::BingoBoard;
+  if (kind == "musicbingo" && (phase == "paused" || phase == "housewait")) return GameScreen::MusicClaim;
+  if (kind == "musicbingo" && phase != "lobby" && phase != "teams" && phase != "results") return GameScreen::MusicSong;
+  if (kind == "wheel" && wedgeCount > 0) return GameScreen::Wheel;
+  if (kind == "touch" && phase == "intro") return GameScreen::TouchIntro;
+  if (kind == "touch") return GameScreen::TouchBoard;
+  return GameScreen::Question;
 }
 
-bool ScreenSkipsMainPass(GameScreen s)
-{
-    return s == GameScreen::Raffle || s == GameScreen::PlaceLobby || s == GameScreen::Lobby || s == GameScreen::Boxes;
+bool ScreenSkipsMainPass(GameScreen s) {
+  return s == GameScreen::Raffle || s == GameScreen::PlaceLobby || s == GameScreen::Lobby || s == GameScreen::Boxes;
 }
 
-const char* GameScreenName(GameScreen s)
-{
-    switch (s) {
+const char* GameScreenName(GameScreen s) {
+  switch (s) {
     case GameScreen::Raffle: return "raffle";
     case GameScreen::PlaceLobby: return "place-lobby";
     case GameScreen::Lobby: return "lobby";
@@ -60,6 +44,6 @@ const char* GameScreenName(GameScreen s)
     case GameScreen::TouchIntro: return "touch-intro";
     case GameScreen::TouchBoard: return "touch-board";
     case GameScreen::Question: return "question";
-    }
-    return "question";
+  }
+  return "question";
 }

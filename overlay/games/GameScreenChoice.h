@@ -4,22 +4,22 @@
 #include <string>
 
 enum class GameScreen {
-    Raffle,
-    PlaceLobby,
-    Lobby,
-    Boxes,
-    Place,
-    Race,
-    Teams,
-    Rankings,
-    BingoResults,
-    BingoBoard,
-    MusicClaim,
-    MusicSong,
-    Wheel,
-    TouchIntro,
-    TouchBoard,
-    Question,
+  Raffle,
+  PlaceLobby,
+  Lobby,
+  Boxes,
+  Place,
+  Race,
+  Teams,
+  Rankings,
+  BingoResults,
+  BingoBoard,
+  MusicClaim,
+  MusicSong,
+  Wheel,
+  TouchIntro,
+  TouchBoard,
+  Question,
 };
 
 // The first matching rule wins; wedgeCount is the number of WEDGE records of

@@ -4,9 +4,9 @@
 
 #include "overlay/OverlayImpl.h"
 #include "overlay/UiWords.h"
-#include "overlay/games/TvGame.h"
 #include "overlay/games/GamePaint.h"
 #include "overlay/games/GameRecords.h"
+#include "overlay/games/TvGame.h"
 
 #include <string>
 #include <vector>
@@ -24,8 +24,8 @@ void PaintNumberedSteps(const GamePaint& g, const Box& box, const std::string& t
 
 // Title and steps of a lobby (kinds quiz, bingo, musicbingo, horserace, place).
 struct LobbyText {
-    std::string title;
-    std::vector<std::string> steps;
+  std::string title;
+  std::vector<std::string> steps;
 };
 LobbyText LobbyFor(const std::string& kind, const std::string& gameTitle, const CommonPass& common);
 

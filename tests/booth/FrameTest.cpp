@@ -73,13 +73,26 @@ TEST_F(Frame, SetupModeWithoutRuntimeShowsUpdateAndDoesNotPoll) {
   EXPECT_TRUE(b->_setup);
   EXPECT_EQ(VisiblePages(*b), QStringList {QStringLiteral("settings")});
   EXPECT_EQ(b->_setPage, QStringLiteral("update"));
+  ASSERT_FALSE(b->_tabButtons.isEmpty());
   for (MacBtn* t : b->_tabButtons) EXPECT_TRUE(t->isHidden()) << t->objectName().toStdString();
+  for (const char* tab : {"messages", "games", "settings"}) {
+    QWidget* t = MacBoothController::findId(QString::fromLatin1(tab), b->_tabStrip);
+    ASSERT_NE(t, nullptr) << tab;
+    EXPECT_TRUE(t->isHidden()) << tab;
+  }
   EXPECT_TRUE(b->_pin->isHidden());
   EXPECT_TRUE(b->_wall->isHidden());
   EXPECT_EQ(b->_status->text(), QStringLiteral("Tap Install Node first."));
   EXPECT_EQ(b->_nodeBtn->title(), QStringLiteral("Install Node"));
   EXPECT_TRUE(b->_nodeBtn->isEnabled());
   EXPECT_EQ(b->_timer, nullptr);
+  QWidget* settings = b->_pages.value(QStringLiteral("settings"));
+  QWidget* update = MacBoothController::findId(QStringLiteral("update"), settings);
+  QWidget* display = MacBoothController::findId(QStringLiteral("display"), settings);
+  ASSERT_NE(update, nullptr);
+  ASSERT_NE(display, nullptr);
+  EXPECT_FALSE(update->isHidden());
+  EXPECT_TRUE(display->isHidden());
   for (MacBtn* t : b->_setTabs) EXPECT_EQ(t->isHidden(), t->objectName() != QLatin1String("update"));
   b->showPage(QStringLiteral("messages"));
   EXPECT_EQ(VisiblePages(*b), QStringList {QStringLiteral("settings")});

@@ -17,8 +17,6 @@ using namespace boothtest;
 
 namespace {
 
-const QStringList kLanguages = {"en", "cy", "fr", "es", "de", "it", "pl", "pt", "ro", "ar"};
-
 void WritePacks(const QJsonObject& booth) {
   WriteFile(DataFolder() + QStringLiteral("/web/lang.json"),
             QJsonDocument(QJsonObject {{QStringLiteral("booth"), booth}}).toJson());
@@ -139,7 +137,17 @@ TEST_F(Phrases, RewrittenTextsStayAndNewLabelsJoinTheNextWalk) {
 TEST_F(Phrases, EveryShownCaptionHasAnEntryInEveryShippedPack) {
   InstallLangJson();
   const QJsonObject booth = MacLangAll().value(QStringLiteral("booth")).toObject();
-  for (const QString& lang : kLanguages) ASSERT_TRUE(booth.value(lang).isObject()) << lang.toStdString();
+  // The languages the booth offers: the codes of its language pop-up.
+  QStringList languages;
+  {
+    MacBoothController b;
+    b.build();
+    auto* pop = qobject_cast<QComboBox*>(MacBoothController::findId(QStringLiteral("lang"), b.contentRoot()));
+    ASSERT_NE(pop, nullptr);
+    for (int i = 0; i < pop->count(); ++i) languages << pop->itemData(i).toString();
+  }
+  for (const char* spot : {"en", "fr", "ar"}) EXPECT_TRUE(languages.contains(QLatin1String(spot))) << spot;
+  for (const QString& lang : languages) ASSERT_TRUE(booth.value(lang).isObject()) << lang.toStdString();
 
   // Captions of the booth in set-up mode and ready, and the words the cards draw.
   QSet<QString> captions;
@@ -161,7 +169,7 @@ TEST_F(Phrases, EveryShownCaptionHasAnEntryInEveryShippedPack) {
   captions.remove(QStringLiteral("https://open.spotify.com/playlist/…"));
 
   ASSERT_GT(captions.size(), 60);
-  for (const QString& lang : kLanguages) {
+  for (const QString& lang : languages) {
     const QJsonObject pack = booth.value(lang).toObject();
     for (const QString& caption : captions) {
       const QJsonValue v = pack.value(caption);

@@ -12,6 +12,7 @@
 #include "booth/MacViews.h"
 #include "booth/link/LinkCommon.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
@@ -109,6 +110,15 @@ class LinkTest : public ::testing::Test {
   }
 
   QMenu* MenuOf(MacTable* t) { return t->menu(); }
+
+  // A control of the real booth window, found by its identifier; nullptr when absent.
+  QWidget* Find(const QString& ident) { return MacBoothController::findId(ident, booth->contentRoot()); }
+  // Clicks the button of the real booth window with that identifier; false when there is none.
+  [[nodiscard]] bool Tap(const QString& ident) {
+    auto* b = qobject_cast<QAbstractButton*>(Find(ident));
+    if (b) b->click();
+    return b != nullptr;
+  }
 
   FakeWall wall;
   std::unique_ptr<MacBoothController> booth;

@@ -134,9 +134,7 @@ TEST_F(Menus, ItemsCarryTheirInk) {
 }
 
 TEST_F(Menus, TheBannedListHasNoMarkPlayed) {
-  MacBtn ban;
-  ban.setObjectName("ban");
-  booth->spotTab(&ban);
+  ASSERT_TRUE(Tap("ban"));
   QMenu* menu = Open("couple", J(R"({"id":"c1"})"));
   EXPECT_EQ(Titles(menu), (QStringList {"Search in VirtualDJ", "Added to playlist", "Remove"}));
 }
@@ -191,9 +189,8 @@ TEST_F(Menus, RunnersConfirmOnlyAnUnconfirmedWin) {
 
 TEST_F(Menus, GameRosterActionsGoThroughTheGameRequest) {
   for (const char* name : {"musicPeople", "musicTeam", "runner", "quizp", "quizt"}) Ensure(name);
-  QLineEdit teamName;
-  teamName.setText("  Blue  ");
-  booth->_gameFields.insert("musicTeamName", &teamName);
+  // The game controls come from the booth's own builders, which register them.
+  booth->gField("musicTeamName", "  Blue  ");
 
   QMenu* menu = Open("musicPeople", J(R"({"voter":"v1"})"), "musicPerson");
   EXPECT_EQ(Titles(menu), (QStringList {"Kick", "Unassign team"}));
@@ -216,11 +213,7 @@ TEST_F(Menus, GameRosterActionsGoThroughTheGameRequest) {
   booth->fill("quizt", teams, "quizteam");
   menu = Open("quizp", J(R"({"voter":"p1","name":"Ann"})"), "quizplayer");
   EXPECT_EQ(Titles(menu), QStringList {"Kick"});
-  QComboBox mode;
-  mode.addItem("Singles", "singles");
-  mode.addItem("Teams", "teams");
-  mode.setCurrentIndex(1);
-  booth->_pops.insert("gameMode", &mode);
+  booth->popNamed("gameMode", {"Singles", "Teams"}, {"singles", "teams"})->setCurrentIndex(1);
   menu = Open("quizp", J(R"({"voter":"p1","name":"Ann"})"), "quizplayer");
   const QStringList titles = Titles(menu);
   ASSERT_EQ(titles.size(), 18);
@@ -243,8 +236,6 @@ TEST_F(Menus, GameRosterActionsGoThroughTheGameRequest) {
     menu = Open(list, J(R"({"id":"1","title":"x"})"), QString::fromLatin1(list) == "quizq" ? "web" : list);
     EXPECT_TRUE(menu->actions().isEmpty()) << list;
   }
-  booth->_pops.remove("gameMode");
-  booth->_gameFields.remove("musicTeamName");
 }
 
 TEST_F(Menus, TranslatedItemsStillDoTheirAction) {

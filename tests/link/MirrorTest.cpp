@@ -3,10 +3,14 @@
 #include "LinkSupport.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <functional>
+#include <utility>
 
 #include "booth/MacBtn.h"
 
@@ -55,7 +59,13 @@ QJsonObject FullState() {
 
 }  // namespace
 
-class Mirror : public LinkTest {};
+class Mirror : public LinkTest {
+ protected:
+  template <typename T>
+  T* Control(const QString& ident) {
+    return qobject_cast<T*>(Find(ident));
+  }
+};
 
 TEST_F(Mirror, AStateFillsRowsCountsLinesAndControlsAndPostsNothing) {
   wall.json("/api/state", FullState());
@@ -86,10 +96,9 @@ TEST_F(Mirror, AStateFillsRowsCountsLinesAndControlsAndPostsNothing) {
   auto* check = qobject_cast<QCheckBox*>(MacBoothController::findId("twitchCheck", booth->_pages.value("twitch")));
   ASSERT_NE(check, nullptr);
   EXPECT_TRUE(check->isChecked());
-  for (MacBtn* b : booth->_ynButtons)
-    if (b->objectName() == QLatin1String("allowUnlimitedVoting|yes")) { EXPECT_TRUE(b->on()); }
-  for (MacBtn* b : booth->_tabButtons)
-    if (b->objectName() == QLatin1String("messages")) { EXPECT_EQ(b->title(), QStringLiteral("Messages (2)")); }
+  MacBtn* messages = Control<MacBtn>("messages");
+  ASSERT_NE(messages, nullptr);
+  EXPECT_EQ(messages->title(), QStringLiteral("Messages (2)"));
   EXPECT_EQ(booth->_voteStatus->text(), QStringLiteral("Best song?\n1:00 left\nRed 3 · Blue 1"));
   EXPECT_EQ(booth->_wordList.size(), 1);
   EXPECT_FALSE(booth->_applying);
@@ -120,9 +129,7 @@ TEST_F(Mirror, WithoutNightTheWallIsOnAndHoldOffWhileLockIsUntouched) {
 TEST_F(Mirror, TheSpotifyListInViewDecidesTheCoupleRows) {
   wall.json("/api/state", FullState());
   Build();
-  MacBtn ban;
-  ban.setObjectName("ban");
-  booth->spotTab(&ban);
+  ASSERT_TRUE(Tap("ban"));
   PollOnce();
   ASSERT_EQ(booth->_rows.value("couple").size(), 1);
   EXPECT_EQ(booth->_rows.value("couple").at(0).rid, QStringLiteral("c3"));
@@ -131,21 +138,41 @@ TEST_F(Mirror, TheSpotifyListInViewDecidesTheCoupleRows) {
 TEST_F(Mirror, NoPendingPostsLeaveTheTabTitleBare) {
   wall.json("/api/state", {{"pending", QJsonArray {}}});
   Build();
-  for (MacBtn* b : booth->_tabButtons)
-    if (b->objectName() == QLatin1String("messages")) { EXPECT_EQ(b->title(), QStringLiteral("Messages")); }
+  MacBtn* messages = Control<MacBtn>("messages");
+  ASSERT_NE(messages, nullptr);
+  EXPECT_EQ(messages->title(), QStringLiteral("Messages"));
   EXPECT_EQ(booth->_voteStatus->text(), QStringLiteral("No vote running."));
 }
 
-TEST_F(Mirror, AControlTheDjIsUsingIsNotOverwritten) {
+// Settings controls the Settings page binds (built with the booth's own
+// builders, put on its page and bound as that page does).
+class MirrorBinding : public Mirror {
+ protected:
+  template <typename T>
+  T* Put(T* control, const QString& ident) {
+    control->setObjectName(ident);
+    booth->_pages.value("settings")->layout()->addWidget(control);
+    return Control<T>(ident);
+  }
+  void ShowSettings() {
+    booth->showPage("settings");
+    QWidget* window = booth->contentRoot()->window();
+    window->show();
+    QApplication::setActiveWindow(window);
+  }
+};
+
+TEST_F(MirrorBinding, AControlTheDjIsUsingIsNotOverwritten) {
   wall.json("/api/state", FullState());
-  QWidget window;
-  auto* brand = new QLineEdit(&window);
-  auto* words = new QPlainTextEdit(&window);
-  window.show();
-  QApplication::setActiveWindow(&window);
   Build();
-  booth->_brandUrl = brand;
-  booth->_words = words;
+  QLineEdit* brand = Put(booth->field(QString()), "brandUrl");
+  ASSERT_NE(brand, nullptr);
+  booth->bindSetting(brand, "brandUrl", MacSettingKind::Field, false, true);
+  QPlainTextEdit* words = nullptr;
+  booth->noteScroll(&words, true);
+  booth->_words = Put(words, "words");
+  ASSERT_NE(booth->_words, nullptr);
+  ShowSettings();
   QJsonObject state = FullState();
   QJsonObject settings = state.value("settings").toObject();
   settings.insert("brandUrl", "https://venue.example/");
@@ -165,50 +192,102 @@ TEST_F(Mirror, AControlTheDjIsUsingIsNotOverwritten) {
   PollOnce();
   EXPECT_EQ(brand->text(), QStringLiteral("https://venue.example/"));
   EXPECT_EQ(words->toPlainText(), QStringLiteral("my edit"));
-  booth->_brandUrl = nullptr;
-  booth->_words = nullptr;
+
+  // A missing website clears the field (it is bound to clear).
+  state.insert("settings", FullState().value("settings"));
+  wall.json("/api/state", state);
+  PollOnce();
+  EXPECT_EQ(brand->text(), QString());
 }
 
-TEST_F(Mirror, SlidersTakeTheServerValuesOnceUntilAProfileIsLoaded) {
+TEST_F(MirrorBinding, SlidersTakeTheServerValuesOnceUntilAProfileIsLoaded) {
   wall.json("/api/state", FullState());
-  QSlider opacity;
-  opacity.setRange(0, 100);
-  QLabel opacityLabel;
   Build(true);
   booth->_setup = false;
-  booth->_opacity = &opacity;
-  booth->_opacityLabel = &opacityLabel;
+  auto* opacity = Put(new QSlider(Qt::Horizontal), "opacity");
+  ASSERT_NE(opacity, nullptr);
+  opacity->setRange(0, 100);
+  booth->_opacity = opacity;
+  booth->_opacityLabel = Put(booth->label(QString()), "opacityLabel");
+  booth->bindSetting(opacity, "opacity", MacSettingKind::Percent, true);
+  booth->_slidersReady = false;
   PollOnce();
-  EXPECT_EQ(opacity.value(), 75);
-  EXPECT_EQ(opacityLabel.text(), QStringLiteral("Wall strength 75%"));
+  EXPECT_EQ(opacity->value(), 75);
+  EXPECT_EQ(booth->_opacityLabel->text(), QStringLiteral("Wall strength 75%"));
   QJsonObject state = FullState();
   QJsonObject settings = state.value("settings").toObject();
   settings.insert("opacity", 80);
   state.insert("settings", settings);
   wall.json("/api/state", state);
   PollOnce();
-  EXPECT_EQ(opacity.value(), 75);
+  EXPECT_EQ(opacity->value(), 75);
   booth->_slidersReady = false;
   PollOnce();
-  EXPECT_EQ(opacity.value(), 80);
-  booth->_opacity = nullptr;
-  booth->_opacityLabel = nullptr;
+  EXPECT_EQ(opacity->value(), 80);
+  EXPECT_EQ(booth->_opacityLabel->text(), QStringLiteral("Wall strength 80%"));
 }
 
-TEST_F(Mirror, NetworkLinesFollowNetAndSettings) {
-  QLabel netLine;
+TEST_F(MirrorBinding, NetworkLinesFollowNetAndSettings) {
   QJsonObject state = FullState();
   state.insert("net", QJsonObject {{"port", 0}});
   wall.json("/api/state", state);
   Build(true);
   booth->_setup = false;
-  booth->_netLine = &netLine;
+  booth->_netLine = Put(booth->label(QString()), "netLine");
+  ASSERT_NE(booth->_netLine, nullptr);
   PollOnce();
-  EXPECT_EQ(netLine.text(), QStringLiteral("Phones use the QR on the TV. This Mac serves them on port 8787."));
+  EXPECT_EQ(booth->_netLine->text(), QStringLiteral("Phones use the QR on the TV. This Mac serves them on port 8787."));
   state.remove("settings");
   state.insert("net", QJsonObject {{"port", 9000}});
   wall.json("/api/state", state);
   PollOnce();
-  EXPECT_EQ(netLine.text(), QStringLiteral("Address: 192.168.1.20    Port: 9000"));
-  booth->_netLine = nullptr;
+  EXPECT_EQ(booth->_netLine->text(), QStringLiteral("Address: 192.168.1.20    Port: 9000"));
+}
+
+// Every settings key bound in the booth today, found by its control's
+// identifier in the real window: each of two server values reaches the
+// control, and nothing the mirror writes is posted back. A key bound without
+// a row here fails the last check.
+TEST_F(Mirror, EveryBoundSettingShowsTheServerValueWithoutEcho) {
+  struct Case {
+    const char* key;
+    const char* ident;
+    QJsonValue a, b;
+    std::function<QString(QWidget*)> shown;
+    const char* shownA;
+    const char* shownB;
+  };
+  auto checked = [](QWidget* w) {
+    if (auto* c = qobject_cast<QCheckBox*>(w)) return QString::number(c->isChecked());
+    if (auto* b = qobject_cast<MacBtn*>(w)) return QString::number(b->on());
+    return QStringLiteral("?");
+  };
+  auto picked = [](QWidget* w) {
+    auto* pop = qobject_cast<QComboBox*>(w);
+    return pop ? pop->currentData().toString() : QStringLiteral("?");
+  };
+  const QList<Case> cases = {
+      {"typedRequests", "librarySearch", true, false, checked, "0", "1"},
+      {"twitchSafeCheck", "twitchCheck", true, false, checked, "1", "0"},
+      {"lang", "lang", "de", "en", picked, "de", "en"},
+      // Yes/no pairs are bound by their identifier "<key>|yes".
+      {"local.reqSilent", "local.reqSilent|yes", true, false, checked, "1", "0"},
+  };
+  wall.json("/api/state", QJsonObject {});
+  Build();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    QWidget* control = Find(c.ident);
+    ASSERT_NE(control, nullptr);
+    for (const auto& [value, expected] : {std::pair {c.a, c.shownA}, std::pair {c.b, c.shownB}}) {
+      wall.json("/api/state", QJsonObject {{"settings", QJsonObject {{c.key, value}}}});
+      wall.clearLog();
+      PollOnce();
+      EXPECT_EQ(c.shown(control), QString::fromLatin1(expected));
+      for (const Recorded& r : wall.requests()) EXPECT_EQ(r.method, QByteArray("GET")) << r.target.constData();
+    }
+  }
+  QStringList covered;
+  for (const Case& c : cases) covered << QString::fromLatin1(c.key);
+  for (const QString& key : booth->boundSettingKeys()) EXPECT_TRUE(covered.contains(key)) << key.toStdString();
 }

@@ -107,9 +107,7 @@ TEST_F(Night, NightActionsSendTheirBodies) {
     (booth.get()->*fn)(nullptr);
     EXPECT_EQ(Last(path).body, QByteArray("{}")) << path;
   }
-  MacBtn ban;
-  ban.setObjectName("ban");
-  booth->spotTab(&ban);
+  ASSERT_TRUE(Tap("ban"));
   booth->_spotLink->setText("https://open.spotify.com/playlist/x");
   booth->importSpotify(nullptr);
   EXPECT_EQ(Last("/api/couple/spotify").json(), QJsonObject({{"banUrl", "https://open.spotify.com/playlist/x"}}));

@@ -198,10 +198,13 @@ TEST_F(Poll, TitleCountsWaitingPostsAndKeepsTheNewPostMarkUntilNothingWaits) {
   Build();
   EXPECT_EQ(booth->property("macTitle").toString(), QStringLiteral("Tavro Moderator  •  3 waiting"));
 
-  booth->_reqSilent = true;
+  // The Requests page's "silent" pair takes the requests out of the count.
+  ASSERT_TRUE(Tap("local.reqSilent|yes"));
+  EXPECT_TRUE(booth->_reqSilent);
   booth->refreshTitle();
   EXPECT_EQ(booth->property("macTitle").toString(), QStringLiteral("Tavro Moderator  •  2 waiting"));
-  booth->_reqSilent = false;
+  ASSERT_TRUE(Tap("local.reqSilent|no"));
+  EXPECT_FALSE(booth->_reqSilent);
   booth->refreshTitle();
 
   state.insert("pending", QJsonArray {Item("a"), Item("b"), Item("c")});
@@ -226,11 +229,13 @@ TEST_F(Poll, NewRequestsMarkOnlyWithAlertsAndNotifications) {
   PollOnce();
   EXPECT_FALSE(booth->_alertOn);
   booth->_notifyNew = true;
-  booth->_reqAlerts = false;
+  ASSERT_TRUE(Tap("local.reqAlerts|no"));
+  EXPECT_FALSE(booth->_reqAlerts);
   wall.json("/api/state", {{"requests", QJsonArray {Item("r1"), Item("r2"), Item("r3")}}});
   PollOnce();
   EXPECT_FALSE(booth->_alertOn);
-  booth->_reqAlerts = true;
+  ASSERT_TRUE(Tap("local.reqAlerts|yes"));
+  EXPECT_TRUE(booth->_reqAlerts);
   wall.json("/api/state", {{"requests", QJsonArray {Item("r1"), Item("r2"), Item("r3"), Item("r4")}}});
   PollOnce();
   EXPECT_TRUE(booth->_alertOn);

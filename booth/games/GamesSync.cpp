@@ -1,0 +1,258 @@
+// The Games area's share of the booth: the start values of the game state,
+// its part of the state mirror, the menus of its rows and what selecting one
+// of its rows fills in. The painters each game brings are called from here in
+// their fixed order.
+#include "booth/BoothCommon.h"
+#include "booth/BoothMirror.h"
+#include "booth/BoothPhrases.h"
+#include "booth/MacBoothController.h"
+#include "booth/MacBtn.h"
+#include "booth/MacViews.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+void MacBoothController::seedGamesState() {
+  _gameKind = QStringLiteral("quiz");
+  _gamePane = QStringLiteral("play");
+  _raffleColours = {QStringLiteral("Gold")};
+  _horseFaces = {QStringLiteral("🐎"), QStringLiteral("🦓"), QStringLiteral("🦄"), QStringLiteral("🐪"),
+                 QStringLiteral("🐘"), QStringLiteral("🦒"), QStringLiteral("🦘"), QStringLiteral("🦙")};
+  _callMode = _evCallMode = QStringLiteral("off");
+}
+
+void MacBoothController::syncGamesFromState(const QJsonObject& state) {
+  const QJsonObject game = MacObj(state, "game");
+
+  // The status line as the server has it, before the painters below and
+  // syncGameChrome (which looks for "PAUSED" and "CLAIM" in it) read it.
+  if (state.value(QStringLiteral("settings")).isObject()) {
+    const QString gameStatus = MacText(state, "gameStatus");
+    if (!gameStatus.isEmpty() && _gameStatus) MacSetLabel(_gameStatus, gameStatus);
+    syncWheelChrome();
+  }
+
+  // Claims.
+  const QJsonArray claims = MacArr(game, "claimsWaiting");
+  const QJsonValue claim = claims.isEmpty() ? QJsonValue() : claims.at(0);
+  _claimVoter = claim.isObject() ? MacText(claim.toObject(), "voter") : QString();
+  _claimKind = claim.isObject() ? MacText(claim.toObject(), "kind") : QString();
+  QWidget* gamesPage = _pages.value(QStringLiteral("games"));
+  for (const char* id : {"claim-ok", "claim-bad"})
+    if (QWidget* b = findId(QString::fromLatin1(id), gamesPage)) b->setEnabled(!_claimVoter.isEmpty());
+
+  // Pause button.
+  if (auto* pause = qobject_cast<MacBtn*>(findId(QStringLiteral("pause"), gamesPage)))
+    MacSetTitle(pause, MacFlag(game, "paused") ? QStringLiteral("Resume game") : QStringLiteral("Pause game"));
+
+  syncRaffleChrome();
+  layoutTouchActions();
+
+  // Quiz flags.
+  const QJsonObject quizPack = MacObj(state, "quizPack");
+  const QJsonObject quizOwn = MacObj(state, "quizOwn");
+  _quizReady = MacText(quizPack, "status") == QLatin1String("ready");
+  _quizConsumed = MacFlag(quizPack, "consumed");
+  _quizBuilding = MacText(quizPack, "status") == QLatin1String("building");
+  _quizSig = MacText(quizPack, "sig");
+  _quizOwnReady = MacText(quizOwn, "status") == QLatin1String("ready");
+  _quizOwnSig = MacText(quizOwn, "sig");
+
+  // Music bingo flags.
+  QJsonObject playlist;
+  if (state.value(QStringLiteral("musicPlaylist")).isObject())
+    playlist = MacObj(state, "musicPlaylist");
+  else if (game.value(QStringLiteral("musicPlaylist")).isObject())
+    playlist = MacObj(game, "musicPlaylist");
+  _musicCount = MacWhole(playlist.value(QStringLiteral("count")));
+  const QString musicState = MacText(playlist, "status");
+  _musicReady = (musicState == QLatin1String("ready") || musicState == QLatin1String("inuse") ||
+                 musicState == QLatin1String("used")) &&
+                _musicCount >= 16;
+
+  // Song source pop-up.
+  if (_musicSrc && !MacBusy(_musicSrc)) {
+    QStringList titles {QStringLiteral("Recent plays")};
+    QStringList kinds {QStringLiteral("recent")};
+    QStringList values {QStringLiteral("?")};
+    auto add = [&](const QJsonArray& entries, const QString& kind) {
+      for (const QJsonValue& v : entries) {
+        QString name;
+        qint64 count = 0;
+        if (v.isString()) {
+          name = v.toString();
+        } else if (v.isObject()) {
+          name = MacText(v.toObject(), "name");
+          count = MacWhole(v.toObject().value(QStringLiteral("count")));
+        } else {
+          continue;
+        }
+        if (name.isEmpty()) continue;
+        if (kind == QLatin1String("list"))
+          titles << (count > 0 ? QStringLiteral("List · %1 (%2)").arg(name).arg(count)
+                               : QStringLiteral("List · %1").arg(name));
+        else
+          titles << (count > 0 ? QStringLiteral("%1 (%2)").arg(name).arg(count) : name);
+        kinds << kind;
+        values << name;
+      }
+    };
+    add(MacArr(playlist, "lists"), QStringLiteral("list"));
+    add(MacArr(playlist, "categories"), QStringLiteral("category"));
+    const int cur = _musicSrc->currentIndex();
+    const QString oldKind = cur >= 0 && !_musicSrc->itemData(cur, kItemIdRole).toString().isEmpty()
+                                ? _musicSrc->itemData(cur, kItemIdRole).toString()
+                                : QStringLiteral("recent");
+    const QVariant oldValueVar = cur >= 0 ? _musicSrc->itemData(cur, kItemValueRole) : QVariant();
+    const QString oldValue = oldValueVar.typeId() == QMetaType::QString ? oldValueVar.toString() : QStringLiteral("?");
+    bool same = _musicSrc->count() == titles.size();
+    for (int i = 0; same && i < titles.size(); ++i) same = _musicSrc->itemText(i) == titles.at(i);
+    if (!same) {
+      const QSignalBlocker quiet(_musicSrc);
+      _musicSrc->clear();
+      int pick = 0;
+      for (int i = 0; i < titles.size(); ++i) {
+        _musicSrc->addItem(titles.at(i));
+        _musicSrc->setItemData(i, kinds.at(i), kItemIdRole);
+        _musicSrc->setItemData(i, values.at(i), kItemValueRole);
+        if (pick == 0 && kinds.at(i) == oldKind && values.at(i) == oldValue) pick = i;
+      }
+      _musicSrc->setCurrentIndex(pick);
+    }
+  }
+
+  syncMusicBooth();
+  paintQuizFromState();
+
+  // Place photo build.
+  if (game.value(QStringLiteral("placeBuild")).isObject())
+    showPlaceBuild(MacObj(game, "placeBuild"),
+                   MacFlag(state, "gameActive") && MacText(game, "kind") == QLatin1String("place"));
+
+  // Place roster.
+  const QString kind = MacText(game, "kind");
+  if (_placePeople && (kind.isEmpty() || kind == QLatin1String("place"))) {
+    _placeRoster = QJsonArray();
+    QStringList lines;
+    for (const QJsonValue& v : MacArr(game, "roster")) {
+      if (!v.isObject()) continue;
+      const QJsonObject o = v.toObject();
+      _placeRoster.append(o);
+      QString name = MacText(o, "name");
+      if (name.isEmpty()) name = QStringLiteral("Guest");
+      const QString team = MacText(o, "teamName");
+      lines << (team.isEmpty() ? name : QStringLiteral("%1    %2").arg(name, team));
+    }
+    const QString text = lines.isEmpty() ? QStringLiteral("No one has joined yet.") : lines.join(QLatin1Char('\n'));
+    if (MacViewText(_placePeople) != text) MacSetViewText(_placePeople, text);
+  }
+
+  refreshBingoLive();
+  fill(QStringLiteral("runner"), MacArr(game, "runners"), QStringLiteral("runner"));
+
+  // Build errors.
+  QString error = MacText(playlist, "error");
+  if (error.isEmpty()) error = MacText(quizPack, "error");
+  if (!error.isEmpty() && _gameBuildStatus) MacSetLabel(_gameBuildStatus, error);
+}
+
+void MacBoothController::gameRowSelected(const QString& table, const MacRow& row) {
+  if (table == QLatin1String("quizq")) applyQuizBuild();
+  if (row.kind == QLatin1String("quizplayer")) {
+    MacSetField(_gameFields.value(QStringLiteral("voter")), row.rid, false);
+    MacSetField(_gameFields.value(QStringLiteral("teamName")), row.who, false);
+  }
+  if (table == QLatin1String("musicSong")) {
+    MacSetField(_gameFields.value(QStringLiteral("musicTitle")), row.title, true);
+    MacSetField(_gameFields.value(QStringLiteral("musicArtist")), row.artist, true);
+  } else if (table == QLatin1String("musicRound")) {
+    MacSetField(_gameFields.value(QStringLiteral("roundName")), row.title, false);
+  } else if (table == QLatin1String("musicPeople")) {
+    MacSetField(_gameFields.value(QStringLiteral("musicVoter")), row.rid, false);
+  } else if (table == QLatin1String("musicTeam")) {
+    MacSetField(_gameFields.value(QStringLiteral("musicTeamId")), row.rid, false);
+    MacSetField(_gameFields.value(QStringLiteral("musicTeamName")), row.title, true);
+  }
+}
+
+void MacBoothController::addGameRowMenus() {
+  const QString sent = QStringLiteral("Sent.");
+  auto is = [](const MacMenuItem& item, const char* act) { return item.act == QLatin1String(act); };
+  auto fixed = [](const QStringList& acts) { return [acts](const MacRow&) { return MacMenuItems(acts); }; };
+
+  // Quiz players and teams (their tables carry the menus too, whatever the rows' kind).
+  auto playerItems = [this](const MacRow&) {
+    QList<MacMenuItem> items = MacMenuItems({QStringLiteral("Kick")});
+    if (popValue(QStringLiteral("gameMode"), QStringLiteral("singles")) != QLatin1String("teams")) return items;
+    items << MacMenuItem {QStringLiteral("Off team"), {}, {}};
+    const QVector<MacRow> teams = _rows.value(QStringLiteral("quizt"));
+    for (int i = 0; i < teams.size() && i < 16; ++i) {
+      const MacRow& team = teams.at(i);
+      QString teamName = !team.who.isEmpty() ? team.who : team.title;
+      if (teamName.isEmpty()) teamName = MacPhrase(MacAppliedLang(), QStringLiteral("team"));
+      items << MacMenuItem {QStringLiteral("Add to"), teamName, {{QStringLiteral("teamId"), team.rid}}};
+    }
+    return items;
+  };
+  auto playerRun = [this, sent, is](const MacMenuItem& item, const MacRow& row) {
+    if (is(item, "Kick"))
+      postQuiz({{"action", "kick-player"}, {"voter", row.rid}}, sent, QStringLiteral("Could not kick that player."),
+               nullptr);
+    else if (is(item, "Off team"))
+      postQuiz({{"action", "unassign-team"}, {"voter", row.rid}}, sent,
+               QStringLiteral("Could not take that player off the team."), nullptr);
+    else if (is(item, "Add to"))
+      postQuiz({{"action", "assign-team"}, {"voter", row.rid}, {"teamId", item.extra.value("teamId").toString()}}, sent,
+               QStringLiteral("Could not add that player."), nullptr);
+  };
+  auto teamRun = [this, sent, is](const MacMenuItem& item, const MacRow& row) {
+    if (is(item, "Delete team"))
+      postQuiz({{"action", "delete-team"}, {"teamId", row.rid}}, sent, QStringLiteral("Could not delete that team."),
+               nullptr);
+    else if (is(item, "Rename"))
+      renameQuizTeam(row.rid, row.who);
+  };
+  const MacRowMenu quizPlayer {playerItems, playerRun, QStringLiteral("quizplayer")};
+  const MacRowMenu quizTeam {fixed({"Rename", "Delete team"}), teamRun, QStringLiteral("quizteam")};
+  const MacRowMenu none {fixed({}), nullptr, {}};
+  addRowMenu(QStringLiteral("quizq"), none);
+  addRowMenu(QStringLiteral("quizhead"), none);
+  addRowMenu(QStringLiteral("quizp"), quizPlayer);
+  addRowMenu(QStringLiteral("quizplayer"), quizPlayer);
+  addRowMenu(QStringLiteral("quizt"), quizTeam);
+  addRowMenu(QStringLiteral("quizteam"), quizTeam);
+
+  // Music bingo: people and teams; songs, rounds and played songs have no menu.
+  for (const char* k : {"musicSong", "musicRound", "musicPlayed"}) addRowMenu(QString::fromLatin1(k), none);
+  auto personRun = [this, sent, is](const MacMenuItem& item, const MacRow& row) {
+    if (is(item, "Kick"))
+      postGame({{"action", "kick-player"}, {"voter", row.rid}}, sent);
+    else if (is(item, "Unassign team"))
+      postGame({{"action", "unassign-team"}, {"voter", row.rid}}, sent);
+  };
+  auto musicTeamRun = [this, sent, is](const MacMenuItem& item, const MacRow& row) {
+    if (is(item, "Rename team"))
+      postGame({{"action", "rename-team"}, {"teamId", row.rid}, {"name", fieldText(QStringLiteral("musicTeamName"))}},
+               sent);
+    else if (is(item, "Delete team"))
+      postGame({{"action", "delete-team"}, {"teamId", row.rid}}, sent);
+  };
+  addRowMenu(QStringLiteral("musicPerson"), {fixed({"Kick", "Unassign team"}), personRun, {}});
+  addRowMenu(QStringLiteral("musicTeam"), {fixed({"Rename team", "Delete team"}), musicTeamRun, {}});
+
+  // Race runners: a winner picked on the screen can be confirmed.
+  auto runnerItems = [](const MacRow& row) {
+    return MacMenuItems(row.horseWin ? QStringList {"Remove", "Confirm"} : QStringList {"Remove"});
+  };
+  auto runnerRun = [this, sent, is](const MacMenuItem& item, const MacRow& row) {
+    if (is(item, "Remove"))
+      postGame({{"action", "remove-runner"}, {"voter", row.rid}}, sent);
+    else if (is(item, "Confirm") && row.horseWin)
+      postGame({{"action", "confirm-winner"}, {"voter", row.rid}}, sent);
+    else if (is(item, "Confirm") && _gameStatus)
+      _gameStatus->setText(QStringLiteral("Pick a winner to confirm."));
+  };
+  addRowMenu(QStringLiteral("runner"), {runnerItems, runnerRun, {}});
+}
