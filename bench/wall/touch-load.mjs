@@ -7,53 +7,20 @@
 import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
-import net from 'node:net';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
+import { freePort, pct, requester, sleep, waitUp } from './bench-http.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const GUESTS = 300;
 const TAPS_PER_SEC = 5;
-const DIRS = ['up', 'left', 'down', 'right', 'centre'];
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s.length ? s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))] : NaN; };
-
-function freePort() {
-  return new Promise((resolve) => {
-    const s = net.createServer();
-    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
-  });
-}
-
-function request(agent, port, method, p, body, headers = {}) {
-  return new Promise((resolve, reject) => {
-    const data = body === undefined ? undefined : JSON.stringify(body);
-    const t0 = process.hrtime.bigint();
-    const req = http.request({ host: '127.0.0.1', port, method, path: p, agent, timeout: 10_000,
-      headers: { ...headers, ...(data ? { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(data) } : {}) } }, (res) => {
-      const chunks = [];
-      res.on('data', (c) => chunks.push(c));
-      res.on('end', () => resolve({ status: res.statusCode, text: Buffer.concat(chunks).toString(), ms: Number(process.hrtime.bigint() - t0) / 1e6 }));
-    });
-    req.on('timeout', () => req.destroy(new Error('timeout')));
-    req.on('error', reject);
-    req.end(data);
-  });
-}
-
-async function waitUp(port) {
-  const agent = new http.Agent({ keepAlive: true });
-  for (let i = 0; i < 200; i++) {
-    try { await request(agent, port, 'GET', '/api/display'); return; } catch { await sleep(50); }
-  }
-  throw new Error('server did not start');
-}
+const DIRS = { snake: ['up', 'left', 'down', 'right', 'centre'], pong: ['up', 'down'], break: ['left', 'right'] };
 
 // The tap generator (its own process): every guest taps TAPS_PER_SEC times a second, spread over the second.
-async function tapper(port, seconds) {
-  const agent = new http.Agent({ keepAlive: true, maxSockets: 256 });
+async function tapper(port, seconds, game) {
+  const dirs = DIRS[game] ?? DIRS.snake;
+  const request = requester(new http.Agent({ keepAlive: true, maxSockets: 256 }));
   const end = Date.now() + seconds * 1000;
   let sent = 0;
   let refused = 0;
@@ -65,7 +32,7 @@ async function tapper(port, seconds) {
     while (Date.now() < end) {
       const t0 = Date.now();
       try {
-        const r = await request(agent, port, 'POST', '/api/guest/game', { action: 'tap', dir: DIRS[k++ % DIRS.length] }, { 'X-Tavro-Guest': gid });
+        const r = await request(port, 'POST', '/api/guest/game', { action: 'tap', dir: dirs[k++ % dirs.length] }, { 'X-Tavro-Guest': gid });
         sent += 1;
         if (!JSON.parse(r.text).ok) refused += 1;
       } catch { errors += 1; }
@@ -77,12 +44,12 @@ async function tapper(port, seconds) {
 
 // The plug-in: GET /api/display every 150 ms, timing each reply.
 async function plugin(port, seconds) {
-  const agent = new http.Agent({ keepAlive: true });
+  const request = requester(new http.Agent({ keepAlive: true }));
   const lat = [];
   let last = '';
   const end = Date.now() + seconds * 1000;
   while (Date.now() < end) {
-    const r = await request(agent, port, 'GET', '/api/display');
+    const r = await request(port, 'GET', '/api/display');
     lat.push(r.ms);
     last = r.text;
     await sleep(150);
@@ -90,7 +57,7 @@ async function plugin(port, seconds) {
   return { lat, last };
 }
 
-function runTapper(port, seconds) {
+function runTapper(port, seconds, game) {
   return new Promise((resolve) => {
     const child = spawn(process.execPath, [fileURLToPath(import.meta.url), '--tap', String(port), String(seconds)], { stdio: ['ignore', 'pipe', 'inherit'] });
     let out = '';
@@ -109,8 +76,8 @@ async function main() {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tavro-touch-bench-'));
   try {
     await waitUp(port);
-    const [taps, polled] = await Promise.all([runTapper(port, seconds), plugin(port, seconds)]);
-    const stats = JSON.parse((await request(new http.Agent(), port, 'GET', '/bench/stats')).text);
+    const [taps, polled] = await Promise.all([runTapper(port, seconds, game), plugin(port, seconds)]);
+    const stats = JSON.parse((await requester(new http.Agent())(port, 'GET', '/bench/stats')).text);
     const late = stats.lateMs;
     console.log(`touch game ${game}${unlimited === '1' ? ' (every tap counts)' : ''}: ${GUESTS} guests x ${TAPS_PER_SEC} taps/s for ${seconds} s`);
     console.log(`  taps sent ${taps.sent} (${(taps.sent / seconds).toFixed(0)}/s), refused by the vote rules ${taps.refused}, errors ${taps.errors}`);
@@ -124,7 +91,7 @@ async function main() {
     const barePort = await freePort();
     bare = spawn(process.execPath, [path.join(HERE, 'bare-server.mjs'), String(barePort), file], { stdio: 'ignore' });
     await waitUp(barePort);
-    const [, bareP] = await Promise.all([runTapper(barePort, seconds), plugin(barePort, seconds)]);
+    const [, bareP] = await Promise.all([runTapper(barePort, seconds, game), plugin(barePort, seconds)]);
     const p99 = pct(polled.lat, 99);
     const bareP99 = pct(bareP.lat, 99);
     console.log(`  bare node:http, same load: p50 ${pct(bareP.lat, 50).toFixed(2)} ms, p99 ${bareP99.toFixed(2)} ms`);
@@ -136,5 +103,5 @@ async function main() {
   }
 }
 
-if (process.argv[2] === '--tap') await tapper(Number(process.argv[3]), Number(process.argv[4]));
+if (process.argv[2] === '--tap') await tapper(Number(process.argv[3]), Number(process.argv[4]), process.argv[5]);
 else await main();

@@ -6,11 +6,10 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { tempDir } from '../helpers.js';
+import { CHROMIUM, loadPlaywright, tempDir, until } from '../helpers.js';
 import { createTouchSession } from '../../server/games/touch/session.js';
 
 const WEB = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'web');
-const CHROMIUM = process.env.TAVRO_CHROMIUM || '/usr/bin/chromium';
 
 const PAGE = `<!doctype html><html><head><meta charset="utf-8"><link rel="stylesheet" href="/styles.css"></head>
 <body><main><div id="game"></div></main><script type="module">
@@ -22,24 +21,6 @@ window.pad = pad;
 async function poll() { try { pad.update(await post('/view', {})); } catch {} setTimeout(poll, 100); }
 poll();
 </script></body></html>`;
-
-async function loadPlaywright() {
-  try {
-    return (await import('playwright-core')).chromium;
-  } catch {
-    return null;
-  }
-}
-
-async function until(fn, what, ms = 10_000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
 
 function standIn(session) {
   const server = http.createServer((req, res) => {

@@ -285,7 +285,7 @@ export function createTouchSession(opts = {}) {
       gameActive: true,
       gameStatus: status(now),
       game: {
-        kind: 'touch', active: true, phase: tvPhase(), step: g.phase, paused: g.paused, hostStart: false,
+        kind: 'touch', active: true, phase: tvPhase(), stage: g.phase, paused: g.paused, hostStart: false,
         claimsWaiting: [], roster: [], touchGame: g.game, touchMin: g.minutes, touchUnlimited: g.unlimited,
         round: g.round, score: shownScore(), best: best(), scores: [...g.scores], steps: g.counter,
         lastRound: g.lastRound,
