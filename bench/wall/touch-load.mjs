@@ -80,7 +80,7 @@ async function main() {
     const stats = JSON.parse((await requester(new http.Agent())(port, 'GET', '/bench/stats')).text);
     const late = stats.lateMs;
     console.log(`touch game ${game}${unlimited === '1' ? ' (every tap counts)' : ''}: ${GUESTS} guests x ${TAPS_PER_SEC} taps/s for ${seconds} s`);
-    console.log(`  taps sent ${taps.sent} (${(taps.sent / seconds).toFixed(0)}/s), refused by the vote rules ${taps.refused}, errors ${taps.errors}`);
+    console.log(`  taps sent ${taps.sent} (${(taps.sent / seconds).toFixed(0)}/s), refused ${taps.refused} (over the rate cap, or between rounds), errors ${taps.errors}`);
     console.log(`  /api/display: ${polled.lat.length} polls, p50 ${pct(polled.lat, 50).toFixed(2)} ms, p99 ${pct(polled.lat, 99).toFixed(2)} ms (goal p99 <= 5 ms)`);
     console.log(`  steps: ${stats.steps}, late p50 ${pct(late, 50)} ms, p99 ${pct(late, 99)} ms, max ${Math.max(...late)} ms (goal max <= 10 ms)`);
     console.log(`  host CPU: user ${stats.cpuUserMs.toFixed(0)} ms + system ${stats.cpuSystemMs.toFixed(0)} ms over ${seconds * 1000} ms wall`);
