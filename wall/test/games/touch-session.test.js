@@ -8,6 +8,7 @@ import {
 } from '../../server/games/touch/session.js';
 import * as pong from '../../server/games/touch/pong.js';
 import * as snake from '../../server/games/touch/snake.js';
+import * as breakout from '../../server/games/touch/breakout.js';
 
 // ---- the TV's reading of the touch records (the overlay's packed state reader, restated) ----
 
@@ -181,7 +182,7 @@ test('pause freezes the intro and the steps; pause and resume are idempotent', (
   t.act('resume');
   assert.deepEqual([t.display().gamePhase, t.display().gameRemain], ['intro', 20]);
 
-  t.go(20_000 + 2 * breakout().stepMs);
+  t.go(20_000 + 2 * breakout.stepMs);
   const before = readTouch(t.display().gamePacked);
   assert.equal(before.step, 2);
   t.act('pause');
@@ -189,15 +190,11 @@ test('pause freezes the intro and the steps; pause and resume are idempotent', (
   assert.deepEqual(readTouch(t.display().gamePacked), before, 'nothing moves while paused');
   assert.equal(t.act('next').ok, false);
   t.act('resume');
-  t.go(breakout().stepMs);
+  t.go(breakout.stepMs);
   assert.equal(readTouch(t.display().gamePacked).step, 3);
   assert.doesNotMatch(t.state().gameStatus, /PAUSED/);
   assert.equal(t.commits.length, 1);
 });
-
-function breakout() {
-  return { stepMs: 400 };
-}
 
 test('round length: the round in play becomes the last round and ends the game', () => {
   // Snake with nobody voting never loses, so the grace after the time is up ends it.
