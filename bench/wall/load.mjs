@@ -7,10 +7,10 @@
 import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
-import net from 'node:net';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
+import { freePort, pct, requester, sleep, waitUp as waitUpOn } from './bench-http.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const SERVER = path.resolve(HERE, '..', '..', 'wall', 'server', 'server.js');
@@ -20,38 +20,8 @@ const THROUGHPUT_S = 5;
 const CONCURRENCY = 16;
 const agent = new http.Agent({ keepAlive: true, maxSockets: 512 });
 
-function freePort() {
-  return new Promise((resolve) => {
-    const s = net.createServer();
-    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
-  });
-}
-
-function request(port, method, p, body, headers = {}) {
-  return new Promise((resolve, reject) => {
-    const data = body === undefined ? undefined : JSON.stringify(body);
-    const t0 = process.hrtime.bigint();
-    const req = http.request({ host: '127.0.0.1', port, method, path: p, agent, timeout: 10_000,
-      headers: { ...headers, ...(data ? { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(data) } : {}) } }, (res) => {
-      const chunks = [];
-      res.on('data', (c) => chunks.push(c));
-      res.on('end', () => resolve({ status: res.statusCode, text: Buffer.concat(chunks).toString(), ms: Number(process.hrtime.bigint() - t0) / 1e6 }));
-    });
-    req.on('timeout', () => req.destroy(new Error('timeout')));
-    req.on('error', reject);
-    req.end(data);
-  });
-}
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s.length ? s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))] : NaN; };
-
-async function waitUp(port) {
-  for (let i = 0; i < 200; i++) {
-    try { await request(port, 'GET', '/api/display'); return; } catch { await sleep(50); }
-  }
-  throw new Error('server did not start');
-}
+const request = requester(agent);
+const waitUp = (port) => waitUpOn(port, request);
 
 async function pool(items, n, fn) {
   let i = 0;

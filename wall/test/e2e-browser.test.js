@@ -3,27 +3,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startTestWall, call, makePng, tempDir } from './helpers.js';
-
-const CHROMIUM = process.env.TAVRO_CHROMIUM || '/usr/bin/chromium';
-
-async function loadPlaywright() {
-  try {
-    return (await import('playwright-core')).chromium;
-  } catch {
-    return null;
-  }
-}
-
-async function until(fn, what, ms = 10_000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
+import { startTestWall, call, makePng, tempDir, CHROMIUM, loadPlaywright, until } from './helpers.js';
 
 test('guest page end to end in headless Chromium', { timeout: 90_000 }, async (t) => {
   const chromium = await loadPlaywright();
