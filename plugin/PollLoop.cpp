@@ -3,6 +3,7 @@
 // the server asks for.
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,9 +21,12 @@ constexpr const char* kLocal = "127.0.0.1";
 
 bool Readable(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
-void Post(uint16_t port, const char* path, const std::string& body) {
+// Replies of posts are not read; a stop of the plug-in ends a post at once.
+constexpr size_t kPostReplyMaxBytes = 64 * 1024;
+
+void Post(uint16_t port, const char* path, const std::string& body, const std::atomic<bool>& running) {
   std::string reply;
-  HttpPostJson(kLocal, port, path, body, reply);
+  HttpPostJson(kLocal, port, path, body, reply, 0, HttpLimits{kPostReplyMaxBytes, &running});
 }
 
 // Truncated toward zero, then clamped; NaN reads as the lower bound.
@@ -133,7 +137,7 @@ void VideoWallPluginMac::SearchRequest(const std::string& search) {
   std::string cleaned = CleanSearchText(search);
   if (cleaned.empty()) return;
   QueueVdj(SearchJobScript(cleaned));
-  Post(ListenPort(), "/api/vdj-search", "{\"clear\":true}");
+  Post(ListenPort(), "/api/vdj-search", "{\"clear\":true}", running_);
 }
 
 // Runs under the frame lock, on the poll thread.
@@ -217,12 +221,13 @@ void VideoWallPluginMac::PollLoop() {
 
     const uint16_t port = ListenPort();
     // 3. Acknowledged jobs.
-    if (acks > 0) Post(port, "/api/vdj-ack", "{\"n\":" + std::to_string(acks) + "}");
+    if (acks > 0) Post(port, "/api/vdj-ack", "{\"n\":" + std::to_string(acks) + "}", running_);
     // 4. Music checks.
     for (const VdjVerifyOut& c : checks) {
       Post(port, "/api/music-verify",
            "{\"id\":\"" + JsonEscape(c.id) + "\",\"ok\":" + (c.ok ? "true" : "false") + ",\"filepath\":\"" +
-               JsonEscape(c.filePath) + "\",\"title\":\"" + JsonEscape(c.title) + "\"}");
+               JsonEscape(c.filePath) + "\",\"title\":\"" + JsonEscape(c.title) + "\"}",
+           running_);
     }
     // 5. Deck levels, every pass.
     double l3, l4;
@@ -233,7 +238,7 @@ void VideoWallPluginMac::PollLoop() {
     }
     char meter[96];
     std::snprintf(meter, sizeof meter, "{\"d3\":%.5f,\"d4\":%.5f}", l3, l4);
-    Post(port, "/api/music-meter", meter);
+    Post(port, "/api/music-meter", meter, running_);
 
     // 6-8. Wall files and the server.
     if (!WallFilesReady()) {
@@ -245,7 +250,9 @@ void VideoWallPluginMac::PollLoop() {
 
     // 9. The display state.
     std::string body;
-    if (!HttpGet(kLocal, ListenPort(), "/api/display", body, false, 400)) {
+    // A reply past the bound is a failed read, never a partial parse.
+    if (!HttpGet(kLocal, ListenPort(), "/api/display", body, false, 400,
+                 HttpLimits{kDisplayReplyMaxBytes, &running_})) {
       if (!running_.load()) return;
       if (!PlatformServerRunning() && !PlatformFindNode().empty()) PlatformSpawnServer(ListenPort());
       Sleep(250);
@@ -313,6 +320,11 @@ void VideoWallPluginMac::PollLoop() {
       }
     }
 
+    // A cleared last body (layout.ini reloaded, a setting taken from the
+    // server) or a refused post sends the whole settings again now, not at
+    // the next 900 s re-post.
+    if (!firstPushPass && SettingsPushDue()) PushSettings();
+
     // 12. Stop when asked.
     if (!running_.load()) return;
 
@@ -329,7 +341,7 @@ void VideoWallPluginMac::PollLoop() {
     if (nowKey != lastNowKey_) {
       lastNowKey_ = nowKey;
       Post(ListenPort(), "/api/now-playing",
-           "{\"title\":\"" + JsonEscape(nowTitle) + "\",\"artist\":\"" + JsonEscape(nowArtist) + "\"}");
+           "{\"title\":\"" + JsonEscape(nowTitle) + "\",\"artist\":\"" + JsonEscape(nowArtist) + "\"}", running_);
     }
     // 14. Loaded decks while the Twitch check is on.
     if (!twitch) {
@@ -344,7 +356,7 @@ void VideoWallPluginMac::PollLoop() {
                  "\",\"artist\":\"" + JsonEscape(artist[i]) + "\"}";
       }
       decks += "]}";
-      Post(ListenPort(), "/api/twitch-decks", decks);
+      Post(ListenPort(), "/api/twitch-decks", decks, running_);
     }
     // 15.
     Sleep(150);
@@ -416,9 +428,21 @@ std::string SettingsBody(const WallSettings& s) {
   return b;
 }
 
+bool VideoWallPluginMac::SettingsPushDue() const { return lastSettingsBody_.empty() || settingsRefused_; }
+
 void VideoWallPluginMac::PushSettings() {
   const std::string body = SettingsBody(SettingsSnapshot());
-  if (body == lastSettingsBody_) return;
+  if (body == lastSettingsBody_) {
+    settingsRefused_ = false;  // the server holds this body already
+    return;
+  }
   std::string reply;
-  if (HttpPostJson(kLocal, ListenPort(), "/api/settings", body, reply)) lastSettingsBody_ = body;
+  // A stop ends the post; a call made while stopped (not from the loop) runs.
+  const HttpLimits limits{kPostReplyMaxBytes, running_.load() ? &running_ : nullptr};
+  if (HttpPostJson(kLocal, ListenPort(), "/api/settings", body, reply, 0, limits)) {
+    lastSettingsBody_ = body;
+    settingsRefused_ = false;
+  } else {
+    settingsRefused_ = true;
+  }
 }

@@ -95,8 +95,13 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   void EditSettings(const std::function<void(WallSettings&)>& change);
 
   // ---- display feed poll loop and settings push ----
+  // Largest /api/display reply taken: a night's full feed, vote and game
+  // state stays far below it; a larger reply is a failed read.
+  static constexpr size_t kDisplayReplyMaxBytes = 2 * 1024 * 1024;
   void PollLoop();
   void PushSettings();
+  // The last accepted body was cleared, or the last post was refused.
+  bool SettingsPushDue() const;
   static bool WallFilesReady();
 
   // ---- host script bridge ----
@@ -204,6 +209,7 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   std::string lastDecksPosted_;
   double lastDecksAt_ = 0;
   std::string lastSettingsBody_;
+  bool settingsRefused_ = false;
 
   // Frame assembly (render thread).
   std::string heldId_, heldType_, heldName_, heldText_, heldPhoto_, heldReacts_;
