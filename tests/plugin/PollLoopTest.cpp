@@ -93,6 +93,24 @@ TEST_F(PollTest, FailedReadsSleep250AndMissingFilesSleep400) {
   EXPECT_EQ(server.Paths(), (std::vector<std::string>{"/api/music-meter"}));
 }
 
+// A reply past the bound is a failed read (the frame stays as it was and the
+// loop waits as for any failed read); one below it is taken, its texts cut.
+TEST_F(PollTest, ReplyOfManyMegabytesIsAFailedPass) {
+  const std::string line = std::string(700 * 1024, 'x');
+  std::string feed;
+  for (int i = 0; i < 12; ++i) feed += "p" + std::to_string(i) + "\\tshoutout\\tAna\\t" + line + "\\n";
+  replies = {"{\"featuredId\":\"big\",\"feedPacked\":\"" + feed + "\"}"};
+  ASSERT_GT(replies[0].size(), VideoWallPluginMac::kDisplayReplyMaxBytes);
+  EXPECT_EQ(Run(2), (std::vector<int>{250, 250}));
+  EXPECT_EQ(plugin.SharedFrame().featuredId, "");
+  EXPECT_TRUE(plugin.SharedFrame().feed.empty());
+
+  replies = {"{\"featuredId\":\"p1\",\"name\":\"" + std::string(1 << 20, 'n') + "\"}"};
+  EXPECT_EQ(Run(1), (std::vector<int>{150}));
+  EXPECT_EQ(plugin.SharedFrame().featuredId, "p1");
+  EXPECT_EQ(plugin.SharedFrame().name, std::string(28, 'n'));
+}
+
 TEST_F(PollTest, AcknowledgementsAddUpOverFrames) {
   std::string twelve;
   for (int i = 0; i < 12; ++i) twelve += "deck 3 step " + std::to_string(i) + "\n";
