@@ -12,6 +12,7 @@
 #include "platform/Http.h"
 #include "platform/Json.h"
 #include "platform/PlatformMac.h"
+#include "plugin/SettingsTakeBack.h"
 #include "plugin/VideoWallPluginMac.h"
 #include "plugin/frame/DisplayReply.h"
 
@@ -140,6 +141,29 @@ void VideoWallPluginMac::SearchRequest(const std::string& search) {
   Post(ListenPort(), "/api/vdj-search", "{\"clear\":true}", running_);
 }
 
+// Under the frame lock: taken keys are written by the next save; a new
+// language or typed-request switch sends the whole settings again.
+void VideoWallPluginMac::NoteTaken(const SettingsTaken& taken, bool& mustSave) {
+  for (const std::string& k : taken.iniKeys) keys_.insert(k);
+  if (!taken.iniKeys.empty()) mustSave = true;
+  if (taken.forcesRepost) lastSettingsBody_.clear();
+}
+
+void VideoWallPluginMac::TakeSettingsFromState() {
+  std::string state;
+  if (!HttpGet(kLocal, ListenPort(), "/api/state", state, false, kStateReadTimeoutMs,
+               HttpLimits{kDisplayReplyMaxBytes, &running_}))
+    return;
+  const std::string settings = JsonObject(state, "settings");
+  if (settings.empty()) return;
+  bool mustSave = false;
+  {
+    std::lock_guard<std::mutex> lk(frameMu_);
+    NoteTaken(TakeServerSettings(settings, lastAcceptedBody_, set_, false), mustSave);
+  }
+  if (mustSave) SaveDraggedLayout();
+}
+
 // Runs under the frame lock, on the poll thread.
 void VideoWallPluginMac::TakeSettingsFromReply(const std::string& body, bool firstPushPass, bool& mustSave) {
   WallSettings& s = set_;
@@ -150,40 +174,13 @@ void VideoWallPluginMac::TakeSettingsFromReply(const std::string& body, bool fir
     mustSave = true;
   }
   if (!firstPushPass) {
-    s.allowWordFx = JsonBool(body, "allowWordFx", true) ? 1 : 0;
-    s.allowPhotos = JsonBool(body, "allowPhotos", false) ? 1 : 0;
-    s.allowTipFx = JsonBool(body, "allowTipFx", true) ? 1 : 0;
-    s.allowVenueFx = JsonBool(body, "allowVenueFx", true) ? 1 : 0;
-    s.allowHotFx = JsonBool(body, "allowHotFx", true) ? 1 : 0;
-    s.allowReactions = JsonBool(body, "allowReactions", true) ? 1 : 0;
     twitchCheck_ = JsonBool(body, "twitchSafeCheck", false);
-    s.hotNeed = TruncClamp(JsonNumber(body, "hotNeed", s.hotNeed), 3, 30);
-    s.hotWindow = TruncClamp(JsonNumber(body, "hotWindowSec", s.hotWindow), 10, 180);
-    std::string theme = JsonString(body, "theme");
-    if (!theme.empty()) s.theme = ClampTheme(theme);
-    std::string lang = JsonString(body, "lang");
-    if (IsWallLanguage(lang) && lang != s.lang) {
-      s.lang = lang;
-      keys_.insert("lang");
-      lastSettingsBody_.clear();
-      mustSave = true;
-    }
-    double scale = std::trunc(JsonNumber(body, "textScale", -1));
-    if (scale < 0) scale = JsonNumber(body, "tvTextScale", s.textScale);
-    s.textScale = TruncClamp(scale, 25, 400);
-    std::string hide = JsonString(body, "hideQrCaption");
-    if (hide.empty()) hide = JsonString(body, "qrCaptionHidden");
-    if (!hide.empty()) s.hideQrCaption = (hide == "true" || hide == "1") ? 1 : 0;
+    // Settings the server changed since the last accepted push (the booth).
+    const SettingsTaken taken = TakeServerSettings(body, lastAcceptedBody_, s, true);
     for (const char* k : {"allow_word_fx", "allow_tip_fx", "allow_venue_fx", "allow_hot_fx", "allow_photos",
                           "allow_reactions", "hot_need", "hot_window", "theme", "text_scale", "hide_qr_caption"})
       keys_.insert(k);
-    const bool typed = JsonBool(body, "typedRequests", s.reqTyped != 0);
-    if (typed != (s.reqTyped != 0)) {
-      s.reqTyped = typed ? 1 : 0;
-      keys_.insert("req_typed");
-      lastSettingsBody_.clear();
-      mustSave = true;
-    }
+    NoteTaken(taken, mustSave);
   }
   std::string netId = JsonString(body, "netId");
   std::string netKey = JsonString(body, "netKey");
@@ -271,6 +268,7 @@ void VideoWallPluginMac::PollLoop() {
       PushSettings();
       firstPush_ = true;
       firstPushPass = true;
+      lastStateRead_ = now;
     }
     bool dragging;
     long long stamp;
@@ -323,6 +321,12 @@ void VideoWallPluginMac::PollLoop() {
     // A cleared last body (layout.ini reloaded, a setting taken from the
     // server) or a refused post sends the whole settings again now, not at
     // the next 900 s re-post.
+    // The settings the booth changed come back from /api/state every few
+    // seconds, and just before a push so that it never undoes them.
+    if (!firstPushPass && PlatformNow() - lastStateRead_ >= (SettingsPushDue() ? 1.0 : kStateSettingsEverySec)) {
+      lastStateRead_ = PlatformNow();
+      TakeSettingsFromState();
+    }
     if (!firstPushPass && SettingsPushDue()) PushSettings();
 
     // 12. Stop when asked.
@@ -441,6 +445,7 @@ void VideoWallPluginMac::PushSettings() {
   const HttpLimits limits{kPostReplyMaxBytes, running_.load() ? &running_ : nullptr};
   if (HttpPostJson(kLocal, ListenPort(), "/api/settings", body, reply, 0, limits)) {
     lastSettingsBody_ = body;
+    lastAcceptedBody_ = body;
     settingsRefused_ = false;
   } else {
     settingsRefused_ = true;

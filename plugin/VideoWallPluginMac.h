@@ -18,6 +18,7 @@
 #include "standin/vdj/VdjPlugin8.h"
 
 class OverlayMetal;
+struct SettingsTaken;
 
 // A music check the server asked for (deck 3 or 4), and its answer.
 struct VdjVerifyIn {
@@ -102,6 +103,10 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   void PushSettings();
   // The last accepted body was cleared, or the last post was refused.
   bool SettingsPushDue() const;
+  // Seconds between reads of the server's settings from /api/state, and the
+  // time-out of one read.
+  static constexpr double kStateSettingsEverySec = 5.0;
+  static constexpr int kStateReadTimeoutMs = 1000;
   static bool WallFilesReady();
 
   // ---- host script bridge ----
@@ -146,6 +151,8 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   void PollThreadBody();
   bool StartPollThreadLocked();
   void TakeSettingsFromReply(const std::string& body, bool firstPushPass, bool& mustSave);
+  void TakeSettingsFromState();
+  void NoteTaken(const SettingsTaken& taken, bool& mustSave);
   void SearchRequest(const std::string& search);
   void DjSnapshot(int deck, DjHold& hold);
   void DjRestore(int deck, const DjHold& hold);
@@ -209,7 +216,9 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   std::string lastDecksPosted_;
   double lastDecksAt_ = 0;
   std::string lastSettingsBody_;
+  std::string lastAcceptedBody_;  // never cleared to force a re-post: what the server holds from us
   bool settingsRefused_ = false;
+  double lastStateRead_ = 0;
 
   // Frame assembly (render thread).
   std::string heldId_, heldType_, heldName_, heldText_, heldPhoto_, heldReacts_;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <condition_variable>
 
+#include <sys/time.h>
+
 #include "plugin/PluginTestSupport.h"
 #include "plugin/VideoWallPluginMac.h"
 
@@ -231,6 +233,51 @@ TEST_F(PollTest, SettingsPushIsSentOnceUntilAFailure) {
   EXPECT_NE(body.find("\"allowWordFx\":true,\"allowTipFx\":false,\"allowVenueFx\":false,\"allowBackgroundFx\":true"),
             std::string::npos)
       << body;
+}
+
+// Whatever clears the last accepted body sends the settings again on the
+// next pass, not at the 900 s re-post: a reloaded layout.ini (a hand edit)
+// and a language taken from the server.
+TEST_F(PollTest, ClearedSettingsGoOutOnTheNextPass) {
+  Run(1);
+  Run(2);
+  ASSERT_EQ(Posts("/api/settings").size(), 1u);  // nothing changed: no post
+
+  home.WriteData("layout.ini", "net_mode=2\nnet_port=" + std::to_string(server.Port()) + "\nallow_photos=1\n");
+  const std::string path = home.DataDir() + "/layout.ini";
+  struct timeval later[2];
+  ::gettimeofday(&later[0], nullptr);
+  later[0].tv_sec += 10;
+  later[1] = later[0];
+  ASSERT_EQ(::utimes(path.c_str(), later), 0);
+  Run(1);
+  ASSERT_EQ(Posts("/api/settings").size(), 2u);
+  EXPECT_NE(Posts("/api/settings").back().body.find("\"allowPhotos\":true"), std::string::npos);
+
+  {
+    std::lock_guard<std::mutex> lk(mu);
+    replies = {"{\"lang\":\"de\",\"allowPhotos\":true}"};
+  }
+  Run(1);
+  ASSERT_EQ(Posts("/api/settings").size(), 3u);
+  EXPECT_NE(Posts("/api/settings").back().body.find("\"lang\":\"de\""), std::string::npos);
+  Run(2);
+  EXPECT_EQ(Posts("/api/settings").size(), 3u);  // accepted: quiet again
+}
+
+// A refused post makes every later pass post again until one is accepted.
+TEST_F(PollTest, RefusedSettingsArePostedAgainEveryPass) {
+  settingsStatus = 500;
+  Run(1);
+  const size_t firstPass = Posts("/api/settings").size();
+  Run(2);
+  EXPECT_EQ(Posts("/api/settings").size(), firstPass + 2);
+  {
+    std::lock_guard<std::mutex> lk(mu);
+    settingsStatus = 200;
+  }
+  Run(3);
+  EXPECT_EQ(Posts("/api/settings").size(), firstPass + 3);
 }
 
 TEST(SettingsBodyText, KeysInOrderWithEscapedTexts) {
