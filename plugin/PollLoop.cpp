@@ -323,7 +323,7 @@ void VideoWallPluginMac::PollLoop() {
     // the next 900 s re-post.
     // The settings the booth changed come back from /api/state every few
     // seconds, and just before a push so that it never undoes them.
-    if (!firstPushPass && PlatformNow() - lastStateRead_ >= (SettingsPushDue() ? 1.0 : kStateSettingsEverySec)) {
+    if (!firstPushPass && PlatformNow() - lastStateRead_ >= (SettingsPushDue() ? std::min(1.0, stateSettingsEverySec) : stateSettingsEverySec)) {
       lastStateRead_ = PlatformNow();
       TakeSettingsFromState();
     }

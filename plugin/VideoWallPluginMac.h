@@ -130,6 +130,8 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   // ---- state shared with tests (read under the named lock) ----
   // How the poll thread waits between passes; tests shorten and count.
   std::function<void(int ms)> pollSleep;
+  // Seconds between reads of the server's settings; tests shorten it.
+  double stateSettingsEverySec = kStateSettingsEverySec;
   bool Running() const { return running_.load(); }
   bool Ended() const { return ended_.load(); }
   void SetRunning(bool on) { running_.exchange(on); }

@@ -9,6 +9,7 @@
 #include <sys/time.h>
 
 #include "plugin/PluginTestSupport.h"
+#include "plugin/SettingsTakeBack.h"
 #include "plugin/VideoWallPluginMac.h"
 
 namespace {
@@ -21,6 +22,7 @@ class PollTest : public ::testing::Test {
   size_t replyAt = 0;
   int displayStatus = 200;
   int settingsStatus = 200;
+  std::string state = "{}";  // the /api/state reply
   ScriptedServer server{[this](const HttpRequestSeen& r) { return Answer(r); }};
   ScriptedHost deck;
   VideoWallPluginMac plugin;
@@ -33,6 +35,7 @@ class PollTest : public ::testing::Test {
       return a;
     }
     if (r.path == "/api/settings") return HttpAnswer{settingsStatus, "{}"};
+    if (r.path == "/api/state") return HttpAnswer{200, state};
     return HttpAnswer{};
   }
 
@@ -279,6 +282,76 @@ TEST_F(PollTest, RefusedSettingsArePostedAgainEveryPass) {
   Run(3);
   EXPECT_EQ(Posts("/api/settings").size(), firstPass + 3);
 }
+
+// Settings changed on the server during the night (the booth) land in
+// layout.ini, so the next start pushes the night's values.
+TEST_F(PollTest, SettingsTheBoothChangedSurviveARestart) {
+  plugin.stateSettingsEverySec = 0;
+  Run(1);  // first push: layout.ini's values
+  ASSERT_EQ(Posts("/api/settings").size(), 1u);
+  {
+    std::lock_guard<std::mutex> lk(mu);
+    state = "{\"venuePin\":\"123456\",\"settings\":{\"autoApprove\":true,\"repeatMessages\":true,"
+            "\"allowPhotos\":true,\"showTipsOnWall\":true,\"tipLinks\":[\"https://tip.example/a\\\"b\",\"\",\"\"],"
+            "\"duration\":12,\"hotNeed\":12,\"tvTextScale\":150,\"lang\":\"fr\",\"mediaDir\":\"\",\"brandUrl\":\"\"},"
+            "\"pending\":[]}";
+  }
+  Run(2);
+  const std::string ini = home.ReadData("layout.ini");
+  for (const char* line : {"auto_approve=1", "allow_photos=1", "show_tips=1", "tip_link=https://tip.example/a\"b",
+                           "highlight_sec=12", "hot_need=12", "text_scale=150", "lang=fr"})
+    EXPECT_NE(ini.find(std::string(line) + "\n"), std::string::npos) << line << " in\n" << ini;
+  EXPECT_NE(ini.find("net_port=" + std::to_string(server.Port())), std::string::npos);  // other lines kept
+
+  // The next start pushes them.
+  server.Clear();
+  VideoWallPluginMac next;
+  next.host = &deck;
+  next.LoadLayout();
+  next.pollSleep = [&](int) { next.SetRunning(false); };
+  next.SetRunning(true);
+  next.PollLoop();
+  ASSERT_FALSE(Posts("/api/settings").empty());
+  const std::string body = Posts("/api/settings").front().body;
+  for (const char* part : {"\"autoApprove\":true", "\"allowPhotos\":true", "\"showTipsOnWall\":true",
+                           "\"tipLinks\":[\"https://tip.example/a\\\"b\",\"\",\"\"]", "\"duration\":12.0",
+                           "\"hotNeed\":12", "\"textScale\":150", "\"lang\":\"fr\""})
+    EXPECT_NE(body.find(part), std::string::npos) << part << " in " << body;
+}
+
+// Which reported values are taken: only those the server changed since the
+// last accepted push, within the plug-in's own ranges.
+struct TakeCase {
+  const char* name;
+  std::string server;
+  std::string lastAccepted;
+  std::vector<std::string> iniKeys;
+};
+void PrintTo(const TakeCase& c, std::ostream* os) { *os << c.name; }
+
+class TakeBack : public ::testing::TestWithParam<TakeCase> {};
+
+TEST_P(TakeBack, TakesWhatTheServerChanged) {
+  WallSettings s;
+  const std::string pushed = GetParam().lastAccepted == "body" ? SettingsBody(s) : GetParam().lastAccepted;
+  EXPECT_EQ(TakeServerSettings(GetParam().server, pushed, s, false).iniKeys, GetParam().iniKeys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TakeBack,
+    ::testing::Values(
+        TakeCase{"SameAsPushedIsLeft", "{\"autoApprove\":false,\"hotNeed\":8,\"duration\":7}", "body", {}},
+        TakeCase{"ChangedIsTaken", "{\"autoApprove\":true,\"hotNeed\":99,\"reqArt\":false}", "body",
+                 {"auto_approve", "req_art", "hot_need"}},
+        // A hand edit waiting to be pushed: the server still holds the old
+        // pushed value, so the edit stays.
+        TakeCase{"PushedValueNeverUndoesALocalChange", "{\"allowPhotos\":false}",
+                 "{\"allowPhotos\":false}", {}},
+        TakeCase{"NothingAcceptedYetTakesAsRead", "{\"allowPhotos\":true,\"lang\":\"de\"}", "",
+                 {"allow_photos", "lang"}},
+        TakeCase{"UnknownLanguageAndMissingKeysChangeNothing", "{\"lang\":\"xx\",\"theme\":\"\"}", "body", {}},
+        TakeCase{"BackgroundFxFollowsWordFx", "{\"allowBackgroundFx\":true}", "body", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsBodyText, KeysInOrderWithEscapedTexts) {
   WallSettings s;
