@@ -43,51 +43,42 @@ void CutToBytes(std::string& text, size_t maxBytes) {
   text.resize(end);
 }
 
-std::string CapReactions(const std::string& reactions) {
-  // Unchanged when within bounds, so an ordinary reply keeps its bytes.
+namespace {
+
+// Keeps the first maxPieces pieces between separators, each cut by cut()
+// (empty pieces dropped when skipEmpty); the text comes back unchanged when
+// it is within the bounds, so an ordinary reply keeps its bytes.
+template <class Cut>
+std::string CapPieces(const std::string& text, char separator, size_t maxPieces, size_t maxLen, bool skipEmpty,
+                      Cut cut) {
   bool within = true;
   size_t pieces = 0;
-  ForEachPiece(reactions, ',', [&](size_t b, size_t e) {
-    within = ++pieces <= FrameLimits::kReactions && e - b <= FrameLimits::kReactionChars;
+  ForEachPiece(text, separator, [&](size_t b, size_t e) {
+    within = ++pieces <= maxPieces && e - b <= maxLen;
     return within;
   });
-  if (within) return reactions;
+  if (within) return text;
   std::string out;
-  size_t start = 0, kept = 0;
-  while (start < reactions.size() && kept < FrameLimits::kReactions) {
-    size_t comma = reactions.find(',', start);
-    if (comma == std::string::npos) comma = reactions.size();
-    std::string entry = reactions.substr(start, comma - start);
-    CutToChars(entry, FrameLimits::kReactionChars);
-    if (kept++ > 0) out.push_back(',');
-    out += entry;
-    start = comma + 1;
-  }
+  size_t kept = 0;
+  ForEachPiece(text, separator, [&](size_t b, size_t e) {
+    if (skipEmpty && (e == b || (e == b + 1 && text[b] == '\r'))) return true;
+    std::string piece = text.substr(b, e - b);
+    cut(piece);
+    if (kept++ > 0) out.push_back(separator);
+    out += piece;
+    return kept < maxPieces;
+  });
   return out;
 }
 
+}  // namespace
+
+std::string CapReactions(const std::string& reactions) {
+  return CapPieces(reactions, ',', FrameLimits::kReactions, FrameLimits::kReactionChars, false,
+                   [](std::string& entry) { CutToChars(entry, FrameLimits::kReactionChars); });
+}
+
 std::string CapGameRecords(const std::string& packed) {
-  bool within = true;
-  size_t lines = 0;
-  ForEachPiece(packed, '\n', [&](size_t b, size_t e) {
-    within = ++lines <= FrameLimits::kGameRecords && e - b <= FrameLimits::kGameRecordBytes;
-    return within;
-  });
-  if (within) return packed;
-  std::string out;
-  size_t start = 0, kept = 0;
-  while (start < packed.size() && kept < FrameLimits::kGameRecords) {
-    size_t end = packed.find('\n', start);
-    if (end == std::string::npos) end = packed.size();
-    if (end > start && !(end == start + 1 && packed[start] == '\r')) {
-      std::string line = packed.substr(start, end - start);
-      CutToBytes(line, FrameLimits::kGameRecordBytes);
-      out += line;
-      out.push_back('\n');
-      ++kept;
-    }
-    start = end + 1;
-  }
-  if (!out.empty()) out.pop_back();
-  return out;
+  return CapPieces(packed, '\n', FrameLimits::kGameRecords, FrameLimits::kGameRecordBytes, true,
+                   [](std::string& line) { CutToBytes(line, FrameLimits::kGameRecordBytes); });
 }
