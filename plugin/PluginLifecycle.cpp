@@ -260,6 +260,7 @@ void VideoWallPluginMac::PollThreadBody() {
   }
   if (!running_.load()) {
     try {
+      TakeSettingsFromState(true);
       ShutdownNode();
     } catch (...) {
     }

@@ -149,10 +149,13 @@ void VideoWallPluginMac::NoteTaken(const SettingsTaken& taken, bool& mustSave) {
   if (taken.forcesRepost) lastSettingsBody_.clear();
 }
 
-void VideoWallPluginMac::TakeSettingsFromState() {
+void VideoWallPluginMac::TakeSettingsFromState(bool stopping) {
+  // The last read before the server is shut down runs with the stop already
+  // asked, so it has its own short time-out instead of the stop flag.
+  if (stopping && lastAcceptedBody_.empty()) return;
   std::string state;
-  if (!HttpGet(kLocal, ListenPort(), "/api/state", state, false, kStateReadTimeoutMs,
-               HttpLimits{kDisplayReplyMaxBytes, &running_}))
+  if (!HttpGet(kLocal, ListenPort(), "/api/state", state, false, stopping ? kStopStateReadTimeoutMs : kStateReadTimeoutMs,
+               HttpLimits{kDisplayReplyMaxBytes, stopping ? nullptr : &running_}))
     return;
   const std::string settings = JsonObject(state, "settings");
   if (settings.empty()) return;
@@ -325,7 +328,7 @@ void VideoWallPluginMac::PollLoop() {
     // seconds, and just before a push so that it never undoes them.
     if (!firstPushPass && PlatformNow() - lastStateRead_ >= (SettingsPushDue() ? std::min(1.0, stateSettingsEverySec) : stateSettingsEverySec)) {
       lastStateRead_ = PlatformNow();
-      TakeSettingsFromState();
+      TakeSettingsFromState(false);
     }
     if (!firstPushPass && SettingsPushDue()) PushSettings();
 

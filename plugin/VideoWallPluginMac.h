@@ -107,6 +107,7 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   // time-out of one read.
   static constexpr double kStateSettingsEverySec = 5.0;
   static constexpr int kStateReadTimeoutMs = 1000;
+  static constexpr int kStopStateReadTimeoutMs = 300;
   static bool WallFilesReady();
 
   // ---- host script bridge ----
@@ -153,7 +154,9 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   void PollThreadBody();
   bool StartPollThreadLocked();
   void TakeSettingsFromReply(const std::string& body, bool firstPushPass, bool& mustSave);
-  void TakeSettingsFromState();
+  // stopping: the last read, after the stop was asked and before the server
+  // is shut down, so a change made just before a stop is kept too.
+  void TakeSettingsFromState(bool stopping);
   void NoteTaken(const SettingsTaken& taken, bool& mustSave);
   void SearchRequest(const std::string& search);
   void DjSnapshot(int deck, DjHold& hold);

@@ -384,6 +384,27 @@ TEST_F(PollTest, StopEndsTheThreadWithAShutdownRequest) {
   EXPECT_EQ(shutdown[0].body, "{}");
 }
 
+// A setting changed on the server just before a stop is taken back before
+// the server is shut down.
+TEST_F(PollTest, StopTakesTheServersSettingsBeforeTheShutdown) {
+  plugin.pollSleep = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+  plugin.StartServerAndPoll();
+  for (int i = 0; i < 400 && Posts("/api/settings").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  {
+    std::lock_guard<std::mutex> lk(mu);
+    state = "{\"settings\":{\"autoApprove\":true}}";
+  }
+  plugin.OnStop();
+  for (int i = 0; i < 400 && !plugin.Ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(plugin.Ended());
+  const std::vector<std::string> paths = server.Paths();
+  ASSERT_GE(paths.size(), 2u);
+  EXPECT_EQ(paths[paths.size() - 2], "/api/state");
+  EXPECT_EQ(paths.back(), "/api/shutdown");
+  EXPECT_NE(home.ReadData("layout.ini").find("auto_approve=1\n"), std::string::npos) << home.ReadData("layout.ini");
+}
+
 TEST_F(PollTest, StopFollowedAtOnceByStartKeepsTheSameThreadAndServer) {
   std::mutex gate;
   std::condition_variable cv;
