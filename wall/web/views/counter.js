@@ -1,0 +1,22 @@
+// A live "12 / 180" under a text field, so a guest sees the limit while typing
+// (the wall cuts longer texts). Warns in the last tenth.
+
+import { make, setText } from '../core/dom.js';
+
+export function addCounter(field) {
+  const max = Number(field.getAttribute('maxlength')) || 0;
+  if (!max) return () => {};
+  const el = make('span', 'count');
+  el.id = field.id + 'Count';
+  el.setAttribute('aria-live', 'polite');
+  el.dir = 'ltr';
+  field.insertAdjacentElement('afterend', el);
+  const update = () => {
+    const n = field.value.length;
+    setText(el, n + ' / ' + max);
+    el.classList.toggle('near', n >= max - Math.max(3, Math.round(max / 10)));
+  };
+  field.addEventListener('input', update);
+  update();
+  return update;
+}
