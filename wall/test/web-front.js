@@ -27,6 +27,7 @@ export function webFileOf(p, webDir = WEB_DIR) {
  * wall: a startTestWall() result. Returns {base, game, setGame(game|null), actions, streams, stop()}.
  * game: the stand-in game ({kind, phase, rev, ...}) or null; setGame bumps nothing by itself.
  * opts.stream: false makes /api/guest/events fail (the page falls back to polling).
+ * opts.modules: {'quiz.js': source} served as /games/<name> in place of the folder's file.
  */
 export async function startWebFront(wall, opts = {}) {
   const front = { game: null, actions: [], streams: new Set(), gameGets: 0, stream: opts.stream ?? true };
@@ -84,6 +85,12 @@ export async function startWebFront(wall, opts = {}) {
       }
       res.writeHead(r.status, { 'Content-Type': r.headers.get('content-type') ?? 'application/json', 'Cache-Control': 'no-store' });
       res.end(out);
+      return;
+    }
+    const stand = opts.modules && p.startsWith('/games/') ? opts.modules[p.slice('/games/'.length)] : undefined;
+    if (stand !== undefined && req.method === 'GET') {
+      res.writeHead(200, { 'Content-Type': TYPES['.js'], 'Cache-Control': 'no-cache' });
+      res.end(stand);
       return;
     }
     const file = req.method === 'GET' ? webFileOf(p) : '';
