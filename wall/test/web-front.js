@@ -30,7 +30,9 @@ export function webFileOf(p, webDir = WEB_DIR) {
  * opts.modules: {'quiz.js': source} served as /games/<name> in place of the folder's file.
  */
 export async function startWebFront(wall, opts = {}) {
-  const front = { game: null, actions: [], streams: new Set(), gameGets: 0, stream: opts.stream ?? true };
+  // postCids: the retry id of every guest post that came through; holdPostsMs delays them (a slow upload).
+  const front = { game: null, actions: [], streams: new Set(), gameGets: 0, stream: opts.stream ?? true,
+    postCids: [], holdPostsMs: 0 };
   front.setGame = (game) => {
     front.game = game;
     for (const res of front.streams) res.write(`event: game\ndata: ${JSON.stringify({ rev: game ? game.rev : 0 })}\n\n`);
@@ -69,6 +71,11 @@ export async function startWebFront(wall, opts = {}) {
       const headers = { ...req.headers };
       delete headers.host;
       delete headers['content-length'];
+      const guestPost = p === '/api/guest/post' && req.method === 'POST';
+      if (guestPost) {
+        front.postCids.push(JSON.parse(buf.toString('utf8') || '{}').cid);
+        if (front.holdPostsMs) await new Promise((ok) => setTimeout(ok, front.holdPostsMs));
+      }
       let r;
       try {
         r = await fetch(wall.base + req.url, { method: req.method, headers, body: buf.length ? buf : undefined });

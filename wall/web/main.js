@@ -55,6 +55,7 @@ const poller = createPoller({
 });
 
 onLang(() => {
+  forms.recount();
   posts.redraw();
   react.redraw();
   more.redraw();

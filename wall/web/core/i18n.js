@@ -4,7 +4,7 @@
 //
 // In the page, an element with data-t="English" gets its text from the pack;
 // data-t-ph, data-t-label and data-t-alt do the same for placeholder,
-// aria-label and alt. In code, t('English {name}', {name}) fills {names}.
+// aria-label and alt. In code, t(phrase, vars) fills {names} in the phrase from vars.
 
 import { load, keep } from './storage.js';
 
@@ -27,6 +27,7 @@ export async function loadPacks() {
     packs = {};
   }
   apply();
+  for (const fn of listeners) fn(lang);
 }
 
 export function currentLang() {

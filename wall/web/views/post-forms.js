@@ -89,6 +89,7 @@ export function createPostForms({ outbox }) {
   });
 
   return {
+    recount,
     update(state) {
       const o = state.open;
       for (const [v, on] of [['music', o.music], ['video', o.video], ['karaoke', o.karaoke]]) {
