@@ -31,6 +31,8 @@ async function openNight(t, { viewport, lang = 'en' } = {}) {
   return { w, front, page, browser, gid };
 }
 
+/** Text as read, without the marks that keep filled-in values in their own direction run. */
+const plain = (s) => s.replace(/[\u2066-\u2069]/g, '');
 const skip = (t) => t.skip('needs playwright-core and /usr/bin/chromium');
 
 test('one compose is one post: taps while it sends and a lost reply never post twice', { timeout: 60_000 }, async (t) => {
@@ -184,16 +186,16 @@ test('the limit shows while typing', { timeout: 60_000 }, async (t) => {
     await page.click(`#tabs button[data-tab=${tab}]`);
     if (id === 'venueText') await page.evaluate(() => document.getElementById('venuePost').classList.remove('hidden'));
     await page.fill(`#${id}`, 'abc');
-    assert.equal((await page.textContent(`#${id}Count`)).replace(/[\u2066\u2069]/g, ''), `3 / ${max}`, id);
+    assert.equal(plain(await page.textContent(`#${id}Count`)), `3 / ${max}`, id);
     assert.ok(await page.isVisible(`#${id}Count`), id);
     await page.fill(`#${id}`, 'y'.repeat(max + 20));
-    assert.equal((await page.textContent(`#${id}Count`)).replace(/[\u2066\u2069]/g, ''), `${max} / ${max}`, `${id} stops at the limit`);
+    assert.equal(plain(await page.textContent(`#${id}Count`)), `${max} / ${max}`, `${id} stops at the limit`);
     assert.ok(await page.$eval(`#${id}Count`, (e) => e.classList.contains('near')), `${id} warns at the limit`);
   }
   // the name, before joining
   await page.click('#renameBtn');
   await page.fill('#joinName', 'Annabel');
-  assert.equal((await page.textContent('#joinNameCount')).replace(/[\u2066\u2069]/g, ''), '7 / 28');
+  assert.equal(plain(await page.textContent('#joinNameCount')), '7 / 28');
 });
 
 test('after voting the guest sees the choice, and the result once the vote closes', { timeout: 60_000 }, async (t) => {
@@ -206,16 +208,16 @@ test('after voting the guest sees the choice, and the result once the vote close
   await page.waitForSelector('#voteCard:not([hidden]) #voteOptions button');
   const valerie = await page.$('#voteOptions button:nth-child(2)');
   await valerie.click();
-  await page.waitForFunction(() => document.getElementById('voteMine').textContent === 'You voted for Valerie.');
+  await page.waitForFunction(() => document.getElementById('voteMine').textContent.replace(/[\u2066-\u2069]/g, '') === 'You voted for Valerie.');
   assert.equal(await valerie.getAttribute('aria-pressed'), 'true');
-  assert.match(await valerie.textContent(), /Valerie✓ Your vote100%/);
+  assert.equal(plain(await valerie.textContent()), 'Valerie100%✓ Your vote');
   assert.ok(await valerie.evaluate((b) => b.isConnected), 'the options are updated in place');
   assert.ok(!(await page.isVisible('#voteResult')), 'no result while the vote runs');
 
   await call(w.base, 'POST', '/api/vote-stop', {});
   await page.waitForFunction(() => !document.getElementById('voteResult').classList.contains('hidden'));
-  assert.equal(await page.textContent('#voteResult'), 'Result: Valerie wins with 100% of the votes.');
-  assert.equal(await page.textContent('#voteMine'), 'You voted for Valerie.');
+  assert.equal(plain(await page.textContent('#voteResult')), 'Result: Valerie wins with 100% of the votes.');
+  assert.equal(plain(await page.textContent('#voteMine')), 'You voted for Valerie.');
   assert.ok(await valerie.evaluate((b) => b.classList.contains('won') && b.disabled));
   assert.deepEqual(page.errors, []);
 });
@@ -239,7 +241,7 @@ test('the page speaks the wall\'s language, right to left in Arabic, with no phr
   await page.click('#voteOptions button');
   await call(w.base, 'POST', '/api/vote-stop', {});
   await page.waitForFunction(() => !document.getElementById('voteResult').classList.contains('hidden'));
-  assert.equal(await page.textContent('#voteResult'), 'النتيجة: فاز A بنسبة 100% من الأصوات.');
+  assert.equal(plain(await page.textContent('#voteResult')), 'النتيجة: فاز A بنسبة 100% من الأصوات.');
   for (const tab of TABS) await page.click(`#tabs button[data-tab=${tab}]`);
   await page.click('#tabs button[data-tab=shout]');
   await page.click('#shoutBtn');

@@ -18,6 +18,12 @@ export function setText(el, text) {
   return el;
 }
 
+/** Text a guest or the DJ typed, set apart as its own direction run: it reads right whatever its
+ *  script, and still lines up with the page (right in Arabic, left otherwise). */
+export function isolate(text) {
+  return '\u2068' + (text ?? '') + '\u2069';
+}
+
 export function show(el, on) {
   el.classList.toggle('hidden', !on);
 }

@@ -49,9 +49,11 @@ export function onLang(fn) {
   listeners.push(fn);
 }
 
+// A filled-in value (a guest's name, an option) is set apart as its own
+// direction run, so a Latin name inside Arabic text (or back) keeps its place.
 function fill(text, vars) {
   if (!vars) return text;
-  return text.replace(/\{(\w+)\}/g, (m, k) => (vars[k] === undefined ? m : String(vars[k])));
+  return text.replace(/\{(\w+)\}/g, (m, k) => (vars[k] === undefined ? m : '\u2068' + String(vars[k]) + '\u2069'));
 }
 
 export function t(english, vars) {

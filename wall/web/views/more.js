@@ -35,7 +35,11 @@ export function createMoreView({ rename, refresh }) {
       setText(a, links.length > 1 ? t('Tip link {n}', { n: links.indexOf(href) + 1 }) : t('Open the tip link'));
     });
     const rules = last.rules && last.rules.length ? last.rules.map((r, i) => ({ k: i + ':' + r, text: r })) : [{ k: '', text: t('Be kind. Have fun.'), note: true }];
-    syncList($('rules'), rules, (r) => r.k, (r) => make('li', r.note ? 'note' : ''), (li, r) => setText(li, r.text));
+    syncList($('rules'), rules, (r) => r.k, (r) => {
+      const li = make('li', r.note ? 'note' : '');
+      if (!r.note) li.dir = 'auto';
+      return li;
+    }, (li, r) => setText(li, r.text));
     const venue = !!(last.me && last.me.venue);
     show($('venueLogin'), !venue);
     show($('venuePost'), venue);

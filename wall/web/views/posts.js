@@ -24,6 +24,7 @@ export function createPostsView() {
       if (p.empty) return make('li', 'note');
       const li = make('li');
       li.append(make('span', 't'), make('span', 'badge'));
+      li.firstChild.dir = 'auto';
       return li;
     }, (li, p) => {
       if (p.empty) return setText(li, t('Nothing sent yet.'));

@@ -1,7 +1,7 @@
 // The vote card: options to tap; after voting the guest sees the choice, and
 // once the vote closes, the result.
 
-import { $, make, setText, show, syncList } from '../core/dom.js';
+import { $, isolate, make, setText, show, syncList } from '../core/dom.js';
 import { api } from '../core/api.js';
 import { t, tWall } from '../core/i18n.js';
 
@@ -26,7 +26,7 @@ export function createVoteView({ refresh }) {
     const card = $('voteCard');
     card.hidden = !v;
     if (!v) return;
-    setText($('voteTitle'), v.title);
+    setText($('voteTitle'), isolate(v.title));
     show($('votePhoto'), !!v.photo);
     if (v.photo && $('votePhoto').getAttribute('src') !== v.photo) $('votePhoto').src = v.photo;
     const total = v.options.reduce((n, x) => n + x.votes, 0);
@@ -34,17 +34,17 @@ export function createVoteView({ refresh }) {
     const top = Math.max(0, ...v.options.map((o) => o.votes));
     syncList($('voteOptions'), v.options, (o) => o.id, (o) => {
       const b = make('button');
-      b.append(make('span', 'label'), make('span', 'tick'), make('span', 'count'), make('div', 'bar'));
+      b.append(make('span', 'label'), make('span', 'count'), make('span', 'tick'), make('div', 'bar'));
       b.addEventListener('click', () => vote(o.id));
       return b;
     }, (b, o) => {
-      const [label, tick, count, bar] = b.children;
+      const [label, count, tick, bar] = b.children;
       const mine = o.id === v.mine;
       const won = v.closed && total > 0 && o.votes === top;
       b.className = (mine ? 'mine' : '') + (won ? ' won' : '');
       b.disabled = v.closed || (!!v.mine && !v.unlimited);
       b.setAttribute('aria-pressed', mine ? 'true' : 'false');
-      setText(label, o.label);
+      setText(label, isolate(o.label));
       setText(tick, mine ? '✓ ' + t('Your vote') : '');
       const pct = total ? Math.round((100 * o.votes) / total) : 0;
       setText(count, counted ? pct + '%' : '');
