@@ -5,30 +5,11 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { startTestWall, call, makePng, tempDir } from './helpers.js';
 import { startWebFront } from './web-front.js';
-
-const CHROMIUM = process.env.TAVRO_CHROMIUM || '/usr/bin/chromium';
-
-async function loadPlaywright() {
-  try {
-    return (await import('playwright-core')).chromium;
-  } catch {
-    return null;
-  }
-}
-
-async function until(fn, what, ms = 10_000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
+import { CHROMIUM, browserKit as loadPlaywright, until } from './web-browser.js';
 
 test('guest page end to end in headless Chromium', { timeout: 90_000 }, async (t) => {
   const chromium = await loadPlaywright();
-  if (!chromium || !fs.existsSync(CHROMIUM)) {
+  if (!chromium) {
     t.skip('needs playwright-core and /usr/bin/chromium (make test installs both)');
     return;
   }
@@ -123,7 +104,7 @@ test('guest page end to end in headless Chromium', { timeout: 90_000 }, async (t
 
 test('browser booth page approves a waiting post; the looks page applies a look', { timeout: 60_000 }, async (t) => {
   const chromium = await loadPlaywright();
-  if (!chromium || !fs.existsSync(CHROMIUM)) {
+  if (!chromium) {
     t.skip('needs playwright-core and /usr/bin/chromium (make test installs both)');
     return;
   }

@@ -11,14 +11,17 @@ export function createPostForms({ outbox }) {
   const counters = ['shoutText', 'photoText', 'reqTitle', 'reqArtist', 'tipText', 'venueText'].map((id) => addCounter($(id)));
   const recount = () => counters.forEach((c) => c());
 
-  createCompose({
-    outbox, tag: 'shout', path: POST, btn: $('shoutBtn'), msg: $('shoutMsg'),
+  // A text-only post: the shout-out and the venue message.
+  const textPost = (tag, kind, field, btn, msg) => createCompose({
+    outbox, tag, path: POST, btn: $(btn), msg: $(msg),
     read() {
-      const text = $('shoutText').value.trim();
-      return text ? { kind: 'shoutout', text } : t('Type a message first.');
+      const text = $(field).value.trim();
+      return text ? { kind, text } : t('Type a message first.');
     },
-    clear() { $('shoutText').value = ''; recount(); },
+    clear() { $(field).value = ''; recount(); },
   });
+  textPost('shout', 'shoutout', 'shoutText', 'shoutBtn', 'shoutMsg');
+  textPost('venue', 'venue', 'venueText', 'venueSend', 'venueMsg');
 
   // Photos are scaled down in the browser so a weak Wi-Fi carries a small JPEG.
   let photoData = '';
@@ -77,15 +80,6 @@ export function createPostForms({ outbox }) {
       return /\d/.test(amount) ? { kind: 'tip', amount, text: $('tipText').value.trim() } : t('Say how much you tipped.');
     },
     clear() { $('tipAmount').value = ''; $('tipText').value = ''; recount(); },
-  });
-
-  createCompose({
-    outbox, tag: 'venue', path: POST, btn: $('venueSend'), msg: $('venueMsg'),
-    read() {
-      const text = $('venueText').value.trim();
-      return text ? { kind: 'venue', text } : t('Type a message first.');
-    },
-    clear() { $('venueText').value = ''; recount(); },
   });
 
   return {
