@@ -20,7 +20,8 @@ export const missing = new Set();
 
 export async function loadPacks() {
   try {
-    const res = await fetch('/lang.json', { cache: 'no-cache' });
+    // a wall that does not answer leaves the page in English rather than blank
+    const res = await fetch('/lang.json', { cache: 'no-cache', signal: AbortSignal.timeout(4000) });
     const all = await res.json();
     packs = (all && typeof all.guest === 'object' && all.guest) || {};
   } catch {
