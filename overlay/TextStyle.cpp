@@ -305,6 +305,17 @@ QSizeF TextSetter::Suggest(double maxW) const {
   return laidSize_;
 }
 
+std::vector<std::pair<int, int>> TextSetter::LineRanges(double w) const {
+  std::vector<std::pair<int, int>> out;
+  if (text.isEmpty()) return out;
+  const QTextLayout& layout = LaidOut(std::max(w, 1.0));
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    out.emplace_back(line.textStart(), line.textLength());
+  }
+  return out;
+}
+
 void TextSetter::Draw(QPainter* p, double x, double y, double w, double h) const {
   if (!p || text.isEmpty()) return;
   const QTextLayout& layout = LaidOut(std::max(w, 1.0));

@@ -14,6 +14,8 @@
 #include <QTextOption>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "overlay/DrawTypes.h"
 
@@ -65,6 +67,8 @@ struct TextSetter {
   double wordFloorPx = 4;
   // Size of the laid-out text within width maxW (height at most 8000).
   QSizeF Suggest(double maxW) const;
+  // Start and length in `text` of each line laid out at width w.
+  std::vector<std::pair<int, int>> LineRanges(double w) const;
   // Lays out and draws the text in the rectangle, lines from its top.
   void Draw(QPainter* p, double x, double y, double w, double h) const;
 
