@@ -135,40 +135,50 @@ std::unique_ptr<TextSetter> MakeSetter(const QString& text, const TextStyle& sty
 
 namespace {
 
-// The advance of the widest run of text between blanks or line breaks that
-// may not break on a line of width w: a run that is wider than w even at the
-// setter's word floor is left out, as its lines break inside it.
-double WidestWholeWord(const TextSetter& s, double w) {
+// The words of the text (runs between blanks or line breaks) for a line of
+// width w: the advance of the widest one that is kept whole, and the ranges
+// of those that break because they are wider than w even at the setter's
+// word floor.
+struct WordScan {
+  double widestWhole = 0;
+  std::vector<std::pair<qsizetype, qsizetype>> breaking;  // start, length
+};
+
+WordScan ScanWords(const TextSetter& s, double w) {
+  WordScan out;
   const QFontMetricsF fm(s.font, MeasureDevice());
-  std::unique_ptr<QFontMetricsF> atFloor;  // made for the first run wider than w
-  double widest = 0;
+  std::unique_ptr<QFontMetricsF> atFloor;  // made for the first word wider than w
   qsizetype start = -1;
   for (qsizetype i = 0; i <= s.text.size(); ++i) {
     const bool blank = i == s.text.size() || s.text.at(i).isSpace();
     if (!blank && start < 0) start = i;
-    if (blank && start >= 0) {
-      const QString word = s.text.mid(start, i - start);
-      start = -1;
-      const double adv = fm.horizontalAdvance(word);
-      if (adv <= widest) continue;
-      if (adv > w && s.font.pointSizeF() > s.wordFloorPx) {
+    if (!blank || start < 0) continue;
+    const QString word = s.text.mid(start, i - start);
+    const qsizetype from = start;
+    start = -1;
+    const double adv = fm.horizontalAdvance(word);
+    if (adv > w) {
+      bool breaks = true;  // at the floor already
+      if (s.font.pointSizeF() > s.wordFloorPx) {
         if (!atFloor) {
           QFont small = s.font;
           small.setPointSizeF(s.wordFloorPx);
           atFloor = std::make_unique<QFontMetricsF>(small, MeasureDevice());
         }
-        if (atFloor->horizontalAdvance(word) > w) continue;  // breaks at every size
-      } else if (adv > w) {
-        continue;  // already at the floor: the word breaks
+        breaks = atFloor->horizontalAdvance(word) > w;
       }
-      widest = adv;
+      if (breaks) {
+        out.breaking.emplace_back(from, i - from);
+        continue;
+      }
     }
+    out.widestWhole = std::max(out.widestWhole, adv);
   }
-  return widest;
+  return out;
 }
 
 // Lays the text out for width w; returns the used size.
-QSizeF Layout(const TextSetter& s, QTextLayout& layout, double w) {
+QSizeF Layout(const TextSetter& s, QTextLayout& layout, double w, double widestWhole) {
   QTextOption opt;
   // Natural alignment: a wrapped paragraph that starts in a right-to-left
   // script (Arabic, Hebrew) keeps its lines against the right edge, where
@@ -200,7 +210,7 @@ QSizeF Layout(const TextSetter& s, QTextLayout& layout, double w) {
   // word floor, so fitting and shrinking choose a size at which that word
   // fits; only a word too long even at the floor breaks, and the rest of the
   // text keeps its size.
-  if (s.wrap && layout.lineCount() > 1) maxW = std::max(maxW, WidestWholeWord(s, w));
+  if (s.wrap && layout.lineCount() > 1) maxW = std::max(maxW, widestWhole);
   return QSizeF(std::ceil(maxW), std::ceil(y));
 }
 
@@ -291,9 +301,49 @@ TextSetter::~TextSetter() = default;
 
 const QTextLayout& TextSetter::LaidOut(double w) const {
   if (!laid_ || laidWidth_ != w) {
-    laid_ = std::make_unique<QTextLayout>(text, font, MeasureDevice());
-    laid_->setFormats(formats);
-    laidSize_ = Layout(*this, *laid_, w);
+    QString laidText = text;
+    QList<QTextLayout::FormatRange> laidFormats = formats;
+    laidBreaks_.clear();
+    double widest = 0;
+    if (wrap) {
+      const WordScan scan = ScanWords(*this, w);
+      widest = scan.widestWhole;
+      if (!scan.breaking.empty()) {
+        // A word that breaks gets a break chance (a zero width space) at
+        // every grapheme boundary inside it: it fills the line it starts on
+        // and the lines after, and never breaks inside a cluster.
+        std::vector<qsizetype> at;  // indices of `text` a break chance goes before
+        QTextBoundaryFinder bf(QTextBoundaryFinder::Grapheme, text);
+        for (const auto& [start, len] : scan.breaking) {
+          bf.setPosition(start);
+          for (qsizetype p = bf.toNextBoundary(); p > 0 && p < start + len; p = bf.toNextBoundary()) at.push_back(p);
+        }
+        laidText.clear();
+        laidText.reserve(text.size() + static_cast<qsizetype>(at.size()));
+        qsizetype from = 0;
+        for (qsizetype p : at) {
+          laidText += QStringView(text).mid(from, p - from);
+          laidBreaks_.push_back(static_cast<int>(laidText.size()));
+          laidText += QChar(0x200B);
+          from = p;
+        }
+        laidText += QStringView(text).mid(from);
+        // Format ranges move by the break chances before them.
+        auto before = [&](qsizetype i, bool orAt) {
+          return static_cast<int>(orAt ? std::upper_bound(at.begin(), at.end(), i) - at.begin()
+                                       : std::lower_bound(at.begin(), at.end(), i) - at.begin());
+        };
+        for (auto& r : laidFormats) {
+          const int start = r.start + before(r.start, true);
+          const int end = r.start + r.length + before(r.start + r.length, false);
+          r.start = start;
+          r.length = end - start;
+        }
+      }
+    }
+    laid_ = std::make_unique<QTextLayout>(laidText, font, MeasureDevice());
+    laid_->setFormats(laidFormats);
+    laidSize_ = Layout(*this, *laid_, w, widest);
     laidWidth_ = w;
   }
   return *laid_;
@@ -309,9 +359,14 @@ std::vector<std::pair<int, int>> TextSetter::LineRanges(double w) const {
   std::vector<std::pair<int, int>> out;
   if (text.isEmpty()) return out;
   const QTextLayout& layout = LaidOut(std::max(w, 1.0));
+  // Back from the laid-out text to `text`: less the break chances before.
+  auto inText = [&](int i) {
+    return i - static_cast<int>(std::lower_bound(laidBreaks_.begin(), laidBreaks_.end(), i) - laidBreaks_.begin());
+  };
   for (int i = 0; i < layout.lineCount(); ++i) {
     const QTextLine line = layout.lineAt(i);
-    out.emplace_back(line.textStart(), line.textLength());
+    const int start = inText(line.textStart());
+    out.emplace_back(start, inText(line.textStart() + line.textLength()) - start);
   }
   return out;
 }

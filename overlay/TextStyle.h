@@ -78,6 +78,8 @@ struct TextSetter {
   mutable std::unique_ptr<QTextLayout> laid_;
   mutable double laidWidth_ = -1;
   mutable QSizeF laidSize_;
+  // Where break chances were put into the laid-out text (its indices).
+  mutable std::vector<int> laidBreaks_;
 };
 
 std::unique_ptr<TextSetter> MakeSetter(const QString& text, const TextStyle& style);
