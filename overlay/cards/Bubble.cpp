@@ -252,15 +252,8 @@ void PaintBubble(QPainter* ctx, QPainter* top, const ChatMsg& msg, const TavroPh
   const float chipH = (compact ? 20.0f : 28.0f) * s;
   float rowBottom = band > 0 ? b.y + b.h - band + 2 : b.y + b.h + (compact ? 7.0f : 4.0f);
   if (chipsAbove > 0) rowBottom = std::min(rowBottom, chipsAbove);
-  TextStyle chip;
-  chip.size = compact ? 11.0f : 16.0f;
+  TextStyle chip = FamilyStyle("Helvetica Neue", compact ? 11.0f : 16.0f, Col{1, 1, 1, 1}, false, true);
   chip.lineHeight = 1.0f;
-  chip.bold = true;
-  chip.wrap = false;
-  chip.centred = true;
-  chip.middle = true;
-  chip.font = "Helvetica Neue";
-  chip.col = Col{1, 1, 1, 1};
   std::vector<QString> chipLabels;
   std::vector<float> chipWidths;
   const float cpad = (compact ? 7.0f : 10.0f) * s;
