@@ -25,6 +25,14 @@ export function fail(error, httpStatus = 400) {
   return { httpStatus, reply: { ok: false, error: String(error || 'That did not work.') } };
 }
 
+/**
+ * A refusal that still keeps what the handler changed (and saves it): for counters that must survive a
+ * refusal, such as wrong code tries.
+ */
+export function failKeep(error, httpStatus = 400) {
+  return { ...fail(error, httpStatus), keep: true };
+}
+
 /** The reply object of either form (for callers that ignore the status). */
 export function replyOf(r) {
   return r && typeof r === 'object' && 'reply' in r && 'httpStatus' in r ? r.reply : r;

@@ -146,7 +146,7 @@ export function createGames(ctx, opts = {}) {
     if (!isObject(reply) || (reply.ok !== true && !(typeof reply.error === 'string' && reply.error))) {
       r = fail('The game could not do that.', 500);
     }
-    if (replyOf(r).ok !== true) {
+    if (replyOf(r).ok !== true && !r.keep) {
       if (g && before !== 'null') g = JSON.parse(before);
       return r;
     }
@@ -154,7 +154,7 @@ export function createGames(ctx, opts = {}) {
       bump();
       await ctx.commit?.();
     }
-    return r;
+    return r.keep ? { httpStatus: r.httpStatus, reply: r.reply } : r;
   }
 
   function baseGame(now) {
