@@ -54,7 +54,7 @@ const ACTIONS = [
   ['horserace', 'start', 'booth', 'rename-team', { teamId: 't1', name: 'x' }, 'No such team.'],
   ['horserace', 'start', '', 'join', {}, 'Join the wall first.'],
   ['horserace', 'bets', 'ann', 'bet', { horse: 0 }, 'Pick one of the runners.'],
-  ['horserace', 'bets', 'ann', 'bet', { voter: 'bob', horse: 2 }, 'Join the race first.'],
+  ['horserace', 'bets', 'bob', 'bet', { voter: 'ann', horse: 2 }, 'Join the race first.'],
   ['horserace', 'paused', 'booth', 'next', {}, 'The game is paused. Resume it first.'],
   ['boxes', 'start', 'booth', 'box-continue', {}, 'The player has not picked their box yet.'],
   ['boxes', 'start', 'booth', 'box-offer', { offer: '£5' }, 'No offer is due now.'],
