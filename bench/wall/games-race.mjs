@@ -1,0 +1,175 @@
+// Load run of the games on the local wall server: a race with 300 guests joined and betting.
+//   node bench/wall/games-race.mjs [seconds=20]
+// The wall runs in its own process; this process is the load generator. 300 guests join the race, then
+// poll /api/guest/game every second and change their pick now and then while betting is open; the booth
+// polls /api/state once a second; the plug-in polls /api/display every 150 ms. Prints p50/p99 of
+// /api/display during the run (goal: p99 ≤ 5 ms) and the wall's CPU time, then a closed-loop run of
+// /api/display against a bare node:http server answering the same bytes (the ceiling), with the ratio.
+import http from 'node:http';
+import fs from 'node:fs';
+import os from 'node:os';
+import net from 'node:net';
+import path from 'node:path';
+import { spawn } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+const SERVER = path.resolve(HERE, '..', '..', 'wall', 'server', 'server.js');
+const RUN_S = Math.min(80, Math.max(5, Number(process.argv[2]) || 20));
+const GUESTS = 300;
+const THROUGHPUT_S = 5;
+const CONCURRENCY = 16;
+const GOAL_P99_MS = 5;
+const agent = new http.Agent({ keepAlive: true, maxSockets: 512 });
+
+function freePort() {
+  return new Promise((resolve) => {
+    const s = net.createServer();
+    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
+  });
+}
+
+function request(port, method, p, body, headers = {}) {
+  return new Promise((resolve, reject) => {
+    const data = body === undefined ? undefined : JSON.stringify(body);
+    const t0 = process.hrtime.bigint();
+    const req = http.request({ host: '127.0.0.1', port, method, path: p, agent, timeout: 10_000,
+      headers: { ...headers, ...(data ? { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(data) } : {}) } }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, text: Buffer.concat(chunks).toString(), ms: Number(process.hrtime.bigint() - t0) / 1e6 }));
+    });
+    req.on('timeout', () => req.destroy(new Error('timeout')));
+    req.on('error', reject);
+    req.end(data);
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s.length ? s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))] : NaN; };
+const json = (r) => { try { return JSON.parse(r.text); } catch { return null; } };
+
+/** CPU seconds (user + system) used so far by a process, from /proc (Linux); NaN elsewhere. */
+function cpuSeconds(pid) {
+  try {
+    const f = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+    return (Number(f[11]) + Number(f[12])) / 100;
+  } catch { return NaN; }
+}
+
+async function waitUp(port) {
+  for (let i = 0; i < 200; i++) {
+    try { await request(port, 'GET', '/api/display'); return; } catch { await sleep(50); }
+  }
+  throw new Error('server did not start');
+}
+
+async function pool(items, n, fn) {
+  let i = 0;
+  await Promise.all(new Array(n).fill(0).map(async () => { while (i < items.length) await fn(items[i++]); }));
+}
+
+async function closedLoop(port, seconds) {
+  const lat = [];
+  const end = Date.now() + seconds * 1000;
+  await Promise.all(new Array(CONCURRENCY).fill(0).map(async () => {
+    while (Date.now() < end) lat.push((await request(port, 'GET', '/api/display')).ms);
+  }));
+  return { rps: lat.length / seconds, p50: pct(lat, 50), p99: pct(lat, 99) };
+}
+
+async function main() {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'tavro-bench-'));
+  const port = await freePort();
+  const child = spawn(process.execPath, [SERVER, String(process.pid), String(port)], {
+    env: { ...process.env, TAVRO_DATA: data, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: data }, stdio: 'ignore',
+  });
+  let bare = null;
+  try {
+    await waitUp(port);
+    const start = await request(port, 'POST', '/api/game-start', { kind: 'horserace', horses: 8, lobbyMin: 10, betSec: 90, raceSec: 16, emojis: [] });
+    if (start.status === 501 && /not ready on this wall yet/.test(start.text)) {
+      console.log('skipped: this wall still runs the games stub (wire wall/server/games/index.js into the server first)');
+      return;
+    }
+    const guests = [];
+    await pool([...Array(GUESTS).keys()], 32, async (i) => {
+      const r = await request(port, 'POST', '/api/guest/join', { name: `Guest ${i}` });
+      const gid = json(r).gid;
+      await request(port, 'POST', '/api/guest/game', { action: 'join' }, { 'X-Tavro-Guest': gid });
+      guests.push(gid);
+    });
+    await request(port, 'POST', '/api/game-action', { action: 'begin' });
+    const st = json(await request(port, 'GET', '/api/state'));
+    console.log(`race: ${st.game.runners.length} guests joined, phase ${st.game.phase}, betting for up to 90 s`);
+
+    const cpu0 = cpuSeconds(child.pid);
+    const t0 = Date.now();
+    const end = t0 + Math.min(RUN_S, 85) * 1000;
+    const displayLat = [];
+    const stateLat = [];
+    const guestLat = [];
+    let bets = 0;
+    let errors = 0;
+    const plugin = (async () => {
+      while (Date.now() < end) {
+        try {
+          displayLat.push((await request(port, 'GET', '/api/display')).ms);
+          await request(port, 'POST', '/api/music-meter', { d3: 0.5, d4: 0.25 });
+        } catch { errors += 1; }
+        await sleep(150);
+      }
+    })();
+    const booth = (async () => {
+      while (Date.now() < end) {
+        const t1 = Date.now();
+        try { stateLat.push((await request(port, 'GET', '/api/state')).ms); } catch { errors += 1; }
+        await sleep(Math.max(0, 1000 - (Date.now() - t1)));
+      }
+    })();
+    const crowd = guests.map(async (gid, i) => {
+      await sleep((i * 7) % 1000);
+      while (Date.now() < end) {
+        try {
+          guestLat.push((await request(port, 'GET', '/api/guest/game', undefined, { 'X-Tavro-Guest': gid })).ms);
+          if (Math.random() < 0.3) {
+            const r = await request(port, 'POST', '/api/guest/game', { action: 'bet', horse: 1 + Math.floor(Math.random() * 8) }, { 'X-Tavro-Guest': gid });
+            if (json(r)?.ok) bets += 1;
+          }
+        } catch { errors += 1; }
+        await sleep(1000);
+      }
+    });
+    await Promise.all([plugin, booth, ...crowd]);
+    const runS = (Date.now() - t0) / 1000;
+    const cpu = cpuSeconds(child.pid) - cpu0;
+    const f = (x) => x.toFixed(2);
+    const p99 = pct(displayLat, 99);
+    console.log(`run: ${f(runS)} s, ${bets} bets placed or changed, ${errors} errors; wall CPU ${f(cpu)} s (${f((100 * cpu) / runS)} % of one core)`);
+    console.log(`  /api/display     ${displayLat.length} requests  p50 ${f(pct(displayLat, 50))} ms  p99 ${f(p99)} ms  (goal p99 ≤ ${GOAL_P99_MS} ms: ${p99 <= GOAL_P99_MS ? 'met' : 'MISSED'})`);
+    console.log(`  /api/state       ${stateLat.length} requests  p50 ${f(pct(stateLat, 50))} ms  p99 ${f(pct(stateLat, 99))} ms`);
+    console.log(`  /api/guest/game  ${guestLat.length} requests (${f(guestLat.length / runS)}/s)  p50 ${f(pct(guestLat, 50))} ms  p99 ${f(pct(guestLat, 99))} ms`);
+
+    const body = (await request(port, 'GET', '/api/display')).text;
+    const barePort = await freePort();
+    const bodyFile = path.join(data, 'display.json');
+    fs.writeFileSync(bodyFile, body);
+    bare = spawn(process.execPath, [path.join(HERE, 'bare-server.mjs'), String(barePort), bodyFile], { stdio: 'ignore' });
+    await waitUp(barePort);
+    await closedLoop(barePort, 1);
+    await closedLoop(port, 1);
+    const ceiling = await closedLoop(barePort, THROUGHPUT_S);
+    const wall = await closedLoop(port, THROUGHPUT_S);
+    console.log(`throughput of /api/display with the race in its betting step, ${CONCURRENCY} connections, ${THROUGHPUT_S} s each:`);
+    console.log(`  wall            ${wall.rps.toFixed(0)} req/s  p50 ${f(wall.p50)} ms  p99 ${f(wall.p99)} ms`);
+    console.log(`  bare node:http  ${ceiling.rps.toFixed(0)} req/s  p50 ${f(ceiling.p50)} ms  p99 ${f(ceiling.p99)} ms`);
+    console.log(`  ratio           ${(wall.rps / ceiling.rps).toFixed(2)} of the ceiling`);
+  } finally {
+    child.kill('SIGKILL');
+    bare?.kill('SIGKILL');
+    agent.destroy();
+    fs.rmSync(data, { recursive: true, force: true });
+  }
+}
+
+main().catch((err) => { console.error(err); process.exit(1); });
