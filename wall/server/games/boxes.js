@@ -26,6 +26,8 @@ export function timing(cfg) {
 }
 
 const label = (g, box) => g.cfg.prizes[box.prize];
+// the player acts only while still in the game (the host may have taken them out)
+const isPlayer = (g, voter) => !!voter && voter === g.s.player && !g.kicked.includes(voter);
 const closedOthers = (g) => g.s.boxes.filter((b) => !b.open && b.n !== g.s.mine);
 const boxN = (g, n) => g.s.boxes.find((b) => b.n === n);
 const side = (g, prize) => (prize < Math.ceil(g.cfg.prizes.length / 2) ? '0' : '1');
@@ -181,7 +183,7 @@ export default {
       return ok();
     },
     pick(g, voter, body, e) {
-      if (voter !== g.s.player) return fail('Only the player can pick a box.', 403);
+      if (!isPlayer(g, voter)) return fail('Only the player can pick a box.', 403);
       const box = boxN(g, readInt(body, 'n', 0, 99, 0));
       if (g.phase === 'choose') {
         if (!box) return fail('Pick one of the boxes.');
@@ -195,7 +197,7 @@ export default {
       return ok();
     },
     accept(g, voter, body, e) {
-      if (voter !== g.s.player) return fail('Only the player can take the deal.', 403);
+      if (!isPlayer(g, voter)) return fail('Only the player can take the deal.', 403);
       if (g.phase !== 'offer') return fail('There is no offer now.', 409);
       g.s.won = g.s.offer;
       g.s.decisions.push({ what: 'deal', at: e.now });
@@ -204,14 +206,14 @@ export default {
       return ok();
     },
     reject(g, voter, body, e) {
-      if (voter !== g.s.player) return fail('Only the player can answer the offer.', 403);
+      if (!isPlayer(g, voter)) return fail('Only the player can answer the offer.', 403);
       if (g.phase !== 'offer') return fail('There is no offer now.', 409);
       g.s.decisions.push({ what: 'nodeal', at: e.now });
       toPlay(g, e.now);
       return ok();
     },
     swap(g, voter, body, e) {
-      if (voter !== g.s.player) return fail('Only the player can swap.', 403);
+      if (!isPlayer(g, voter)) return fail('Only the player can swap.', 403);
       if (g.phase !== 'swap') return fail('There is nothing to swap now.', 409);
       const [other] = closedOthers(g);
       g.s.mine = other.n;
@@ -220,7 +222,7 @@ export default {
       return ok();
     },
     keep(g, voter, body, e) {
-      if (voter !== g.s.player) return fail('Only the player can keep the box.', 403);
+      if (!isPlayer(g, voter)) return fail('Only the player can keep the box.', 403);
       if (g.phase !== 'swap') return fail('There is nothing to keep now.', 409);
       g.s.decisions.push({ what: 'keep', at: e.now });
       setPhase(g, 'swapwait', e.now, g.cfg.boxWait * 1000);
@@ -262,7 +264,7 @@ export default {
   },
 
   guestView(g, voter) {
-    const me = !!voter && voter === g.s.player;
+    const me = isPlayer(g, voter);
     return {
       player: name(g),
       isPlayer: me,

@@ -277,5 +277,5 @@ export function packRecords(rows) {
 
 /** Never let a status text carry the booth's signal words by accident. */
 export function quietStatus(text) {
-  return String(text ?? '').replace(/PAUSED/g, 'Paused').replace(/CLAIM/g, 'Claim');
+  return String(text ?? '').replace(/[A-Z]*(?:PAUSED|CLAIM)[A-Z]*/g, (w) => w[0] + w.slice(1).toLowerCase());
 }
