@@ -65,6 +65,7 @@ const ACTIONS = [
   ['boxes', 'play', 'ann', 'swap', {}, 'There is nothing to swap now.'],
   ['boxes', 'play', 'booth', 'box-open', { n: 99 }, 'That box cannot be opened.'],
   ['boxes', 'play', 'ann', 'code', { code: '00000' }, 'The player is already chosen.'],
+  ['boxes', 'kicked', 'ann', 'pick', { n: 2 }, 'Only the player can pick a box.'],
 ];
 
 async function playTo(h, kind, where) {
@@ -73,12 +74,13 @@ async function playTo(h, kind, where) {
     await h.guest('ann', 'join');
     h.tick(60_000);
   }
-  if (kind === 'boxes' && where === 'play') {
+  if (kind === 'boxes' && (where === 'play' || where === 'kicked')) {
     await h.guest('ann', 'code', { code: h.state().game.box.code });
     await h.guest('ann', 'pick', { n: 1 });
     await h.act('box-continue');
   }
   if (where === 'paused') await h.act('pause');
+  if (where === 'kicked') await h.act('kick-player', { voter: 'ann' });
 }
 
 test('refusals: wrong phase, wrong guest, wrong action change nothing', async () => {
