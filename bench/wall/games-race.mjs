@@ -5,13 +5,12 @@
 // polls /api/state once a second; the plug-in polls /api/display every 150 ms. Prints p50/p99 of
 // /api/display during the run (goal: p99 ≤ 5 ms) and the wall's CPU time, then a closed-loop run of
 // /api/display against a bare node:http server answering the same bytes (the ceiling), with the ratio.
-import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
-import net from 'node:net';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
+import { agent, freePort, request, sleep, pct, waitUp, pool, closedLoop } from './http-load.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const SERVER = path.resolve(HERE, '..', '..', 'wall', 'server', 'server.js');
@@ -20,33 +19,6 @@ const GUESTS = 300;
 const THROUGHPUT_S = 5;
 const CONCURRENCY = 16;
 const GOAL_P99_MS = 5;
-const agent = new http.Agent({ keepAlive: true, maxSockets: 512 });
-
-function freePort() {
-  return new Promise((resolve) => {
-    const s = net.createServer();
-    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
-  });
-}
-
-function request(port, method, p, body, headers = {}) {
-  return new Promise((resolve, reject) => {
-    const data = body === undefined ? undefined : JSON.stringify(body);
-    const t0 = process.hrtime.bigint();
-    const req = http.request({ host: '127.0.0.1', port, method, path: p, agent, timeout: 10_000,
-      headers: { ...headers, ...(data ? { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(data) } : {}) } }, (res) => {
-      const chunks = [];
-      res.on('data', (c) => chunks.push(c));
-      res.on('end', () => resolve({ status: res.statusCode, text: Buffer.concat(chunks).toString(), ms: Number(process.hrtime.bigint() - t0) / 1e6 }));
-    });
-    req.on('timeout', () => req.destroy(new Error('timeout')));
-    req.on('error', reject);
-    req.end(data);
-  });
-}
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s.length ? s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))] : NaN; };
 const json = (r) => { try { return JSON.parse(r.text); } catch { return null; } };
 
 /** CPU seconds (user + system) used so far by a process, from /proc (Linux); NaN elsewhere. */
@@ -55,27 +27,6 @@ function cpuSeconds(pid) {
     const f = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
     return (Number(f[11]) + Number(f[12])) / 100;
   } catch { return NaN; }
-}
-
-async function waitUp(port) {
-  for (let i = 0; i < 200; i++) {
-    try { await request(port, 'GET', '/api/display'); return; } catch { await sleep(50); }
-  }
-  throw new Error('server did not start');
-}
-
-async function pool(items, n, fn) {
-  let i = 0;
-  await Promise.all(new Array(n).fill(0).map(async () => { while (i < items.length) await fn(items[i++]); }));
-}
-
-async function closedLoop(port, seconds) {
-  const lat = [];
-  const end = Date.now() + seconds * 1000;
-  await Promise.all(new Array(CONCURRENCY).fill(0).map(async () => {
-    while (Date.now() < end) lat.push((await request(port, 'GET', '/api/display')).ms);
-  }));
-  return { rps: lat.length / seconds, p50: pct(lat, 50), p99: pct(lat, 99) };
 }
 
 async function main() {
@@ -156,10 +107,10 @@ async function main() {
     fs.writeFileSync(bodyFile, body);
     bare = spawn(process.execPath, [path.join(HERE, 'bare-server.mjs'), String(barePort), bodyFile], { stdio: 'ignore' });
     await waitUp(barePort);
-    await closedLoop(barePort, 1);
-    await closedLoop(port, 1);
-    const ceiling = await closedLoop(barePort, THROUGHPUT_S);
-    const wall = await closedLoop(port, THROUGHPUT_S);
+    await closedLoop(barePort, 1, CONCURRENCY);
+    await closedLoop(port, 1, CONCURRENCY);
+    const ceiling = await closedLoop(barePort, THROUGHPUT_S, CONCURRENCY);
+    const wall = await closedLoop(port, THROUGHPUT_S, CONCURRENCY);
     console.log(`throughput of /api/display with the race in its betting step, ${CONCURRENCY} connections, ${THROUGHPUT_S} s each:`);
     console.log(`  wall            ${wall.rps.toFixed(0)} req/s  p50 ${f(wall.p50)} ms  p99 ${f(wall.p99)} ms`);
     console.log(`  bare node:http  ${ceiling.rps.toFixed(0)} req/s  p50 ${f(ceiling.p50)} ms  p99 ${f(ceiling.p99)} ms`);

@@ -1,0 +1,56 @@
+// Shared pieces of the wall load runs: keep-alive requests with their latency, percentiles, a free port,
+// waiting for a server, a worker pool and the closed-loop /api/display run.
+import http from 'node:http';
+import net from 'node:net';
+
+export const agent = new http.Agent({ keepAlive: true, maxSockets: 512 });
+
+export function freePort() {
+  return new Promise((resolve) => {
+    const s = net.createServer();
+    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
+  });
+}
+
+/** One request on loopback; resolves {status, text, ms}. */
+export function request(port, method, p, body, headers = {}) {
+  return new Promise((resolve, reject) => {
+    const data = body === undefined ? undefined : JSON.stringify(body);
+    const t0 = process.hrtime.bigint();
+    const req = http.request({ host: '127.0.0.1', port, method, path: p, agent, timeout: 10_000,
+      headers: { ...headers, ...(data ? { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(data) } : {}) } }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, text: Buffer.concat(chunks).toString(), ms: Number(process.hrtime.bigint() - t0) / 1e6 }));
+    });
+    req.on('timeout', () => req.destroy(new Error('timeout')));
+    req.on('error', reject);
+    req.end(data);
+  });
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+export const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s.length ? s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))] : NaN; };
+
+export async function waitUp(port) {
+  for (let i = 0; i < 200; i++) {
+    try { await request(port, 'GET', '/api/display'); return; } catch { await sleep(50); }
+  }
+  throw new Error('server did not start');
+}
+
+/** Run fn over items with n workers. */
+export async function pool(items, n, fn) {
+  let i = 0;
+  await Promise.all(new Array(n).fill(0).map(async () => { while (i < items.length) await fn(items[i++]); }));
+}
+
+/** /api/display as fast as `concurrency` connections can go for `seconds`. */
+export async function closedLoop(port, seconds, concurrency) {
+  const lat = [];
+  const end = Date.now() + seconds * 1000;
+  await Promise.all(new Array(concurrency).fill(0).map(async () => {
+    while (Date.now() < end) lat.push((await request(port, 'GET', '/api/display')).ms);
+  }));
+  return { rps: lat.length / seconds, p50: pct(lat, 50), p99: pct(lat, 99) };
+}
