@@ -150,3 +150,30 @@ test('views: a guest becomes the box player and takes a deal', { timeout: 60_000
   assert.match(await page.textContent('#v-ann p.tg-code'), /You won £45/);
   assert.match(await page.textContent('#v-bob p.tg-code'), /ANN won £45/);
 });
+
+test('views: the raffle follows the draws in place', { timeout: 60_000 }, async (t) => {
+  const h = makeGames();
+  await h.start(startBody('raffle', { tickets: [{ name: 'Red', color: '#E11D48', from: 1, to: 3 }], raffleSec: 2 }));
+  const stub = await openStub(t, 'raffle', ['ann'], h);
+  if (!stub) { t.skip('needs playwright-core and /usr/bin/chromium (make test installs both)'); return; }
+  const { page, refresh } = stub;
+  assert.equal(await page.textContent('#v-ann .tg-big'), 'The raffle is about to start');
+  await h.act('next');
+  await refresh();
+  assert.equal(await page.textContent('#v-ann .tg-big'), 'Drawing…');
+  assert.equal(await page.isVisible('#v-ann .tg-ticket'), false, 'the ticket stays hidden while the bar runs');
+  h.tick(2000);
+  await refresh();
+  const first = await page.textContent('#v-ann .tg-ticket');
+  assert.match(first, /^Red [123]$/);
+  await page.evaluate(() => { document.querySelector('#v-ann .tg-tile').dataset.marker = 'kept'; });
+  await h.act('next');
+  h.tick(2000);
+  await refresh();
+  assert.equal(await page.locator('#v-ann .tg-tile').count(), 2);
+  assert.equal(await page.getAttribute('#v-ann .tg-tile >> nth=0', 'data-marker'), 'kept', 'earlier tiles stay as they are');
+  await h.act('next');
+  h.tick(2000);
+  await refresh();
+  assert.equal(await page.textContent('#v-ann .note >> nth=1'), 'Every ticket is drawn.');
+});
