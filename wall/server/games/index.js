@@ -245,7 +245,6 @@ export function createGames(ctx, opts = {}) {
     },
 
     async action(body, actor = { booth: true }) {
-      void actor;
       const now = ctx.now();
       if (!isObject(body)) return fail('Send the action as a JSON object.');
       const action = typeof body.action === 'string' ? body.action : '';
@@ -287,7 +286,7 @@ export function createGames(ctx, opts = {}) {
         kind: g.kind, title: m.title, number: g.number, phase: g.paused ? 'paused' : g.phase, step: g.phase,
         paused: g.paused, rev: revN, remainMs: remainMs(g, now),
         joined: !!p, name: p?.name ?? '', kicked: !!gid && g.kicked.includes(gid),
-        canJoin: !!m.joinPhases?.includes(g.phase) && !p && !(gid && g.kicked.includes(gid)),
+        canJoin: !!gid && !!m.joinPhases?.includes(g.phase) && !p && !g.kicked.includes(gid),
         ...m.guestView(g, gid, env(now)),
       };
       return { ok: true, game };
