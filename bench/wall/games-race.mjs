@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { agent, freePort, request, sleep, pct, waitUp, pool, closedLoop } from './http-load.mjs';
+import { agent, freePort, request, sleep, pct, waitUp, pool, displayAgainstCeiling } from './http-load.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const SERVER = path.resolve(HERE, '..', '..', 'wall', 'server', 'server.js');
@@ -35,7 +35,6 @@ async function main() {
   const child = spawn(process.execPath, [SERVER, String(process.pid), String(port)], {
     env: { ...process.env, TAVRO_DATA: data, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: data }, stdio: 'ignore',
   });
-  let bare = null;
   try {
     await waitUp(port);
     const start = await request(port, 'POST', '/api/game-start', { kind: 'horserace', horses: 8, lobbyMin: 10, betSec: 90, raceSec: 16, emojis: [] });
@@ -101,23 +100,9 @@ async function main() {
     console.log(`  /api/state       ${stateLat.length} requests  p50 ${f(pct(stateLat, 50))} ms  p99 ${f(pct(stateLat, 99))} ms`);
     console.log(`  /api/guest/game  ${guestLat.length} requests (${f(guestLat.length / runS)}/s)  p50 ${f(pct(guestLat, 50))} ms  p99 ${f(pct(guestLat, 99))} ms`);
 
-    const body = (await request(port, 'GET', '/api/display')).text;
-    const barePort = await freePort();
-    const bodyFile = path.join(data, 'display.json');
-    fs.writeFileSync(bodyFile, body);
-    bare = spawn(process.execPath, [path.join(HERE, 'bare-server.mjs'), String(barePort), bodyFile], { stdio: 'ignore' });
-    await waitUp(barePort);
-    await closedLoop(barePort, 1, CONCURRENCY);
-    await closedLoop(port, 1, CONCURRENCY);
-    const ceiling = await closedLoop(barePort, THROUGHPUT_S, CONCURRENCY);
-    const wall = await closedLoop(port, THROUGHPUT_S, CONCURRENCY);
-    console.log(`throughput of /api/display with the race in its betting step, ${CONCURRENCY} connections, ${THROUGHPUT_S} s each:`);
-    console.log(`  wall            ${wall.rps.toFixed(0)} req/s  p50 ${f(wall.p50)} ms  p99 ${f(wall.p99)} ms`);
-    console.log(`  bare node:http  ${ceiling.rps.toFixed(0)} req/s  p50 ${f(ceiling.p50)} ms  p99 ${f(ceiling.p99)} ms`);
-    console.log(`  ratio           ${(wall.rps / ceiling.rps).toFixed(2)} of the ceiling`);
+    await displayAgainstCeiling(port, data, { concurrency: CONCURRENCY, seconds: THROUGHPUT_S, title: 'throughput with the race in its betting step' });
   } finally {
     child.kill('SIGKILL');
-    bare?.kill('SIGKILL');
     agent.destroy();
     fs.rmSync(data, { recursive: true, force: true });
   }

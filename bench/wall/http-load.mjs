@@ -1,7 +1,13 @@
 // Shared pieces of the wall load runs: keep-alive requests with their latency, percentiles, a free port,
 // waiting for a server, a worker pool and the closed-loop /api/display run.
 import http from 'node:http';
+import fs from 'node:fs';
 import net from 'node:net';
+import path from 'node:path';
+import { spawn } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+
+const HERE = path.dirname(fileURLToPath(import.meta.url));
 
 export const agent = new http.Agent({ keepAlive: true, maxSockets: 512 });
 
@@ -53,4 +59,31 @@ export async function closedLoop(port, seconds, concurrency) {
     while (Date.now() < end) lat.push((await request(port, 'GET', '/api/display')).ms);
   }));
   return { rps: lat.length / seconds, p50: pct(lat, 50), p99: pct(lat, 99) };
+}
+
+/**
+ * Closed-loop /api/display of the wall on `port` against a bare node:http server (bare-server.mjs, its own
+ * process) answering the same bytes: both warmed for 1 s, then measured for `seconds`. Prints both and the
+ * ratio under `title`.
+ */
+export async function displayAgainstCeiling(port, dir, { concurrency, seconds, title }) {
+  const body = (await request(port, 'GET', '/api/display')).text;
+  const barePort = await freePort();
+  const bodyFile = path.join(dir, 'display.json');
+  fs.writeFileSync(bodyFile, body);
+  const bare = spawn(process.execPath, [path.join(HERE, 'bare-server.mjs'), String(barePort), bodyFile], { stdio: 'ignore' });
+  try {
+    await waitUp(barePort);
+    await closedLoop(barePort, 1, concurrency); // warm both paths before measuring
+    await closedLoop(port, 1, concurrency);
+    const ceiling = await closedLoop(barePort, seconds, concurrency);
+    const wall = await closedLoop(port, seconds, concurrency);
+    const f = (x) => x.toFixed(2);
+    console.log(`${title}, ${concurrency} connections, ${seconds} s each:`);
+    console.log(`  wall /api/display  ${wall.rps.toFixed(0)} req/s  p50 ${f(wall.p50)} ms  p99 ${f(wall.p99)} ms`);
+    console.log(`  bare node:http     ${ceiling.rps.toFixed(0)} req/s  p50 ${f(ceiling.p50)} ms  p99 ${f(ceiling.p99)} ms`);
+    console.log(`  ratio              ${(wall.rps / ceiling.rps).toFixed(2)} of the ceiling`);
+  } finally {
+    bare.kill('SIGKILL');
+  }
 }

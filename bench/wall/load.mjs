@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { agent, freePort, request, sleep, pct, waitUp, pool, closedLoop } from './http-load.mjs';
+import { agent, freePort, request, sleep, pct, waitUp, pool, displayAgainstCeiling } from './http-load.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const SERVER = path.resolve(HERE, '..', '..', 'wall', 'server', 'server.js');
@@ -23,7 +23,6 @@ async function main() {
   const child = spawn(process.execPath, [SERVER, String(process.pid), String(port)], {
     env: { ...process.env, TAVRO_DATA: data, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: data }, stdio: 'ignore',
   });
-  let bare = null;
   try {
     await waitUp(port);
     // seed: 300 guests, each with 3 posts and 1 request; a third of the posts shown
@@ -96,23 +95,9 @@ async function main() {
     console.log(`  /api/guest/state  ${guestLat.length} requests (${f(guestLat.length / NIGHT_S)}/s)  p50 ${f(pct(guestLat, 50))} ms  p99 ${f(pct(guestLat, 99))} ms`);
 
     // throughput of /api/display against a bare server answering the same bytes
-    const body = (await request(port, 'GET', '/api/display')).text;
-    const barePort = await freePort();
-    const bodyFile = path.join(data, 'display.json');
-    fs.writeFileSync(bodyFile, body);
-    bare = spawn(process.execPath, [path.join(HERE, 'bare-server.mjs'), String(barePort), bodyFile], { stdio: 'ignore' });
-    await waitUp(barePort);
-    await closedLoop(barePort, 1, CONCURRENCY); // warm both paths before measuring
-    await closedLoop(port, 1, CONCURRENCY);
-    const ceiling = await closedLoop(barePort, THROUGHPUT_S, CONCURRENCY);
-    const wall = await closedLoop(port, THROUGHPUT_S, CONCURRENCY);
-    console.log(`throughput, ${CONCURRENCY} connections, ${THROUGHPUT_S} s each:`);
-    console.log(`  wall /api/display  ${wall.rps.toFixed(0)} req/s  p50 ${f(wall.p50)} ms  p99 ${f(wall.p99)} ms`);
-    console.log(`  bare node:http     ${ceiling.rps.toFixed(0)} req/s  p50 ${f(ceiling.p50)} ms  p99 ${f(ceiling.p99)} ms`);
-    console.log(`  ratio              ${(wall.rps / ceiling.rps).toFixed(2)} of the ceiling`);
+    await displayAgainstCeiling(port, data, { concurrency: CONCURRENCY, seconds: THROUGHPUT_S, title: 'throughput' });
   } finally {
     child.kill('SIGKILL');
-    bare?.kill('SIGKILL');
     agent.destroy();
     fs.rmSync(data, { recursive: true, force: true });
   }
