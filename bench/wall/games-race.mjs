@@ -6,14 +6,8 @@
 // /api/display during the run (goal: p99 ≤ 5 ms) and the wall's CPU time, then a closed-loop run of
 // /api/display against a bare node:http server answering the same bytes (the ceiling), with the ratio.
 import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { spawn } from 'node:child_process';
-import { fileURLToPath } from 'node:url';
-import { agent, freePort, request, sleep, pct, waitUp, pool, displayAgainstCeiling } from './http-load.mjs';
+import { request, sleep, pct, pool, displayAgainstCeiling, withWall, latencyLine } from './http-load.mjs';
 
-const HERE = path.dirname(fileURLToPath(import.meta.url));
-const SERVER = path.resolve(HERE, '..', '..', 'wall', 'server', 'server.js');
 const RUN_S = Math.min(80, Math.max(5, Number(process.argv[2]) || 20));
 const GUESTS = 300;
 const THROUGHPUT_S = 5;
@@ -30,13 +24,7 @@ function cpuSeconds(pid) {
 }
 
 async function main() {
-  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'tavro-bench-'));
-  const port = await freePort();
-  const child = spawn(process.execPath, [SERVER, String(process.pid), String(port)], {
-    env: { ...process.env, TAVRO_DATA: data, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: data }, stdio: 'ignore',
-  });
-  try {
-    await waitUp(port);
+  await withWall(async ({ port, data, child }) => {
     const start = await request(port, 'POST', '/api/game-start', { kind: 'horserace', horses: 8, lobbyMin: 10, betSec: 90, raceSec: 16, emojis: [] });
     if (start.status === 501 && /not ready on this wall yet/.test(start.text)) {
       console.log('skipped: this wall still runs the games stub (wire wall/server/games/index.js into the server first)');
@@ -96,16 +84,12 @@ async function main() {
     const f = (x) => x.toFixed(2);
     const p99 = pct(displayLat, 99);
     console.log(`run: ${f(runS)} s, ${bets} bets placed or changed, ${errors} errors; wall CPU ${f(cpu)} s (${f((100 * cpu) / runS)} % of one core)`);
-    console.log(`  /api/display     ${displayLat.length} requests  p50 ${f(pct(displayLat, 50))} ms  p99 ${f(p99)} ms  (goal p99 ≤ ${GOAL_P99_MS} ms: ${p99 <= GOAL_P99_MS ? 'met' : 'MISSED'})`);
-    console.log(`  /api/state       ${stateLat.length} requests  p50 ${f(pct(stateLat, 50))} ms  p99 ${f(pct(stateLat, 99))} ms`);
-    console.log(`  /api/guest/game  ${guestLat.length} requests (${f(guestLat.length / runS)}/s)  p50 ${f(pct(guestLat, 50))} ms  p99 ${f(pct(guestLat, 99))} ms`);
+    console.log(`${latencyLine('/api/display', displayLat, runS)}  (goal p99 ≤ ${GOAL_P99_MS} ms: ${p99 <= GOAL_P99_MS ? 'met' : 'MISSED'})`);
+    console.log(latencyLine('/api/state', stateLat, runS));
+    console.log(latencyLine('/api/guest/game', guestLat, runS));
 
     await displayAgainstCeiling(port, data, { concurrency: CONCURRENCY, seconds: THROUGHPUT_S, title: 'throughput with the race in its betting step' });
-  } finally {
-    child.kill('SIGKILL');
-    agent.destroy();
-    fs.rmSync(data, { recursive: true, force: true });
-  }
+  });
 }
 
 main().catch((err) => { console.error(err); process.exit(1); });

@@ -3,6 +3,7 @@
 import http from 'node:http';
 import fs from 'node:fs';
 import net from 'node:net';
+import os from 'node:os';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
@@ -86,4 +87,31 @@ export async function displayAgainstCeiling(port, dir, { concurrency, seconds, t
   } finally {
     bare.kill('SIGKILL');
   }
+}
+
+/**
+ * Start wall/server/server.js in its own process with a fresh data folder on a free loopback port, run
+ * fn({port, data, child}), then kill it and remove the folder.
+ */
+export async function withWall(fn) {
+  const server = path.resolve(HERE, '..', '..', 'wall', 'server', 'server.js');
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'tavro-bench-'));
+  const port = await freePort();
+  const child = spawn(process.execPath, [server, String(process.pid), String(port)], {
+    env: { ...process.env, TAVRO_DATA: data, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: data }, stdio: 'ignore',
+  });
+  try {
+    await waitUp(port);
+    return await fn({ port, data, child });
+  } finally {
+    child.kill('SIGKILL');
+    agent.destroy();
+    fs.rmSync(data, { recursive: true, force: true });
+  }
+}
+
+/** "  <label>  N requests (R/s)  p50 … ms  p99 … ms" for a list of latencies gathered over `seconds`. */
+export function latencyLine(label, lat, seconds) {
+  const f = (x) => x.toFixed(2);
+  return `  ${label.padEnd(17)}${lat.length} requests (${f(lat.length / seconds)}/s)  p50 ${f(pct(lat, 50))} ms  p99 ${f(pct(lat, 99))} ms`;
 }

@@ -4,27 +4,14 @@
 // over 1,000 items in its lists, the plug-in polls /api/display every 150 ms. Prints requests per second
 // and p50/p99 latency of /api/display during the night, then a closed-loop throughput run of /api/display
 // against a bare node:http server answering the same bytes (the ceiling), with the ratio.
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { spawn } from 'node:child_process';
-import { fileURLToPath } from 'node:url';
-import { agent, freePort, request, sleep, pct, waitUp, pool, displayAgainstCeiling } from './http-load.mjs';
+import { request, sleep, pool, displayAgainstCeiling, withWall, latencyLine } from './http-load.mjs';
 
-const HERE = path.dirname(fileURLToPath(import.meta.url));
-const SERVER = path.resolve(HERE, '..', '..', 'wall', 'server', 'server.js');
 const NIGHT_S = Math.min(120, Math.max(5, Number(process.argv[2]) || 20));
 const GUESTS = 300;
 const THROUGHPUT_S = 5;
 const CONCURRENCY = 16;
 async function main() {
-  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'tavro-bench-'));
-  const port = await freePort();
-  const child = spawn(process.execPath, [SERVER, String(process.pid), String(port)], {
-    env: { ...process.env, TAVRO_DATA: data, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: data }, stdio: 'ignore',
-  });
-  try {
-    await waitUp(port);
+  await withWall(async ({ port, data, child }) => {
     // seed: 300 guests, each with 3 posts and 1 request; a third of the posts shown
     const guests = [];
     await pool([...Array(GUESTS).keys()], 32, async (i) => {
@@ -90,17 +77,13 @@ async function main() {
     await Promise.all([plugin, booth, ...crowd]);
     const f = (x) => x.toFixed(2);
     console.log(`night: ${NIGHT_S} s, ${posts} new posts, ${errors} errors`);
-    console.log(`  /api/display      ${displayLat.length} requests (${f(displayLat.length / NIGHT_S)}/s)  p50 ${f(pct(displayLat, 50))} ms  p99 ${f(pct(displayLat, 99))} ms`);
-    console.log(`  /api/state        ${stateLat.length} requests  p50 ${f(pct(stateLat, 50))} ms  p99 ${f(pct(stateLat, 99))} ms`);
-    console.log(`  /api/guest/state  ${guestLat.length} requests (${f(guestLat.length / NIGHT_S)}/s)  p50 ${f(pct(guestLat, 50))} ms  p99 ${f(pct(guestLat, 99))} ms`);
+    console.log(latencyLine('/api/display', displayLat, NIGHT_S));
+    console.log(latencyLine('/api/state', stateLat, NIGHT_S));
+    console.log(latencyLine('/api/guest/state', guestLat, NIGHT_S));
 
     // throughput of /api/display against a bare server answering the same bytes
     await displayAgainstCeiling(port, data, { concurrency: CONCURRENCY, seconds: THROUGHPUT_S, title: 'throughput' });
-  } finally {
-    child.kill('SIGKILL');
-    agent.destroy();
-    fs.rmSync(data, { recursive: true, force: true });
-  }
+  });
 }
 
 main().catch((err) => { console.error(err); process.exit(1); });
