@@ -75,7 +75,6 @@ async function main() {
       }
     });
     await Promise.all([plugin, booth, ...crowd]);
-    const f = (x) => x.toFixed(2);
     console.log(`night: ${NIGHT_S} s, ${posts} new posts, ${errors} errors`);
     console.log(latencyLine('/api/display', displayLat, NIGHT_S));
     console.log(latencyLine('/api/state', stateLat, NIGHT_S));
