@@ -5,6 +5,11 @@ import { HttpError } from '../wall.js';
 
 const ANY = { local: false };
 
+// Body types of a post and a request: a wrong type is a 400, never a default.
+const POST_KEYS = { kind: 'string?', text: 'string?', photo: 'string?', cid: 'string?' };
+const POST_BODY = [{ ...POST_KEYS, amount: 'string?' }, { ...POST_KEYS, amount: 'number' }];
+const REQUEST_BODY = { kind: 'string?', title: 'string?', artist: 'string?', decade: 'string?', style: 'string?', duet: 'string?', cid: 'string?' };
+
 /** The page's view of the running game: {kind, active, rev} or null, recomputed only when rev changes. */
 function gameSummary(app) {
   let seen = { rev: NaN, game: null };
@@ -55,8 +60,8 @@ export function registerGuestRoutes(routes, app) {
       photo = await app.storePhoto(b.photo, 5 * MB, 4096);
     }
     return wall.guestPost(g, ctx.addr, b, photo);
-  }), { local: false, limit: 8 * MB });
-  routes.post('/api/guest/request', posting((g, ctx) => wall.guestRequest(g, ctx.addr, ctx.body)), ANY);
+  }), { local: false, limit: 8 * MB, body: POST_BODY });
+  routes.post('/api/guest/request', posting((g, ctx) => wall.guestRequest(g, ctx.addr, ctx.body)), { ...ANY, body: REQUEST_BODY });
   /** A reaction or a vote: so many a minute per guest, stored before the answer. */
   const perMinute = (kind, max, fn) => async (ctx) => {
     const g = guard.guestOf(ctx);
