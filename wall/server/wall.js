@@ -1,6 +1,6 @@
 // The night on the wall: guests, their posts and requests, moderation, the featured post, votes and blocks.
 import crypto from 'node:crypto';
-import { cleanLine, cleanColor, songKey } from './text.js';
+import { cleanLine, cleanName, cleanColor, songKey } from './text.js';
 import { loadSettings, checkSettings, applySettings, PROFILE_KEYS } from './settings.js';
 
 export class HttpError extends Error {
@@ -115,7 +115,7 @@ export class Wall {
   }
 
   join(gid, body, addr) {
-    const name = cleanLine(str(body.name) ?? '', LIMITS.name);
+    const name = cleanName(str(body.name) ?? '', LIMITS.name);
     if (name === '') throw new HttpError(400, 'Type your name first.');
     if (body.color !== undefined && typeof body.color !== 'string') throw new HttpError(400, 'Colour must be text.');
     const now = this.now();
@@ -234,7 +234,7 @@ export class Wall {
     const artist = cleanLine(str(body.artist) ?? '', LIMITS.artist);
     const decade = s.reqDecades ? cleanLine(str(body.decade) ?? '', 12) : '';
     const style = s.reqStyles ? cleanLine(str(body.style) ?? '', 30) : '';
-    const duet = reqKind === 'karaoke' ? cleanLine(str(body.duet) ?? '', LIMITS.name) : '';
+    const duet = reqKind === 'karaoke' ? cleanName(str(body.duet) ?? '', LIMITS.name) : '';
     if (title === '' && decade === '' && style === '') throw new HttpError(400, 'Type a song first.');
     const now = this.now();
     const key = songKey(artist, title);

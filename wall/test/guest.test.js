@@ -67,6 +67,8 @@ test('guest texts are cleaned and capped on the server', async (t) => {
   assert.ok(!/[\t\r\n\u0000]/.test(p.text));
   assert.equal([...p.text].length, 180);
   assert.ok(!/[\uD800-\uDBFF]$/.test(p.text), 'no half emoji at the cut');
+  const j = await call(w.base, 'POST', '/api/guest/join', { name: 'D\u200BJ\u2060' }, as(gid));
+  assert.equal(j.json.name, 'DJ', 'a name that only looks like another is stored as it reads');
 });
 
 test('photos: real JPEG/PNG/WebP by content, bounded, stored under a server-chosen name', async (t) => {
