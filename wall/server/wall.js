@@ -535,11 +535,25 @@ export class Wall {
     if (!this.blocked.has(gid)) {
       this.blocked.set(gid, { id: gid, voter: gid, name: g.name, addr: g.addr && !isLocalAddr(g.addr) ? g.addr : '', createdAt: this.now() });
     }
+    this.#dropWaiting(gid);
+    this.touch();
+  }
+
+  /** A blocked guest's waiting items leave the queues: posts and tips are rejected, their song requests refused. */
+  #dropWaiting(gid) {
+    const now = this.now();
     for (const id of this.postsByGuest.get(gid) ?? []) {
       const p = this.posts.get(id);
-      if (p && p.status === 'pending') { p.status = 'rejected'; p.lastAt = this.now(); }
+      if (p && p.status === 'pending') { p.status = 'rejected'; p.lastAt = now; }
+      const r = this.requests.get(id);
+      if (!r || r.mark !== '') continue;
+      const others = (r.askers ?? [r.gid]).filter((x) => x !== gid);
+      if (!others.length) { r.mark = 'refuse'; r.lastAt = now; continue; }
+      // A song others asked for stays theirs.
+      r.askers = others;
+      r.count = others.length;
+      if (r.gid === gid) { r.gid = others[0]; r.name = this.guests.get(others[0])?.name ?? r.name; }
     }
-    this.touch();
   }
 
   unblock(body) {
@@ -857,7 +871,7 @@ export class Wall {
       const reqs = ids.filter((id) => this.requests.has(id)).length;
       return {
         voter: g.gid, id: g.gid, name: g.name, lastAt: g.lastAt, createdAt: g.createdAt, count: g.posts,
-        activity: `${ids.length - reqs} posts · ${reqs} requests${g.venue ? ' · venue' : ''}`,
+        activity: `${counted(ids.length - reqs, 'post')} · ${counted(reqs, 'request')}${g.venue ? ' · venue' : ''}`,
         blocked: this.blocked.has(g.gid), type: g.venue ? 'venue' : '',
       };
     });
@@ -922,6 +936,11 @@ function cleanWord(w) {
   let raw = w.trim();
   if (raw.endsWith('   off')) raw = raw.slice(0, -6);
   return cleanLine(raw, LIMITS.word);
+}
+
+/** "1 post", "2 posts". */
+function counted(n, word) {
+  return `${n} ${word}${n === 1 ? '' : 's'}`;
 }
 
 export function reactionText(p) {
