@@ -38,6 +38,7 @@ export function registerBoothRoutes(routes, app) {
         joinUrl: url,
         net: servedNet(app.port(), wall.settings.netMode),
         guestReach: { lanIp: app.lanIp() },
+        pinLock: app.guard.pinLock(),
       },
       tail: {
         nowPlaying: items.nowPlaying,

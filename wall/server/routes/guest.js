@@ -74,8 +74,7 @@ export function registerGuestRoutes(routes, app) {
   routes.post('/api/guest/vote', perMinute('vote', 10, (g, ctx) => wall.castVote(g, ctx.addr, ctx.body)), ANY);
   routes.post('/api/guest/venue-login', async (ctx) => {
     const g = guard.guestOf(ctx);
-    guard.limit(`pin@${ctx.addr}`, 10, 10 * 60_000, 'Too many tries. Ask the manager and wait a few minutes.');
-    wall.venueLogin(g, ctx.body.pin);
+    guard.pinTry(g.gid, ctx.addr, () => wall.venueLogin(g, ctx.body.pin));
     await app.save();
     return { ok: true };
   }, ANY);
