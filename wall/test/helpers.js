@@ -25,6 +25,7 @@ export async function startTestWall(opts = {}) {
     ...(opts.createGames ? { createGames: opts.createGames } : {}),
     ...(opts.eventLimits ? { eventLimits: opts.eventLimits } : {}),
     ...(opts.webDir ? { webDir: opts.webDir } : {}),
+    ...(opts.bodyBudget ? { bodyBudget: opts.bodyBudget } : {}),
   });
   w.wall.settings.mediaDir = path.join(home, 'album');
   const base = `http://127.0.0.1:${w.port}`;

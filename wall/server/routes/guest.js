@@ -41,6 +41,9 @@ export function registerGuestRoutes(routes, app) {
     return { ok: true, ...r };
   };
 
+  // Checked again before the body is read: a caller who may not post sends no photo into memory.
+  const mayPost = (ctx) => wall.requireCanPost(guard.guestOf(ctx), ctx.addr);
+
   routes.post('/api/guest/join', async (ctx) => {
     guard.limitAddr(ctx.addr, 'join', 30, 60_000);
     const r = wall.join(Guard.header(ctx) ?? '', ctx.body, ctx.addr);
@@ -60,8 +63,8 @@ export function registerGuestRoutes(routes, app) {
       photo = await app.storePhoto(b.photo, 5 * MB, 4096);
     }
     return wall.guestPost(g, ctx.addr, b, photo);
-  }), { local: false, limit: 8 * MB, body: POST_BODY });
-  routes.post('/api/guest/request', posting((g, ctx) => wall.guestRequest(g, ctx.addr, ctx.body)), { ...ANY, body: REQUEST_BODY });
+  }), { local: false, limit: 8 * MB, body: POST_BODY, before: mayPost });
+  routes.post('/api/guest/request', posting((g, ctx) => wall.guestRequest(g, ctx.addr, ctx.body)), { ...ANY, body: REQUEST_BODY, before: mayPost });
   /** A reaction or a vote: so many a minute per guest, stored before the answer. */
   const perMinute = (kind, max, fn) => async (ctx) => {
     const g = guard.guestOf(ctx);
