@@ -17,11 +17,36 @@ const BUSY_RETRY_SEC = 5;
 /** A request that carries a body (declared or chunked). */
 const hasBody = (req) => Number(req.headers['content-length']) > 0 || req.headers['transfer-encoding'] !== undefined;
 
+// After answering a request whose body is left unread, the connection is closed for sending and what the
+// caller still sends is read and dropped for at most this long and this many bytes (so the caller has time to
+// read the answer), then it is closed.
+const LINGER_MS = 2000;
+const LINGER_BYTES = 4 * 1024 * 1024;
+
+/** Replaces the socket's close-after-answer with a bounded lingering close. */
+function lingerOnClose(socket) {
+  if (!socket || socket.lingerSet) return;
+  socket.lingerSet = true;
+  socket.destroySoon = function lingeringClose() {
+    this.end();
+    const stop = () => this.destroy();
+    const timer = setTimeout(stop, LINGER_MS);
+    timer.unref();
+    let dropped = 0;
+    this.on('data', (c) => {
+      dropped += c.length;
+      if (dropped > LINGER_BYTES) stop();
+    });
+    this.once('close', () => clearTimeout(timer));
+  };
+}
+
 function send(res, status, body, type, headers = {}) {
   if (res.headersSent) return;
   const buf = Buffer.isBuffer(body) ? body : Buffer.from(body);
   // A body left unread is never read to its end: the connection closes once the answer is out.
   const unread = res.req && hasBody(res.req) && !res.req.complete;
+  if (unread) lingerOnClose(res.req.socket);
   res.writeHead(status, {
     'Content-Type': type, 'Content-Length': buf.length, 'Cache-Control': 'no-store', 'X-Content-Type-Options': 'nosniff',
     ...(unread ? { Connection: 'close' } : {}), ...headers,
@@ -56,7 +81,7 @@ const busy = () => Object.assign(new HttpError(503, BUSY), { retryAfter: BUSY_RE
 /**
  * The body, at most limitBytes. A declared length is checked and taken from the budget before anything is read;
  * a chunked body takes from it as it arrives. What was taken is given back when the answer is out. A refused
- * body stops being read (paused; the answer closes the connection).
+ * body is dropped as it comes and the answer closes the connection (see lingerOnClose).
  */
 function readBody(req, res, limitBytes, budget, privileged) {
   return new Promise((resolve, reject) => {
@@ -71,8 +96,7 @@ function readBody(req, res, limitBytes, budget, privileged) {
     const chunks = [];
     let size = 0;
     const refuse = (err) => {
-      req.removeAllListeners('data');
-      req.pause();
+      req.removeAllListeners('data'); // the rest is dropped as it comes, until the connection closes
       reject(err);
     };
     req.on('data', (c) => {
