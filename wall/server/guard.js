@@ -1,4 +1,6 @@
-// Who is calling and how often: the guest behind X-Tavro-Guest, and sliding-window rate limits.
+// Who is calling and how often: the guest behind X-Tavro-Guest, sliding-window rate limits, the venue PIN's
+// limits, and how many connections the venue network may hold open.
+import { execFileSync } from 'node:child_process';
 import { isLoopback } from './loopback.js';
 import { HttpError } from './wall.js';
 
@@ -158,5 +160,75 @@ export class Guard {
   sweep() {
     this.limiter.sweep();
     this.pins.sweep();
+  }
+}
+
+// Connections from the venue network. Callers on this computer (the plug-in, the booth) are never counted or
+// refused, and the descriptors kept back for them and for the wall's own files keep them served first.
+export const CONNECTION_LIMITS = {
+  perAddress: 32, // a phone opens about six; a few phones behind one address still fit
+  headMs: 8000, // a new connection that has not sent a whole request head by then is closed
+  keepBack: 128, // descriptors kept back from the guests' share
+  fallbackFiles: 256, // the soft descriptor limit when it cannot be read
+};
+
+/** The soft limit of open files of this process (inherited by the shell that reports it). */
+export function softFileLimit(fallback = CONNECTION_LIMITS.fallbackFiles) {
+  try {
+    const out = execFileSync('/bin/sh', ['-c', 'ulimit -n'], { encoding: 'utf8', timeout: 2000 }).trim();
+    if (out === 'unlimited') return 65536;
+    const n = Number.parseInt(out, 10);
+    return n > 0 ? n : fallback;
+  } catch {
+    return fallback;
+  }
+}
+
+/**
+ * Admits or closes each new connection: at most perAddress open at once from one address and `guests` from
+ * the venue network in all; a connection must send its request head within headMs.
+ * peerOf(socket): the address to count it under.
+ */
+export class ConnectionGate {
+  constructor({ peerOf, limits = {}, log = () => {} }) {
+    this.limits = { ...CONNECTION_LIMITS, ...limits };
+    if (!this.limits.guests) {
+      this.limits.guests = Math.max(this.limits.perAddress, softFileLimit() - this.limits.keepBack);
+    }
+    this.peerOf = peerOf;
+    this.log = log;
+    this.byAddr = new Map();
+    this.total = 0;
+    this.refused = 0;
+  }
+
+  admit(socket) {
+    const addr = this.peerOf(socket);
+    if (isLoopback(addr)) return;
+    const L = this.limits;
+    const n = this.byAddr.get(addr) ?? 0;
+    if (n >= L.perAddress || this.total >= L.guests) {
+      this.refused += 1;
+      if (this.refused === 1 || this.refused % 1000 === 0) this.log(`wall: connections refused (${this.refused} so far; ${n} from one address, ${this.total} in all)`);
+      socket.destroy();
+      return;
+    }
+    this.byAddr.set(addr, n + 1);
+    this.total += 1;
+    const head = setTimeout(() => socket.destroy(), L.headMs);
+    head.unref();
+    socket.headTimer = head;
+    socket.once('close', () => {
+      clearTimeout(head);
+      this.total -= 1;
+      const left = (this.byAddr.get(addr) ?? 1) - 1;
+      if (left > 0) this.byAddr.set(addr, left);
+      else this.byAddr.delete(addr);
+    });
+  }
+
+  /** A whole request head arrived: the connection may stay (keep-alive and request time-outs apply). */
+  headed(socket) {
+    clearTimeout(socket.headTimer);
   }
 }

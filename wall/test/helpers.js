@@ -26,6 +26,7 @@ export async function startTestWall(opts = {}) {
     ...(opts.eventLimits ? { eventLimits: opts.eventLimits } : {}),
     ...(opts.webDir ? { webDir: opts.webDir } : {}),
     ...(opts.bodyBudget ? { bodyBudget: opts.bodyBudget } : {}),
+    ...(opts.connectionLimits ? { connectionLimits: opts.connectionLimits } : {}),
   });
   w.wall.settings.mediaDir = path.join(home, 'album');
   const base = `http://127.0.0.1:${w.port}`;
