@@ -55,6 +55,9 @@ export class Wall {
     this.nextId = Number.isInteger(s.nextId) && s.nextId > 0 ? s.nextId : 1;
     this.venuePin = typeof s.venuePin === 'string' && /^\d{6}$/.test(s.venuePin) ? s.venuePin : newPin();
     this.settings = loadSettings(s.settings);
+    // Goes up with every settings change; never saved, and a new start begins at the clock so a reader never
+    // mistakes a restarted wall's count for one it has seen.
+    this.settingsRev = Date.now();
     this.guests = new Map(Object.entries(s.guests ?? {}));
     this.posts = new Map((s.posts ?? []).map((p) => [p.id, p]));
     this.requests = new Map((s.requests ?? []).map((r) => [r.id, r]));
@@ -793,7 +796,12 @@ export class Wall {
     if (error) throw new HttpError(400, error);
     const before = JSON.stringify(this.settings);
     applySettings(this.settings, changes);
-    if (JSON.stringify(this.settings) !== before) this.touch();
+    if (JSON.stringify(this.settings) !== before) this.#settingsChanged();
+  }
+
+  #settingsChanged() {
+    this.settingsRev += 1;
+    this.touch();
   }
 
   profileSave(name) {
@@ -813,7 +821,7 @@ export class Wall {
     const p = this.profiles.find((x) => x.id === id);
     if (!p) throw new HttpError(404, 'No profile with that id.');
     applySettings(this.settings, checkSettings(p.settings, { lenient: true }).changes);
-    this.touch();
+    this.#settingsChanged();
   }
 
   profileDelete(id) {
