@@ -331,35 +331,27 @@ TEST_F(PollTest, SettingsTheBoothChangedSurviveARestart) {
 // once after the first push, then exactly once per change, never while it
 // stands still; a failed read is tried again after a pause.
 TEST_F(PollTest, AChangedSettingsRevTriggersExactlyOneRead) {
-  replies = {"{\"settingsRev\":100}"};
-  settings = "{\"ok\":true,\"settingsRev\":100,\"settings\":{}}";
+  // The display reports rev; GET /api/settings answers reply.
+  const auto serve = [&](int rev, const std::string& reply) {
+    std::lock_guard<std::mutex> lk(mu);
+    replies = {"{\"settingsRev\":" + std::to_string(rev) + "}"};
+    replyAt = 0;
+    settings = reply;
+  };
+  const auto answer = [](int rev, const std::string& values) {
+    return "{\"ok\":true,\"settingsRev\":" + std::to_string(rev) + ",\"settings\":{" + values + "}}";
+  };
+  serve(100, answer(100, ""));
   Run(6);
   EXPECT_EQ(Reads(), 1u) << "once at start";
-  {
-    std::lock_guard<std::mutex> lk(mu);
-    replies = {"{\"settingsRev\":101}"};
-    replyAt = 0;
-    settings = "{\"ok\":true,\"settingsRev\":101,\"settings\":{\"autoApprove\":true}}";
-  }
+  serve(101, answer(101, "\"autoApprove\":true"));
   Run(6);
   EXPECT_EQ(Reads(), 2u) << "one read for one change";
   EXPECT_NE(home.ReadData("layout.ini").find("auto_approve=1\n"), std::string::npos);
-  // A restarted wall starts at another number: read again once.
-  {
-    std::lock_guard<std::mutex> lk(mu);
-    replies = {"{\"settingsRev\":5000}"};
-    replyAt = 0;
-    settings = "{\"ok\":true,\"settingsRev\":5000,\"settings\":{}}";
-  }
+  serve(5000, answer(5000, ""));  // a restarted wall starts at another number
   Run(6);
   EXPECT_EQ(Reads(), 3u);
-  // Not a word from the settings read: tried again after a pause, not on every pass.
-  {
-    std::lock_guard<std::mutex> lk(mu);
-    replies = {"{\"settingsRev\":5001}"};
-    replyAt = 0;
-    settings = "not json";
-  }
+  serve(5001, "not json");  // a failed read is tried again after a pause, not on every pass
   Run(6);
   EXPECT_GE(Reads(), 4u);
   EXPECT_LE(Reads(), 5u) << "not on every pass";
