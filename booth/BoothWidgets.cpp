@@ -235,6 +235,7 @@ void MacBoothController::setYn(const QString& key, bool on) {
     if (!b->objectName().startsWith(prefix)) continue;
     b->setOn(b->objectName().endsWith(QLatin1String("|yes")) ? on : !on);
   }
+  if (key == QLatin1String("allowHotFx")) setHotOpen(on);
 }
 
 void MacBoothController::ynTap(QWidget* sender) {
