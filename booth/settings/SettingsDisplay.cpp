@@ -119,7 +119,7 @@ QWidget* MacBoothController::displayPage() {
       paintWell(well, QJsonArray {picked.red(), picked.green(), picked.blue()});
       colorChanged(well);
     });
-    wells << label(QString::fromUtf8(caption)) << well;
+    wells << actions({label(QString::fromUtf8(caption)), well});
   }
   QWidget* wellRow = row(wells);
 
