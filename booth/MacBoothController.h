@@ -307,6 +307,9 @@ class MacBoothController : public QObject {
   std::function<QString()> _chooseFolder;
   std::function<QColor(const QColor& start)> _chooseColor;
   QString _printToPdf;
+  // Starts the local wall server on a port (stopping the one that runs);
+  // empty: the platform's server control.
+  std::function<void(int port)> _startWall;
 
   // ======================================================================================
   // Shared state

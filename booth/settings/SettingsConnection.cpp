@@ -57,6 +57,16 @@ QString JoinAddress(const QLabel* joinLine) {
 
 }  // namespace
 
+void MacStartWall(MacBoothController* booth, int port) {
+  if (booth->_startWall) {
+    booth->_startWall(port);
+    return;
+  }
+  PlatformSetListenPort(static_cast<uint16_t>(port));
+  PlatformAllowServer(true);
+  PlatformSpawnServer(static_cast<uint16_t>(port));
+}
+
 QString MacRelayHost() {
   const QByteArray env = qgetenv("TAVRO_RELAY_HOST");
   return env.isEmpty() ? QStringLiteral("relay.tavro.invalid") : QString::fromUtf8(env);
@@ -163,9 +173,7 @@ void MacBoothController::restartServer(QWidget*) {
     return;
   }
   gPort = port;
-  PlatformSetListenPort(static_cast<uint16_t>(port));
-  PlatformAllowServer(true);
-  PlatformSpawnServer(static_cast<uint16_t>(port));
+  MacStartWall(this, port);
   if (_netNow) _netNow->setText(QStringLiteral("Restarting. This Mac serves phones on port %1.").arg(port));
 }
 

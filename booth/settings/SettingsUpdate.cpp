@@ -289,8 +289,7 @@ void MacBoothController::installPlugin(QWidget*) {
         b->applySetup();
         if (!b->_setup && PlatformWallFilesReady()) {
           if (b->_updGo) b->_updGo->hide();
-          PlatformAllowServer(true);
-          PlatformSpawnServer(static_cast<uint16_t>(gPort));
+          MacStartWall(b, gPort);
           b->showPage(QStringLiteral("messages"));
           b->startPolling();
         }
