@@ -55,6 +55,8 @@ class SettingsView : public BoothTest {
   std::unique_ptr<MacBoothController> Ready() {
     InstallRuntime(true, true);
     InstallLangJson();
+    for (const QFileInfo& f : QDir(QStringLiteral(TAVRO_SOURCE_DIR "/wall/web/info")).entryInfoList({"*.txt"}))
+      WriteFile(DataFolder() + QStringLiteral("/web/info/") + f.fileName(), ReadFile(f.filePath()));
     auto b = std::make_unique<MacBoothController>();
     b->build();
     QWidget* window = b->contentRoot();
