@@ -117,9 +117,7 @@ int MacInfoView::layoutWidth(int width, QPainter* p) const {
         y += std::max(h, 22) + 6;
         break;
       }
-      default:
-        y += Wrap(p, piece.a, QRectF(X(18, B), y, B, 0), body, kBody) + 8;
-        break;
+      default: y += Wrap(p, piece.a, QRectF(X(18, B), y, B, 0), body, kBody) + 8; break;
     }
   }
   return static_cast<int>(std::ceil(y)) + 18;

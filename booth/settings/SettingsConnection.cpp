@@ -106,12 +106,13 @@ QWidget* MacBoothController::connectionPage() {
   _inetLine = Named(label(QStringLiteral("Internet: —")), "inetLine");
   _netLine = Named(label(QStringLiteral("Address: waiting for the wall.")), "netLine");
   _joinLine = Named(label(QStringLiteral("Join link: waiting for the wall.")), "joinLine");
-  _connNet = settingsPage(
-      {label(QStringLiteral("Online sends phones through the online relay when this Wi-Fi blocks the Mac. Tavro Standard "
-                            "is port 8787. Custom is a port you type. Apply Change and Restart Server applies it.")),
-       actions({_netStd}), actions({_netOnline}), actions({_netCustom, _netPort}), actions({restart}), _netNow,
-       actions({print, code}), actions({check}), _wifiLine, _addrLine, _portLine, _fireLine, _inetLine, _netLine,
-       _joinLine});
+  _connNet =
+      settingsPage({label(QStringLiteral(
+                        "Online sends phones through the online relay when this Wi-Fi blocks the Mac. Tavro Standard "
+                        "is port 8787. Custom is a port you type. Apply Change and Restart Server applies it.")),
+                    actions({_netStd}), actions({_netOnline}), actions({_netCustom, _netPort}), actions({restart}),
+                    _netNow, actions({print, code}), actions({check}), _wifiLine, _addrLine, _portLine, _fireLine,
+                    _inetLine, _netLine, _joinLine});
 
   auto watch = [this](const char* ident, const char* placeholder) {
     QLineEdit* f = field(QString());
@@ -127,13 +128,14 @@ QWidget* MacBoothController::connectionPage() {
   _goLive->setObjectName(QStringLiteral("goLive"));
   _liveMsg = Named(label(QString()), "liveMsg");
   _connLive = settingsPage(
-      {label(QStringLiteral("Add a Twitch, YouTube, or Kick link, and a line about the night. Go Live lists you on the live "
-                            "list with a QR for phones and those watch links. TAVRO does not host the stream. Stop Live "
-                            "takes you off.")),
+      {label(QStringLiteral(
+           "Add a Twitch, YouTube, or Kick link, and a line about the night. Go Live lists you on the live "
+           "list with a QR for phones and those watch links. TAVRO does not host the stream. Stop Live "
+           "takes you off.")),
        sideBySide({group({section(QStringLiteral("WATCH LINKS")), fieldLine(QStringLiteral("Twitch"), _liveTwitch),
                           fieldLine(QStringLiteral("YouTube"), _liveYt), fieldLine(QStringLiteral("Kick"), _liveKick)}),
-                   group({section(QStringLiteral("THE NIGHT")), fieldLine(QStringLiteral("What's going on"), _liveAbout),
-                          actions({_goLive}), _liveMsg})})});
+                   group({section(QStringLiteral("THE NIGHT")),
+                          fieldLine(QStringLiteral("What's going on"), _liveAbout), actions({_goLive}), _liveMsg})})});
 
   MacBtn* ip = button(QStringLiteral("IP Config"), &MacBoothController::connTab);
   ip->setObjectName(QStringLiteral("ip"));
@@ -162,7 +164,8 @@ void MacBoothController::restartServer(QWidget*) {
   if (_netMode == 1) {
     // The online link's id and key: made here once, from the system's
     // cryptographic source; the key is never shown or logged.
-    for (const auto& [key, length] : {std::pair {QStringLiteral("net_id"), 8}, std::pair {QStringLiteral("net_key"), 32}}) {
+    for (const auto& [key, length] :
+         {std::pair {QStringLiteral("net_id"), 8}, std::pair {QStringLiteral("net_key"), 32}}) {
       if (!MacLayoutValue(key).isEmpty()) continue;
       const QString token = MacRandomToken(length);
       saved = !token.isEmpty() && MacLayoutSet(key, token) && saved;
@@ -243,18 +246,20 @@ void MacBoothController::newCode(QWidget*) {
     return;
   }
   if (!MacConfirm(this, QStringLiteral("Make a new code?"),
-                  QStringLiteral("The old link stops. Phones using it will need the new QR."), QStringLiteral("New code")))
+                  QStringLiteral("The old link stops. Phones using it will need the new QR."),
+                  QStringLiteral("New code")))
     return;
-  api(QStringLiteral("POST"), QStringLiteral("/api/online-code"), QJsonObject {}, [this](const std::optional<QJsonObject>& r) {
-    const QString error = r ? MacText(*r, "error") : QString();
-    if (!_netNow) return;
-    if (!error.isEmpty())
-      _netNow->setText(error);
-    else if (!MacTaken(r))
-      _netNow->setText(QStringLiteral("The wall did not answer. The old code still works."));
-    else
-      _netNow->setText(QStringLiteral("The old link has stopped. The TV shows the new code in a moment."));
-  });
+  api(QStringLiteral("POST"), QStringLiteral("/api/online-code"), QJsonObject {},
+      [this](const std::optional<QJsonObject>& r) {
+        const QString error = r ? MacText(*r, "error") : QString();
+        if (!_netNow) return;
+        if (!error.isEmpty())
+          _netNow->setText(error);
+        else if (!MacTaken(r))
+          _netNow->setText(QStringLiteral("The wall did not answer. The old code still works."));
+        else
+          _netNow->setText(QStringLiteral("The old link has stopped. The TV shows the new code in a moment."));
+      });
 }
 
 void MacBoothController::checkMac(QWidget*) {
@@ -270,8 +275,10 @@ void MacBoothController::checkMac(QWidget*) {
   api(QStringLiteral("GET"), QStringLiteral("/api/net-check?mode=%1&port=%2").arg(_netMode).arg(port), std::nullopt,
       [this](const std::optional<QJsonObject>& r) {
         const std::pair<QLabel*, std::pair<const char*, const char*>> lines[] = {
-            {_wifiLine, {"wifi", "Wi-Fi: —"}},         {_addrLine, {"address", "Address: —"}},
-            {_portLine, {"port", "Port: —"}},          {_inetLine, {"internet", "Internet: —"}},
+            {_wifiLine, {"wifi", "Wi-Fi: —"}},
+            {_addrLine, {"address", "Address: —"}},
+            {_portLine, {"port", "Port: —"}},
+            {_inetLine, {"internet", "Internet: —"}},
             {_fireLine, {"firewall", "Firewall: —"}}};
         for (const auto& [line, def] : lines) {
           if (!line) continue;
@@ -287,7 +294,8 @@ void MacBoothController::goLive(QWidget*) {
   const bool on = MacEnglishKey(_goLive, "macEng") != QLatin1String("Stop Live");
   _goLiveBusy = true;
   _goLive->setEnabled(false);
-  if (_liveMsg) _liveMsg->setText(on ? QStringLiteral("Listing you on the live list…") : QStringLiteral("Taking you off…"));
+  if (_liveMsg)
+    _liveMsg->setText(on ? QStringLiteral("Listing you on the live list…") : QStringLiteral("Taking you off…"));
   auto text = [](QLineEdit* f) { return f ? f->text() : QString(); };
   api(QStringLiteral("POST"), QStringLiteral("/api/go-live"),
       QJsonObject {{QStringLiteral("on"), on},

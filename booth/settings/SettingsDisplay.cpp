@@ -58,10 +58,10 @@ QWidget* MacBoothController::displayPage() {
   QObject::connect(_modZoom, &QComboBox::activated, this, [this] { modZoomChanged(_modZoom); });
   _opacityLabel = label(QStringLiteral("Wall strength 100%"));
   _opacity = MacSettingsSlider(this, QStringLiteral("opacity"), 20, 100, 100, &MacBoothController::opacityChanged);
-  QWidget* tv = group({section(QStringLiteral("TV")), editLayout, editHelp,
-                       Line(this, label(QStringLiteral("Wall look")), _theme), Line(this, _textSizeLabel, _textSize),
-                       Line(this, label(QStringLiteral("Moderator text")), _modZoom),
-                       Line(this, _opacityLabel, _opacity)});
+  QWidget* tv =
+      group({section(QStringLiteral("TV")), editLayout, editHelp,
+             Line(this, label(QStringLiteral("Wall look")), _theme), Line(this, _textSizeLabel, _textSize),
+             Line(this, label(QStringLiteral("Moderator text")), _modZoom), Line(this, _opacityLabel, _opacity)});
 
   // Right column: the highlight and the hot post.
   _durationLabel = label(QStringLiteral("Highlight stays 7 seconds"));
@@ -73,9 +73,10 @@ QWidget* MacBoothController::displayPage() {
   _hotWindow = MacSettingsSlider(this, QStringLiteral("hotWindow"), 10, 180, 60, &MacBoothController::hotChanged);
   _hotNeedRow = Line(this, _hotNeedLabel, _hotNeed);
   _hotWindowRow = Line(this, _hotWindowLabel, _hotWindow);
-  QWidget* highlight = group({section(QStringLiteral("HIGHLIGHT")), Line(this, _durationLabel, _duration),
-                              section(QStringLiteral("HOT POST")), hotFx, _hotNeedRow, _hotWindowRow,
-                              label(QStringLiteral("Reacts after the post goes live. Then fire emojis float up that chat."))});
+  QWidget* highlight =
+      group({section(QStringLiteral("HIGHLIGHT")), Line(this, _durationLabel, _duration),
+             section(QStringLiteral("HOT POST")), hotFx, _hotNeedRow, _hotWindowRow,
+             label(QStringLiteral("Reacts after the post goes live. Then fire emojis float up that chat."))});
   for (QLabel* l : {_textSizeLabel, _durationLabel, _hotNeedLabel, _hotWindowLabel, _opacityLabel}) {
     l->setWordWrap(false);
     l->setMinimumWidth(210);
@@ -83,16 +84,20 @@ QWidget* MacBoothController::displayPage() {
 
   // On the TV | when a post arrives.
   QList<QWidget*> onTv {section(QStringLiteral("ON THE TV"))};
-  const std::pair<const char*, const char*> tvKeys[] = {
-      {"Beat on the wall", "beat"},        {"QR code on the TV", "showQr"},         {"Time bar on the highlight", "heroTimer"},
-      {"Fly from the chat", "heroZoom"},   {"Big photo", "photoFocus"},             {"Live reactions card", "showReactCard"},
-      {"Top tippers card", "showTippersCard"}};
+  const std::pair<const char*, const char*> tvKeys[] = {{"Beat on the wall", "beat"},
+                                                        {"QR code on the TV", "showQr"},
+                                                        {"Time bar on the highlight", "heroTimer"},
+                                                        {"Fly from the chat", "heroZoom"},
+                                                        {"Big photo", "photoFocus"},
+                                                        {"Live reactions card", "showReactCard"},
+                                                        {"Top tippers card", "showTippersCard"}};
   for (const auto& [caption, key] : tvKeys) onTv << check(QString::fromUtf8(caption), QString::fromUtf8(key));
-  QList<QWidget*> arrives {section(QStringLiteral("WHEN A POST ARRIVES")),
-                           check(QStringLiteral("Approve by itself"), QStringLiteral("autoApprove")),
-                           check(QStringLiteral("Replay when quiet"), QStringLiteral("repeatMessages")),
-                           choice(QStringLiteral("New post alert"), localYes(QStringLiteral("local.notify"), _notifyNew),
-                                  localNo(QStringLiteral("local.notify"), _notifyNew))};
+  QList<QWidget*> arrives {
+      section(QStringLiteral("WHEN A POST ARRIVES")),
+      check(QStringLiteral("Approve by itself"), QStringLiteral("autoApprove")),
+      check(QStringLiteral("Replay when quiet"), QStringLiteral("repeatMessages")),
+      choice(QStringLiteral("New post alert"), localYes(QStringLiteral("local.notify"), _notifyNew),
+             localNo(QStringLiteral("local.notify"), _notifyNew))};
   const std::pair<const char*, const char*> fxKeys[] = {{"Word backdrops", "allowWordFx"},
                                                         {"Tip coins and hearts", "allowTipFx"},
                                                         {"Venue flames", "allowVenueFx"},
@@ -175,8 +180,8 @@ QWidget* MacBoothController::displayPage() {
 }
 
 void MacBoothController::themeChanged(QWidget*) {
-  const QString title = _theme && _theme->currentIndex() >= 0 ? MacEnglishItem(_theme, _theme->currentIndex())
-                                                             : QStringLiteral("club");
+  const QString title =
+      _theme && _theme->currentIndex() >= 0 ? MacEnglishItem(_theme, _theme->currentIndex()) : QStringLiteral("club");
   postSettings(QJsonObject {{QStringLiteral("theme"), title.toLower()}});
 }
 
@@ -185,8 +190,7 @@ void MacBoothController::paintSliderLabels() {
     MacSetLabel(_textSizeLabel, QStringLiteral("Screen text size %1%").arg(_textSize->value()));
   if (_duration && _durationLabel)
     MacSetLabel(_durationLabel, QStringLiteral("Highlight stays %1 seconds").arg(_duration->value()));
-  if (_opacity && _opacityLabel)
-    MacSetLabel(_opacityLabel, QStringLiteral("Wall strength %1%").arg(_opacity->value()));
+  if (_opacity && _opacityLabel) MacSetLabel(_opacityLabel, QStringLiteral("Wall strength %1%").arg(_opacity->value()));
   paintHot();
 }
 
@@ -214,9 +218,9 @@ void MacBoothController::opacityChanged(QWidget*) {
 
 void MacBoothController::colorChanged(QWidget*) {
   postSettings(QJsonObject {{QStringLiteral("colors"), QJsonObject {{QStringLiteral("shoutout"), rgbOf(_colShout)},
-                                                                   {QStringLiteral("request"), rgbOf(_colReq)},
-                                                                   {QStringLiteral("photo"), rgbOf(_colPhoto)},
-                                                                   {QStringLiteral("venue"), rgbOf(_colVenue)}}}});
+                                                                    {QStringLiteral("request"), rgbOf(_colReq)},
+                                                                    {QStringLiteral("photo"), rgbOf(_colPhoto)},
+                                                                    {QStringLiteral("venue"), rgbOf(_colVenue)}}}});
 }
 
 void MacBoothController::modZoomChanged(QWidget*) {
@@ -229,7 +233,8 @@ void MacBoothController::modZoomChanged(QWidget*) {
 void MacBoothController::paintHot() {
   const QString lang = MacAppliedLang();
   if (_hotNeed && _hotNeedLabel)
-    MacSetLabel(_hotNeedLabel, QStringLiteral("%1  %2").arg(MacPhrase(lang, QStringLiteral("Reacts to fire"))).arg(_hotNeed->value()));
+    MacSetLabel(_hotNeedLabel,
+                QStringLiteral("%1  %2").arg(MacPhrase(lang, QStringLiteral("Reacts to fire"))).arg(_hotNeed->value()));
   if (_hotWindow && _hotWindowLabel)
     MacSetLabel(_hotWindowLabel,
                 QStringLiteral("%1  %2 s").arg(MacPhrase(lang, QStringLiteral("Fire lasts"))).arg(_hotWindow->value()));
@@ -260,6 +265,6 @@ void MacBoothController::paintWell(QWidget* well, const QJsonValue& rgb) {
   }
   const QColor c(v[0], v[1], v[2]);
   well->setProperty(kWellColor, c);
-  well->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid #55556a; border-radius: 4px; }")
-                          .arg(c.name()));
+  well->setStyleSheet(
+      QStringLiteral("QPushButton { background: %1; border: 1px solid #55556a; border-radius: 4px; }").arg(c.name()));
 }

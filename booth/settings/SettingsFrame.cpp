@@ -212,8 +212,8 @@ void MacBoothController::buildSettings() {
   bindSetting(_hotWindow, QStringLiteral("hotWindowSec"), MacSettingKind::Slider, true);
   bindSetting(_qrHide, QStringLiteral("qrCaptionHidden"), MacSettingKind::Check, true, true);
   for (int i = 0; i < 3; ++i)
-    bindSetting(QList<QLineEdit*> {_tip1, _tip2, _tip3}.at(i), QStringLiteral("tipLinks"), MacSettingKind::ListEntry, true,
-                false, i);
+    bindSetting(QList<QLineEdit*> {_tip1, _tip2, _tip3}.at(i), QStringLiteral("tipLinks"), MacSettingKind::ListEntry,
+                true, false, i);
   bindSetting(_opacity, QStringLiteral("opacity"), MacSettingKind::Percent, true);
   bindSetting(_albumPath, QStringLiteral("mediaDir"), MacSettingKind::Field);
   bindSetting(_brandUrl, QStringLiteral("brandUrl"), MacSettingKind::Field, false, true);

@@ -20,8 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTextBlock>
 #include <QUrl>
@@ -42,7 +42,6 @@ MacBtn* Named(MacBtn* b, const char* ident) {
 }
 
 }  // namespace
-
 
 bool MacConfirm(MacBoothController* b, const QString& title, const QString& text, const QString& ok) {
   if (b->_confirm) return b->_confirm(title, text, ok);
@@ -78,9 +77,9 @@ QWidget* MacBoothController::guestsPage() {
                                                            {"Vote more than once", "allowUnlimitedVoting"}};
   for (const auto& [c, k] : emojiKeys) emojis << check(QString::fromUtf8(c), QString::fromUtf8(k));
   QList<QWidget*> reqLeft, reqRight;
-  const std::pair<const char*, const char*> reqKeys[] = {{"Music Request", "reqMusic"}, {"Video", "reqVideo"},
+  const std::pair<const char*, const char*> reqKeys[] = {{"Music Request", "reqMusic"},     {"Video", "reqVideo"},
                                                          {"Karaoke Request", "reqKaraoke"}, {"Styles", "reqStyles"},
-                                                         {"Decades", "reqDecades"},       {"Album art", "reqArt"}};
+                                                         {"Decades", "reqDecades"},         {"Album art", "reqArt"}};
   for (int i = 0; i < 6; ++i)
     (i < 3 ? reqLeft : reqRight) << check(QString::fromUtf8(reqKeys[i].first), QString::fromUtf8(reqKeys[i].second));
   noteScroll(&_rules, true);
@@ -101,11 +100,13 @@ QWidget* MacBoothController::guestsPage() {
   _guestTips = settingsPage(
       {heading(QStringLiteral("TIPS")),
        check(QStringLiteral("Queue tips so you can show them on the wall"), QStringLiteral("showTipsOnWall")),
-       sideBySide({group({section(QStringLiteral("PAYPAL")),
-                          label(QStringLiteral("Open PayPal.Me in PayPal and copy your own PayPal.Me link here.")), _tip1}),
-                   group({section(QStringLiteral("BANK")),
-                          label(QStringLiteral("Monzo: Payments, Pay me, copy your link. Revolut: copy your Revolut.Me link.")),
-                          _tip2})}),
+       sideBySide(
+           {group({section(QStringLiteral("PAYPAL")),
+                   label(QStringLiteral("Open PayPal.Me in PayPal and copy your own PayPal.Me link here.")), _tip1}),
+            group(
+                {section(QStringLiteral("BANK")),
+                 label(QStringLiteral("Monzo: Payments, Pay me, copy your link. Revolut: copy your Revolut.Me link.")),
+                 _tip2})}),
        section(QStringLiteral("EXTRA PAY-ME")), row({_tip3, saveTipsBtn}),
        label(QStringLiteral("Guests pick PayPal or Bank. TAVRO never takes the money or saves payment details. It only "
                             "opens the link."))});
@@ -140,17 +141,20 @@ QWidget* MacBoothController::brandPage() {
   return settingsPage(
       {heading(QStringLiteral("YOUR BRAND")),
        label(QStringLiteral("Put your venue website and logo on the QR card and guest phones.")),
-       sideBySide({group({section(QStringLiteral("WEBSITE")), _brandUrl,
-                          actions({Named(button(QStringLiteral("Save website"), &MacBoothController::saveBrand), "saveBrand")})}),
-                   group({section(QStringLiteral("LOGO")),
-                          label(QStringLiteral("PNG with a transparent background. Wide 800 x 200 works best. Square 512 x "
-                                               "512 also works. Max 2 MB.")),
-                          actions({Named(button(QStringLiteral("Choose PNG"), &MacBoothController::chooseLogo), "chooseLogo"),
-                                   Named(button(QStringLiteral("Remove logo"), &MacBoothController::clearLogo), "clearLogo")}),
-                          _logoStatus})}),
+       sideBySide(
+           {group({section(QStringLiteral("WEBSITE")), _brandUrl,
+                   actions(
+                       {Named(button(QStringLiteral("Save website"), &MacBoothController::saveBrand), "saveBrand")})}),
+            group({section(QStringLiteral("LOGO")),
+                   label(QStringLiteral("PNG with a transparent background. Wide 800 x 200 works best. Square 512 x "
+                                        "512 also works. Max 2 MB.")),
+                   actions({Named(button(QStringLiteral("Choose PNG"), &MacBoothController::chooseLogo), "chooseLogo"),
+                            Named(button(QStringLiteral("Remove logo"), &MacBoothController::clearLogo), "clearLogo")}),
+                   _logoStatus})}),
        section(QStringLiteral("GUEST APP BACKGROUND")),
-       label(QStringLiteral("Pick the look on guest phones. Tavro Theme is the usual page and cannot be changed. Save a new "
-                            "look in the editor.")),
+       label(QStringLiteral(
+           "Pick the look on guest phones. Tavro Theme is the usual page and cannot be changed. Save a new "
+           "look in the editor.")),
        actions({_guestLooks, Named(button(QStringLiteral("Edit looks"), &MacBoothController::editLooks), "editLooks")}),
        _guestLookStatus});
 }
@@ -165,18 +169,18 @@ QWidget* MacBoothController::blockedPage() {
   _blockTable = tableNamed(QStringLiteral("block"));
   QScrollArea* blockScroll = scrollTable(_blockTable);
   blockScroll->setMinimumHeight(150);
-  QWidget* left = group(
-      {section(QStringLiteral("BLOCKED WORDS")), _stars,
-       actions({Named(button(QStringLiteral("Get list"), &MacBoothController::getWordList), "getWordList"),
-                Named(button(QStringLiteral("Turn off"), &MacBoothController::wordOff), "wordOff")}),
-       row({_wordAdd, Named(button(QStringLiteral("Add"), &MacBoothController::addWord), "addWord"),
-            Named(button(QStringLiteral("Remove"), &MacBoothController::wordRemove), "wordRemove")}),
-       _words});
-  QWidget* right = group(
-      {section(QStringLiteral("BLOCKED GUESTS")), label(QStringLiteral("Right-click a name to unblock that phone.")),
-       blockScroll,
-       actions({Named(button(QStringLiteral("Unblock"), &MacBoothController::unblockGuest), "unblockGuest"),
-                Named(button(QStringLiteral("Unblock all"), &MacBoothController::unblockAll), "unblockAll")})});
+  QWidget* left =
+      group({section(QStringLiteral("BLOCKED WORDS")), _stars,
+             actions({Named(button(QStringLiteral("Get list"), &MacBoothController::getWordList), "getWordList"),
+                      Named(button(QStringLiteral("Turn off"), &MacBoothController::wordOff), "wordOff")}),
+             row({_wordAdd, Named(button(QStringLiteral("Add"), &MacBoothController::addWord), "addWord"),
+                  Named(button(QStringLiteral("Remove"), &MacBoothController::wordRemove), "wordRemove")}),
+             _words});
+  QWidget* right =
+      group({section(QStringLiteral("BLOCKED GUESTS")),
+             label(QStringLiteral("Right-click a name to unblock that phone.")), blockScroll,
+             actions({Named(button(QStringLiteral("Unblock"), &MacBoothController::unblockGuest), "unblockGuest"),
+                      Named(button(QStringLiteral("Unblock all"), &MacBoothController::unblockAll), "unblockAll")})});
   return settingsPage({sideBySide({left, right})});
 }
 
@@ -203,7 +207,8 @@ void MacBoothController::openAlbum(QWidget*) {
 
 void MacBoothController::clearAlbum(QWidget*) {
   if (!MacConfirm(this, QStringLiteral("Clear the album?"),
-               QStringLiteral("Photos saved in the album folder are removed from this Mac."), QStringLiteral("Clear album")))
+                  QStringLiteral("Photos saved in the album folder are removed from this Mac."),
+                  QStringLiteral("Clear album")))
     return;
   post(QStringLiteral("/api/clear-media"), QJsonObject {});
   if (_albumPath) _albumPath->setText(QStringLiteral("Album cleared."));
@@ -229,12 +234,13 @@ void MacBoothController::saveRules(QWidget*) {
     const QString t = line.trimmed();
     if (!t.isEmpty()) lines.append(QJsonObject {{QStringLiteral("text"), t}, {QStringLiteral("on"), true}});
   }
-  post(QStringLiteral("/api/night"), QJsonObject {{QStringLiteral("action"), QStringLiteral("rules-set")},
-                                                  {QStringLiteral("lines"), lines}});
+  post(QStringLiteral("/api/night"),
+       QJsonObject {{QStringLiteral("action"), QStringLiteral("rules-set")}, {QStringLiteral("lines"), lines}});
 }
 
 void MacBoothController::guestLookPicked(QWidget*) {
-  QString id = _guestLooks && _guestLooks->currentIndex() >= 0 ? _guestLooks->currentData(kItemIdRole).toString() : QString();
+  QString id =
+      _guestLooks && _guestLooks->currentIndex() >= 0 ? _guestLooks->currentData(kItemIdRole).toString() : QString();
   if (id.isEmpty()) id = QStringLiteral("tavro");
   post(QStringLiteral("/api/guest-bg-looks"), QJsonObject {{QStringLiteral("apply"), id}});
 }
@@ -269,7 +275,8 @@ void MacBoothController::chooseLogo(QWidget*) {
         const QString error = r ? MacText(*r, "error") : QString();
         if (!error.isEmpty() || !MacTaken(r)) {
           if (_logoStatus)
-            _logoStatus->setText(error.isEmpty() ? QStringLiteral("The wall did not save the logo. Try again.") : error);
+            _logoStatus->setText(error.isEmpty() ? QStringLiteral("The wall did not save the logo. Try again.")
+                                                 : error);
           return;
         }
         if (_logoStatus) _logoStatus->setText(QStringLiteral("Logo saved."));
@@ -304,8 +311,8 @@ QString MacBoothController::wordToEdit() const {
 
 void MacBoothController::addWord(QWidget*) {
   if (!_wordAdd || _wordAdd->text().isEmpty()) return;
-  post(QStringLiteral("/api/night"),
-       QJsonObject {{QStringLiteral("action"), QStringLiteral("add-word")}, {QStringLiteral("word"), _wordAdd->text()}});
+  post(QStringLiteral("/api/night"), QJsonObject {{QStringLiteral("action"), QStringLiteral("add-word")},
+                                                  {QStringLiteral("word"), _wordAdd->text()}});
   _wordAdd->clear();
 }
 
@@ -347,7 +354,7 @@ void MacBoothController::unblockGuest(QWidget*) {
 
 void MacBoothController::unblockAll(QWidget*) {
   if (!MacConfirm(this, QStringLiteral("Unblock every guest?"), QStringLiteral("They will be able to send again."),
-               QStringLiteral("Unblock all")))
+                  QStringLiteral("Unblock all")))
     return;
   post(QStringLiteral("/api/unblock"), QJsonObject {{QStringLiteral("all"), true}});
 }

@@ -1,11 +1,11 @@
 // Plain rules of the Settings and Info tabs (see SettingsLogic.h).
 #include "booth/settings/SettingsLogic.h"
 
+#include <unistd.h>
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
-#include <unistd.h>
 #if defined(__APPLE__)
 #include <sys/random.h>
 #endif

@@ -1,8 +1,8 @@
 #pragma once
 // What the Settings and Info tab files share beyond the controller's members.
 #include <QJsonObject>
-#include <optional>
 #include <QString>
+#include <optional>
 
 class MacBoothController;
 class QSlider;

@@ -27,27 +27,28 @@ QString Outcome(const std::optional<QJsonObject>& r, const QString& done, const 
 }  // namespace
 
 void MacBoothController::refreshProfiles() {
-  api(QStringLiteral("GET"), QStringLiteral("/api/tv-profiles"), std::nullopt, [this](const std::optional<QJsonObject>& r) {
-    if (!_profiles) return;
-    const QJsonArray list = r ? MacArr(*r, "profiles") : QJsonArray();
-    const QString remembered = SelectedId(_profiles);
-    const QSignalBlocker quiet(_profiles);
-    _profiles->clear();
-    for (const QJsonValue& v : list) {
-      const QJsonObject o = v.toObject();
-      const QString name = MacStr(o.value(QStringLiteral("name")));
-      if (!v.isObject() || name.isEmpty()) continue;
-      _profiles->addItem(name, MacStr(o.value(QStringLiteral("id"))));
-    }
-    if (_profiles->count() == 0) {
-      _profiles->addItem(QStringLiteral("No saved profiles"));
-      return;
-    }
-    if (!remembered.isEmpty()) {
-      const int at = _profiles->findData(remembered, kItemIdRole);
-      if (at >= 0) _profiles->setCurrentIndex(at);
-    }
-  });
+  api(QStringLiteral("GET"), QStringLiteral("/api/tv-profiles"), std::nullopt,
+      [this](const std::optional<QJsonObject>& r) {
+        if (!_profiles) return;
+        const QJsonArray list = r ? MacArr(*r, "profiles") : QJsonArray();
+        const QString remembered = SelectedId(_profiles);
+        const QSignalBlocker quiet(_profiles);
+        _profiles->clear();
+        for (const QJsonValue& v : list) {
+          const QJsonObject o = v.toObject();
+          const QString name = MacStr(o.value(QStringLiteral("name")));
+          if (!v.isObject() || name.isEmpty()) continue;
+          _profiles->addItem(name, MacStr(o.value(QStringLiteral("id"))));
+        }
+        if (_profiles->count() == 0) {
+          _profiles->addItem(QStringLiteral("No saved profiles"));
+          return;
+        }
+        if (!remembered.isEmpty()) {
+          const int at = _profiles->findData(remembered, kItemIdRole);
+          if (at >= 0) _profiles->setCurrentIndex(at);
+        }
+      });
 }
 
 void MacBoothController::saveProfile(QWidget*) {

@@ -90,7 +90,8 @@ void MacBoothController::saveQr(QWidget*) {
     _qrExtraOn[n] = on;
     const bool saved = MacLayoutSet(Key("qr_ea_", n), a) && MacLayoutSet(Key("qr_eb_", n), b) &&
                        MacLayoutSet(Key("qr_on_", n), on ? QStringLiteral("1") : QStringLiteral("0"));
-    Say(_status, saved ? QStringLiteral("Custom QR line saved.") : QStringLiteral("Could not save the custom QR line."));
+    Say(_status,
+        saved ? QStringLiteral("Custom QR line saved.") : QStringLiteral("Could not save the custom QR line."));
     return;
   }
   // A preset is the wall's: "saved" only once it answered that it took it.

@@ -52,11 +52,38 @@ struct ProgressRelay {
   QPointer<MacBoothController> booth;
   static void Report(int percent, void* ctx) {
     auto* relay = static_cast<ProgressRelay*>(ctx);
-    QMetaObject::invokeMethod(qApp, [relay, percent] {
-      if (relay->booth) relay->booth->setProgress(percent);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp,
+        [relay, percent] {
+          if (relay->booth) relay->booth->setProgress(percent);
+        },
+        Qt::QueuedConnection);
   }
 };
+
+// Runs one of the platform's installers off the main thread, its progress
+// shown as it comes; `then` gets the result and its message (the fallback
+// when the installer gave none) on the main thread.
+void RunInstall(MacBoothController* booth, bool (*install)(std::string&, PlatformProgressFn, void*),
+                const QString& fallback, std::function<void(MacBoothController*, bool, const QString&)> then) {
+  booth->setProgress(0);
+  auto relay = std::make_shared<ProgressRelay>();
+  relay->booth = booth;
+  struct Outcome {
+    bool ok = false;
+    std::string message;
+  };
+  OffMain<Outcome>(
+      booth,
+      [relay, install] {
+        Outcome o;
+        o.ok = install(o.message, &ProgressRelay::Report, relay.get());
+        return o;
+      },
+      [relay, fallback, then](MacBoothController* b, const Outcome& o) {
+        then(b, o.ok, o.message.empty() ? fallback : QString::fromStdString(o.message));
+      });
+}
 
 QString Say(const QString& english) { return MacPhrase(MacAppliedLang(), english); }
 
@@ -81,7 +108,8 @@ void MacBuildUpdatePage(MacBoothController* b) {
   b->_localVer->setObjectName(QStringLiteral("dyn"));
   b->_remoteVer = b->label(QStringLiteral("Latest  Install Node first"));
   b->_remoteVer->setObjectName(QStringLiteral("dyn"));
-  b->_updStatus = b->label(b->_setup ? QStringLiteral("Install Node first") : QStringLiteral("Checking for updates..."));
+  b->_updStatus =
+      b->label(b->_setup ? QStringLiteral("Install Node first") : QStringLiteral("Checking for updates..."));
   b->_updStatus->setFont(MacFont(13, QFont::DemiBold));
   QPalette pal = b->_updStatus->palette();
   pal.setColor(QPalette::WindowText, MacAccent());
@@ -110,8 +138,9 @@ void MacBuildUpdatePage(MacBoothController* b) {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setMinimumHeight(420);
   b->_updNotesScroll = scroll;
-  b->_updHead = b->settingsPage({b->section(QStringLiteral("UPDATE")), b->_localVer, b->_remoteVer, b->_updStatus,
-                                 b->actions({b->_updGo, b->_nodeBtn}), b->_nodeHelp, b->actions({b->_nodeBar, b->_nodePct})});
+  b->_updHead =
+      b->settingsPage({b->section(QStringLiteral("UPDATE")), b->_localVer, b->_remoteVer, b->_updStatus,
+                       b->actions({b->_updGo, b->_nodeBtn}), b->_nodeHelp, b->actions({b->_nodeBar, b->_nodePct})});
   auto* host = new QWidget;
   auto* column = new QVBoxLayout(host);
   column->setContentsMargins(0, 0, 0, 12);
@@ -133,7 +162,9 @@ void MacBoothController::layoutUpdatePage() {
 
 void MacBoothController::checkUpdate() {
   if (!PlatformOwnNode()) {
-    if (_remoteVer) _remoteVer->setText(Say(QStringLiteral("Latest")) + QStringLiteral("  ") + Say(QStringLiteral("Install Node first")));
+    if (_remoteVer)
+      _remoteVer->setText(Say(QStringLiteral("Latest")) + QStringLiteral("  ") +
+                          Say(QStringLiteral("Install Node first")));
     SetLine(_updStatus, QStringLiteral("Install Node first"));
     if (_updGo) _updGo->hide();
     return;
@@ -149,7 +180,8 @@ void MacBoothController::checkUpdate() {
         Reply r;
         ServiceApplyTrust();
         const ServiceAddress service = UpdateServiceAddress();
-        r.reached = HttpGetEx(service.host.c_str(), service.port, true, "/mac/update.json", r.body, true, kCheckTimeoutMs);
+        r.reached =
+            HttpGetEx(service.host.c_str(), service.port, true, "/mac/update.json", r.body, true, kCheckTimeoutMs);
         return r;
       },
       [](MacBoothController* b, const Reply& r) {
@@ -176,7 +208,8 @@ void MacBoothController::checkUpdate() {
         if (!marked) {
           SetLine(b->_updStatus, QStringLiteral("Tap Update. TAVRO downloads from the update server."));
         } else if (ready) {
-          SetLine(b->_updStatus, newer ? QStringLiteral("Update available") : QStringLiteral("TAVRO VDJ Plugin is up to date."));
+          SetLine(b->_updStatus,
+                  newer ? QStringLiteral("Update available") : QStringLiteral("TAVRO VDJ Plugin is up to date."));
           showGo = newer;
         } else {
           SetLine(b->_updStatus, QStringLiteral("Tap Update. The wall files download from the update server."));
@@ -219,25 +252,8 @@ void MacBoothController::installNode(QWidget*) {
   SetLine(_nodeHelp, QStringLiteral("Downloading Node. Keep VirtualDJ open."));
   if (_status) _status->setText(Say(QStringLiteral("Downloading Node. Keep VirtualDJ open.")));
   SetLine(_updStatus, QStringLiteral("Installing Node..."));
-  setProgress(0);
-  auto relay = std::make_shared<ProgressRelay>();
-  relay->booth = this;
-  struct Outcome {
-    bool ok = false;
-    std::string message;
-  };
-  OffMain<Outcome>(
-      this,
-      [relay] {
-        Outcome o;
-        o.ok = PlatformInstallNode(o.message, &ProgressRelay::Report, relay.get());
-        return o;
-      },
-      [relay](MacBoothController* b, const Outcome& o) {
-        const QString message = o.message.empty() ? QStringLiteral("Could not install Node. Check the venue internet.")
-                                                  : QString::fromStdString(o.message);
-        b->finishInstall(o.ok, message);
-      });
+  RunInstall(this, &PlatformInstallNode, QStringLiteral("Could not install Node. Check the venue internet."),
+             [](MacBoothController* b, bool ok, const QString& message) { b->finishInstall(ok, message); });
 }
 
 void MacBoothController::finishInstall(bool ok, const QString& message) {
@@ -261,39 +277,25 @@ void MacBoothController::installPlugin(QWidget*) {
   if (_installing) return;
   _installing = true;
   if (_updGo) _updGo->setEnabled(false);
-  SetLine(_updStatus, PlatformWallFilesReady() ? QStringLiteral("Downloading the Mac update. Keep VirtualDJ open.")
-                                               : QStringLiteral("Downloading the wall from the update server. Keep VirtualDJ open."));
-  setProgress(0);
-  auto relay = std::make_shared<ProgressRelay>();
-  relay->booth = this;
-  struct Outcome {
-    bool ok = false;
-    std::string message;
-  };
-  OffMain<Outcome>(
-      this,
-      [relay] {
-        Outcome o;
-        o.ok = PlatformInstallPluginUpdate(o.message, &ProgressRelay::Report, relay.get());
-        return o;
-      },
-      [relay](MacBoothController* b, const Outcome& o) {
-        const QString message =
-            o.message.empty() ? QStringLiteral("Could not install the update.") : QString::fromStdString(o.message);
-        b->_installing = false;
-        if (b->_updGo) b->_updGo->setEnabled(true);
-        b->setProgress(o.ok ? 100 : 0);
-        SetLine(b->_updStatus, message);
-        if (b->_status) b->_status->setText(Say(message));
-        if (!o.ok) return;
-        b->applySetup();
-        if (!b->_setup && PlatformWallFilesReady()) {
-          if (b->_updGo) b->_updGo->hide();
-          MacStartWall(b, gPort);
-          b->showPage(QStringLiteral("messages"));
-          b->startPolling();
-        }
-      });
+  SetLine(_updStatus, PlatformWallFilesReady()
+                          ? QStringLiteral("Downloading the Mac update. Keep VirtualDJ open.")
+                          : QStringLiteral("Downloading the wall from the update server. Keep VirtualDJ open."));
+  RunInstall(this, &PlatformInstallPluginUpdate, QStringLiteral("Could not install the update."),
+             [](MacBoothController* b, bool ok, const QString& message) {
+               b->_installing = false;
+               if (b->_updGo) b->_updGo->setEnabled(true);
+               b->setProgress(ok ? 100 : 0);
+               SetLine(b->_updStatus, message);
+               if (b->_status) b->_status->setText(Say(message));
+               if (!ok) return;
+               b->applySetup();
+               if (!b->_setup && PlatformWallFilesReady()) {
+                 if (b->_updGo) b->_updGo->hide();
+                 MacStartWall(b, gPort);
+                 b->showPage(QStringLiteral("messages"));
+                 b->startPolling();
+               }
+             });
 }
 
 namespace {

@@ -36,7 +36,8 @@ TEST_F(InfoTab, EveryTopicShowsItsShippedManualPage) {
     ASSERT_GE(pieces.size(), 4);
     // A page opens with its title, and holds headings and text below it.
     EXPECT_EQ(pieces.first().kind, MacInfoPiece::Title);
-    EXPECT_TRUE(std::any_of(pieces.begin(), pieces.end(), [](const MacInfoPiece& p) { return p.kind == MacInfoPiece::Heading; }));
+    EXPECT_TRUE(std::any_of(pieces.begin(), pieces.end(),
+                            [](const MacInfoPiece& p) { return p.kind == MacInfoPiece::Heading; }));
     EXPECT_NE(b._infoBody->text(), QStringLiteral("This page is not in the plugin yet."));
   }
   EXPECT_EQ(b.infoText(QStringLiteral("nothing")), QStringLiteral("This page is not in the plugin yet."));

@@ -2,10 +2,10 @@
 // word-filter lines, online link tokens, typed ports and the manual's lines.
 #include "booth/settings/SettingsLogic.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -28,10 +28,18 @@ QByteArray Png(int w, int h, bool marked = false) {
 }  // namespace
 
 TEST(SettingsLogic, VersionTextsReadAsTheirNumbers) {
-  const std::pair<const char*, int> cases[] = {
-      {"0.89.4", 89004}, {"0.90.0", 90000},   {"v0.90.0", 90000}, {"V1.2", 1002000}, {"1.2", 1002000},
-      {"1.2.3.4", 1002003}, {"", 0},        {"beta", 0},        {"2.x.7", 2000007}, {" 3.1.0 ", 3001000},
-      {"1.2.3-rc1", 1002003}, {"999999.1", 999001000}};
+  const std::pair<const char*, int> cases[] = {{"0.89.4", 89004},
+                                               {"0.90.0", 90000},
+                                               {"v0.90.0", 90000},
+                                               {"V1.2", 1002000},
+                                               {"1.2", 1002000},
+                                               {"1.2.3.4", 1002003},
+                                               {"", 0},
+                                               {"beta", 0},
+                                               {"2.x.7", 2000007},
+                                               {" 3.1.0 ", 3001000},
+                                               {"1.2.3-rc1", 1002003},
+                                               {"999999.1", 999001000}};
   for (const auto& [text, value] : cases) EXPECT_EQ(MacVersionValue(QString::fromLatin1(text)), value) << text;
   EXPECT_GT(MacVersionValue("0.90.0"), MacVersionValue("0.89.4"));
   EXPECT_GT(MacVersionValue("v0.90.0"), MacVersionValue("0.89.4"));
@@ -42,7 +50,10 @@ TEST(SettingsLogic, LogoCropKeepsACentredStripOrSquare) {
     int w, h;
     QSize out;
   };
-  const Case cases[] = {{1600, 400, {800, 200}}, {1000, 200, {800, 200}}, {900, 600, {512, 512}}, {300, 600, {512, 512}},
+  const Case cases[] = {{1600, 400, {800, 200}},
+                        {1000, 200, {800, 200}},
+                        {900, 600, {512, 512}},
+                        {300, 600, {512, 512}},
                         {1, 1, {512, 512}}};
   for (const Case& c : cases) {
     const QImage out = QImage::fromData(MacCroppedPng(Png(c.w, c.h)));
@@ -72,9 +83,17 @@ TEST(SettingsLogic, WordsTokensAndPorts) {
   EXPECT_NE(a, b);
   for (const QChar c : a + b) EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
 
-  const std::pair<const char*, int> ports[] = {{"8787", 8787}, {"1", 1},       {"65535", 65535}, {"0", 0},
-                                               {"65536", 0},   {"70000", 0},   {"-5", 0},        {"80x", 0},
-                                               {" 9000 ", 9000}, {"", 0},      {"99999999999999999999", 0}};
+  const std::pair<const char*, int> ports[] = {{"8787", 8787},
+                                               {"1", 1},
+                                               {"65535", 65535},
+                                               {"0", 0},
+                                               {"65536", 0},
+                                               {"70000", 0},
+                                               {"-5", 0},
+                                               {"80x", 0},
+                                               {" 9000 ", 9000},
+                                               {"", 0},
+                                               {"99999999999999999999", 0}};
   for (const auto& [text, port] : ports) EXPECT_EQ(MacPortValue(QString::fromLatin1(text)), port) << text;
 }
 

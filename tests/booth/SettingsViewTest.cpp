@@ -42,8 +42,10 @@ QStringList Overflowing(QWidget* page) {
     if (!w->isVisibleTo(page) || w->width() < 2) continue;
     const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
     if (r.right() > right || r.left() < -2)
-      out << QStringLiteral("%1 (%2) %3..%4").arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))
-                 .arg(r.left()).arg(r.right());
+      out << QStringLiteral("%1 (%2) %3..%4")
+                 .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))
+                 .arg(r.left())
+                 .arg(r.right());
   }
   return out;
 }
@@ -78,11 +80,12 @@ TEST_F(SettingsView, EveryPageFitsTheWindowInEnglishAndArabic) {
     const char* set;  // settings page, or nothing
     const char* sub;  // sub-page button, or nothing
   };
-  const View views[] = {{"display", "settings", "display", nullptr},  {"guests-perm", "settings", "guests", "perm"},
-                        {"guests-tips", "settings", "guests", "tips"},  {"guests-album", "settings", "guests", "album"},
-                        {"brand", "settings", "brand", nullptr},        {"blocked", "settings", "blocked", nullptr},
-                        {"connection-ip", "settings", "connection", "ip"}, {"connection-live", "settings", "connection", "live"},
-                        {"update", "settings", "update", nullptr},      {"info", "info", nullptr, nullptr}};
+  const View views[] = {
+      {"display", "settings", "display", nullptr},       {"guests-perm", "settings", "guests", "perm"},
+      {"guests-tips", "settings", "guests", "tips"},     {"guests-album", "settings", "guests", "album"},
+      {"brand", "settings", "brand", nullptr},           {"blocked", "settings", "blocked", nullptr},
+      {"connection-ip", "settings", "connection", "ip"}, {"connection-live", "settings", "connection", "live"},
+      {"update", "settings", "update", nullptr},         {"info", "info", nullptr, nullptr}};
   for (const char* lang : {"en", "ar"}) {
     b->applyLanguage(QString::fromLatin1(lang));
     for (const View& v : views) {
@@ -136,7 +139,8 @@ TEST_F(SettingsView, BoothZoomScalesTheWholeWindow) {
   const Size base = measure(*b);
   EXPECT_EQ(base.button, 24);
   EXPECT_EQ(base.font, 13);
-  for (const auto& [item, zoom, scale] : {std::tuple {1, 125, 1.25}, std::tuple {2, 150, 1.5}, std::tuple {0, 100, 1.0}}) {
+  for (const auto& [item, zoom, scale] :
+       {std::tuple {1, 125, 1.25}, std::tuple {2, 150, 1.5}, std::tuple {0, 100, 1.0}}) {
     SCOPED_TRACE(zoom);
     b->_modZoom->setCurrentIndex(item);
     b->modZoomChanged(b->_modZoom);

@@ -38,7 +38,8 @@ class UpdateCheck : public BoothTest {
     auto b = std::make_unique<MacBoothController>();
     b->_startWall = [this](int port) { started << port; };
     b->build();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return b->_updStatus->text() != QStringLiteral("Checking for updates..."); }, 15000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return b->_updStatus->text() != QStringLiteral("Checking for updates..."); }, 15000));
     return b;
   }
   QTemporaryDir root;

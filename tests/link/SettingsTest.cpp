@@ -72,16 +72,18 @@ TEST_F(Settings, EachChangeTheDjMakesPostsExactlyItsKey) {
       {"a colour well",
        [](Settings& t) {
          t.booth->_chooseColor = [](const QColor&) { return QColor(255, 122, 24); };
-                qobject_cast<QAbstractButton*>(t.Control<QWidget>("colReq"))->click();
+         qobject_cast<QAbstractButton*>(t.Control<QWidget>("colReq"))->click();
        },
        {{"colors", QJsonObject {{"shoutout", QJsonArray {255, 255, 255}},
                                 {"request", QJsonArray {255, 122, 24}},
                                 {"photo", QJsonArray {244, 114, 182}},
                                 {"venue", QJsonArray {255, 75, 31}}}}}},
-      {"website", [](Settings& t) {
+      {"website",
+       [](Settings& t) {
          t.booth->_brandUrl->setText("https://venue.example");
          ASSERT_TRUE(t.Tap("saveBrand"));
-       }, {{"brandUrl", "https://venue.example"}}},
+       },
+       {{"brandUrl", "https://venue.example"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,8 +249,7 @@ TEST_F(Settings, GoLiveSendsOncePerPressAndFollowsTheReply) {
 
 TEST_F(Settings, ProfilesListSaveLoadAndDelete) {
   wall.json("/api/tv-profiles", QJsonObject {{"profiles", QJsonArray {QJsonObject {{"id", "a"}, {"name", "Club"}},
-                                                                      QJsonObject {{"id", "b"}},
-                                                                      "plain",
+                                                                      QJsonObject {{"id", "b"}}, "plain",
                                                                       QJsonObject {{"id", 7}, {"name", "Barn"}}}}});
   booth->refreshProfiles();
   ASSERT_TRUE(WaitFor([&] { return booth->_profiles->count() == 2; }));
@@ -312,10 +313,11 @@ TEST_F(Settings, TheLogoIsCheckedCroppedAndItsResultReported) {
   };
   QByteArray exact = PngBytes(4, 4);
   exact.append(QByteArray(kLogoMaxBytes - exact.size(), '\0'));
-  const Case refused[] = {{"not a png", QByteArray("GIF89a......"), "Use a PNG under 2 MB."},
-                          {"too short", QByteArray("\x89PNG\r\n", 6), "Use a PNG under 2 MB."},
-                          {"one byte over", exact + QByteArray(1, '\0'), "Use a PNG under 2 MB."},
-                          {"png head, no picture", QByteArray("\x89PNG\r\n\x1a\n0000000000"), "Could not read that PNG."}};
+  const Case refused[] = {
+      {"not a png", QByteArray("GIF89a......"), "Use a PNG under 2 MB."},
+      {"too short", QByteArray("\x89PNG\r\n", 6), "Use a PNG under 2 MB."},
+      {"one byte over", exact + QByteArray(1, '\0'), "Use a PNG under 2 MB."},
+      {"png head, no picture", QByteArray("\x89PNG\r\n\x1a\n0000000000"), "Could not read that PNG."}};
   chosenFile = Home() + QStringLiteral("/logo.png");
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
@@ -342,7 +344,8 @@ TEST_F(Settings, TheLogoIsCheckedCroppedAndItsResultReported) {
   WriteFile(chosenFile, exact);
   ASSERT_TRUE(Tap("chooseLogo"));
   EXPECT_TRUE(WaitFor([&] { return booth->_logoStatus->text() == QStringLiteral("Logo saved."); }));
-  const QImage sent = QImage::fromData(QByteArray::fromBase64(wall.requestsTo("/api/brand-logo").last().json().value("png").toString().toLatin1()));
+  const QImage sent = QImage::fromData(
+      QByteArray::fromBase64(wall.requestsTo("/api/brand-logo").last().json().value("png").toString().toLatin1()));
   EXPECT_EQ(sent.size(), QSize(512, 512));
   EXPECT_EQ(Posted("/api/settings").value(0), (QJsonObject {{"brandUrl", "https://venue.example"}}));
 }
@@ -381,4 +384,3 @@ TEST_F(Settings, TheAlbumOpensOnlyAFolder) {
   ASSERT_TRUE(Tap("clearAlbum"));
   EXPECT_TRUE(WaitFor([&] { return wall.countOf("/api/clear-media") == 1; }));
 }
-
