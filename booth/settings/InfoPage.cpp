@@ -1,6 +1,7 @@
 // The Info tab: the built-in manual, one topic at a time, from the topic files
 // that ship with the wall files.
 #include "booth/BoothCommon.h"
+#include "booth/BoothPhrases.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
@@ -54,7 +55,7 @@ void MacBoothController::infoTab(QWidget* sender) {
 }
 
 QString MacBoothController::infoText(const QString& topic) const {
-  const QString missing = QStringLiteral("This page is not in the plugin yet.");
+  const QString missing = MacPhrase(MacAppliedLang(), QStringLiteral("This page is not in the plugin yet."));
   // A topic names a file only as a plain word: never a path.
   for (const QChar c : topic)
     if (!(c.isLetterOrNumber() || c == QLatin1Char('-')) || c.unicode() > 127) return missing;

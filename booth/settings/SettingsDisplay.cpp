@@ -185,14 +185,7 @@ void MacBoothController::themeChanged(QWidget*) {
   postSettings(QJsonObject {{QStringLiteral("theme"), title.toLower()}});
 }
 
-void MacBoothController::paintSliderLabels() {
-  if (_textSize && _textSizeLabel)
-    MacSetLabel(_textSizeLabel, QStringLiteral("Screen text size %1%").arg(_textSize->value()));
-  if (_duration && _durationLabel)
-    MacSetLabel(_durationLabel, QStringLiteral("Highlight stays %1 seconds").arg(_duration->value()));
-  if (_opacity && _opacityLabel) MacSetLabel(_opacityLabel, QStringLiteral("Wall strength %1%").arg(_opacity->value()));
-  paintHot();
-}
+void MacBoothController::paintSliderLabels() { paintHot(); }
 
 void MacBoothController::textSizeChanged(QWidget*) {
   paintSliderLabels();
@@ -230,14 +223,20 @@ void MacBoothController::modZoomChanged(QWidget*) {
   applyBoothZoom();
 }
 
+// The value labels of the sliders, in the booth language (the language pass
+// leaves them alone: their numbers change).
 void MacBoothController::paintHot() {
   const QString lang = MacAppliedLang();
+  auto phrase = [&lang](const char* english) { return MacPhrase(lang, QString::fromUtf8(english)); };
   if (_hotNeed && _hotNeedLabel)
-    MacSetLabel(_hotNeedLabel,
-                QStringLiteral("%1  %2").arg(MacPhrase(lang, QStringLiteral("Reacts to fire"))).arg(_hotNeed->value()));
+    MacSetLabel(_hotNeedLabel, QStringLiteral("%1  %2").arg(phrase("Reacts to fire")).arg(_hotNeed->value()));
   if (_hotWindow && _hotWindowLabel)
-    MacSetLabel(_hotWindowLabel,
-                QStringLiteral("%1  %2 s").arg(MacPhrase(lang, QStringLiteral("Fire lasts"))).arg(_hotWindow->value()));
+    MacSetLabel(_hotWindowLabel, QStringLiteral("%1  %2 s").arg(phrase("Fire lasts")).arg(_hotWindow->value()));
+  if (_textSize && _textSizeLabel)
+    MacSetLabel(_textSizeLabel, phrase("Screen text size %1%").arg(_textSize->value()));
+  if (_duration && _durationLabel)
+    MacSetLabel(_durationLabel, phrase("Highlight stays %1 seconds").arg(_duration->value()));
+  if (_opacity && _opacityLabel) MacSetLabel(_opacityLabel, phrase("Wall strength %1%").arg(_opacity->value()));
 }
 
 void MacBoothController::setHotOpen(bool open) {
