@@ -3,6 +3,7 @@
 #include <regex>
 #include <thread>
 
+#include "standin/metal/DrawCache.h"
 #include "standin/metal/Metal.h"
 #include "standin/metal/WorkerPool.h"
 
@@ -19,6 +20,7 @@ void Texture::ReplaceRegion(const Region& r, int level, const void* bytes, size_
   for (int y = 0; y < r.h; ++y) {
     std::memcpy(px_.data() + (static_cast<size_t>(r.y + y) * w_ + r.x) * 4, src + bytesPerRow * y, rowBytes);
   }
+  version_.fetch_add(1, std::memory_order_acq_rel);
   if (!extentsValid_) {
     for (int y = 0; y < h_; ++y) ScanRow(y);
     extentsValid_ = true;
@@ -54,6 +56,7 @@ void Texture::GetBytes(void* out, size_t bytesPerRow, const Region& r) const {
 
 void Texture::Fill(uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
   extentsValid_ = false;
+  version_.fetch_add(1, std::memory_order_acq_rel);
   for (size_t i = 0; i + 3 < px_.size(); i += 4) {
     px_[i] = b;
     px_[i + 1] = g;
@@ -107,13 +110,16 @@ bool Declares(const std::string& text, const char* stage, const char* name) {
 
 // ---- Device ----------------------------------------------------------------
 
-Device::Device(int helpers) { pool_ = std::make_unique<WorkerPool>(std::max(helpers, 0)); }
+Device::Device(int helpers)
+    : pool_(std::make_unique<WorkerPool>(std::max(helpers, 0))), cache_(std::make_unique<DrawCache>()) {}
 
 Device::~Device() = default;
 
 std::shared_ptr<Device> Device::Create() {
+  // A few helpers: the draws that still need them are rare and short, and
+  // every helper woken costs the host a core's time slice.
   const unsigned hc = std::thread::hardware_concurrency();
-  return CreateWithThreads(hc > 1 ? static_cast<int>(std::min(hc - 1, 15u)) : 0);
+  return CreateWithThreads(hc > 1 ? static_cast<int>(std::min(hc - 1, 3u)) : 0);
 }
 
 std::shared_ptr<Device> Device::CreateWithThreads(int helpers) {
@@ -137,6 +143,8 @@ std::shared_ptr<Texture> Device::NewTexture(const TextureDescriptor& d) {
   t->rowFirst_.assign(static_cast<size_t>(d.height), d.width);
   t->rowLast_.assign(static_cast<size_t>(d.height), -1);
   t->extentsValid_ = true;
+  static std::atomic<uint64_t> nextId{0};
+  t->id_ = nextId.fetch_add(1, std::memory_order_relaxed) + 1;
   ++texturesMade_;
   return t;
 }
@@ -181,6 +189,8 @@ std::shared_ptr<RenderCommandEncoder> Device::NewRenderCommandEncoder(const std:
   std::shared_ptr<RenderCommandEncoder> e(new RenderCommandEncoder());
   e->device_ = shared_from_this();
   e->target_ = target;
+  e->frame_ = frames_.fetch_add(1, std::memory_order_relaxed) + 1;
+  cache_->Age(e->frame_);
   return e;
 }
 

@@ -16,7 +16,10 @@
 //   * RenderCommandEncoder: rasterises triangle strips into its target with
 //     pixel-centre coverage and a top-left style tie rule (shared edges are
 //     drawn once), interpolates the vertex outputs, runs the fragment function
-//     and blends. Draws run at once, rows split over a worker pool.
+//     and blends. Draws run at once, rows split over a small worker pool
+//     when a draw is large enough to pay for waking it. A textured quad drawn
+//     again unchanged blends its resolved pixels instead of filtering again
+//     (DrawCache.h).
 //
 // Objects are reference counted through std::shared_ptr. A host creates one
 // device, a target texture (usage RenderTarget) and, for every frame, an
@@ -82,8 +85,14 @@ class Texture {
   // Writable pixels; the row extents below are unknown afterwards.
   uint8_t* MutableBytes() {
     extentsValid_ = false;
+    ++version_;
     return px_.data();
   }
+  // Unique among the textures of this process, never reused.
+  uint64_t Id() const { return id_; }
+  // Changes whenever the content may have changed (region replaced, filled,
+  // writable bytes handed out).
+  uint64_t Version() const { return version_.load(std::memory_order_acquire); }
   // For each row, the first and last texel that is not fully zero (first >
   // last: an empty row), kept by ReplaceRegion so that draws can skip
   // transparent parts. Null while unknown.
@@ -102,6 +111,8 @@ class Texture {
   std::vector<uint8_t> px_;
   std::vector<int32_t> rowFirst_, rowLast_;
   bool extentsValid_ = false;
+  uint64_t id_ = 0;
+  std::atomic<uint64_t> version_{0};
   void ScanRow(int y);
 };
 
@@ -177,6 +188,7 @@ class DepthStencilState {};
 
 class RenderCommandEncoder;
 class WorkerPool;
+class DrawCache;
 
 class Device : public std::enable_shared_from_this<Device> {
  public:
@@ -208,9 +220,20 @@ class Device : public std::enable_shared_from_this<Device> {
   // Number of textures made by this device so far.
   int TexturesMade() const { return texturesMade_.load(); }
 
+  // Textured quads drawn again unchanged replay their resolved pixels (see
+  // DrawCache.h). Off: every draw filters afresh (tests compare the two).
+  void SetDrawCache(bool on) { drawCacheOn_ = on; }
+  bool DrawCacheOn() const { return drawCacheOn_.load(); }
+  DrawCache& Cache() { return *cache_; }
+  // Encoders made so far (the cache's clock).
+  uint64_t Frames() const { return frames_.load(); }
+
  private:
   explicit Device(int helpers);
   std::unique_ptr<WorkerPool> pool_;
+  std::unique_ptr<DrawCache> cache_;
+  std::atomic<bool> drawCacheOn_{true};
+  std::atomic<uint64_t> frames_{0};
   // Every renderer on the device makes textures from its own painter thread.
   std::atomic<bool> failTextures_{false};
   std::atomic<bool> failPipelines_{false};
@@ -250,6 +273,7 @@ class RenderCommandEncoder {
   size_t vertexLen_ = 0;
   bool ended_ = false;
   int draws_ = 0;
+  uint64_t frame_ = 0;  // the device's encoder count when this one was made
 };
 
 }  // namespace mtl

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "standin/metal/BlendSpan.h"
+#include "standin/metal/DrawCache.h"
 #include "standin/metal/Metal.h"
 #include "standin/metal/WorkerPool.h"
 
@@ -444,6 +446,171 @@ void RunRows(const DrawJob& j, int y0, int y1) {
   }
 }
 
+
+// ---- resolved draws --------------------------------------------------------
+
+// The source colour FastSpan blends at each pixel of [lo, hi) of row `py`
+// (the same integer steps), written to out[x - x0]; pixels that read only
+// transparent texels get 0.
+void SampleSpan(const DrawJob& j, const Tri& t, double py, int lo, int hi, uint32_t* out, int x0) {
+  std::memset(out + (lo - x0), 0, static_cast<size_t>(hi - lo) * 4);
+  const double v = t.v.dy * py + t.v.base;
+  const double ty = v * j.th - 0.5;
+  const double fy0 = std::floor(ty);
+  const uint32_t fy = static_cast<uint32_t>(std::lround((ty - fy0) * 256.0));
+  const int ya = Wrap(static_cast<int>(fy0), j.th, true), yb = Wrap(static_cast<int>(fy0) + 1, j.th, true);
+  const uint8_t* r0 = j.tex + static_cast<size_t>(ya) * j.tw * 4;
+  const uint8_t* r1 = j.tex + static_cast<size_t>(yb) * j.tw * 4;
+  const uint32_t a256 = j.alpha256;
+  if (j.rowFirst) {
+    const int32_t tmin = std::min(j.rowFirst[ya], j.rowFirst[yb]), tmax = std::max(j.rowLast[ya], j.rowLast[yb]);
+    if (tmin > tmax) return;
+    const int nlo = static_cast<int>(std::lower_bound(j.colX1 + lo, j.colX1 + hi, tmin) - j.colX1);
+    const int nhi = static_cast<int>(std::upper_bound(j.colX0 + lo, j.colX0 + hi, tmax) - j.colX0);
+    if (nlo >= nhi) return;
+    lo = nlo;
+    hi = nhi;
+  }
+  uint32_t* o = out - x0;
+  if (fy == 0 || fy == 256) {
+    const uint8_t* r = fy == 0 ? r0 : r1;
+    if (j.colWhole) {
+      // Texels line up with pixels: no filtering.
+      for (int x = lo; x < hi; ++x) {
+        const uint32_t s = Load32(r + j.colX0[x] * 4);
+        o[x] = a256 < 256 ? Scale256(s, a256) : s;
+      }
+      return;
+    }
+    for (int x = lo; x < hi; ++x) {
+      const uint32_t s = Lerp256(Load32(r + j.colX0[x] * 4), Load32(r + j.colX1[x] * 4), j.colF[x]);
+      o[x] = a256 < 256 ? Scale256(s, a256) : s;
+    }
+    return;
+  }
+  for (int x = lo; x < hi; ++x) {
+    const int32_t x0i = j.colX0[x], x1i = j.colX1[x];
+    const uint32_t p00 = Load32(r0 + x0i * 4), p10 = Load32(r0 + x1i * 4);
+    const uint32_t p01 = Load32(r1 + x0i * 4), p11 = Load32(r1 + x1i * 4);
+    if ((p00 | p10 | p01 | p11) == 0) continue;
+    const uint32_t top = Lerp256(p00, p10, j.colF[x]);
+    const uint32_t bot = Lerp256(p01, p11, j.colF[x]);
+    const uint32_t s = Lerp256(top, bot, fy);
+    o[x] = a256 < 256 ? Scale256(s, a256) : s;
+  }
+}
+
+// Short transparent gaps stay inside a run: blending a transparent pixel
+// leaves the target as it was, and fewer runs cost less per frame.
+constexpr int kRunGap = 8;
+
+// Row `y` of the draw: samples every covered pixel, then records the runs
+// that are not transparent.
+void ResolveRow(const DrawJob& j, ResolvedDraw& r, int y, std::vector<ResolvedRun>& runs) {
+  const double py = y + 0.5;
+  uint32_t* row = r.px.get() + static_cast<size_t>(y - r.y0) * r.w;
+  std::pair<int, int> spans[4];
+  int count = 0;
+  for (int ti = 0; ti < j.triCount && count < 4; ++ti) {
+    const Tri& t = j.tris[ti];
+    if (py < t.minY - 0.5 || py > t.maxY + 0.5) continue;
+    int lo, hi;
+    RowSpan(t, py, j.dw, &lo, &hi);
+    lo = std::max(lo, r.x0);
+    hi = std::min(hi, r.x0 + r.w);
+    if (lo >= hi) continue;
+    SampleSpan(j, t, py, lo, hi, row, r.x0);
+    spans[count++] = {lo, hi};
+  }
+  std::sort(spans, spans + count);
+  for (int k = 0; k < count; ++k) {
+    const auto [lo, hi] = spans[k];
+    int x = lo;
+    while (x < hi) {
+      while (x < hi && row[x - r.x0] == 0) ++x;
+      if (x >= hi) break;
+      const int start = x;
+      int end = x;  // one past the last non-zero pixel
+      bool opaque = true;
+      while (x < hi) {
+        const uint32_t s = row[x - r.x0];
+        if (s != 0) {
+          opaque = opaque && (s >> 24) == 255;
+          end = ++x;
+        } else if (x - end + 1 >= kRunGap) {
+          break;
+        } else {
+          opaque = false;
+          ++x;
+        }
+      }
+      // A run continues the previous one when they touch (the two triangles
+      // of a quad meet inside a row).
+      if (!runs.empty() && runs.back().x + runs.back().n == start && runs.back().opaque == opaque) {
+        runs.back().n += end - start;
+      } else {
+        runs.push_back(ResolvedRun{start, end - start, opaque});
+      }
+      x = end;
+    }
+  }
+}
+
+void BlendResolvedRows(const ResolvedDraw& r, uint8_t* dst, int dw, int from, int to) {
+  for (int i = from; i < to; ++i) {
+    const uint32_t* row = r.px.get() + static_cast<size_t>(i) * r.w - r.x0;
+    uint8_t* drow = dst + static_cast<size_t>(r.y0 + i) * dw * 4;
+    for (uint32_t k = r.rowBegin[i]; k < r.rowBegin[i + 1]; ++k) {
+      const ResolvedRun& run = r.runs[k];
+      if (run.opaque)
+        std::memcpy(drow + static_cast<size_t>(run.x) * 4, row + run.x, static_cast<size_t>(run.n) * 4);
+      else
+        OverSpan(drow + static_cast<size_t>(run.x) * 4, row + run.x, run.n);
+    }
+  }
+}
+
+// Work below this many pixels runs on the calling thread alone: waking the
+// pool costs more than it saves.
+constexpr double kPoolResolvePixels = 400000.0;
+constexpr double kPoolBlendPixels = 2500000.0;
+
+int ChunkRows(int rows, const WorkerPool& pool) { return std::max(16, rows / ((pool.Threads() + 1) * 2)); }
+
+void BlendResolved(const ResolvedDraw& r, uint8_t* dst, int dw, WorkerPool& pool) {
+  if (r.covered < kPoolBlendPixels || pool.Threads() == 0) {
+    BlendResolvedRows(r, dst, dw, 0, r.rows);
+    return;
+  }
+  pool.ParallelFor(r.rows, ChunkRows(r.rows, pool), [&](int a, int b) { BlendResolvedRows(r, dst, dw, a, b); });
+}
+
+std::shared_ptr<ResolvedDraw> Resolve(const DrawJob& j, int y0, int y1, double minX, double maxX, WorkerPool& pool) {
+  auto r = std::make_shared<ResolvedDraw>();
+  r->y0 = y0;
+  r->rows = y1 - y0;
+  r->x0 = std::max(0, PixelBound(std::floor(minX)) - 1);
+  r->w = std::min(j.dw, PixelBound(std::ceil(maxX)) + 1) - r->x0;
+  if (r->rows <= 0 || r->w <= 0) return nullptr;
+  r->px.reset(new uint32_t[static_cast<size_t>(r->rows) * r->w]);
+  std::vector<std::vector<ResolvedRun>> rowRuns(static_cast<size_t>(r->rows));
+  auto rows = [&](int a, int b) {
+    for (int i = a; i < b; ++i) ResolveRow(j, *r, y0 + i, rowRuns[static_cast<size_t>(i)]);
+  };
+  if (static_cast<double>(r->rows) * r->w < kPoolResolvePixels || pool.Threads() == 0)
+    rows(0, r->rows);
+  else
+    pool.ParallelFor(r->rows, ChunkRows(r->rows, pool), rows);
+  r->rowBegin.reserve(static_cast<size_t>(r->rows) + 1);
+  for (const auto& rr : rowRuns) {
+    r->rowBegin.push_back(static_cast<uint32_t>(r->runs.size()));
+    for (const ResolvedRun& run : rr) r->covered += static_cast<size_t>(run.n);
+    r->runs.insert(r->runs.end(), rr.begin(), rr.end());
+  }
+  r->rowBegin.push_back(static_cast<uint32_t>(r->runs.size()));
+  return r;
+}
+
 }  // namespace
 
 void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, int vertexStart, int vertexCount) {
@@ -455,6 +622,34 @@ void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, int vertexStart, i
   Uniforms un{};
   std::memcpy(&un, vertexBytes_, std::min(vertexLen_, sizeof(un)));
   const int W = target_->Width(), H = target_->Height();
+
+  // A textured quad with premultiplied source-over and linear clamped
+  // sampling may have been resolved already: then only its runs are blended.
+  const ColorAttachmentDescriptor& cb = pd.color0;
+  const bool premulOver = cb.blendingEnabled && cb.srcRgb == BlendFactor::One && cb.srcAlpha == BlendFactor::One &&
+                          cb.dstRgb == BlendFactor::OneMinusSourceAlpha &&
+                          cb.dstAlpha == BlendFactor::OneMinusSourceAlpha;
+  bool cacheable = false;
+  DrawKey key;
+  if (textured && premulOver && device_->DrawCacheOn() && type == PrimitiveType::TriangleStrip &&
+      vertexStart == 0 && vertexCount == 4 && fragTex_.get() != target_.get()) {
+    const SamplerDescriptor& sd = fragSampler_->Descriptor();
+    cacheable = sd.minFilter == SamplerFilter::Linear && sd.magFilter == SamplerFilter::Linear &&
+                sd.sAddress == AddressMode::ClampToEdge && sd.tAddress == AddressMode::ClampToEdge;
+  }
+  if (cacheable) {
+    key.tex = fragTex_->Id();
+    key.version = fragTex_->Version();
+    std::memcpy(key.uniforms, &un, sizeof key.uniforms);
+    key.w = W;
+    key.h = H;
+    key.cull = static_cast<int32_t>(cull_);
+    if (auto hit = device_->Cache().Find(key, frame_)) {
+      ++draws_;
+      BlendResolved(*hit, target_->MutableBytes(), W, device_->Pool());
+      return;
+    }
+  }
 
   std::vector<VOut> verts;
   verts.reserve(static_cast<size_t>(vertexCount));
@@ -588,11 +783,18 @@ void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, int vertexStart, i
   const int y0 = std::max(0, PixelBound(std::floor(minY)));
   const int y1 = std::min(H, PixelBound(std::ceil(maxY)) + 1);
   if (y1 <= y0 || maxX < 0 || minX > W) return;
+  WorkerPool& pool = device_->Pool();
+  if (cacheable && j.fast) {
+    auto resolved = Resolve(j, y0, y1, minX, maxX, pool);
+    if (!resolved) return;
+    BlendResolved(*resolved, j.dst, W, pool);
+    device_->Cache().Insert(key, std::move(resolved), frame_);
+    return;
+  }
   const int rows = y1 - y0;
   const double cols = std::min<double>(W, maxX) - std::max(0.0, minX);
-  WorkerPool& pool = device_->Pool();
   const int workers = pool.Threads() + 1;
-  if (rows * cols < 24000.0 || workers < 2) {
+  if (rows * cols < kPoolResolvePixels || workers < 2) {
     RunRows(j, y0, y1);
     return;
   }
