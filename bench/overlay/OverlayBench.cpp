@@ -17,6 +17,9 @@
 //   painter/*          the painter thread: a full repaint of a busy frame
 //
 // "one thread": a device without helpers; "pool": the device the host makes.
+#include <pthread.h>
+#include <sched.h>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -80,10 +83,17 @@ std::shared_ptr<mtl::Texture> EffectTexture(mtl::Device* dev, int w, int h, QIma
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The host's device and its pool first; then this thread keeps to one
+  // core, and so does every thread made after it (Qt's image scaling
+  // spreads over helper threads of its own): one thread's work on both sides.
+  auto dev = mtl::Device::Create();
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  const bool pinned = pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
   QGuiApplication app(argc, argv);
 
   OverlayMetal renderer;
-  auto dev = mtl::Device::Create();
   auto target = dev->NewTexture({mtl::PixelFormat::BGRA8Unorm, kW, kH, 1, mtl::kUsageRenderTarget});
   OverlayMetal::Impl* impl = renderer.State();
   if (!renderer.Init(dev.get())) {
@@ -147,8 +157,10 @@ int main(int argc, char** argv) {
 
   auto pooled = dev;
   auto single = mtl::Device::CreateWithThreads(0);
-  std::printf("Overlay replay at %dx%d, %zu quads, blend kernel %s, pool of %d threads (host's device)\n\n", kW, kH,
+  std::printf("Overlay replay at %dx%d, %zu quads, blend kernel %s, pool of %d threads (host's device)\n", kW, kH,
               quads.size(), mtl::OverSpanKernel(), pooled->Pool().Threads() + 1);
+  std::printf("%s\n\n", pinned ? "Calling thread and Qt's threads on one core; the pool's helpers free"
+                                : "(could not keep to one core: QPainter may use more than one thread)");
 
   // The list's textures live on the pooled device; the device only reads
   // their bytes, so the one-thread device draws them as well.

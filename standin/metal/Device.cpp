@@ -3,6 +3,10 @@
 #include <regex>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "standin/metal/DrawCache.h"
 #include "standin/metal/Metal.h"
 #include "standin/metal/WorkerPool.h"
@@ -10,6 +14,37 @@
 namespace mtl {
 
 // ---- Texture ---------------------------------------------------------------
+
+namespace {
+
+// Four texels at p: all zero / none zero.
+inline bool ZeroTexels4(const uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF;
+#else
+  uint64_t a, b;
+  std::memcpy(&a, p, 8);
+  std::memcpy(&b, p + 8, 8);
+  return (a | b) == 0;
+#endif
+}
+
+inline bool NoZeroTexel4(const uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0;
+#else
+  for (int i = 0; i < 4; ++i) {
+    uint32_t t;
+    std::memcpy(&t, p + i * 4, 4);
+    if (t == 0) return false;
+  }
+  return true;
+#endif
+}
+
+}  // namespace
 
 void Texture::ReplaceRegion(const Region& r, int level, const void* bytes, size_t bytesPerRow) {
   if (level != 0 || !bytes || r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > w_ ||
@@ -41,6 +76,49 @@ void Texture::ScanRow(int y) {
   while (last >= first && zero(last)) --last;
   rowFirst_[y] = first;
   rowLast_[y] = last;
+}
+
+std::shared_ptr<const TexelRuns> Texture::NonZeroRuns() const {
+  const uint64_t v = Version();
+  std::lock_guard<std::mutex> g(runsLock_);
+  if (runs_ && runsVersion_ == v) return runs_;
+  auto r = std::make_shared<TexelRuns>();
+  r->rowBegin.reserve(static_cast<size_t>(h_) + 1);
+  constexpr int kGap = 4;  // zero gaps shorter than this stay inside a run
+  for (int y = 0; y < h_; ++y) {
+    r->rowBegin.push_back(static_cast<uint32_t>(r->runs.size()));
+    const uint8_t* row = px_.data() + static_cast<size_t>(y) * w_ * 4;
+    auto at = [&](int x) {
+      uint32_t p;
+      std::memcpy(&p, row + static_cast<size_t>(x) * 4, 4);
+      return p;
+    };
+    int x = 0;
+    while (x < w_) {
+      // Skip zero texels four at a time.
+      while (x + 4 <= w_ && ZeroTexels4(row + static_cast<size_t>(x) * 4)) x += 4;
+      while (x < w_ && at(x) == 0) ++x;
+      if (x >= w_) break;
+      const int first = x;
+      int last = x;
+      while (x < w_ && x - last <= kGap) {
+        // Inside a run: four non-zero texels at a time.
+        if (x + 4 <= w_ && NoZeroTexel4(row + static_cast<size_t>(x) * 4)) {
+          x += 4;
+          last = x - 1;
+          continue;
+        }
+        if (at(x) != 0) last = x;
+        ++x;
+      }
+      r->runs.emplace_back(first, last);
+      x = last + 1;
+    }
+  }
+  r->rowBegin.push_back(static_cast<uint32_t>(r->runs.size()));
+  runs_ = std::move(r);
+  runsVersion_ = v;
+  return runs_;
 }
 
 void Texture::GetBytes(void* out, size_t bytesPerRow, const Region& r) const {

@@ -18,18 +18,27 @@ namespace mtl {
 struct ResolvedRun {
   int32_t x = 0;        // first target column
   int32_t n = 0;        // pixels
+  uint32_t at = 0;      // index of its first pixel in ResolvedDraw::px
   bool opaque = false;  // every pixel of alpha 255: a plain copy
 };
 
-struct ResolvedDraw {
-  int y0 = 0, rows = 0;  // target rows [y0, y0 + rows)
-  int x0 = 0, w = 0;     // target columns of `px`
-  std::unique_ptr<uint32_t[]> px;  // rows * w premultiplied BGRA8; meaningful inside runs only
+// The runs of a band of consecutive rows, their pixels one after another.
+struct ResolvedBand {
+  int y0 = 0, rows = 0;            // target rows [y0, y0 + rows)
   std::vector<uint32_t> rowBegin;  // rows + 1 indices into runs
   std::vector<ResolvedRun> runs;
-  size_t covered = 0;  // pixels in runs
+  std::vector<uint32_t> px;  // premultiplied BGRA8
+};
 
-  size_t Bytes() const { return static_cast<size_t>(rows) * w * 4 + runs.size() * sizeof(ResolvedRun); }
+struct ResolvedDraw {
+  std::vector<ResolvedBand> bands;  // in row order
+  size_t pixels = 0;                // in all runs
+
+  size_t Bytes() const {
+    size_t n = 0;
+    for (const ResolvedBand& b : bands) n += b.px.size() * 4 + b.runs.size() * sizeof(ResolvedRun) + b.rowBegin.size() * 4;
+    return n;
+  }
 };
 
 // What makes two draws the same: the texture and its content version, the

@@ -38,7 +38,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mtl {
@@ -67,6 +69,14 @@ struct TextureDescriptor {
 };
 
 class Device;
+
+// The runs of texels that are not fully zero, per row of a texture: row y's
+// runs are runs[rowBegin[y] .. rowBegin[y + 1]), each a first and last
+// texel (short zero gaps may lie inside a run).
+struct TexelRuns {
+  std::vector<uint32_t> rowBegin;
+  std::vector<std::pair<int32_t, int32_t>> runs;
+};
 
 class Texture {
  public:
@@ -98,6 +108,9 @@ class Texture {
   // transparent parts. Null while unknown.
   const int32_t* RowFirst() const { return extentsValid_ ? rowFirst_.data() : nullptr; }
   const int32_t* RowLast() const { return extentsValid_ ? rowLast_.data() : nullptr; }
+  // The non-zero runs of the current content, worked out at the first call
+  // after a change (any thread; the content must not change meanwhile).
+  std::shared_ptr<const TexelRuns> NonZeroRuns() const;
   // Clears the whole texture to one BGRA value (helper for hosts and tests).
   void Fill(uint8_t b, uint8_t g, uint8_t r, uint8_t a);
 
@@ -113,6 +126,9 @@ class Texture {
   bool extentsValid_ = false;
   uint64_t id_ = 0;
   std::atomic<uint64_t> version_{0};
+  mutable std::mutex runsLock_;
+  mutable std::shared_ptr<const TexelRuns> runs_;
+  mutable uint64_t runsVersion_ = 0;
   void ScanRow(int y);
 };
 

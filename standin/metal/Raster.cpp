@@ -504,69 +504,119 @@ void SampleSpan(const DrawJob& j, const Tri& t, double py, int lo, int hi, uint3
 // leaves the target as it was, and fewer runs cost less per frame.
 constexpr int kRunGap = 8;
 
-// Row `y` of the draw: samples every covered pixel, then records the runs
-// that are not transparent.
-void ResolveRow(const DrawJob& j, ResolvedDraw& r, int y, std::vector<ResolvedRun>& runs) {
-  const double py = y + 0.5;
-  uint32_t* row = r.px.get() + static_cast<size_t>(y - r.y0) * r.w;
-  std::pair<int, int> spans[4];
-  int count = 0;
-  for (int ti = 0; ti < j.triCount && count < 4; ++ti) {
-    const Tri& t = j.tris[ti];
-    if (py < t.minY - 0.5 || py > t.maxY + 0.5) continue;
-    int lo, hi;
-    RowSpan(t, py, j.dw, &lo, &hi);
-    lo = std::max(lo, r.x0);
-    hi = std::min(hi, r.x0 + r.w);
-    if (lo >= hi) continue;
-    SampleSpan(j, t, py, lo, hi, row, r.x0);
-    spans[count++] = {lo, hi};
-  }
-  std::sort(spans, spans + count);
-  for (int k = 0; k < count; ++k) {
-    const auto [lo, hi] = spans[k];
-    int x = lo;
+// Appends the runs of non-transparent pixels of row[lo, hi) (indexed by
+// target column) to the band.
+void CollectRuns(const uint32_t* row, int lo, int hi, ResolvedBand& band) {
+  const size_t rowFirstRun = band.rowBegin.back();
+  int x = lo;
+  while (x < hi) {
+    while (x < hi && row[x] == 0) ++x;
+    if (x >= hi) break;
+    const int start = x;
+    int end = x;  // one past the last non-zero pixel
+    bool opaque = true;
     while (x < hi) {
-      while (x < hi && row[x - r.x0] == 0) ++x;
-      if (x >= hi) break;
-      const int start = x;
-      int end = x;  // one past the last non-zero pixel
-      bool opaque = true;
-      while (x < hi) {
-        const uint32_t s = row[x - r.x0];
-        if (s != 0) {
-          opaque = opaque && (s >> 24) == 255;
-          end = ++x;
-        } else if (x - end + 1 >= kRunGap) {
-          break;
-        } else {
-          opaque = false;
-          ++x;
-        }
-      }
-      // A run continues the previous one when they touch (the two triangles
-      // of a quad meet inside a row).
-      if (!runs.empty() && runs.back().x + runs.back().n == start && runs.back().opaque == opaque) {
-        runs.back().n += end - start;
+      const uint32_t s = row[x];
+      if (s != 0) {
+        opaque = opaque && (s >> 24) == 255;
+        end = ++x;
+      } else if (x - end + 1 >= kRunGap) {
+        break;
       } else {
-        runs.push_back(ResolvedRun{start, end - start, opaque});
+        opaque = false;
+        ++x;
       }
-      x = end;
     }
+    ResolvedRun* last = band.runs.size() > rowFirstRun ? &band.runs.back() : nullptr;
+    if (last && last->x + last->n == start && last->opaque == opaque) {
+      last->n += end - start;  // the two triangles of a quad meet inside a row
+    } else {
+      band.runs.push_back(ResolvedRun{start, end - start, static_cast<uint32_t>(band.px.size()), opaque});
+    }
+    band.px.insert(band.px.end(), row + start, row + end);
+    x = end;
   }
 }
 
-void BlendResolvedRows(const ResolvedDraw& r, uint8_t* dst, int dw, int from, int to) {
-  for (int i = from; i < to; ++i) {
-    const uint32_t* row = r.px.get() + static_cast<size_t>(i) * r.w - r.x0;
-    uint8_t* drow = dst + static_cast<size_t>(r.y0 + i) * dw * 4;
-    for (uint32_t k = r.rowBegin[i]; k < r.rowBegin[i + 1]; ++k) {
-      const ResolvedRun& run = r.runs[k];
-      if (run.opaque)
-        std::memcpy(drow + static_cast<size_t>(run.x) * 4, row + run.x, static_cast<size_t>(run.n) * 4);
-      else
-        OverSpan(drow + static_cast<size_t>(run.x) * 4, row + run.x, run.n);
+// Target columns whose texels may not all be transparent, for the texture
+// rows ya and yb: each run of non-zero texels maps to the columns that read
+// it (columns read texels in increasing order). Merged, in order.
+void CandidateColumns(const DrawJob& j, const TexelRuns& tr, int ya, int yb, int lo, int hi,
+                      std::vector<std::pair<int, int>>& out) {
+  out.clear();
+  auto add = [&](int t0, int t1) {
+    const int a = static_cast<int>(std::lower_bound(j.colX1 + lo, j.colX1 + hi, t0) - j.colX1);
+    const int b = static_cast<int>(std::upper_bound(j.colX0 + lo, j.colX0 + hi, t1) - j.colX0);
+    if (a < b) out.emplace_back(a, b);
+  };
+  for (int y : {ya, yb}) {
+    for (uint32_t k = tr.rowBegin[y]; k < tr.rowBegin[y + 1]; ++k) add(tr.runs[k].first, tr.runs[k].second);
+    if (ya == yb) break;
+  }
+  std::sort(out.begin(), out.end());
+  size_t m = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (m && out[i].first <= out[m - 1].second)
+      out[m - 1].second = std::max(out[m - 1].second, out[i].second);
+    else
+      out[m++] = out[i];
+  }
+  out.resize(m);
+}
+
+// Blends the runs of band row i onto the target.
+inline void BlendBandRow(const ResolvedBand& band, int i, uint8_t* dst, int dw) {
+  uint8_t* drow = dst + static_cast<size_t>(band.y0 + i) * dw * 4;
+  for (uint32_t k = band.rowBegin[i]; k < band.rowBegin[i + 1]; ++k) {
+    const ResolvedRun& run = band.runs[k];
+    const uint32_t* s = band.px.data() + run.at;
+    if (run.opaque)
+      std::memcpy(drow + static_cast<size_t>(run.x) * 4, s, static_cast<size_t>(run.n) * 4);
+    else
+      OverSpan(drow + static_cast<size_t>(run.x) * 4, s, run.n);
+  }
+}
+
+// Rows [a, b) of the draw into the band: every covered pixel that may read a
+// non-zero texel is sampled (the others are transparent), the runs kept and
+// blended onto the target while the row is at hand.
+void ResolveRows(const DrawJob& j, const TexelRuns* tr, int a, int b, ResolvedBand& band) {
+  band.y0 = a;
+  band.rows = b - a;
+  band.rowBegin.reserve(static_cast<size_t>(b - a) + 1);
+  band.rowBegin.assign(1, 0);
+  // Room for every pixel the band can cover: the pixels never move while
+  // it fills (untouched room costs address space only).
+  band.px.reserve(static_cast<size_t>(b - a) * static_cast<size_t>(j.dw));
+  std::vector<uint32_t> scratch(static_cast<size_t>(j.dw));
+  uint32_t* row = scratch.data();
+  std::vector<std::pair<int, int>> cand, todo;
+  for (int y = a; y < b; ++y) {
+    const double py = y + 0.5;
+    todo.clear();
+    for (int ti = 0; ti < j.triCount; ++ti) {
+      const Tri& t = j.tris[ti];
+      if (py < t.minY - 0.5 || py > t.maxY + 0.5) continue;
+      int lo, hi;
+      RowSpan(t, py, j.dw, &lo, &hi);
+      if (lo >= hi) continue;
+      if (!tr) {
+        SampleSpan(j, t, py, lo, hi, row, 0);
+        todo.emplace_back(lo, hi);
+        continue;
+      }
+      const double fy0 = std::floor((t.v.dy * py + t.v.base) * j.th - 0.5);
+      const int ya = Wrap(static_cast<int>(fy0), j.th, true), yb = Wrap(static_cast<int>(fy0) + 1, j.th, true);
+      CandidateColumns(j, *tr, ya, yb, lo, hi, cand);
+      for (const auto& c : cand) {
+        SampleSpan(j, t, py, c.first, c.second, row, 0);
+        todo.push_back(c);
+      }
     }
+    std::sort(todo.begin(), todo.end());
+    for (const auto& [lo, hi] : todo) CollectRuns(row, lo, hi, band);
+    band.rowBegin.push_back(static_cast<uint32_t>(band.runs.size()));
+    BlendBandRow(band, y - a, j.dst, j.dw);
   }
 }
 
@@ -578,36 +628,38 @@ constexpr double kPoolBlendPixels = 2500000.0;
 int ChunkRows(int rows, const WorkerPool& pool) { return std::max(16, rows / ((pool.Threads() + 1) * 2)); }
 
 void BlendResolved(const ResolvedDraw& r, uint8_t* dst, int dw, WorkerPool& pool) {
-  if (r.covered < kPoolBlendPixels || pool.Threads() == 0) {
-    BlendResolvedRows(r, dst, dw, 0, r.rows);
+  if (static_cast<double>(r.pixels) < kPoolBlendPixels || pool.Threads() == 0 || r.bands.empty()) {
+    for (const ResolvedBand& band : r.bands)
+      for (int i = 0; i < band.rows; ++i) BlendBandRow(band, i, dst, dw);
     return;
   }
-  pool.ParallelFor(r.rows, ChunkRows(r.rows, pool), [&](int a, int b) { BlendResolvedRows(r, dst, dw, a, b); });
+  const int y0 = r.bands.front().y0;
+  const int rows = r.bands.back().y0 + r.bands.back().rows - y0;
+  pool.ParallelFor(rows, ChunkRows(rows, pool), [&](int a, int b) {
+    for (const ResolvedBand& band : r.bands) {
+      const int from = std::max(a + y0, band.y0), to = std::min(b + y0, band.y0 + band.rows);
+      for (int y = from; y < to; ++y) BlendBandRow(band, y - band.y0, dst, dw);
+    }
+  });
 }
 
-std::shared_ptr<ResolvedDraw> Resolve(const DrawJob& j, int y0, int y1, double minX, double maxX, WorkerPool& pool) {
+// Resolves the draw's rows [y0, y1) and blends them onto the target.
+std::shared_ptr<ResolvedDraw> Resolve(const DrawJob& j, const TexelRuns* tr, int y0, int y1, double minX,
+                                      double maxX, WorkerPool& pool) {
+  const int rows = y1 - y0;
+  if (rows <= 0) return nullptr;
   auto r = std::make_shared<ResolvedDraw>();
-  r->y0 = y0;
-  r->rows = y1 - y0;
-  r->x0 = std::max(0, PixelBound(std::floor(minX)) - 1);
-  r->w = std::min(j.dw, PixelBound(std::ceil(maxX)) + 1) - r->x0;
-  if (r->rows <= 0 || r->w <= 0) return nullptr;
-  r->px.reset(new uint32_t[static_cast<size_t>(r->rows) * r->w]);
-  std::vector<std::vector<ResolvedRun>> rowRuns(static_cast<size_t>(r->rows));
-  auto rows = [&](int a, int b) {
-    for (int i = a; i < b; ++i) ResolveRow(j, *r, y0 + i, rowRuns[static_cast<size_t>(i)]);
-  };
-  if (static_cast<double>(r->rows) * r->w < kPoolResolvePixels || pool.Threads() == 0)
-    rows(0, r->rows);
-  else
-    pool.ParallelFor(r->rows, ChunkRows(r->rows, pool), rows);
-  r->rowBegin.reserve(static_cast<size_t>(r->rows) + 1);
-  for (const auto& rr : rowRuns) {
-    r->rowBegin.push_back(static_cast<uint32_t>(r->runs.size()));
-    for (const ResolvedRun& run : rr) r->covered += static_cast<size_t>(run.n);
-    r->runs.insert(r->runs.end(), rr.begin(), rr.end());
+  const double cols = std::min<double>(j.dw, maxX) - std::max(0.0, minX);
+  if (static_cast<double>(rows) * cols < kPoolResolvePixels || pool.Threads() == 0) {
+    r->bands.resize(1);
+    ResolveRows(j, tr, y0, y1, r->bands[0]);
+  } else {
+    const int chunk = ChunkRows(rows, pool);
+    r->bands.resize(static_cast<size_t>((rows + chunk - 1) / chunk));
+    pool.ParallelFor(rows, chunk,
+                     [&](int a, int b) { ResolveRows(j, tr, y0 + a, y0 + b, r->bands[static_cast<size_t>(a / chunk)]); });
   }
-  r->rowBegin.push_back(static_cast<uint32_t>(r->runs.size()));
+  for (const ResolvedBand& b : r->bands) r->pixels += b.px.size();
   return r;
 }
 
@@ -785,9 +837,12 @@ void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, int vertexStart, i
   if (y1 <= y0 || maxX < 0 || minX > W) return;
   WorkerPool& pool = device_->Pool();
   if (cacheable && j.fast) {
-    auto resolved = Resolve(j, y0, y1, minX, maxX, pool);
+    // Columns read texels in increasing order when u grows with x: then
+    // only the columns over non-zero texels are sampled.
+    std::shared_ptr<const TexelRuns> tr;
+    if (tris.front().u.dx > 0) tr = fragTex_->NonZeroRuns();
+    auto resolved = Resolve(j, tr.get(), y0, y1, minX, maxX, pool);
     if (!resolved) return;
-    BlendResolved(*resolved, j.dst, W, pool);
     device_->Cache().Insert(key, std::move(resolved), frame_);
     return;
   }
