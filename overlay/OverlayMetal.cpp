@@ -348,7 +348,11 @@ void OverlayMetal::Close() {
   s->heroTopOn = false;
   s->wifiBox.w = 0;
   s->wifiBox.h = 0;
+  s->photoLoader.Stop();
   s->photoCache.clear();
+  s->photoFailed.clear();
+  s->chatPhotoWait = false;
+  s->heroPhotoWait = false;
   s->device.reset();
   s->failedDevice.reset();
   s->ready = false;
