@@ -2,6 +2,8 @@
 // between the render thread and the painter.
 #include "overlay/OverlayMetal.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,6 +33,7 @@ bool IsRaceRunning(const OverlayFrame& f) {
 }
 
 void PainterMain(OverlayMetal::Impl* impl) {
+  pthread_setname_np(pthread_self(), "tavro-painter");
   for (;;) {
     OverlayFrame frame;
     int w = 0, h = 0;

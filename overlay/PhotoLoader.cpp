@@ -1,5 +1,7 @@
 #include "overlay/PhotoLoader.h"
 
+#include <pthread.h>
+
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
@@ -114,6 +116,7 @@ void PhotoLoader::Stop() {
 }
 
 void PhotoLoader::Main() {
+  pthread_setname_np(pthread_self(), "tavro-photos");
   for (;;) {
     Job job;
     {

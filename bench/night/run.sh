@@ -89,7 +89,16 @@ pids+=("$hostpid")
 "$root/bench/night/watch.sh" "$hostpid" $((seconds + 60)) 2 >"$work/samples.csv" &
 pids+=($!)
 
+# CPU time of each of the host's threads, by name, summed (ticks).
+threads() {
+  for t in /proc/"$hostpid"/task/*; do
+    [[ -r $t/stat ]] || continue
+    printf '%s\t%s\n' "$(cat "$t/comm" 2>/dev/null)" "$(sed 's/.*) //' "$t/stat" | awk '{print $12 + $13}')"
+  done
+}
 start=$(date +%s.%N)
+( sleep 8; threads >"$work/threads-start.tsv"; sleep $((seconds - 10)); threads >"$work/threads-end.tsv" ) &
+pids+=($!)
 node "$root/bench/night/night.mjs" --port 8787 --seconds "$seconds" --guests "$guests" >"$work/night.log" 2>&1 || true
 end=$(date +%s.%N)
 kill -INT "$hostpid" 2>/dev/null || true
@@ -97,9 +106,9 @@ wait "$hostpid" 2>/dev/null || true
 
 echo "night: $guests guests for $seconds s; host on ${cpuset:-every core}${cpuset:+ ($busy kept busy)}; effect ${effect[*]:-on}"
 tail -n 4 "$work/night.log" | grep -E "requests:|lost posts" || true
-python3 - "$work/host.log" "$work/samples.csv" "$start" "$end" <<'PY'
-import sys, csv, time
-log, samples, start, end = sys.argv[1], sys.argv[2], float(sys.argv[3]), float(sys.argv[4])
+python3 - "$work/host.log" "$work/samples.csv" "$start" "$end" "$work" "$(getconf CLK_TCK)" <<'PY'
+import sys, csv, os
+log, samples, start, end, work, tick = sys.argv[1], sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), sys.argv[5], float(sys.argv[6])
 # One-second windows of the host's frame count, inside the night only (the
 # host prints steady-clock times; the night's wall-clock span maps onto its
 # last samples).
@@ -139,5 +148,25 @@ for (name, pid), xs in sorted(by.items()):
     coresUsed = (c1 - c0) / (t1 - t0)
     perFrame = (c1 - c0) * 1000 / (frames * (t1 - t0) / secs) if frames and secs else float("nan")
     print(f"{name:10} {coresUsed:7.2f} {perFrame:13.2f} {rss / 1024:8.0f}")
+# The host's threads by name between the night's 8th second and 2 s before its end.
+def load(name):
+    out = {}
+    try:
+        for line in open(os.path.join(work, name)):
+            comm, ticks = line.rstrip("\n").split("\t")
+            out[comm] = out.get(comm, 0) + float(ticks)
+    except (OSError, ValueError):
+        pass
+    return out
+a, b = load("threads-start.tsv"), load("threads-end.tsv")
+span = max(end - start - 10, 1)
+fr = frames / secs if frames and secs else float("nan")
+if a and b:
+    print(f"{'host thread':16} {'cores':>7} {'ms CPU/frame':>13}")
+    for comm in sorted(b, key=lambda c: -(b[c] - a.get(c, 0))):
+        used = (b[comm] - a.get(comm, 0)) / tick
+        if used <= 0:
+            continue
+        print(f"{comm:16} {used / span:7.2f} {used * 1000 / (span * fr):13.2f}")
 PY
 echo "(logs in $work)"
