@@ -449,6 +449,45 @@ void RunRows(const DrawJob& j, int y0, int y1) {
 
 // ---- resolved draws --------------------------------------------------------
 
+#if defined(__SSE2__)
+// Four neighbouring pixels whose texels are four neighbours in a row, the
+// right-hand ones one further: colX0 = c, c+1, c+2, c+3 and colX1 = c+1 ..
+// c+4. Then each row of texels loads as two vectors.
+inline bool Contiguous4(const DrawJob& j, int x) {
+  const int32_t c = j.colX0[x];
+  const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(j.colX0 + x));
+  const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(j.colX1 + x));
+  const __m128i want = _mm_add_epi32(_mm_set1_epi32(c), _mm_setr_epi32(0, 1, 2, 3));
+  const __m128i ok = _mm_and_si128(_mm_cmpeq_epi32(x0, want), _mm_cmpeq_epi32(x1, _mm_add_epi32(want, _mm_set1_epi32(1))));
+  return _mm_movemask_epi8(ok) == 0xFFFF;
+}
+
+// (a (256 - f) + b f + 128) / 256 per 16-bit lane, f in 0..256: Lerp256's steps.
+inline __m128i Lerp16(__m128i a, __m128i b, __m128i f) {
+  const __m128i g = _mm_sub_epi16(_mm_set1_epi16(256), f);
+  const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, f)), _mm_set1_epi16(128));
+  return _mm_srli_epi16(sum, 8);
+}
+
+// (c k + 128) / 256 per 16-bit lane: Scale256's steps.
+inline __m128i Scale16(__m128i c, __m128i k) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(c, k), _mm_set1_epi16(128)), 8);
+}
+
+// The column weights of pixels x..x+3, each repeated over its four channels:
+// pixels 0 and 1 in `lo`, 2 and 3 in `hi`.
+inline void Weights4(const uint16_t* f, __m128i* lo, __m128i* hi) {
+  const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(f));
+  const __m128i w2 = _mm_unpacklo_epi16(w, w);  // f0 f0 f1 f1 f2 f2 f3 f3
+  *lo = _mm_unpacklo_epi32(w2, w2);
+  *hi = _mm_unpackhi_epi32(w2, w2);
+}
+
+inline __m128i Load4(const uint8_t* row, int32_t texel) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + static_cast<size_t>(texel) * 4));
+}
+#endif
+
 // The source colour FastSpan blends at each pixel of [lo, hi) of row `py`
 // (the same integer steps), written to out[x - x0]; pixels that read only
 // transparent texels get 0.
@@ -476,19 +515,90 @@ void SampleSpan(const DrawJob& j, const Tri& t, double py, int lo, int hi, uint3
     const uint8_t* r = fy == 0 ? r0 : r1;
     if (j.colWhole) {
       // Texels line up with pixels: no filtering.
-      for (int x = lo; x < hi; ++x) {
+      int x = lo;
+#if defined(__SSE2__)
+      if (a256 == 256) {
+        for (; x + 4 <= hi && j.colX0[x + 3] == j.colX0[x] + 3; x += 4)
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), Load4(r, j.colX0[x]));
+      }
+#endif
+      for (; x < hi; ++x) {
         const uint32_t s = Load32(r + j.colX0[x] * 4);
         o[x] = a256 < 256 ? Scale256(s, a256) : s;
       }
       return;
     }
-    for (int x = lo; x < hi; ++x) {
+    int x = lo;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), k = _mm_set1_epi16(static_cast<short>(a256));
+    auto one = [&](int i) {
+      const uint32_t s1 = Lerp256(Load32(r + j.colX0[i] * 4), Load32(r + j.colX1[i] * 4), j.colF[i]);
+      o[i] = a256 < 256 ? Scale256(s1, a256) : s1;
+    };
+    for (; x + 4 <= hi; x += 4) {
+      if (!Contiguous4(j, x)) {  // a clamped edge: this pixel alone
+        one(x);
+        x -= 3;
+        continue;
+      }
+      const __m128i p0 = Load4(r, j.colX0[x]), p1 = Load4(r, j.colX0[x] + 1);
+      __m128i flo, fhi;
+      Weights4(j.colF + x, &flo, &fhi);
+      __m128i lo16 = Lerp16(_mm_unpacklo_epi8(p0, zero), _mm_unpacklo_epi8(p1, zero), flo);
+      __m128i hi16 = Lerp16(_mm_unpackhi_epi8(p0, zero), _mm_unpackhi_epi8(p1, zero), fhi);
+      if (a256 < 256) {
+        lo16 = Scale16(lo16, k);
+        hi16 = Scale16(hi16, k);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), _mm_packus_epi16(lo16, hi16));
+    }
+#endif
+    for (; x < hi; ++x) {
       const uint32_t s = Lerp256(Load32(r + j.colX0[x] * 4), Load32(r + j.colX1[x] * 4), j.colF[x]);
       o[x] = a256 < 256 ? Scale256(s, a256) : s;
     }
     return;
   }
-  for (int x = lo; x < hi; ++x) {
+  int x = lo;
+#if defined(__SSE2__)
+  {
+    const __m128i zero = _mm_setzero_si128(), k = _mm_set1_epi16(static_cast<short>(a256));
+    const __m128i fyv = _mm_set1_epi16(static_cast<short>(fy));
+    auto one = [&](int i) {
+      const int32_t x0i = j.colX0[i], x1i = j.colX1[i];
+      const uint32_t p00 = Load32(r0 + x0i * 4), p10 = Load32(r0 + x1i * 4);
+      const uint32_t p01 = Load32(r1 + x0i * 4), p11 = Load32(r1 + x1i * 4);
+      if ((p00 | p10 | p01 | p11) == 0) return;
+      const uint32_t s1 = Lerp256(Lerp256(p00, p10, j.colF[i]), Lerp256(p01, p11, j.colF[i]), fy);
+      o[i] = a256 < 256 ? Scale256(s1, a256) : s1;
+    };
+    for (; x + 4 <= hi; x += 4) {
+      if (!Contiguous4(j, x)) {  // a clamped edge: this pixel alone
+        one(x);
+        x -= 3;
+        continue;
+      }
+      const int32_t c = j.colX0[x];
+      const __m128i p00 = Load4(r0, c), p10 = Load4(r0, c + 1), p01 = Load4(r1, c), p11 = Load4(r1, c + 1);
+      const __m128i any = _mm_or_si128(_mm_or_si128(p00, p10), _mm_or_si128(p01, p11));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) continue;  // transparent: stays 0
+      __m128i flo, fhi;
+      Weights4(j.colF + x, &flo, &fhi);
+      const __m128i topLo = Lerp16(_mm_unpacklo_epi8(p00, zero), _mm_unpacklo_epi8(p10, zero), flo);
+      const __m128i topHi = Lerp16(_mm_unpackhi_epi8(p00, zero), _mm_unpackhi_epi8(p10, zero), fhi);
+      const __m128i botLo = Lerp16(_mm_unpacklo_epi8(p01, zero), _mm_unpacklo_epi8(p11, zero), flo);
+      const __m128i botHi = Lerp16(_mm_unpackhi_epi8(p01, zero), _mm_unpackhi_epi8(p11, zero), fhi);
+      __m128i lo16 = Lerp16(topLo, botLo, fyv);
+      __m128i hi16 = Lerp16(topHi, botHi, fyv);
+      if (a256 < 256) {
+        lo16 = Scale16(lo16, k);
+        hi16 = Scale16(hi16, k);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), _mm_packus_epi16(lo16, hi16));
+    }
+  }
+#endif
+  for (; x < hi; ++x) {
     const int32_t x0i = j.colX0[x], x1i = j.colX1[x];
     const uint32_t p00 = Load32(r0 + x0i * 4), p10 = Load32(r0 + x1i * 4);
     const uint32_t p01 = Load32(r1 + x0i * 4), p11 = Load32(r1 + x1i * 4);

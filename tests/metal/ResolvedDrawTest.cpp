@@ -101,6 +101,9 @@ const std::vector<QuadCase> kCases = {
     {"half off the target", 30, 30, -11.4f, -9.6f, 45.f, 40.f, 0.9f},
     {"past the right and bottom edges", 12, 12, 50.5f, 40.5f, 19.f, 13.f, 1.0f},
     {"one row of texels", 5, 1, 2, 44, 57, 3, 1.0f},
+    {"same size, fractional offset", 41, 23, 3.4f, 5.6f, 41.f, 23.f, 1.0f},
+    {"same size, fractional offset, alpha", 37, 19, 10.7f, 20.3f, 37.f, 19.f, 0.55f},
+    {"same size, one row fractional", 29, 21, 6.6f, 4.f, 29.f, 21.f, 0.8f},
 };
 
 TEST(ResolvedDraw, EachQuadMatchesTheReferenceFrameAfterFrame) {
