@@ -1,5 +1,7 @@
 #include "standin/metal/BlendSpan.h"
 
+#include "standin/metal/PixelOps.h"
+
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -9,54 +11,7 @@
 namespace mtl {
 namespace {
 
-inline uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-// Every channel times k / 255 (rounded), k in 0..255.
-inline uint32_t Scale255(uint32_t c, uint32_t k) {
-  uint32_t rb = (c & 0x00FF00FFu) * k + 0x00800080u;
-  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  uint32_t ag = ((c >> 8) & 0x00FF00FFu) * k + 0x00800080u;
-  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-  return rb | ag;
-}
-
-// Per-channel add, saturating at 255.
-inline uint32_t AddSat(uint32_t a, uint32_t b) {
-  uint32_t rb = (a & 0x00FF00FFu) + (b & 0x00FF00FFu);
-  rb |= 0x01000100u - ((rb >> 8) & 0x00010001u);
-  uint32_t ag = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu);
-  ag |= 0x01000100u - ((ag >> 8) & 0x00010001u);
-  return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
-}
-
-inline void Over1(uint8_t* d, uint32_t s) {
-  const uint32_t sa = s >> 24;
-  if (sa == 255) {
-    std::memcpy(d, &s, 4);
-  } else if (s != 0) {
-    const uint32_t v = AddSat(s, Scale255(Load32(d), 255 - sa));
-    std::memcpy(d, &v, 4);
-  }
-}
-
 #if defined(__SSE2__)
-inline __m128i Over4(__m128i s, __m128i d) {
-  const __m128i mask = _mm_set1_epi32(0x00FF00FF);
-  __m128i a = _mm_srli_epi32(s, 24);
-  a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
-  const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), a);
-  const __m128i r128 = _mm_set1_epi16(128);
-  __m128i rb = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, mask), inv), r128);
-  rb = _mm_srli_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), 8);
-  __m128i ag = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(d, 8), mask), inv), r128);
-  ag = _mm_srli_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), 8);
-  return _mm_adds_epu8(s, _mm_or_si128(rb, _mm_slli_epi16(ag, 8)));
-}
-
 void OverSpanSse2(uint8_t* d, const uint32_t* s, int n) {
   int i = 0;
   const __m128i zero = _mm_setzero_si128();
@@ -67,7 +22,7 @@ void OverSpanSse2(uint8_t* d, const uint32_t* s, int n) {
     __m128i* dp = reinterpret_cast<__m128i*>(d + static_cast<size_t>(i) * 4);
     _mm_storeu_si128(dp, Over4(sv, _mm_loadu_si128(dp)));
   }
-  for (; i < n; ++i) Over1(d + static_cast<size_t>(i) * 4, s[i]);
+  for (; i < n; ++i) Over(d + static_cast<size_t>(i) * 4, s[i]);
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -124,7 +79,7 @@ const Chosen& Kernel0() {
 }  // namespace
 
 void OverSpanScalar(uint8_t* d, const uint32_t* s, int n) {
-  for (int i = 0; i < n; ++i) Over1(d + static_cast<size_t>(i) * 4, s[i]);
+  for (int i = 0; i < n; ++i) Over(d + static_cast<size_t>(i) * 4, s[i]);
 }
 
 void OverSpan(uint8_t* d, const uint32_t* s, int n) {

@@ -8,6 +8,7 @@
 #include "standin/metal/BlendSpan.h"
 #include "standin/metal/DrawCache.h"
 #include "standin/metal/Metal.h"
+#include "standin/metal/PixelOps.h"
 #include "standin/metal/WorkerPool.h"
 
 #if defined(__SSE2__)
@@ -214,59 +215,12 @@ inline void Sample(const DrawJob& j, float u, float v, float out[4]) {
   }
 }
 
-inline uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
-// (a * (256 - f) + b * f) / 256, rounded, per 8-bit channel, f in 0..256.
-inline uint32_t Lerp256(uint32_t a, uint32_t b, uint32_t f) {
-  const uint32_t g = 256 - f;
-  const uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
-  const uint32_t ag = (((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f + 0x00800080u) & 0xFF00FF00u;
-  return rb | ag;
-}
-// Every channel times k / 256, rounded, k in 0..256.
-inline uint32_t Scale256(uint32_t c, uint32_t k) {
-  const uint32_t rb = (((c & 0x00FF00FFu) * k + 0x00800080u) >> 8) & 0x00FF00FFu;
-  const uint32_t ag = (((c >> 8) & 0x00FF00FFu) * k + 0x00800080u) & 0xFF00FF00u;
-  return rb | ag;
-}
-// Every channel times k / 255 (rounded), k in 0..255.
-inline uint32_t Scale255(uint32_t c, uint32_t k) {
-  uint32_t rb = (c & 0x00FF00FFu) * k + 0x00800080u;
-  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  uint32_t ag = ((c >> 8) & 0x00FF00FFu) * k + 0x00800080u;
-  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-  return rb | ag;
-}
-// Per-channel add, saturating at 255.
-inline uint32_t AddSat(uint32_t a, uint32_t b) {
-  uint32_t rb = (a & 0x00FF00FFu) + (b & 0x00FF00FFu);
-  rb |= 0x01000100u - ((rb >> 8) & 0x00010001u);
-  uint32_t ag = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu);
-  ag |= 0x01000100u - ((ag >> 8) & 0x00010001u);
-  return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
-}
-// Premultiplied source-over of s onto the pixel at d.
-inline void Over(uint8_t* d, uint32_t s) {
-  const uint32_t sa = s >> 24;
-  if (sa == 255) {
-    Store32(d, s);
-  } else if (s != 0) {
-    Store32(d, AddSat(s, Scale255(Load32(d), 255 - sa)));
-  }
-}
-
 #if defined(__SSE2__)
 // Four pixels at once: s times a256 / 256 (when below 256), then
-// premultiplied source-over onto d. The same integer steps as Scale256,
-// Scale255 and AddSat, so the results equal the one-pixel path.
+// premultiplied source-over onto d, the steps of Scale256 and Over.
 inline __m128i Over4(__m128i s, __m128i d, uint32_t a256) {
-  const __m128i mask = _mm_set1_epi32(0x00FF00FF);
   if (a256 < 256) {
+    const __m128i mask = _mm_set1_epi32(0x00FF00FF);
     const __m128i k = _mm_set1_epi16(static_cast<short>(a256));
     const __m128i h = _mm_set1_epi16(128);
     const __m128i rb = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(s, mask), k), h), 8);
@@ -274,17 +228,46 @@ inline __m128i Over4(__m128i s, __m128i d, uint32_t a256) {
         _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(s, 8), mask), k), h), 8);
     s = _mm_or_si128(rb, _mm_slli_epi16(ag, 8));
   }
-  __m128i a = _mm_srli_epi32(s, 24);
-  a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
-  const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), a);
-  const __m128i r128 = _mm_set1_epi16(128);
-  __m128i rb = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, mask), inv), r128);
-  rb = _mm_srli_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), 8);
-  __m128i ag = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(d, 8), mask), inv), r128);
-  ag = _mm_srli_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), 8);
-  return _mm_adds_epu8(s, _mm_or_si128(rb, _mm_slli_epi16(ag, 8)));
+  return mtl::Over4(s, d);
 }
 #endif
+
+// The two texture rows pixel row `py` reads (v depends on y only) and the
+// 0..256 weight of the second.
+struct TexRows {
+  uint32_t fy = 0;
+  int ya = 0, yb = 0;
+  const uint8_t* r0 = nullptr;
+  const uint8_t* r1 = nullptr;
+};
+
+TexRows RowsFor(const DrawJob& j, const Tri& t, double py) {
+  TexRows r;
+  const double v = t.v.dy * py + t.v.base;
+  const double ty = v * j.th - 0.5;
+  const double fy0 = std::floor(ty);
+  r.fy = static_cast<uint32_t>(std::lround((ty - fy0) * 256.0));
+  r.ya = Wrap(static_cast<int>(fy0), j.th, true);
+  r.yb = Wrap(static_cast<int>(fy0) + 1, j.th, true);
+  r.r0 = j.tex + static_cast<size_t>(r.ya) * j.tw * 4;
+  r.r1 = j.tex + static_cast<size_t>(r.yb) * j.tw * 4;
+  return r;
+}
+
+// Narrows [lo, hi) to the pixels that read a non-zero texel of either row
+// (only those can change the target); false when none does. Needs the row
+// extents and columns that map to texels in increasing order.
+bool NarrowToTexels(const DrawJob& j, const TexRows& r, int* lo, int* hi) {
+  const int32_t tmin = std::min(j.rowFirst[r.ya], j.rowFirst[r.yb]);
+  const int32_t tmax = std::max(j.rowLast[r.ya], j.rowLast[r.yb]);
+  if (tmin > tmax) return false;
+  const int nlo = static_cast<int>(std::lower_bound(j.colX1 + *lo, j.colX1 + *hi, tmin) - j.colX1);
+  const int nhi = static_cast<int>(std::upper_bound(j.colX0 + *lo, j.colX0 + *hi, tmax) - j.colX0);
+  if (nlo >= nhi) return false;
+  *lo = nlo;
+  *hi = nhi;
+  return true;
+}
 
 void FastSpan(const DrawJob& j, const Tri& t, int y, double py, int lo, int hi) {
   uint8_t* d = j.dst + (static_cast<size_t>(y) * j.dw + lo) * 4;
@@ -300,30 +283,16 @@ void FastSpan(const DrawJob& j, const Tri& t, int y, double py, int lo, int hi) 
     for (; x < hi; ++x, d += 4) Over(d, j.flat);
     return;
   }
-  // Texture row pair and weight for this pixel row (v depends on y only).
-  const double v = t.v.dy * py + t.v.base;
-  const double ty = v * j.th - 0.5;
-  const double fy0 = std::floor(ty);
-  const uint32_t fy = static_cast<uint32_t>(std::lround((ty - fy0) * 256.0));
-  const int ya = Wrap(static_cast<int>(fy0), j.th, true), yb = Wrap(static_cast<int>(fy0) + 1, j.th, true);
-  const uint8_t* r0 = j.tex + static_cast<size_t>(ya) * j.tw * 4;
-  const uint8_t* r1 = j.tex + static_cast<size_t>(yb) * j.tw * 4;
+  // Texture row pair and weight for this pixel row.
+  const TexRows rows = RowsFor(j, t, py);
+  const uint32_t fy = rows.fy;
+  const uint8_t* r0 = rows.r0;
+  const uint8_t* r1 = rows.r1;
   const uint32_t a256 = j.alpha256;
   if (j.rowFirst) {
-    // Only pixels that read a non-zero texel can change the target.
-    const int32_t* f = j.rowFirst;
-    const int32_t* l = j.rowLast;
-    const int32_t tmin = std::min(f[ya], f[yb]), tmax = std::max(l[ya], l[yb]);
-    if (tmin > tmax) return;
-    // Columns map to texels in increasing order, so the range is one span.
-    const int32_t* c0 = j.colX0;
-    const int32_t* c1 = j.colX1;
-    const int nlo = static_cast<int>(std::lower_bound(c1 + lo, c1 + hi, tmin) - c1);
-    const int nhi = static_cast<int>(std::upper_bound(c0 + lo, c0 + hi, tmax) - c0);
-    if (nlo >= nhi) return;
-    d += static_cast<size_t>(nlo - lo) * 4;
-    lo = nlo;
-    hi = nhi;
+    const int before = lo;
+    if (!NarrowToTexels(j, rows, &lo, &hi)) return;
+    d += static_cast<size_t>(lo - before) * 4;
   }
   if (fy == 0 || fy == 256) {
     // One texture row: pixel rows line up with texel rows.
@@ -483,6 +452,17 @@ inline void Weights4(const uint16_t* f, __m128i* lo, __m128i* hi) {
   *hi = _mm_unpackhi_epi32(w2, w2);
 }
 
+// Scales two halves of four pixels by a256 / 256 (when below 256) and
+// stores them packed back to bytes.
+inline void Store4(uint32_t* out, __m128i lo16, __m128i hi16, uint32_t a256) {
+  if (a256 < 256) {
+    const __m128i k = _mm_set1_epi16(static_cast<short>(a256));
+    lo16 = Scale16(lo16, k);
+    hi16 = Scale16(hi16, k);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo16, hi16));
+}
+
 inline __m128i Load4(const uint8_t* row, int32_t texel) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + static_cast<size_t>(texel) * 4));
 }
@@ -493,23 +473,12 @@ inline __m128i Load4(const uint8_t* row, int32_t texel) {
 // transparent texels get 0.
 void SampleSpan(const DrawJob& j, const Tri& t, double py, int lo, int hi, uint32_t* out, int x0) {
   std::memset(out + (lo - x0), 0, static_cast<size_t>(hi - lo) * 4);
-  const double v = t.v.dy * py + t.v.base;
-  const double ty = v * j.th - 0.5;
-  const double fy0 = std::floor(ty);
-  const uint32_t fy = static_cast<uint32_t>(std::lround((ty - fy0) * 256.0));
-  const int ya = Wrap(static_cast<int>(fy0), j.th, true), yb = Wrap(static_cast<int>(fy0) + 1, j.th, true);
-  const uint8_t* r0 = j.tex + static_cast<size_t>(ya) * j.tw * 4;
-  const uint8_t* r1 = j.tex + static_cast<size_t>(yb) * j.tw * 4;
+  const TexRows rows = RowsFor(j, t, py);
+  const uint32_t fy = rows.fy;
+  const uint8_t* r0 = rows.r0;
+  const uint8_t* r1 = rows.r1;
   const uint32_t a256 = j.alpha256;
-  if (j.rowFirst) {
-    const int32_t tmin = std::min(j.rowFirst[ya], j.rowFirst[yb]), tmax = std::max(j.rowLast[ya], j.rowLast[yb]);
-    if (tmin > tmax) return;
-    const int nlo = static_cast<int>(std::lower_bound(j.colX1 + lo, j.colX1 + hi, tmin) - j.colX1);
-    const int nhi = static_cast<int>(std::upper_bound(j.colX0 + lo, j.colX0 + hi, tmax) - j.colX0);
-    if (nlo >= nhi) return;
-    lo = nlo;
-    hi = nhi;
-  }
+  if (j.rowFirst && !NarrowToTexels(j, rows, &lo, &hi)) return;
   uint32_t* o = out - x0;
   if (fy == 0 || fy == 256) {
     const uint8_t* r = fy == 0 ? r0 : r1;
@@ -528,13 +497,13 @@ void SampleSpan(const DrawJob& j, const Tri& t, double py, int lo, int hi, uint3
       }
       return;
     }
-    int x = lo;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), k = _mm_set1_epi16(static_cast<short>(a256));
     auto one = [&](int i) {
       const uint32_t s1 = Lerp256(Load32(r + j.colX0[i] * 4), Load32(r + j.colX1[i] * 4), j.colF[i]);
       o[i] = a256 < 256 ? Scale256(s1, a256) : s1;
     };
+    int x = lo;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
     for (; x + 4 <= hi; x += 4) {
       if (!Contiguous4(j, x)) {  // a clamped edge: this pixel alone
         one(x);
@@ -544,70 +513,45 @@ void SampleSpan(const DrawJob& j, const Tri& t, double py, int lo, int hi, uint3
       const __m128i p0 = Load4(r, j.colX0[x]), p1 = Load4(r, j.colX0[x] + 1);
       __m128i flo, fhi;
       Weights4(j.colF + x, &flo, &fhi);
-      __m128i lo16 = Lerp16(_mm_unpacklo_epi8(p0, zero), _mm_unpacklo_epi8(p1, zero), flo);
-      __m128i hi16 = Lerp16(_mm_unpackhi_epi8(p0, zero), _mm_unpackhi_epi8(p1, zero), fhi);
-      if (a256 < 256) {
-        lo16 = Scale16(lo16, k);
-        hi16 = Scale16(hi16, k);
-      }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), _mm_packus_epi16(lo16, hi16));
+      Store4(o + x, Lerp16(_mm_unpacklo_epi8(p0, zero), _mm_unpacklo_epi8(p1, zero), flo),
+             Lerp16(_mm_unpackhi_epi8(p0, zero), _mm_unpackhi_epi8(p1, zero), fhi), a256);
     }
 #endif
-    for (; x < hi; ++x) {
-      const uint32_t s = Lerp256(Load32(r + j.colX0[x] * 4), Load32(r + j.colX1[x] * 4), j.colF[x]);
-      o[x] = a256 < 256 ? Scale256(s, a256) : s;
-    }
+    for (; x < hi; ++x) one(x);
     return;
   }
-  int x = lo;
-#if defined(__SSE2__)
-  {
-    const __m128i zero = _mm_setzero_si128(), k = _mm_set1_epi16(static_cast<short>(a256));
-    const __m128i fyv = _mm_set1_epi16(static_cast<short>(fy));
-    auto one = [&](int i) {
-      const int32_t x0i = j.colX0[i], x1i = j.colX1[i];
-      const uint32_t p00 = Load32(r0 + x0i * 4), p10 = Load32(r0 + x1i * 4);
-      const uint32_t p01 = Load32(r1 + x0i * 4), p11 = Load32(r1 + x1i * 4);
-      if ((p00 | p10 | p01 | p11) == 0) return;
-      const uint32_t s1 = Lerp256(Lerp256(p00, p10, j.colF[i]), Lerp256(p01, p11, j.colF[i]), fy);
-      o[i] = a256 < 256 ? Scale256(s1, a256) : s1;
-    };
-    for (; x + 4 <= hi; x += 4) {
-      if (!Contiguous4(j, x)) {  // a clamped edge: this pixel alone
-        one(x);
-        x -= 3;
-        continue;
-      }
-      const int32_t c = j.colX0[x];
-      const __m128i p00 = Load4(r0, c), p10 = Load4(r0, c + 1), p01 = Load4(r1, c), p11 = Load4(r1, c + 1);
-      const __m128i any = _mm_or_si128(_mm_or_si128(p00, p10), _mm_or_si128(p01, p11));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) continue;  // transparent: stays 0
-      __m128i flo, fhi;
-      Weights4(j.colF + x, &flo, &fhi);
-      const __m128i topLo = Lerp16(_mm_unpacklo_epi8(p00, zero), _mm_unpacklo_epi8(p10, zero), flo);
-      const __m128i topHi = Lerp16(_mm_unpackhi_epi8(p00, zero), _mm_unpackhi_epi8(p10, zero), fhi);
-      const __m128i botLo = Lerp16(_mm_unpacklo_epi8(p01, zero), _mm_unpacklo_epi8(p11, zero), flo);
-      const __m128i botHi = Lerp16(_mm_unpackhi_epi8(p01, zero), _mm_unpackhi_epi8(p11, zero), fhi);
-      __m128i lo16 = Lerp16(topLo, botLo, fyv);
-      __m128i hi16 = Lerp16(topHi, botHi, fyv);
-      if (a256 < 256) {
-        lo16 = Scale16(lo16, k);
-        hi16 = Scale16(hi16, k);
-      }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), _mm_packus_epi16(lo16, hi16));
-    }
-  }
-#endif
-  for (; x < hi; ++x) {
-    const int32_t x0i = j.colX0[x], x1i = j.colX1[x];
+  auto one = [&](int i) {
+    const int32_t x0i = j.colX0[i], x1i = j.colX1[i];
     const uint32_t p00 = Load32(r0 + x0i * 4), p10 = Load32(r0 + x1i * 4);
     const uint32_t p01 = Load32(r1 + x0i * 4), p11 = Load32(r1 + x1i * 4);
-    if ((p00 | p10 | p01 | p11) == 0) continue;
-    const uint32_t top = Lerp256(p00, p10, j.colF[x]);
-    const uint32_t bot = Lerp256(p01, p11, j.colF[x]);
-    const uint32_t s = Lerp256(top, bot, fy);
-    o[x] = a256 < 256 ? Scale256(s, a256) : s;
+    if ((p00 | p10 | p01 | p11) == 0) return;  // transparent: stays 0
+    const uint32_t s1 = Lerp256(Lerp256(p00, p10, j.colF[i]), Lerp256(p01, p11, j.colF[i]), fy);
+    o[i] = a256 < 256 ? Scale256(s1, a256) : s1;
+  };
+  int x = lo;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i fyv = _mm_set1_epi16(static_cast<short>(fy));
+  for (; x + 4 <= hi; x += 4) {
+    if (!Contiguous4(j, x)) {  // a clamped edge: this pixel alone
+      one(x);
+      x -= 3;
+      continue;
+    }
+    const int32_t c = j.colX0[x];
+    const __m128i p00 = Load4(r0, c), p10 = Load4(r0, c + 1), p01 = Load4(r1, c), p11 = Load4(r1, c + 1);
+    const __m128i any = _mm_or_si128(_mm_or_si128(p00, p10), _mm_or_si128(p01, p11));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) continue;  // transparent: stays 0
+    __m128i flo, fhi;
+    Weights4(j.colF + x, &flo, &fhi);
+    const __m128i topLo = Lerp16(_mm_unpacklo_epi8(p00, zero), _mm_unpacklo_epi8(p10, zero), flo);
+    const __m128i topHi = Lerp16(_mm_unpackhi_epi8(p00, zero), _mm_unpackhi_epi8(p10, zero), fhi);
+    const __m128i botLo = Lerp16(_mm_unpacklo_epi8(p01, zero), _mm_unpacklo_epi8(p11, zero), flo);
+    const __m128i botHi = Lerp16(_mm_unpackhi_epi8(p01, zero), _mm_unpackhi_epi8(p11, zero), fhi);
+    Store4(o + x, Lerp16(topLo, botLo, fyv), Lerp16(topHi, botHi, fyv), a256);
   }
+#endif
+  for (; x < hi; ++x) one(x);
 }
 
 // Short transparent gaps stay inside a run: blending a transparent pixel
@@ -715,9 +659,8 @@ void ResolveRows(const DrawJob& j, const TexelRuns* tr, int a, int b, ResolvedBa
         todo.emplace_back(lo, hi);
         continue;
       }
-      const double fy0 = std::floor((t.v.dy * py + t.v.base) * j.th - 0.5);
-      const int ya = Wrap(static_cast<int>(fy0), j.th, true), yb = Wrap(static_cast<int>(fy0) + 1, j.th, true);
-      CandidateColumns(j, *tr, ya, yb, lo, hi, cand);
+      const TexRows rows = RowsFor(j, t, py);
+      CandidateColumns(j, *tr, rows.ya, rows.yb, lo, hi, cand);
       for (const auto& c : cand) {
         SampleSpan(j, t, py, c.first, c.second, row, 0);
         todo.push_back(c);
