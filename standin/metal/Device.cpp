@@ -55,7 +55,22 @@ void Texture::ReplaceRegion(const Region& r, int level, const void* bytes, size_
   for (int y = 0; y < r.h; ++y) {
     std::memcpy(px_.data() + (static_cast<size_t>(r.y + y) * w_ + r.x) * 4, src + bytesPerRow * y, rowBytes);
   }
-  version_.fetch_add(1, std::memory_order_acq_rel);
+  const uint64_t v = version_.fetch_add(1, std::memory_order_acq_rel) + 1;
+  if (r.x == 0 && r.y == 0 && r.w == w_ && r.h == h_) {
+    // The whole content is new (a card upload): one scan gives both the
+    // non-zero runs and the row extents.
+    auto runs = ScanRuns();
+    for (int y = 0; y < h_; ++y) {
+      const uint32_t a = runs->rowBegin[y], b = runs->rowBegin[y + 1];
+      rowFirst_[y] = a < b ? runs->runs[a].first : w_;
+      rowLast_[y] = a < b ? runs->runs[b - 1].second : -1;
+    }
+    extentsValid_ = true;
+    std::lock_guard<std::mutex> g(runsLock_);
+    runs_ = std::move(runs);
+    runsVersion_ = v;
+    return;
+  }
   if (!extentsValid_) {
     for (int y = 0; y < h_; ++y) ScanRow(y);
     extentsValid_ = true;
@@ -78,10 +93,7 @@ void Texture::ScanRow(int y) {
   rowLast_[y] = last;
 }
 
-std::shared_ptr<const TexelRuns> Texture::NonZeroRuns() const {
-  const uint64_t v = Version();
-  std::lock_guard<std::mutex> g(runsLock_);
-  if (runs_ && runsVersion_ == v) return runs_;
+std::shared_ptr<TexelRuns> Texture::ScanRuns() const {
   auto r = std::make_shared<TexelRuns>();
   r->rowBegin.reserve(static_cast<size_t>(h_) + 1);
   constexpr int kGap = 4;  // zero gaps shorter than this stay inside a run
@@ -116,7 +128,14 @@ std::shared_ptr<const TexelRuns> Texture::NonZeroRuns() const {
     }
   }
   r->rowBegin.push_back(static_cast<uint32_t>(r->runs.size()));
-  runs_ = std::move(r);
+  return r;
+}
+
+std::shared_ptr<const TexelRuns> Texture::NonZeroRuns() const {
+  const uint64_t v = Version();
+  std::lock_guard<std::mutex> g(runsLock_);
+  if (runs_ && runsVersion_ == v) return runs_;
+  runs_ = ScanRuns();
   runsVersion_ = v;
   return runs_;
 }

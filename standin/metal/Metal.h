@@ -130,6 +130,7 @@ class Texture {
   mutable std::shared_ptr<const TexelRuns> runs_;
   mutable uint64_t runsVersion_ = 0;
   void ScanRow(int y);
+  std::shared_ptr<TexelRuns> ScanRuns() const;
 };
 
 // Which native implementation a function stands for.

@@ -675,7 +675,7 @@ void ResolveRows(const DrawJob& j, const TexelRuns* tr, int a, int b, ResolvedBa
 
 // Work below this many pixels runs on the calling thread alone: waking the
 // pool costs more than it saves.
-constexpr double kPoolResolvePixels = 400000.0;
+constexpr double kPoolResolvePixels = 1200000.0;
 constexpr double kPoolBlendPixels = 2500000.0;
 
 int ChunkRows(int rows, const WorkerPool& pool) { return std::max(16, rows / ((pool.Threads() + 1) * 2)); }

@@ -3,6 +3,7 @@
 // afresh) leaves it, over the same picture, frame after frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -149,17 +150,58 @@ TEST(ResolvedDraw, StackedQuadsAndChangedTexturesMatchTheReference) {
 
 TEST(ResolvedDraw, LargeQuadsSplitOverThePoolMatchOneThread) {
   // Big enough to resolve on the pool; the result may not depend on it.
-  Rig pooled(900, 600, mtl::SamplerFilter::Linear, mtl::Device::CreateWithThreads(3));
-  Rig single(900, 600, mtl::SamplerFilter::Linear, mtl::Device::CreateWithThreads(0));
+  Rig pooled(1600, 900, mtl::SamplerFilter::Linear, mtl::Device::CreateWithThreads(3));
+  Rig single(1600, 900, mtl::SamplerFilter::Linear, mtl::Device::CreateWithThreads(0));
   single.dev->SetDrawCache(false);
   for (Rig* r : {&pooled, &single}) {
     auto t = Tex(*r->dev, 301, 203, 5);
     Picture(*r->target, 3);
     const float c[4] = {1, 1, 1, 0.8f};
-    for (int frame = 0; frame < 2; ++frame) r->Quad(0.4f, 0.6f, 899.f, 598.f, c, t);
+    for (int frame = 0; frame < 2; ++frame) r->Quad(0.4f, 0.6f, 1599.f, 898.f, c, t);
   }
-  ASSERT_EQ(std::memcmp(pooled.target->Bytes(), single.target->Bytes(), 900u * 600u * 4u), 0);
+  ASSERT_EQ(std::memcmp(pooled.target->Bytes(), single.target->Bytes(), 1600u * 900u * 4u), 0);
   EXPECT_EQ(pooled.dev->Cache().Hits(), 1u);
+}
+
+TEST(TexelRuns, RunsAndRowExtentsFollowEveryKindOfUpdate) {
+  auto dev = mtl::Device::Create();
+  const int w = 37, h = 9;
+  auto t = dev->NewTexture({mtl::PixelFormat::BGRA8Unorm, w, h, 1, mtl::kUsageShaderRead});
+  std::vector<uint8_t> px = Texels(w, h, 77);
+  // Rows that are empty, full, or non-zero only at one end.
+  std::fill(px.begin(), px.begin() + w * 4, 0);
+  std::fill(px.begin() + w * 4, px.begin() + 2 * w * 4, 0x40);
+  std::fill(px.begin() + 2 * w * 4, px.begin() + 3 * w * 4, 0);
+  px[(3 * w - 1) * 4 + 3] = 9;
+  auto check = [&](const char* what) {
+    auto runs = t->NonZeroRuns();
+    ASSERT_TRUE(runs && t->RowFirst() && t->RowLast()) << what;
+    for (int y = 0; y < h; ++y) {
+      int first = w, last = -1;
+      std::vector<bool> in(static_cast<size_t>(w), false);
+      for (uint32_t k = runs->rowBegin[y]; k < runs->rowBegin[y + 1]; ++k)
+        for (int x = runs->runs[k].first; x <= runs->runs[k].second; ++x) in[static_cast<size_t>(x)] = true;
+      for (int x = 0; x < w; ++x) {
+        uint32_t v;
+        std::memcpy(&v, t->Bytes() + (static_cast<size_t>(y) * w + x) * 4, 4);
+        if (v) {
+          first = std::min(first, x);
+          last = x;
+          ASSERT_TRUE(in[static_cast<size_t>(x)]) << what << ": texel " << x << "," << y << " outside every run";
+        }
+      }
+      EXPECT_EQ(t->RowFirst()[y], first) << what << " row " << y;
+      EXPECT_EQ(t->RowLast()[y], last) << what << " row " << y;
+    }
+  };
+  t->ReplaceRegion({0, 0, w, h}, 0, px.data(), w * 4);
+  check("whole upload");
+  const std::vector<uint8_t> patch(5 * 2 * 4, 0);
+  t->ReplaceRegion({30, 3, 5, 2}, 0, patch.data(), 5 * 4);
+  check("part replaced");
+  t->Fill(0, 0, 0, 0);
+  t->ReplaceRegion({0, 0, w, h}, 0, px.data(), w * 4);
+  check("after a fill");
 }
 
 TEST(BlendSpan, VectorKernelsEqualThePixelSteps) {
