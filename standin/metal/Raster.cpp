@@ -634,14 +634,14 @@ inline void BlendBandRow(const ResolvedBand& band, int i, uint8_t* dst, int dw) 
 // Rows [a, b) of the draw into the band: every covered pixel that may read a
 // non-zero texel is sampled (the others are transparent), the runs kept and
 // blended onto the target while the row is at hand.
-void ResolveRows(const DrawJob& j, const TexelRuns* tr, int a, int b, ResolvedBand& band) {
+void ResolveRows(const DrawJob& j, const TexelRuns* tr, int a, int b, int cols, ResolvedBand& band) {
   band.y0 = a;
   band.rows = b - a;
   band.rowBegin.reserve(static_cast<size_t>(b - a) + 1);
   band.rowBegin.assign(1, 0);
-  // Room for every pixel the band can cover: the pixels never move while
-  // it fills (untouched room costs address space only).
-  band.px.reserve(static_cast<size_t>(b - a) * static_cast<size_t>(j.dw));
+  // Room for every pixel the band can cover, so that the pixels never move
+  // while it fills; what a sparse layer leaves unused is given back below.
+  band.px.reserve(static_cast<size_t>(b - a) * static_cast<size_t>(cols));
   std::vector<uint32_t> scratch(static_cast<size_t>(j.dw));
   uint32_t* row = scratch.data();
   std::vector<std::pair<int, int>> cand, todo;
@@ -671,6 +671,7 @@ void ResolveRows(const DrawJob& j, const TexelRuns* tr, int a, int b, ResolvedBa
     band.rowBegin.push_back(static_cast<uint32_t>(band.runs.size()));
     BlendBandRow(band, y - a, j.dst, j.dw);
   }
+  if (band.px.capacity() > 2 * band.px.size() + 4096) band.px.shrink_to_fit();
 }
 
 // Work below this many pixels runs on the calling thread alone: waking the
@@ -703,14 +704,15 @@ std::shared_ptr<ResolvedDraw> Resolve(const DrawJob& j, const TexelRuns* tr, int
   if (rows <= 0) return nullptr;
   auto r = std::make_shared<ResolvedDraw>();
   const double cols = std::min<double>(j.dw, maxX) - std::max(0.0, minX);
+  const int width = std::clamp(static_cast<int>(std::ceil(cols)) + 2, 1, j.dw);
   if (static_cast<double>(rows) * cols < kPoolResolvePixels || pool.Threads() == 0) {
     r->bands.resize(1);
-    ResolveRows(j, tr, y0, y1, r->bands[0]);
+    ResolveRows(j, tr, y0, y1, width, r->bands[0]);
   } else {
     const int chunk = ChunkRows(rows, pool);
     r->bands.resize(static_cast<size_t>((rows + chunk - 1) / chunk));
     pool.ParallelFor(rows, chunk,
-                     [&](int a, int b) { ResolveRows(j, tr, y0 + a, y0 + b, r->bands[static_cast<size_t>(a / chunk)]); });
+                     [&](int a, int b) { ResolveRows(j, tr, y0 + a, y0 + b, width, r->bands[static_cast<size_t>(a / chunk)]); });
   }
   for (const ResolvedBand& b : r->bands) r->pixels += b.px.size();
   return r;
