@@ -169,7 +169,8 @@ export function createQuizDesk(ctx, opts = {}) {
 
   function track(p) {
     work.add(p);
-    p.finally(() => work.delete(p));
+    const done = () => work.delete(p);
+    p.then(done, done);
     return p;
   }
 

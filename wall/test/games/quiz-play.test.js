@@ -335,6 +335,7 @@ test('quiz media folder: pictures and songs inside the folder only, the song on 
   q.tick(7000); // no ack: the effect is off
   s = await q.state();
   assert.match(s.game.vdjError, /video effect/);
+  assert.match(s.gameStatus, /the song needs the video effect on in the DJ software/, 'the quiz status says the song did not play');
   await q.booth('next'); // question 2 has no picture and no song
   d = await q.display();
   assert.equal(d.gamePhoto, '');
