@@ -312,7 +312,7 @@ test('quiz media folder: pictures and songs inside the folder only, the song on 
   assert.deepEqual([s.quizOwn.rounds[0].questions[0].picture, s.quizOwn.rounds[0].questions[0].music], ['tower.png', 'song.mp3']);
   assert.deepEqual([s.quizOwn.rounds[0].questions[1].picture, s.quizOwn.rounds[0].questions[1].music], ['', '']);
 
-  assert.deepEqual(await q.start({ ...body, lobbyMin: 1 }), { ok: true });
+  assert.deepEqual(await q.start({ ...body, lobbyMin: 1, timers: false }), { ok: true });
   await call(q.w.base, 'GET', '/api/display'); // the first body
   await q.booth('next');
   await q.booth('next'); // ready → question 1
