@@ -61,7 +61,7 @@ export function mount(el, ctx) {
   const qHead = h('p', { className: 'note' });
   const qText = h('p', { className: 'tq-q' });
   const optBox = h('div');
-  const answerLine = h('p', { className: 'tg-big' });
+  const answerLine = h('p', { className: 'tg-big tq-result' });
   const questionBox = h('div', { hidden: true }, qHead, qText, optBox, answerLine);
   const opts = keyed(optBox);
 
@@ -76,12 +76,15 @@ export function mount(el, ctx) {
   el.appendChild(root);
   const timer = countdown(clock);
 
-  const answer = (key, button) => {
+  const answer = async (key, button) => {
     if (!view || view.phase !== 'question' || !view.joined || view.mine) return;
-    send({ action: 'answer', key }, button, 'Answer sent.');
+    const asked = view;
+    const r = await send({ action: 'answer', key }, button, 'Answer sent.');
+    // lock the options at once; the wall's next view says the same
+    if (r?.ok && view === asked) api.update({ ...asked, mine: key });
   };
 
-  return {
+  const api = {
     update(v) {
       if (!v) return;
       view = v;
@@ -166,4 +169,5 @@ export function mount(el, ctx) {
     },
     unmount() { timer.stop(); root.remove(); },
   };
+  return api;
 }
