@@ -308,19 +308,34 @@ export function createQuizDesk(ctx, opts = {}) {
     consumed = false;
     status = '';
     settleStatus();
-    await save();
+    save();
   }
 
   // ---- actions ----------------------------------------------------------------------------------
 
   const idle = (running) => (running === 'quiz' ? 'A quiz is running. Change the questions after it.' : '');
 
+  // The start of every action that edits the list: no quiz running, the booth's plan adopted, the position read.
+  function editAt(body, running, needIndex) {
+    if (idle(running)) return { refusal: fail(idle(running), 409) };
+    adopt(body);
+    const where = at(body, needIndex);
+    return where.error ? { refusal: fail(where.error) } : where;
+  }
+
+  // The end of every action that changed the list.
+  function changed() {
+    settleStatus();
+    save();
+    return ok();
+  }
+
   const actions = {
     async 'quiz-own-sync'(body, { running }) {
       if (idle(running)) return fail(idle(running), 409);
       adopt(body);
       settleStatus();
-      await save();
+      save();
       return ok({ sig: planSig(plan) });
     },
 
@@ -333,11 +348,9 @@ export function createQuizDesk(ctx, opts = {}) {
     },
 
     async 'quiz-web-one'(body, { running }) {
-      if (idle(running)) return fail(idle(running), 409);
       if (status === 'building' || status === 'refreshing') return fail('The quiz is being built. Wait for it to finish.', 409);
-      adopt(body);
-      const where = at(body, false);
-      if (where.error) return fail(where.error);
+      const where = editAt(body, running, false);
+      if (where.refusal) return where.refusal;
       if (rounds[where.r].questions.length >= QUESTIONS_MAX) return fail('That round is full. Remove a question first.');
       const mine = gen;
       let got;
@@ -349,33 +362,25 @@ export function createQuizDesk(ctx, opts = {}) {
       if (gen !== mine) return fail('The quiz changed meanwhile. Try again.', 409);
       rounds[where.r].questions.push(got.questions[0]);
       if (got.reusing) rounds[where.r].reusing = true;
-      settleStatus();
-      await save();
-      return ok();
+      return changed();
     },
 
     async 'quiz-own-add'(body, { running }) {
-      if (idle(running)) return fail(idle(running), 409);
-      adopt(body);
-      const where = at(body, false);
-      if (where.error) return fail(where.error);
+      const where = editAt(body, running, false);
+      if (where.refusal) return where.refusal;
       const q = makeQuestion({ question: body.question, correct: body.correct, wrong: [body.wrong1, body.wrong2, body.wrong3].map((w) => (typeof w === 'string' ? w : '')), source: 'own' });
       if (!q.question || !q.correct) return fail('Type the question, and type the right answer on the green letter.');
       const answers = [q.correct, ...q.wrong.filter(Boolean)].map((a) => a.toLowerCase());
       if (new Set(answers).size !== answers.length) return fail('Two answers are the same. Make each one different.');
       if (rounds[where.r].questions.length >= QUESTIONS_MAX) return fail('That round is full. Remove a question first.');
       rounds[where.r].questions.push(q);
-      settleStatus();
-      await save();
-      return ok();
+      return changed();
     },
 
     async 'quiz-refresh'(body, { running }) {
-      if (idle(running)) return fail(idle(running), 409);
       if (status === 'building' || status === 'refreshing') return fail('The quiz is being built. Wait for it to finish.', 409);
-      adopt(body);
-      const where = at(body, true);
-      if (where.error) return fail(where.error);
+      const where = editAt(body, running, true);
+      if (where.refusal) return where.refusal;
       const old = rounds[where.r].questions[where.i];
       if (old.source !== 'web') return fail('Only a question from the internet can be swapped for a new one.');
       const mine = gen;
@@ -394,20 +399,14 @@ export function createQuizDesk(ctx, opts = {}) {
         return fail('The quiz changed meanwhile. Try again.', 409);
       }
       rounds[where.r].questions[where.i] = got.questions[0];
-      settleStatus();
-      await save();
-      return ok();
+      return changed();
     },
 
     async 'quiz-own-remove'(body, { running }) {
-      if (idle(running)) return fail(idle(running), 409);
-      adopt(body);
-      const where = at(body, true);
-      if (where.error) return fail(where.error);
+      const where = editAt(body, running, true);
+      if (where.refusal) return where.refusal;
       rounds[where.r].questions.splice(where.i, 1);
-      settleStatus();
-      await save();
-      return ok();
+      return changed();
     },
 
     async 'quiz-pack-save'(body) {
@@ -449,7 +448,7 @@ export function createQuizDesk(ctx, opts = {}) {
       consumed = false;
       gen += 1;
       settleStatus();
-      await save();
+      save();
       return ok();
     },
 
@@ -477,7 +476,7 @@ export function createQuizDesk(ctx, opts = {}) {
       }
       mediaDir = real;
       listMedia(true);
-      await save();
+      save();
       return ok({ count: media.length });
     },
 
@@ -503,7 +502,7 @@ export function createQuizDesk(ctx, opts = {}) {
       } else {
         return fail('Could not put that on the question.');
       }
-      await save();
+      save();
       return ok();
     },
   };
