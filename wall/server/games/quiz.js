@@ -21,6 +21,8 @@ export const COLORS = ['#E11D48', '#2563EB', '#EAB308', '#16A34A'];
 export const READY_MS = 5000;
 export const BOARD_MS = 12_000;
 const TEAMS_MAX = 40;
+const BOARD_ROWS = 10; // rows of the board a phone gets (its own row comes too)
+const byName = new Intl.Collator('en').compare;
 const DECK = 3;
 
 const teamsMode = (g) => g.cfg.mode === 'teams';
@@ -40,26 +42,38 @@ function sides(g) {
   return g.teams.filter((t) => g.roster.some((p) => p.teamId === t.id)).map((t) => ({ id: t.id, name: t.name }));
 }
 
-/** Sides that take a place in the ranking: every current side, and any team that scored before it emptied. */
-function ranked(g) {
-  const list = sides(g);
-  if (teamsMode(g)) {
-    for (const t of g.teams) if (!list.some((x) => x.id === t.id) && total(g, t.id) > 0) list.push({ id: t.id, name: t.name });
-  }
-  return list
-    .map((x) => ({ ...x, score: total(g, x.id) }))
-    .sort((a, b) => b.score - a.score || a.name.localeCompare(b.name) || a.id.localeCompare(b.id));
+/** Totals per side id over every round. */
+function totals(g) {
+  const sum = new Map();
+  for (const r of g.s.points) for (const id of Object.keys(r)) sum.set(id, (sum.get(id) ?? 0) + r[id]);
+  return sum;
 }
 
 function total(g, id) {
-  return g.s.points.reduce((sum, r) => sum + (r[id] ?? 0), 0);
+  let sum = 0;
+  for (const r of g.s.points) sum += r[id] ?? 0;
+  return sum;
+}
+
+/** Sides that take a place in the ranking: every current side, and any team that scored before it emptied. */
+function ranked(g) {
+  const list = sides(g);
+  const sum = totals(g);
+  if (teamsMode(g)) {
+    const present = new Set(list.map((x) => x.id));
+    for (const t of g.teams) if (!present.has(t.id) && (sum.get(t.id) ?? 0) > 0) list.push({ id: t.id, name: t.name });
+  }
+  for (const x of list) x.score = sum.get(x.id) ?? 0;
+  return list.sort((a, b) => b.score - a.score || byName(a.name, b.name) || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
 }
 
 function roundWinners(g, r) {
   const pts = g.s.points[r] ?? {};
-  const list = sides(g).map((x) => ({ ...x, p: pts[x.id] ?? 0 }));
-  const best = Math.max(0, ...list.map((x) => x.p));
-  return best >= 1 ? list.filter((x) => x.p === best).sort((a, b) => a.name.localeCompare(b.name)) : [];
+  const list = sides(g);
+  let best = 0;
+  for (const x of list) best = Math.max(best, pts[x.id] ?? 0);
+  if (best < 1) return [];
+  return list.filter((x) => pts[x.id] === best).sort((a, b) => byName(a.name, b.name));
 }
 
 /** Places as the TV ranks them: equal integer scores share a place. */
@@ -418,7 +432,7 @@ export default {
     }
     if (g.phase === 'reveal' || g.phase === 'board' || g.phase === 'results') {
       const rows = places(ranked(g));
-      view.board = rows.map((x) => ({ name: x.name, score: x.score, place: x.place, me: x.id === who }));
+      view.board = rows.filter((x, i) => i < BOARD_ROWS || x.id === who).map((x) => ({ name: x.name, score: x.score, place: x.place, me: x.id === who }));
       view.score = who ? total(g, who) : 0;
       view.roundScore = who ? g.s.points[g.s.round]?.[who] ?? 0 : 0;
       if (g.phase === 'board') view.roundWinners = roundWinners(g, g.s.round).map((x) => x.name);
