@@ -6,21 +6,13 @@
 // plug-in's /api/display is polled every 10 ms (denser than its real 150 ms so the window holds enough
 // samples). Prints p50/p99 of /api/display inside the answer windows (goal: p99 ≤ 5 ms), the wall's CPU time,
 // then /api/display in a closed loop against a bare node:http server answering the same bytes (the ceiling).
-import fs from 'node:fs';
-import { request, sleep, pct, pool, displayAgainstCeiling, withWall, latencyLine } from './http-load.mjs';
+import { request, sleep, pct, pool, displayAgainstCeiling, withWall, latencyLine, cpuSeconds } from './http-load.mjs';
 
 const QUESTIONS = Math.min(20, Math.max(1, Number(process.argv[2]) || 5));
 const GUESTS = 300;
 const WINDOW_MS = 2000;
 const GOAL_P99_MS = 5;
 const json = (r) => { try { return JSON.parse(r.text); } catch { return null; } };
-
-function cpuSeconds(pid) {
-  try {
-    const f = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-    return (Number(f[11]) + Number(f[12])) / 100;
-  } catch { return NaN; }
-}
 
 async function main() {
   await withWall(async ({ port, data, child }) => {
