@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the wall from a build folder, as a venue would on its first night:
 #   1. starts the loopback stand-ins of the outside services (the Node.js
-#      release mirror and the update service, scripts/services/);
+#      release mirror, the update service and the trivia question service,
+#      scripts/services/);
 #   2. while the booth would open in set-up mode (no private Node.js runtime,
 #      or no from-website marker in the data folder) runs the system's own
 #      installers, as the booth's "Install Node" and "Update" do;
@@ -33,8 +34,17 @@ if [[ -x "$root/scripts/services/start.sh" ]]; then
   fi
 fi
 
+trivia_started=0
+if settings=$("$root/scripts/services/trivia-start.sh" "$build"); then
+  eval "$settings"
+  trivia_started=1
+else
+  echo "run-wall: the trivia stand-in did not start; quiz questions from the internet will fail" >&2
+fi
+
 stop_services() {
   if ((services_started)); then "$root/scripts/services/stop.sh" "$build" || true; fi
+  if ((trivia_started)); then "$root/scripts/services/trivia-start.sh" --stop "$build" || true; fi
 }
 trap stop_services EXIT
 

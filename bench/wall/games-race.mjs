@@ -5,8 +5,7 @@
 // polls /api/state once a second; the plug-in polls /api/display every 150 ms. Prints p50/p99 of
 // /api/display during the run (goal: p99 ≤ 5 ms) and the wall's CPU time, then a closed-loop run of
 // /api/display against a bare node:http server answering the same bytes (the ceiling), with the ratio.
-import fs from 'node:fs';
-import { request, sleep, pct, pool, displayAgainstCeiling, withWall, latencyLine } from './http-load.mjs';
+import { request, sleep, pct, pool, displayAgainstCeiling, withWall, latencyLine, cpuSeconds } from './http-load.mjs';
 
 const RUN_S = Math.min(80, Math.max(5, Number(process.argv[2]) || 20));
 const GUESTS = 300;
@@ -14,14 +13,6 @@ const THROUGHPUT_S = 5;
 const CONCURRENCY = 16;
 const GOAL_P99_MS = 5;
 const json = (r) => { try { return JSON.parse(r.text); } catch { return null; } };
-
-/** CPU seconds (user + system) used so far by a process, from /proc (Linux); NaN elsewhere. */
-function cpuSeconds(pid) {
-  try {
-    const f = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-    return (Number(f[11]) + Number(f[12])) / 100;
-  } catch { return NaN; }
-}
 
 async function main() {
   await withWall(async ({ port, data, child }) => {

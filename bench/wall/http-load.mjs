@@ -115,3 +115,11 @@ export function latencyLine(label, lat, seconds) {
   const f = (x) => x.toFixed(2);
   return `  ${label.padEnd(17)}${lat.length} requests (${f(lat.length / seconds)}/s)  p50 ${f(pct(lat, 50))} ms  p99 ${f(pct(lat, 99))} ms`;
 }
+
+/** CPU seconds (user + system) used so far by a process, from /proc (Linux); NaN elsewhere. */
+export function cpuSeconds(pid) {
+  try {
+    const f = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+    return (Number(f[11]) + Number(f[12])) / 100;
+  } catch { return NaN; }
+}

@@ -172,7 +172,7 @@ test('profiles, looks, logo, couple lists and the internet-only endpoints', asyn
   const net = await call(w.base, 'GET', `/api/net-check?mode=0&port=${w.port}`);
   for (const k of ['wifi', 'address', 'port', 'internet', 'firewall']) assert.equal(typeof net.json[k], 'string');
   assert.equal((await call(w.base, 'GET', '/api/net-check?mode=0&port=70000')).status, 400);
-  const games = await call(w.base, 'POST', '/api/game-start', { kind: 'quiz' });
+  const games = await call(w.base, 'POST', '/api/game-start', { kind: 'place' });
   assert.equal(games.status, 501);
   assert.equal(typeof games.json.error, 'string');
 });

@@ -12,12 +12,13 @@ import raffle from './raffle.js';
 import wheel from './wheel.js';
 import horserace from './horserace.js';
 import boxes from './boxes.js';
+import quiz from './quiz.js';
 
 /** Every game module this wall plays, by kind. Further games add their module here. */
-export const MODULES = [raffle, wheel, horserace, boxes];
+export const MODULES = [raffle, wheel, horserace, boxes, quiz];
 
 // Kinds the booth knows that have no module on this wall yet (their start is refused with 501).
-const OTHER_KINDS = { quiz: 'Pub Quiz', bingo: 'Bingo', musicbingo: 'Music Bingo', place: 'Geo Guesser', touch: 'Touch games' };
+const OTHER_KINDS = { bingo: 'Bingo', musicbingo: 'Music Bingo', place: 'Geo Guesser', touch: 'Touch games' };
 
 const VDJ_TIMEOUT_MS = 6000; // a deck job with no ack by then: the video effect is off in the DJ software
 const VERIFY_TIMEOUT_MS = 8000;
@@ -37,6 +38,11 @@ const clone = (v) => JSON.parse(JSON.stringify(v));
  */
 export function createGames(ctx, opts = {}) {
   const modules = new Map((opts.modules ?? MODULES).map((m) => [m.kind, m]));
+  // A kind's workshop: content built before and between games (the quiz's own list), with booth actions
+  // that work whether or not a game runs and top-level state keys of its own.
+  const desks = new Map();
+  for (const m of modules.values()) if (m.workshop) desks.set(m.kind, m.workshop(ctx));
+  const deskFor = (action) => [...desks.values()].find((d) => d.actions?.[action]);
   const log = (line) => ctx.log?.(line);
   let g = null; // the running game record (plain JSON)
   let count = 0; // games started tonight
@@ -55,11 +61,12 @@ export function createGames(ctx, opts = {}) {
   }
 
   // The helpers a module sees in every callback.
-  function env(now) {
+  function env(now, kind = g?.kind) {
     return {
       now,
       lang: lang(),
       meter,
+      desk: kind ? desks.get(kind) : undefined,
       guestName: (gid) => cleanLine(ctx.guestName?.(gid) ?? '', 28),
       chat: (text) => { const t = cleanLine(text, 180); if (t) ctx.chat?.(t); },
       log,
@@ -175,17 +182,19 @@ export function createGames(ctx, opts = {}) {
     stateKeys(now = ctx.now()) {
       advance(now);
       const m = mod();
+      const extra = {};
+      for (const d of desks.values()) Object.assign(extra, d.stateKeys?.());
       if (!g) {
         const game = { kind: '', active: false, phase: '', paused: false, finished: false };
         if (vdjError) game.vdjError = vdjError;
-        return { gameActive: false, gameStatus: '', game };
+        return { gameActive: false, gameStatus: '', game, ...extra };
       }
       const e = env(now);
       const own = m.stateKeys(g, e);
       const game = { ...baseGame(now), roster: rosterView(g), teams: teamsView(g), ...own.game };
       if (vdjError) game.vdjError = vdjError;
       const status = quietStatus(own.status || m.title);
-      return { gameActive: true, gameStatus: g.paused ? `PAUSED · ${status}` : status, game };
+      return { gameActive: true, gameStatus: g.paused ? `PAUSED · ${status}` : status, game, ...extra };
     },
 
     displayKeys(now = ctx.now()) {
@@ -208,6 +217,7 @@ export function createGames(ctx, opts = {}) {
         gameRemain: showRemain ? remainSec(g, now) : 0,
         gamePacked: packRecords([...ui, ...d.records]),
       };
+      if (typeof d.photo === 'string') keys.gamePhoto = d.photo;
       let until = Infinity;
       if (g.deadline && !g.paused) until = showRemain && left > 0 ? now + (left % 100 || 100) : g.deadline;
       if (typeof d.until === 'number') until = Math.min(until, d.until);
@@ -224,7 +234,7 @@ export function createGames(ctx, opts = {}) {
       if (!m) return OTHER_KINDS[kind] ? fail(`${OTHER_KINDS[kind]} is not ready on this wall yet.`, 501) : fail('Unknown game kind.');
       let read;
       try {
-        read = m.readStart(body, env(now));
+        read = m.readStart(body, env(now, kind));
       } catch (e) {
         log(`games: ${e.stack ?? e}`);
         read = { error: 'The game settings could not be read.' };
@@ -249,6 +259,15 @@ export function createGames(ctx, opts = {}) {
       if (!isObject(body)) return fail('Send the action as a JSON object.');
       const action = typeof body.action === 'string' ? body.action : '';
       advance(now);
+      const desk = deskFor(action);
+      if (desk) {
+        try {
+          return await desk.actions[action](body, { running: g?.kind ?? '' });
+        } catch (e) {
+          log(`games: ${e.stack ?? e}`);
+          return fail('The game could not do that.', 500);
+        }
+      }
       if (!g) return fail(NO_GAME, 409);
       const m = mod();
       const e = env(now);
@@ -341,6 +360,11 @@ export function createGames(ctx, opts = {}) {
 
     snapshot() {
       return { v: 1, count, game: g ? clone(g) : null };
+    },
+
+    /** Wait for the workshops' background work (tests, shutdown). */
+    async settle() {
+      await Promise.all([...desks.values()].map((d) => d.settle?.()));
     },
   };
 }

@@ -2,9 +2,16 @@
 // reply is ok:true or a non-empty error, the display keys are flat scalars, a snapshot restores the same
 // game, and the framework's state keys are always there.
 import test from 'node:test';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import assert from 'node:assert/strict';
 import { MODULES, RUNNING } from '../../server/games/index.js';
 import { makeGames, startBody } from './fixture.js';
+import { fillQuiz } from './quiz-fixture.js';
+
+// Kinds whose start needs content made first.
+const PREPARE = { quiz: (h) => fillQuiz((action, body) => h.act(action, body)) };
 
 const JUNK = [
   {}, { n: 'x' }, { n: -1 }, { n: 1e9 }, { voter: 42 }, { voter: 'nobody' }, { horse: -3 }, { horse: '2' }, { offer: 5 },
@@ -36,7 +43,7 @@ function checkState(h, what) {
 
 for (const m of MODULES) {
   test(`contract: ${m.kind}`, async () => {
-    const h = makeGames({ names: { a: 'Ann', b: 'Bob' } });
+    const h = makeGames({ names: { a: 'Ann', b: 'Bob' }, dataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'tavro-contract-')) });
     checkDisplay(h, 'no game');
     checkState(h, 'no game');
     assert.deepEqual(h.games.guestView('a', h.clock.t), { ok: true, game: null });
@@ -44,7 +51,8 @@ for (const m of MODULES) {
 
     for (const bad of [null, [], 'x', 7]) replyShape((await h.games.start(bad)).reply ?? await h.games.start(bad), 'bad start');
     assert.equal(h.state().gameActive, false);
-    assert.deepEqual(await h.start(startBody(m.kind)), { ok: true });
+    await PREPARE[m.kind]?.(h);
+    assert.deepEqual(await h.start(startBody(m.kind, m.kind === 'quiz' ? { amount: 5 } : {})), { ok: true });
     const started = JSON.stringify(h.games.snapshot());
     assert.equal((await h.start(startBody(m.kind))).error, RUNNING);
     assert.equal(JSON.stringify(h.games.snapshot()), started, 'a second start changes nothing');
@@ -101,9 +109,9 @@ test('contract: UI words follow the wall language, also with no game', () => {
 
 test('contract: unknown and not-yet-built kinds are refused clearly', async () => {
   const h = makeGames();
-  const quiz = await h.games.start(startBody('quiz'));
-  assert.equal(quiz.httpStatus, 501);
-  assert.equal(quiz.reply.error, 'Pub Quiz is not ready on this wall yet.');
+  const place = await h.games.start(startBody('place'));
+  assert.equal(place.httpStatus, 501);
+  assert.equal(place.reply.error, 'Geo Guesser is not ready on this wall yet.');
   assert.equal((await h.start(startBody('chess'))).error, 'Unknown game kind.');
   assert.equal(h.state().gameActive, false);
 });
