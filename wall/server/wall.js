@@ -450,7 +450,12 @@ export class Wall {
   /** When the featured post next changes by itself (ms), or Infinity. */
   featuredUntil() {
     if (this.night.hold) return Infinity;
-    if (!this.featured.current) return this.#replayAt();
+    if (!this.featured.current) {
+      // advance() runs before every read: a replay that is due but did not happen had nothing to replay, and
+      // only a change (which bumps the version) can give it something.
+      const at = this.#replayAt();
+      return at <= this.now() ? Infinity : at;
+    }
     return this.featured.since + this.settings.duration * 1000;
   }
 

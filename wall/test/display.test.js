@@ -257,3 +257,25 @@ test('building the display body only reads: the featured post moves on in the wa
   assert.equal(wall.advance(), true);
   assert.equal(JSON.parse(build().body).featuredId, b);
 });
+
+test('a quiet wall with nothing to replay keeps its display body cached', async () => {
+  const { Wall } = await import('../server/wall.js');
+  const { PluginItems } = await import('../server/plugin-items.js');
+  const { buildDisplay } = await import('../server/display.js');
+  const { createGames } = await import('../server/games/index.js');
+  let now = 1_000_000;
+  const wall = new Wall({ now: () => now });
+  const items = new PluginItems({ wall });
+  const games = createGames({});
+  wall.applySettingsBody({ repeatMessages: true });
+  const build = () => {
+    wall.advance();
+    return buildDisplay(wall, games, items, { now, joinUrl: '', port: 8787, vdjJob: '' });
+  };
+  now += 60_000; // long past any replay gap, and no post on screen to bring back
+  assert.ok(build().until > now, 'the body stays valid until something changes');
+  const id = wall.boothPost({ text: 'hello' }, '');
+  now += 60_000; // its hold is over and the replay gap has passed: the quiet wall brings it back
+  const body = JSON.parse(build().body);
+  assert.equal(body.featuredId, id);
+});
