@@ -12,12 +12,13 @@ import raffle from './raffle.js';
 import wheel from './wheel.js';
 import horserace from './horserace.js';
 import boxes from './boxes.js';
+import place from './place.js';
 
 /** Every game module this wall plays, by kind. Further games add their module here. */
-export const MODULES = [raffle, wheel, horserace, boxes];
+export const MODULES = [raffle, wheel, horserace, boxes, place];
 
 // Kinds the booth knows that have no module on this wall yet (their start is refused with 501).
-const OTHER_KINDS = { quiz: 'Pub Quiz', bingo: 'Bingo', musicbingo: 'Music Bingo', place: 'Geo Guesser', touch: 'Touch games' };
+const OTHER_KINDS = { quiz: 'Pub Quiz', bingo: 'Bingo', musicbingo: 'Music Bingo', touch: 'Touch games' };
 
 const VDJ_TIMEOUT_MS = 6000; // a deck job with no ack by then: the video effect is off in the DJ software
 const VERIFY_TIMEOUT_MS = 8000;
@@ -49,15 +50,20 @@ export function createGames(ctx, opts = {}) {
   const lang = () => (ctx.lang?.() ?? ctx.wall?.settings?.lang ?? 'en');
   const mod = () => (g ? modules.get(g.kind) : undefined);
   const bump = () => { revN += 1; };
+  // What a kind keeps between its games (the place game's photo desk): made once, its keys always in `game`,
+  // its actions answered with or without a game (`live` = the running kind, or '').
+  const standing = new Map([...modules.values()].filter((m) => m.standing).map((m) => [m.kind, m.standing(ctx)]));
+  const standingKeys = () => Object.assign({}, ...[...standing.values()].map((s) => s.gameKeys?.() ?? {}));
 
   function save() {
     Promise.resolve().then(() => ctx.commit?.()).catch((e) => log(`games: saving failed: ${e.message}`));
   }
 
   // The helpers a module sees in every callback.
-  function env(now) {
+  function env(now, kind = g?.kind) {
     return {
       now,
+      own: standing.get(kind),
       lang: lang(),
       meter,
       guestName: (gid) => cleanLine(ctx.guestName?.(gid) ?? '', 28),
@@ -176,13 +182,13 @@ export function createGames(ctx, opts = {}) {
       advance(now);
       const m = mod();
       if (!g) {
-        const game = { kind: '', active: false, phase: '', paused: false, finished: false };
+        const game = { kind: '', active: false, phase: '', paused: false, finished: false, ...standingKeys() };
         if (vdjError) game.vdjError = vdjError;
         return { gameActive: false, gameStatus: '', game };
       }
       const e = env(now);
       const own = m.stateKeys(g, e);
-      const game = { ...baseGame(now), roster: rosterView(g), teams: teamsView(g), ...own.game };
+      const game = { ...baseGame(now), roster: rosterView(g), teams: teamsView(g), ...own.game, ...standingKeys() };
       if (vdjError) game.vdjError = vdjError;
       const status = quietStatus(own.status || m.title);
       return { gameActive: true, gameStatus: g.paused ? `PAUSED · ${status}` : status, game };
@@ -208,6 +214,7 @@ export function createGames(ctx, opts = {}) {
         gameRemain: showRemain ? remainSec(g, now) : 0,
         gamePacked: packRecords([...ui, ...d.records]),
       };
+      if (typeof d.photo === 'string') keys.gamePhoto = d.photo;
       let until = Infinity;
       if (g.deadline && !g.paused) until = showRemain && left > 0 ? now + (left % 100 || 100) : g.deadline;
       if (typeof d.until === 'number') until = Math.min(until, d.until);
@@ -224,7 +231,7 @@ export function createGames(ctx, opts = {}) {
       if (!m) return OTHER_KINDS[kind] ? fail(`${OTHER_KINDS[kind]} is not ready on this wall yet.`, 501) : fail('Unknown game kind.');
       let read;
       try {
-        read = m.readStart(body, env(now));
+        read = m.readStart(body, env(now, kind));
       } catch (e) {
         log(`games: ${e.stack ?? e}`);
         read = { error: 'The game settings could not be read.' };
@@ -249,6 +256,10 @@ export function createGames(ctx, opts = {}) {
       if (!isObject(body)) return fail('Send the action as a JSON object.');
       const action = typeof body.action === 'string' ? body.action : '';
       advance(now);
+      for (const s of standing.values()) {
+        const fn = s.actions?.[action];
+        if (fn) return fn(body, g ? g.kind : '');
+      }
       if (!g) return fail(NO_GAME, 409);
       const m = mod();
       const e = env(now);

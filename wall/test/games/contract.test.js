@@ -5,6 +5,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { MODULES, RUNNING } from '../../server/games/index.js';
 import { makeGames, startBody } from './fixture.js';
+import { placeDataDir } from './place-fixture.js';
 
 const JUNK = [
   {}, { n: 'x' }, { n: -1 }, { n: 1e9 }, { voter: 42 }, { voter: 'nobody' }, { horse: -3 }, { horse: '2' }, { offer: 5 },
@@ -36,7 +37,8 @@ function checkState(h, what) {
 
 for (const m of MODULES) {
   test(`contract: ${m.kind}`, async () => {
-    const h = makeGames({ names: { a: 'Ann', b: 'Bob' } });
+    const dataDir = m.kind === 'place' ? placeDataDir().dir : undefined; // its photos are built before a game
+    const h = makeGames({ names: { a: 'Ann', b: 'Bob' }, dataDir });
     checkDisplay(h, 'no game');
     checkState(h, 'no game');
     assert.deepEqual(h.games.guestView('a', h.clock.t), { ok: true, game: null });

@@ -43,7 +43,7 @@ export function makeGames(opts = {}) {
     lang: () => opts.lang ?? 'en',
     guestName: (gid) => opts.names?.[gid] ?? '',
     chat: (text) => rec.chat.push(text),
-    dataDir: '/nonexistent',
+    dataDir: opts.dataDir ?? '/nonexistent',
     log: (line) => rec.log.push(line),
   };
   const games = createGames(ctx, opts.modules ? { modules: opts.modules } : {});
