@@ -20,6 +20,7 @@ export const TEST_PLACES = [
  */
 export function placeDataDir({ places = TEST_PLACES, pano = false } = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tavro-place-'));
+  process.once('exit', () => fs.rmSync(dir, { recursive: true, force: true }));
   fs.mkdirSync(path.join(dir, 'uploads'));
   const set = places.map((p, i) => {
     const wide = pano && i === places.length - 1;
