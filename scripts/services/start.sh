@@ -148,8 +148,35 @@ node_port=$(start_server node-mirror "$mirror")
 update_port=$(start_server update-service "$updates")
 publish_bundle "$update_port"
 
+# --- Place game photo services (encyclopedia and street imagery) ---------------
+start_place() {
+  local name=place-$1 pid port=
+  if [[ -s "$state/$name.pid" && -s "$state/$name.port" ]] && pid=$(cat "$state/$name.pid") &&
+    [[ "$pid" =~ ^[0-9]+$ ]] && tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q place-standin.mjs; then
+    cat "$state/$name.port"
+    return
+  fi
+  nohup node "$here/place-standin.mjs" --service "$1" --cert "$state/certs/server.pem" \
+    --key "$state/certs/server.key" >"$state/$name.log" 2>&1 </dev/null &
+  pid=$!
+  for _ in $(seq 1 100); do
+    port=$(sed -n 's/^listening \([0-9]*\)$/\1/p' "$state/$name.log" | head -n 1)
+    [[ -n "$port" ]] || ! kill -0 "$pid" 2>/dev/null && break
+    sleep 0.1
+  done
+  [[ -n "$port" ]] || { say "the $name stand-in did not start; see $state/$name.log"; exit 1; }
+  echo "$pid" >"$state/$name.pid"
+  echo "$port" >"$state/$name.port"
+  say "$name listens on https://127.0.0.1:$port"
+  echo "$port"
+}
+encyclopedia_port=$(start_place encyclopedia)
+street_port=$(start_place street)
+
 settings="export TAVRO_NODE_DIST=https://127.0.0.1:$node_port
 export TAVRO_UPDATE_SERVICE=https://127.0.0.1:$update_port
-export TAVRO_SERVICE_CA=$(printf '%q' "$state/certs/ca.pem")"
+export TAVRO_SERVICE_CA=$(printf '%q' "$state/certs/ca.pem")
+export TAVRO_PLACE_ENCYCLOPEDIA=https://127.0.0.1:$encyclopedia_port/w/api.php
+export TAVRO_PLACE_STREET=https://127.0.0.1:$street_port"
 printf '%s\n' "$settings" >"$state/services.env"
 printf '%s\n' "$settings"

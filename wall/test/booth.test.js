@@ -172,8 +172,8 @@ test('profiles, looks, logo, couple lists and the internet-only endpoints', asyn
   const net = await call(w.base, 'GET', `/api/net-check?mode=0&port=${w.port}`);
   for (const k of ['wifi', 'address', 'port', 'internet', 'firewall']) assert.equal(typeof net.json[k], 'string');
   assert.equal((await call(w.base, 'GET', '/api/net-check?mode=0&port=70000')).status, 400);
-  const games = await call(w.base, 'POST', '/api/game-start', { kind: 'place' });
-  assert.equal(games.status, 501);
+  const games = await call(w.base, 'POST', '/api/game-start', { kind: 'chess' });
+  assert.equal(games.status, 400);
   assert.equal(typeof games.json.error, 'string');
 });
 

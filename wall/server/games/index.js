@@ -13,12 +13,13 @@ import wheel from './wheel.js';
 import horserace from './horserace.js';
 import boxes from './boxes.js';
 import quiz from './quiz.js';
+import place from './place.js';
 
 /** Every game module this wall plays, by kind. Further games add their module here. */
-export const MODULES = [raffle, wheel, horserace, boxes, quiz];
+export const MODULES = [raffle, wheel, horserace, boxes, quiz, place];
 
 // Kinds the booth knows that have no module on this wall yet (their start is refused with 501).
-const OTHER_KINDS = { bingo: 'Bingo', musicbingo: 'Music Bingo', place: 'Geo Guesser', touch: 'Touch games' };
+const OTHER_KINDS = { bingo: 'Bingo', musicbingo: 'Music Bingo', touch: 'Touch games' };
 
 const VDJ_TIMEOUT_MS = 6000; // a deck job with no ack by then: the video effect is off in the DJ software
 const VERIFY_TIMEOUT_MS = 8000;
@@ -55,6 +56,10 @@ export function createGames(ctx, opts = {}) {
   const lang = () => (ctx.lang?.() ?? ctx.wall?.settings?.lang ?? 'en');
   const mod = () => (g ? modules.get(g.kind) : undefined);
   const bump = () => { revN += 1; };
+  // What a kind keeps between its games (the place game's photo desk): made once, its keys always in `game`,
+  // its actions answered with or without a game (`live` = the running kind, or '').
+  const standing = new Map([...modules.values()].filter((m) => m.standing).map((m) => [m.kind, m.standing(ctx)]));
+  const standingKeys = () => Object.assign({}, ...[...standing.values()].map((s) => s.gameKeys?.() ?? {}));
 
   function save() {
     Promise.resolve().then(() => ctx.commit?.()).catch((e) => log(`games: saving failed: ${e.message}`));
@@ -64,6 +69,7 @@ export function createGames(ctx, opts = {}) {
   function env(now, kind = g?.kind) {
     return {
       now,
+      own: standing.get(kind),
       lang: lang(),
       meter,
       desk: kind ? desks.get(kind) : undefined,
@@ -185,13 +191,13 @@ export function createGames(ctx, opts = {}) {
       const extra = {};
       for (const d of desks.values()) Object.assign(extra, d.stateKeys?.());
       if (!g) {
-        const game = { kind: '', active: false, phase: '', paused: false, finished: false };
+        const game = { kind: '', active: false, phase: '', paused: false, finished: false, ...standingKeys() };
         if (vdjError) game.vdjError = vdjError;
         return { gameActive: false, gameStatus: '', game, ...extra };
       }
       const e = env(now);
       const own = m.stateKeys(g, e);
-      const game = { ...baseGame(now), roster: rosterView(g), teams: teamsView(g), ...own.game };
+      const game = { ...baseGame(now), roster: rosterView(g), teams: teamsView(g), ...own.game, ...standingKeys() };
       if (vdjError) game.vdjError = vdjError;
       const status = quietStatus(own.status || m.title);
       return { gameActive: true, gameStatus: g.paused ? `PAUSED · ${status}` : status, game, ...extra };
@@ -267,6 +273,10 @@ export function createGames(ctx, opts = {}) {
           log(`games: ${e.stack ?? e}`);
           return fail('The game could not do that.', 500);
         }
+      }
+      for (const s of standing.values()) {
+        const fn = s.actions?.[action];
+        if (fn) return fn(body, g ? g.kind : '');
       }
       if (!g) return fail(NO_GAME, 409);
       const m = mod();

@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import { MODULES, RUNNING } from '../../server/games/index.js';
 import { makeGames, startBody } from './fixture.js';
 import { fillQuiz } from './quiz-fixture.js';
+import { placeDataDir } from './place-fixture.js';
 
 // Kinds whose start needs content made first.
 const PREPARE = { quiz: (h) => fillQuiz((action, body) => h.act(action, body)) };
@@ -43,7 +44,9 @@ function checkState(h, what) {
 
 for (const m of MODULES) {
   test(`contract: ${m.kind}`, async () => {
-    const h = makeGames({ names: { a: 'Ann', b: 'Bob' }, dataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'tavro-contract-')) });
+    // the place game's photos are built before a game; every other kind gets a folder of its own
+    const dataDir = m.kind === 'place' ? placeDataDir().dir : fs.mkdtempSync(path.join(os.tmpdir(), 'tavro-contract-'));
+    const h = makeGames({ names: { a: 'Ann', b: 'Bob' }, dataDir });
     checkDisplay(h, 'no game');
     checkState(h, 'no game');
     assert.deepEqual(h.games.guestView('a', h.clock.t), { ok: true, game: null });
@@ -109,9 +112,9 @@ test('contract: UI words follow the wall language, also with no game', () => {
 
 test('contract: unknown and not-yet-built kinds are refused clearly', async () => {
   const h = makeGames();
-  const place = await h.games.start(startBody('place'));
-  assert.equal(place.httpStatus, 501);
-  assert.equal(place.reply.error, 'Geo Guesser is not ready on this wall yet.');
+  const bingo = await h.games.start(startBody('bingo'));
+  assert.equal(bingo.httpStatus, 501);
+  assert.equal(bingo.reply.error, 'Bingo is not ready on this wall yet.');
   assert.equal((await h.start(startBody('chess'))).error, 'Unknown game kind.');
   assert.equal(h.state().gameActive, false);
 });
