@@ -271,6 +271,9 @@ void MacBoothController::primeGameControls() {
   buildRafflePane();
   loadRaffleSetup();
   layoutRaffleTickets();
+  // The value captions show numbers, which no language changes.
+  for (auto it = _sliderCaps.constBegin(); it != _sliderCaps.constEnd(); ++it)
+    if (it.key() != QLatin1String("touchMin")) it.value()->setObjectName(QStringLiteral("dyn"));
 }
 
 // ----- Pane containers ----------------------------------------------------------------------
