@@ -100,14 +100,37 @@ HRESULT WallHost::GetDevice(int engine, void** device) {
 }
 
 void WallHost::StartRendering() {
-  if (render_.joinable() || !plugin_) return;
+  if (render_.joinable() || !plugin_ || stuck_) return;
   stop_ = false;
-  render_ = std::thread([this] { RenderLoop(); });
+  {
+    std::lock_guard<std::mutex> lk(doneMu_);
+    renderDone_ = false;
+  }
+  render_ = std::thread([this] {
+    RenderLoop();
+    std::lock_guard<std::mutex> lk(doneMu_);
+    renderDone_ = true;
+    doneCv_.notify_all();
+  });
 }
 
 void WallHost::StopRendering() {
   stop_ = true;
-  if (render_.joinable()) render_.join();
+  if (!render_.joinable()) return;
+  bool done;
+  {
+    std::unique_lock<std::mutex> lk(doneMu_);
+    done = doneCv_.wait_for(lk, std::chrono::milliseconds(kStopWaitMs), [this] { return renderDone_; });
+  }
+  if (done) {
+    render_.join();
+    return;
+  }
+  // The effect is still inside a draw call: the host does not wait on it
+  // any longer. The thread ends by itself if the call ever returns.
+  std::fprintf(stderr, "wall-host: the effect did not finish its frame within %d ms; leaving it\n", kStopWaitMs);
+  render_.detach();
+  stuck_ = true;
 }
 
 void WallHost::RenderLoop() {
@@ -164,6 +187,7 @@ void WallHost::Shutdown() {
   std::lock_guard<std::mutex> lk(callMu_);
   effectOn_ = false;
   plugin_->OnStop();
+  if (stuck_) return;  // releasing would delete the effect under its own draw call
   plugin_->Release();
   released_ = true;
   plugin_ = nullptr;

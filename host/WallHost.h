@@ -6,6 +6,7 @@
 // or written as a PNG file.
 #include <QImage>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -42,10 +43,16 @@ class WallHost : public IVdjVideoCallbacks8 {
   // The render thread: OnDeviceInit, then OnDraw every frame while the
   // effect is on; OnDeviceClose when it stops.
   void StartRendering();
+  // Asks the render thread to end and waits for it at most kStopWaitMs. A
+  // thread still inside the effect then is let go (RenderingStuck).
   void StopRendering();
   // OnStop, then Release (the plug-in shuts its server down and closes the
-  // booth). Renders no more.
+  // booth). Renders no more. When the render thread could not be ended the
+  // effect is only stopped, never released under a running draw call.
   void Shutdown();
+  // The render thread did not end within kStopWaitMs of StopRendering.
+  bool RenderingStuck() const { return stuck_; }
+  static constexpr int kStopWaitMs = 1000;
 
   void SetEffect(bool on);
   bool EffectOn() const { return effectOn_.load(); }
@@ -85,6 +92,10 @@ class WallHost : public IVdjVideoCallbacks8 {
   std::atomic<bool> effectOn_{false};
   std::atomic<bool> stop_{false};
   std::thread render_;
+  std::mutex doneMu_;
+  std::condition_variable doneCv_;
+  bool renderDone_ = false;  // under doneMu_
+  bool stuck_ = false;
   std::atomic<long> frames_{0};
   mtl::RenderCommandEncoder* current_ = nullptr;  // render thread only
   std::mutex callMu_;  // one host call into the plug-in at a time outside the render thread

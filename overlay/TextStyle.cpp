@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QStringDecoder>
+#include <QTextBoundaryFinder>
+#include <QTextCharFormat>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -96,6 +98,17 @@ TextStyle FamilyStyle(const char* family, float size, const Col& col, bool wrap,
   return s;
 }
 
+namespace {
+
+void SetEmojiRuns(TextSetter& s);
+
+double WordFloorPx(const TextStyle& style) {
+  const double floor = style.wordFloor > 0 ? style.wordFloor : 4.0;
+  return std::max(floor * g_tvTextScale, 1.0);
+}
+
+}  // namespace
+
 std::unique_ptr<TextSetter> MakeSetter(const QString& text, const TextStyle& style) {
   auto s = std::make_unique<TextSetter>();
   s->text = text;
@@ -115,29 +128,57 @@ std::unique_ptr<TextSetter> MakeSetter(const QString& text, const TextStyle& sty
   s->wrap = style.wrap;
   s->centred = style.centred;
   s->lineHeight = style.lineHeight > 0.5f ? style.lineHeight : 1.2;
+  s->wordFloorPx = WordFloorPx(style);
+  SetEmojiRuns(*s);
   return s;
 }
 
 namespace {
 
-// The advance of the widest run of text between blanks or line breaks.
-double WidestWord(const TextSetter& s) {
+// The words of the text (runs between blanks or line breaks) for a line of
+// width w: the advance of the widest one that is kept whole, and the ranges
+// of those that break because they are wider than w even at the setter's
+// word floor.
+struct WordScan {
+  double widestWhole = 0;
+  std::vector<std::pair<qsizetype, qsizetype>> breaking;  // start, length
+};
+
+WordScan ScanWords(const TextSetter& s, double w) {
+  WordScan out;
   const QFontMetricsF fm(s.font, MeasureDevice());
-  double widest = 0;
+  std::unique_ptr<QFontMetricsF> atFloor;  // made for the first word wider than w
   qsizetype start = -1;
   for (qsizetype i = 0; i <= s.text.size(); ++i) {
     const bool blank = i == s.text.size() || s.text.at(i).isSpace();
     if (!blank && start < 0) start = i;
-    if (blank && start >= 0) {
-      widest = std::max(widest, fm.horizontalAdvance(s.text.mid(start, i - start)));
-      start = -1;
+    if (!blank || start < 0) continue;
+    const QString word = s.text.mid(start, i - start);
+    const qsizetype from = start;
+    start = -1;
+    const double adv = fm.horizontalAdvance(word);
+    if (adv > w) {
+      bool breaks = true;  // at the floor already
+      if (s.font.pointSizeF() > s.wordFloorPx) {
+        if (!atFloor) {
+          QFont small = s.font;
+          small.setPointSizeF(s.wordFloorPx);
+          atFloor = std::make_unique<QFontMetricsF>(small, MeasureDevice());
+        }
+        breaks = atFloor->horizontalAdvance(word) > w;
+      }
+      if (breaks) {
+        out.breaking.emplace_back(from, i - from);
+        continue;
+      }
     }
+    out.widestWhole = std::max(out.widestWhole, adv);
   }
-  return widest;
+  return out;
 }
 
 // Lays the text out for width w; returns the used size.
-QSizeF Layout(const TextSetter& s, QTextLayout& layout, double w) {
+QSizeF Layout(const TextSetter& s, QTextLayout& layout, double w, double widestWhole) {
   QTextOption opt;
   // Natural alignment: a wrapped paragraph that starts in a right-to-left
   // script (Arabic, Hebrew) keeps its lines against the right edge, where
@@ -164,11 +205,93 @@ QSizeF Layout(const TextSetter& s, QTextLayout& layout, double w) {
     y += std::max(lineStep, static_cast<double>(line.height()));
   }
   layout.endLayout();
-  // Lines may break inside a word that is wider than the box, as a last
-  // resort when drawing. The measured width still counts such a word whole,
-  // so fitting and shrinking choose a size at which every word fits its line.
-  if (s.wrap && layout.lineCount() > 1) maxW = std::max(maxW, WidestWord(s));
+  // Lines may break inside a word that is wider than the box. The measured
+  // width still counts such a word whole when it would fit its line at the
+  // word floor, so fitting and shrinking choose a size at which that word
+  // fits; only a word too long even at the floor breaks, and the rest of the
+  // text keeps its size.
+  if (s.wrap && layout.lineCount() > 1) maxW = std::max(maxW, widestWhole);
   return QSizeF(std::ceil(maxW), std::ceil(y));
+}
+
+}  // namespace
+
+namespace {
+
+// Code points below U+1F000 that are shown as emoji by default (without a
+// variation selector): watch, hourglass, umbrella, coffee, zodiac signs,
+// check mark, sparkles, cross mark, star and their kin.
+bool EmojiByDefault(char32_t c) {
+  static constexpr char32_t kRanges[][2] = {
+      {0x231A, 0x231B}, {0x23E9, 0x23EC}, {0x23F0, 0x23F0}, {0x23F3, 0x23F3}, {0x25FD, 0x25FE},
+      {0x2614, 0x2615}, {0x2648, 0x2653}, {0x267F, 0x267F}, {0x2693, 0x2693}, {0x26A1, 0x26A1},
+      {0x26AA, 0x26AB}, {0x26BD, 0x26BE}, {0x26C4, 0x26C5}, {0x26CE, 0x26CE}, {0x26D4, 0x26D4},
+      {0x26EA, 0x26EA}, {0x26F2, 0x26F3}, {0x26F5, 0x26F5}, {0x26FA, 0x26FA}, {0x26FD, 0x26FD},
+      {0x2705, 0x2705}, {0x270A, 0x270B}, {0x2728, 0x2728}, {0x274C, 0x274C}, {0x274E, 0x274E},
+      {0x2753, 0x2755}, {0x2757, 0x2757}, {0x2795, 0x2797}, {0x27B0, 0x27B0}, {0x27BF, 0x27BF},
+      {0x2B1B, 0x2B1C}, {0x2B50, 0x2B50}, {0x2B55, 0x2B55},
+  };
+  for (const auto& r : kRanges)
+    if (c >= r[0] && c <= r[1]) return true;
+  return false;
+}
+
+// True when a grapheme cluster is one emoji picture: a pictograph of the
+// emoji planes (regional indicator pairs and skin tones included), a
+// character asked for in emoji form (VS16, keycap), a joined sequence, or a
+// character shown as emoji by default.
+bool IsEmojiCluster(QStringView cluster) {
+  bool joined = false, pictograph = false;
+  for (char32_t c : cluster.toUcs4()) {
+    if (c >= 0x1F000 && c <= 0x1FAFF) return true;
+    if (c == 0xFE0F || c == 0x20E3 || EmojiByDefault(c)) return true;
+    if (c == 0x200D) joined = true;
+    if (c >= 0x2190 && c <= 0x2BFF) pictograph = true;
+  }
+  return joined && pictograph;
+}
+
+// Gives every emoji cluster of the setter's text, whole, to the colour emoji
+// face: the joiners, skin tones, regional indicator pairs and tags of a
+// cluster then reach the face as one run, which joins them into one picture,
+// instead of fallback handing some of them to a text font. The emoji
+// variation selector is dropped inside such a cluster: the face has no glyph
+// for it, so font fallback would give it (and the joiner after it) to another
+// face and cut the sequence; the cluster is set in emoji form anyway.
+void SetEmojiRuns(TextSetter& s) {
+  const QString emoji = TvFontFamily("Apple Color Emoji");
+  if (s.font.family() == emoji) return;
+  bool any = false;
+  for (QChar ch : s.text)
+    if (ch.isSurrogate() || ch.unicode() >= 0x2190) {
+      any = true;
+      break;
+    }
+  if (!any) return;
+  QTextCharFormat fmt;
+  fmt.setFontFamilies(QStringList{emoji});
+  fmt.setFontWeight(QFont::Normal);
+  QString out;
+  out.reserve(s.text.size());
+  QTextBoundaryFinder bf(QTextBoundaryFinder::Grapheme, s.text);
+  qsizetype at = 0;
+  for (qsizetype next = bf.toNextBoundary(); next > at; at = next, next = bf.toNextBoundary()) {
+    const QStringView cluster = QStringView(s.text).mid(at, next - at);
+    if (!IsEmojiCluster(cluster)) {
+      out += cluster;
+      continue;
+    }
+    const int start = static_cast<int>(out.size());
+    for (QChar ch : cluster)
+      if (ch.unicode() != 0xFE0F) out += ch;
+    const int len = static_cast<int>(out.size()) - start;
+    if (len == 0) continue;
+    if (!s.formats.isEmpty() && s.formats.back().start + s.formats.back().length == start)
+      s.formats.back().length += len;
+    else
+      s.formats.push_back(QTextLayout::FormatRange{start, len, fmt});
+  }
+  s.text = std::move(out);
 }
 
 }  // namespace
@@ -178,8 +301,49 @@ TextSetter::~TextSetter() = default;
 
 const QTextLayout& TextSetter::LaidOut(double w) const {
   if (!laid_ || laidWidth_ != w) {
-    laid_ = std::make_unique<QTextLayout>(text, font, MeasureDevice());
-    laidSize_ = Layout(*this, *laid_, w);
+    QString laidText = text;
+    QList<QTextLayout::FormatRange> laidFormats = formats;
+    laidBreaks_.clear();
+    double widest = 0;
+    if (wrap) {
+      const WordScan scan = ScanWords(*this, w);
+      widest = scan.widestWhole;
+      if (!scan.breaking.empty()) {
+        // A word that breaks gets a break chance (a zero width space) at
+        // every grapheme boundary inside it: it fills the line it starts on
+        // and the lines after, and never breaks inside a cluster.
+        std::vector<qsizetype> at;  // indices of `text` a break chance goes before
+        QTextBoundaryFinder bf(QTextBoundaryFinder::Grapheme, text);
+        for (const auto& [start, len] : scan.breaking) {
+          bf.setPosition(start);
+          for (qsizetype p = bf.toNextBoundary(); p > 0 && p < start + len; p = bf.toNextBoundary()) at.push_back(p);
+        }
+        laidText.clear();
+        laidText.reserve(text.size() + static_cast<qsizetype>(at.size()));
+        qsizetype from = 0;
+        for (qsizetype p : at) {
+          laidText += QStringView(text).mid(from, p - from);
+          laidBreaks_.push_back(static_cast<int>(laidText.size()));
+          laidText += QChar(0x200B);
+          from = p;
+        }
+        laidText += QStringView(text).mid(from);
+        // Format ranges move by the break chances before them.
+        auto before = [&](qsizetype i, bool orAt) {
+          return static_cast<int>(orAt ? std::upper_bound(at.begin(), at.end(), i) - at.begin()
+                                       : std::lower_bound(at.begin(), at.end(), i) - at.begin());
+        };
+        for (auto& r : laidFormats) {
+          const int start = r.start + before(r.start, true);
+          const int end = r.start + r.length + before(r.start + r.length, false);
+          r.start = start;
+          r.length = end - start;
+        }
+      }
+    }
+    laid_ = std::make_unique<QTextLayout>(laidText, font, MeasureDevice());
+    laid_->setFormats(laidFormats);
+    laidSize_ = Layout(*this, *laid_, w, widest);
     laidWidth_ = w;
   }
   return *laid_;
@@ -189,6 +353,22 @@ QSizeF TextSetter::Suggest(double maxW) const {
   if (text.isEmpty()) return QSizeF(0, 0);
   LaidOut(std::max(maxW, 1.0));
   return laidSize_;
+}
+
+std::vector<std::pair<int, int>> TextSetter::LineRanges(double w) const {
+  std::vector<std::pair<int, int>> out;
+  if (text.isEmpty()) return out;
+  const QTextLayout& layout = LaidOut(std::max(w, 1.0));
+  // Back from the laid-out text to `text`: less the break chances before.
+  auto inText = [&](int i) {
+    return i - static_cast<int>(std::lower_bound(laidBreaks_.begin(), laidBreaks_.end(), i) - laidBreaks_.begin());
+  };
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    const int start = inText(line.textStart());
+    out.emplace_back(start, inText(line.textStart() + line.textLength()) - start);
+  }
+  return out;
 }
 
 void TextSetter::Draw(QPainter* p, double x, double y, double w, double h) const {
@@ -214,13 +394,14 @@ struct MeasureKey {
   double size = 0;
   double lineHeight = 0;
   double width = 0;
+  double wordFloor = 0;
   int flags = 0;  // bold, wrap, centred
   bool operator==(const MeasureKey&) const = default;
 };
 
 struct MeasureKeyHash {
   size_t operator()(const MeasureKey& k) const noexcept {
-    return qHashMulti(0, k.text, k.family, k.size, k.lineHeight, k.width, k.flags);
+    return qHashMulti(0, k.text, k.family, k.size, k.lineHeight, k.width, k.wordFloor, k.flags);
   }
 };
 
@@ -231,6 +412,7 @@ MeasureKey KeyOf(const QString& text, double width, const TextStyle& style) {
   k.size = std::max(static_cast<double>(style.size) * g_tvTextScale, 1.0);
   k.lineHeight = style.lineHeight > 0.5f ? style.lineHeight : 1.2;
   k.width = std::max(width, 1.0);
+  k.wordFloor = WordFloorPx(style);
   k.flags = (style.bold ? 1 : 0) | (style.wrap ? 2 : 0) | (style.centred ? 4 : 0);
   return k;
 }

@@ -10,14 +10,16 @@
 #include <QFont>
 #include <QSizeF>
 #include <QString>
+#include <QTextLayout>
 #include <QTextOption>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "overlay/DrawTypes.h"
 
 class QPainter;
-class QTextLayout;
 
 struct TextStyle {
   float size = 16;
@@ -28,6 +30,12 @@ struct TextStyle {
   bool middle = false;     // DrawText centres the text block vertically
   const char* font = nullptr;  // null or empty: "Helvetica Neue"
   Col col{1, 1, 1, 1};
+  // The smallest size (before the text scale) a wrapped text may take to keep
+  // a word whole on its line. Fitting and shrinking count every word whole
+  // that fits the line at this size; a longer word breaks across lines
+  // between grapheme clusters instead of shrinking the whole text. 0 or less
+  // means 4, the smallest size the helpers ever set.
+  float wordFloor = 0;
 };
 
 // Multiplies every text size when the text is set; 1.0 at load.
@@ -47,13 +55,20 @@ struct TextSetter {
   TextSetter& operator=(const TextSetter&) = delete;
 
   QString text;
+  // Font changes over parts of the text (the emoji clusters).
+  QList<QTextLayout::FormatRange> formats;
   QFont font;
   QColor color;
   bool wrap = true;
   bool centred = false;
   double lineHeight = 1.2;
+  // Font pixel size under which no word is counted whole (see
+  // TextStyle::wordFloor).
+  double wordFloorPx = 4;
   // Size of the laid-out text within width maxW (height at most 8000).
   QSizeF Suggest(double maxW) const;
+  // Start and length in `text` of each line laid out at width w.
+  std::vector<std::pair<int, int>> LineRanges(double w) const;
   // Lays out and draws the text in the rectangle, lines from its top.
   void Draw(QPainter* p, double x, double y, double w, double h) const;
 
@@ -63,6 +78,8 @@ struct TextSetter {
   mutable std::unique_ptr<QTextLayout> laid_;
   mutable double laidWidth_ = -1;
   mutable QSizeF laidSize_;
+  // Where break chances were put into the laid-out text (its indices).
+  mutable std::vector<int> laidBreaks_;
 };
 
 std::unique_ptr<TextSetter> MakeSetter(const QString& text, const TextStyle& style);

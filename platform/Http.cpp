@@ -37,9 +37,31 @@ std::string BuildUrl(const char* host, uint16_t port, bool tls, const char* path
 
 int ResolveTimeout(int timeoutMs, int fallback) { return timeoutMs >= 1 ? timeoutMs : fallback; }
 
+// The body of one reply and the caller's bounds on it.
+struct BodySink {
+  std::string bytes;
+  const HttpLimits* limits = nullptr;
+  bool tooLong = false;
+};
+
+// Appends up to the caller's cap; past it the transfer is ended (a short
+// count makes libcurl stop with a write error).
 size_t AppendBody(char* data, size_t size, size_t n, void* userdata) {
-  static_cast<std::string*>(userdata)->append(data, size * n);
-  return size * n;
+  auto* sink = static_cast<BodySink*>(userdata);
+  const size_t len = size * n;
+  const size_t cap = sink->limits->maxReplyBytes;
+  if (cap > 0 && (sink->bytes.size() > cap || len > cap - sink->bytes.size())) {
+    sink->tooLong = true;
+    return 0;
+  }
+  sink->bytes.append(data, len);
+  return len;
+}
+
+// Ends a transfer whose caller has stopped (a non-zero answer aborts it).
+int KeepGoing(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* flag = static_cast<const std::atomic<bool>*>(user);
+  return flag->load() ? 0 : 1;
 }
 
 // Settings every call shares: no proxy, no cookies, no connection reuse,
@@ -73,7 +95,8 @@ bool Prepare(CURL* c, const std::string& url, bool tls, int timeoutMs) {
 }
 
 bool Request(const char* method, const char* host, uint16_t port, bool tls, const char* path,
-             const std::string* body, std::string& reply, bool longDefault, int timeoutMs) {
+             const std::string* body, std::string& reply, bool longDefault, int timeoutMs,
+             const HttpLimits& limits) {
   reply.clear();
   if (!method) return false;
   const std::string url = BuildUrl(host, port, tls, path);
@@ -83,12 +106,21 @@ bool Request(const char* method, const char* host, uint16_t port, bool tls, cons
   GlobalInit();
   CURL* c = curl_easy_init();
   if (!c) return false;
-  std::string received;
+  BodySink received;
+  received.limits = &limits;
   struct curl_slist* headers = nullptr;
   bool ok = false;
   if (Prepare(c, url, tls, timeout)) {
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &received);
+    // A reply that announces more than the cap is refused before its body.
+    if (limits.maxReplyBytes > 0)
+      curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxReplyBytes));
+    if (limits.keepGoing) {
+      curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, KeepGoing);
+      curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(limits.keepGoing));
+      curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
     headers = curl_slist_append(headers, "Cache-Control: no-cache");
     if (body) {
       headers = curl_slist_append(headers, "Content-Type: application/json");
@@ -102,10 +134,10 @@ bool Request(const char* method, const char* host, uint16_t port, bool tls, cons
       curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
     CURLcode rc = curl_easy_perform(c);
-    if (rc == CURLE_OK) {
+    if (rc == CURLE_OK && !received.tooLong) {
       long status = 0;
       curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-      reply = std::move(received);
+      reply = std::move(received.bytes);
       ok = status >= 200 && status <= 299;
     }
   }
@@ -140,18 +172,18 @@ size_t WriteFile(char* data, size_t size, size_t n, void* userdata) {
 }  // namespace
 
 bool HttpGet(const char* host, uint16_t port, const char* path, std::string& reply,
-             bool longDefault, int timeoutMs) {
-  return Request("GET", host, port, false, path, nullptr, reply, longDefault, timeoutMs);
+             bool longDefault, int timeoutMs, const HttpLimits& limits) {
+  return Request("GET", host, port, false, path, nullptr, reply, longDefault, timeoutMs, limits);
 }
 
 bool HttpGetEx(const char* host, uint16_t port, bool tls, const char* path, std::string& reply,
-               bool longDefault, int timeoutMs) {
-  return Request("GET", host, port, tls, path, nullptr, reply, longDefault, timeoutMs);
+               bool longDefault, int timeoutMs, const HttpLimits& limits) {
+  return Request("GET", host, port, tls, path, nullptr, reply, longDefault, timeoutMs, limits);
 }
 
 bool HttpPostJson(const char* host, uint16_t port, const char* path, const std::string& body,
-                  std::string& reply, int timeoutMs) {
-  return Request("POST", host, port, false, path, &body, reply, false, timeoutMs);
+                  std::string& reply, int timeoutMs, const HttpLimits& limits) {
+  return Request("POST", host, port, false, path, &body, reply, false, timeoutMs, limits);
 }
 
 bool HttpDownloadFile(const char* host, uint16_t port, bool tls, const char* path,

@@ -161,20 +161,39 @@ void PlatformSetWallResourceDirForTests(const std::string& dir) {
 
 namespace {
 
-// The wall server is split into modules that server.js imports. Besides the
-// program files above, every other entry the bundle carries in server/ is
-// merged newer-wins (added when missing, replaced when older, never deleted):
-// a newer server.js must never start beside modules it does not know.
-void MergeServerModules(const std::string& source, const std::string& target) {
+bool IsProgramFile(const std::string& rel) {
+  for (const char* program : kProgramFiles)
+    if (rel == program) return true;
+  return false;
+}
+
+// The wall server is split into modules that server.js imports, and the guest
+// page into modules that index.html imports. Besides the program files above,
+// every entry the bundle carries in server/ and web/ is merged newer-wins
+// (added when missing, replaced when older, never deleted), sub-folders
+// included: a newer server.js or index.html must never start beside modules it
+// does not know. Names beginning with "." are skipped; the program files keep
+// their own rule (refreshed when newer, never added here).
+void MergeNewerWins(const std::string& source, const std::string& target, const std::string& rel) {
   if (!IsDir(source) || !IsDir(target)) return;
   std::error_code ec;
   for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.empty() || name[0] == '.') continue;
-    const std::string rel = "server/" + name;
-    bool listed = false;
-    for (const char* program : kProgramFiles) listed = listed || rel == program;
-    if (!listed) CopyBrandIfNewer(source + "/" + name, target + "/" + name);
+    const std::string entry = rel + "/" + name;
+    if (IsProgramFile(entry)) continue;
+    const std::string src = source + "/" + name;
+    const std::string dst = target + "/" + name;
+    if (!IsDir(src)) {
+      CopyBrandIfNewer(src, dst);
+      continue;
+    }
+    if (Exists(dst) && !IsDir(dst)) {
+      std::error_code rm;
+      fs::remove(dst, rm);
+    }
+    if (!Exists(dst)) PlatformMakeFolders(dst);
+    MergeNewerWins(src, dst, entry);
   }
 }
 
@@ -196,7 +215,7 @@ bool PlatformEnsureWallFiles() {
       if (!Exists(dst)) CopyWhole(src, dst);
     }
     CopyBrandIfNewer(res + "/brand", data + "/brand");
-    MergeServerModules(res + "/server", data + "/server");
+    for (const char* dir : {"server", "web"}) MergeNewerWins(res + "/" + dir, data + "/" + dir, dir);
     for (const char* rel : kProgramFiles) {
       const std::string src = res + "/" + rel;
       const std::string dst = data + "/" + rel;

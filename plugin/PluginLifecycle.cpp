@@ -1,7 +1,11 @@
 // Factory entry, host callbacks and the life of the poll thread.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <new>
+#include <thread>
 
 #include "booth/BoothExports.h"
 #include "overlay/OverlayMetal.h"
@@ -13,6 +17,33 @@
 namespace {
 
 constexpr const char* kVersion = "0.89.4";
+
+// How long a device close or the end of the plug-in waits for the renderer's
+// painter to stop.
+constexpr int kRendererCloseWaitMs = 800;
+
+// Closes and deletes the renderer on a thread of its own, waiting at most
+// kRendererCloseWaitMs: a painter in the middle of a long layout must not
+// hold the host's render thread, and with it the host's exit. A close that
+// takes longer finishes by itself (the renderer owns nothing the plug-in
+// still uses).
+void CloseRendererWithin(OverlayMetal* renderer) {
+  if (!renderer) return;
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> closed = done->get_future();
+  try {
+    std::thread([renderer, done] {
+      renderer->Close();
+      delete renderer;
+      done->set_value();
+    }).detach();
+  } catch (...) {
+    renderer->Close();  // no thread to spare: close here
+    delete renderer;
+    return;
+  }
+  closed.wait_for(std::chrono::milliseconds(kRendererCloseWaitMs));
+}
 
 void FormatBoothAddress(char (&out)[64], uint16_t port) {
   std::snprintf(out, sizeof out, "http://127.0.0.1:%u/mod", static_cast<unsigned>(port));
@@ -67,11 +98,8 @@ VideoWallPluginMac::~VideoWallPluginMac() {
   }
   PlatformStopServer();
   if (PluginBoothCalls().close) PluginBoothCalls().close();
-  if (renderer_) {
-    renderer_->Close();
-    delete renderer_;
-    renderer_ = nullptr;
-  }
+  CloseRendererWithin(renderer_);
+  renderer_ = nullptr;
 }
 
 HRESULT VideoWallPluginMac::Release() {
@@ -182,7 +210,7 @@ HRESULT VideoWallPluginMac::OnDeviceInit() {
     OverlayMetal* fresh = new OverlayMetal();
     OverlayMetal* old = renderer_;
     renderer_ = fresh;
-    delete old;
+    CloseRendererWithin(old);
   } catch (...) {
   }
   rendererReady_ = false;
@@ -190,11 +218,8 @@ HRESULT VideoWallPluginMac::OnDeviceInit() {
 }
 
 HRESULT VideoWallPluginMac::OnDeviceClose() {
-  if (renderer_) {
-    renderer_->Close();
-    delete renderer_;
-    renderer_ = nullptr;
-  }
+  CloseRendererWithin(renderer_);
+  renderer_ = nullptr;
   rendererReady_ = false;
   return kVdjOk;
 }
@@ -235,6 +260,7 @@ void VideoWallPluginMac::PollThreadBody() {
   }
   if (!running_.load()) {
     try {
+      TakeSettingsFromState(true);
       ShutdownNode();
     } catch (...) {
     }

@@ -3,6 +3,7 @@
 // the server asks for.
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "platform/Http.h"
 #include "platform/Json.h"
 #include "platform/PlatformMac.h"
+#include "plugin/SettingsTakeBack.h"
 #include "plugin/VideoWallPluginMac.h"
 #include "plugin/frame/DisplayReply.h"
 
@@ -20,9 +22,12 @@ constexpr const char* kLocal = "127.0.0.1";
 
 bool Readable(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
-void Post(uint16_t port, const char* path, const std::string& body) {
+// Replies of posts are not read; a stop of the plug-in ends a post at once.
+constexpr size_t kPostReplyMaxBytes = 64 * 1024;
+
+void Post(uint16_t port, const char* path, const std::string& body, const std::atomic<bool>& running) {
   std::string reply;
-  HttpPostJson(kLocal, port, path, body, reply);
+  HttpPostJson(kLocal, port, path, body, reply, 0, HttpLimits{kPostReplyMaxBytes, &running});
 }
 
 // Truncated toward zero, then clamped; NaN reads as the lower bound.
@@ -133,7 +138,33 @@ void VideoWallPluginMac::SearchRequest(const std::string& search) {
   std::string cleaned = CleanSearchText(search);
   if (cleaned.empty()) return;
   QueueVdj(SearchJobScript(cleaned));
-  Post(ListenPort(), "/api/vdj-search", "{\"clear\":true}");
+  Post(ListenPort(), "/api/vdj-search", "{\"clear\":true}", running_);
+}
+
+// Under the frame lock: taken keys are written by the next save; a new
+// language or typed-request switch sends the whole settings again.
+void VideoWallPluginMac::NoteTaken(const SettingsTaken& taken, bool& mustSave) {
+  for (const std::string& k : taken.iniKeys) keys_.insert(k);
+  if (!taken.iniKeys.empty()) mustSave = true;
+  if (taken.forcesRepost) lastSettingsBody_.clear();
+}
+
+void VideoWallPluginMac::TakeSettingsFromState(bool stopping) {
+  // The last read before the server is shut down runs with the stop already
+  // asked, so it has its own short time-out instead of the stop flag.
+  if (stopping && lastAcceptedBody_.empty()) return;
+  std::string state;
+  if (!HttpGet(kLocal, ListenPort(), "/api/state", state, false, stopping ? kStopStateReadTimeoutMs : kStateReadTimeoutMs,
+               HttpLimits{kDisplayReplyMaxBytes, stopping ? nullptr : &running_}))
+    return;
+  const std::string settings = JsonObject(state, "settings");
+  if (settings.empty()) return;
+  bool mustSave = false;
+  {
+    std::lock_guard<std::mutex> lk(frameMu_);
+    NoteTaken(TakeServerSettings(settings, lastAcceptedBody_, set_, false), mustSave);
+  }
+  if (mustSave) SaveDraggedLayout();
 }
 
 // Runs under the frame lock, on the poll thread.
@@ -146,40 +177,13 @@ void VideoWallPluginMac::TakeSettingsFromReply(const std::string& body, bool fir
     mustSave = true;
   }
   if (!firstPushPass) {
-    s.allowWordFx = JsonBool(body, "allowWordFx", true) ? 1 : 0;
-    s.allowPhotos = JsonBool(body, "allowPhotos", false) ? 1 : 0;
-    s.allowTipFx = JsonBool(body, "allowTipFx", true) ? 1 : 0;
-    s.allowVenueFx = JsonBool(body, "allowVenueFx", true) ? 1 : 0;
-    s.allowHotFx = JsonBool(body, "allowHotFx", true) ? 1 : 0;
-    s.allowReactions = JsonBool(body, "allowReactions", true) ? 1 : 0;
     twitchCheck_ = JsonBool(body, "twitchSafeCheck", false);
-    s.hotNeed = TruncClamp(JsonNumber(body, "hotNeed", s.hotNeed), 3, 30);
-    s.hotWindow = TruncClamp(JsonNumber(body, "hotWindowSec", s.hotWindow), 10, 180);
-    std::string theme = JsonString(body, "theme");
-    if (!theme.empty()) s.theme = ClampTheme(theme);
-    std::string lang = JsonString(body, "lang");
-    if (IsWallLanguage(lang) && lang != s.lang) {
-      s.lang = lang;
-      keys_.insert("lang");
-      lastSettingsBody_.clear();
-      mustSave = true;
-    }
-    double scale = std::trunc(JsonNumber(body, "textScale", -1));
-    if (scale < 0) scale = JsonNumber(body, "tvTextScale", s.textScale);
-    s.textScale = TruncClamp(scale, 25, 400);
-    std::string hide = JsonString(body, "hideQrCaption");
-    if (hide.empty()) hide = JsonString(body, "qrCaptionHidden");
-    if (!hide.empty()) s.hideQrCaption = (hide == "true" || hide == "1") ? 1 : 0;
+    // Settings the server changed since the last accepted push (the booth).
+    const SettingsTaken taken = TakeServerSettings(body, lastAcceptedBody_, s, true);
     for (const char* k : {"allow_word_fx", "allow_tip_fx", "allow_venue_fx", "allow_hot_fx", "allow_photos",
                           "allow_reactions", "hot_need", "hot_window", "theme", "text_scale", "hide_qr_caption"})
       keys_.insert(k);
-    const bool typed = JsonBool(body, "typedRequests", s.reqTyped != 0);
-    if (typed != (s.reqTyped != 0)) {
-      s.reqTyped = typed ? 1 : 0;
-      keys_.insert("req_typed");
-      lastSettingsBody_.clear();
-      mustSave = true;
-    }
+    NoteTaken(taken, mustSave);
   }
   std::string netId = JsonString(body, "netId");
   std::string netKey = JsonString(body, "netKey");
@@ -217,12 +221,13 @@ void VideoWallPluginMac::PollLoop() {
 
     const uint16_t port = ListenPort();
     // 3. Acknowledged jobs.
-    if (acks > 0) Post(port, "/api/vdj-ack", "{\"n\":" + std::to_string(acks) + "}");
+    if (acks > 0) Post(port, "/api/vdj-ack", "{\"n\":" + std::to_string(acks) + "}", running_);
     // 4. Music checks.
     for (const VdjVerifyOut& c : checks) {
       Post(port, "/api/music-verify",
            "{\"id\":\"" + JsonEscape(c.id) + "\",\"ok\":" + (c.ok ? "true" : "false") + ",\"filepath\":\"" +
-               JsonEscape(c.filePath) + "\",\"title\":\"" + JsonEscape(c.title) + "\"}");
+               JsonEscape(c.filePath) + "\",\"title\":\"" + JsonEscape(c.title) + "\"}",
+           running_);
     }
     // 5. Deck levels, every pass.
     double l3, l4;
@@ -233,7 +238,7 @@ void VideoWallPluginMac::PollLoop() {
     }
     char meter[96];
     std::snprintf(meter, sizeof meter, "{\"d3\":%.5f,\"d4\":%.5f}", l3, l4);
-    Post(port, "/api/music-meter", meter);
+    Post(port, "/api/music-meter", meter, running_);
 
     // 6-8. Wall files and the server.
     if (!WallFilesReady()) {
@@ -245,7 +250,9 @@ void VideoWallPluginMac::PollLoop() {
 
     // 9. The display state.
     std::string body;
-    if (!HttpGet(kLocal, ListenPort(), "/api/display", body, false, 400)) {
+    // A reply past the bound is a failed read, never a partial parse.
+    if (!HttpGet(kLocal, ListenPort(), "/api/display", body, false, 400,
+                 HttpLimits{kDisplayReplyMaxBytes, &running_})) {
       if (!running_.load()) return;
       if (!PlatformServerRunning() && !PlatformFindNode().empty()) PlatformSpawnServer(ListenPort());
       Sleep(250);
@@ -264,6 +271,7 @@ void VideoWallPluginMac::PollLoop() {
       PushSettings();
       firstPush_ = true;
       firstPushPass = true;
+      lastStateRead_ = now;
     }
     bool dragging;
     long long stamp;
@@ -313,6 +321,17 @@ void VideoWallPluginMac::PollLoop() {
       }
     }
 
+    // A cleared last body (layout.ini reloaded, a setting taken from the
+    // server) or a refused post sends the whole settings again now, not at
+    // the next 900 s re-post.
+    // The settings the booth changed come back from /api/state every few
+    // seconds, and just before a push so that it never undoes them.
+    if (!firstPushPass && PlatformNow() - lastStateRead_ >= (SettingsPushDue() ? std::min(1.0, stateSettingsEverySec) : stateSettingsEverySec)) {
+      lastStateRead_ = PlatformNow();
+      TakeSettingsFromState(false);
+    }
+    if (!firstPushPass && SettingsPushDue()) PushSettings();
+
     // 12. Stop when asked.
     if (!running_.load()) return;
 
@@ -329,7 +348,7 @@ void VideoWallPluginMac::PollLoop() {
     if (nowKey != lastNowKey_) {
       lastNowKey_ = nowKey;
       Post(ListenPort(), "/api/now-playing",
-           "{\"title\":\"" + JsonEscape(nowTitle) + "\",\"artist\":\"" + JsonEscape(nowArtist) + "\"}");
+           "{\"title\":\"" + JsonEscape(nowTitle) + "\",\"artist\":\"" + JsonEscape(nowArtist) + "\"}", running_);
     }
     // 14. Loaded decks while the Twitch check is on.
     if (!twitch) {
@@ -344,7 +363,7 @@ void VideoWallPluginMac::PollLoop() {
                  "\",\"artist\":\"" + JsonEscape(artist[i]) + "\"}";
       }
       decks += "]}";
-      Post(ListenPort(), "/api/twitch-decks", decks);
+      Post(ListenPort(), "/api/twitch-decks", decks, running_);
     }
     // 15.
     Sleep(150);
@@ -416,9 +435,22 @@ std::string SettingsBody(const WallSettings& s) {
   return b;
 }
 
+bool VideoWallPluginMac::SettingsPushDue() const { return lastSettingsBody_.empty() || settingsRefused_; }
+
 void VideoWallPluginMac::PushSettings() {
   const std::string body = SettingsBody(SettingsSnapshot());
-  if (body == lastSettingsBody_) return;
+  if (body == lastSettingsBody_) {
+    settingsRefused_ = false;  // the server holds this body already
+    return;
+  }
   std::string reply;
-  if (HttpPostJson(kLocal, ListenPort(), "/api/settings", body, reply)) lastSettingsBody_ = body;
+  // A stop ends the post; a call made while stopped (not from the loop) runs.
+  const HttpLimits limits{kPostReplyMaxBytes, running_.load() ? &running_ : nullptr};
+  if (HttpPostJson(kLocal, ListenPort(), "/api/settings", body, reply, 0, limits)) {
+    lastSettingsBody_ = body;
+    lastAcceptedBody_ = body;
+    settingsRefused_ = false;
+  } else {
+    settingsRefused_ = true;
+  }
 }

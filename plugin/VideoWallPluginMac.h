@@ -18,6 +18,7 @@
 #include "standin/vdj/VdjPlugin8.h"
 
 class OverlayMetal;
+struct SettingsTaken;
 
 // A music check the server asked for (deck 3 or 4), and its answer.
 struct VdjVerifyIn {
@@ -95,8 +96,18 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   void EditSettings(const std::function<void(WallSettings&)>& change);
 
   // ---- display feed poll loop and settings push ----
+  // Largest /api/display reply taken: a night's full feed, vote and game
+  // state stays far below it; a larger reply is a failed read.
+  static constexpr size_t kDisplayReplyMaxBytes = 2 * 1024 * 1024;
   void PollLoop();
   void PushSettings();
+  // The last accepted body was cleared, or the last post was refused.
+  bool SettingsPushDue() const;
+  // Seconds between reads of the server's settings from /api/state, and the
+  // time-out of one read.
+  static constexpr double kStateSettingsEverySec = 5.0;
+  static constexpr int kStateReadTimeoutMs = 1000;
+  static constexpr int kStopStateReadTimeoutMs = 300;
   static bool WallFilesReady();
 
   // ---- host script bridge ----
@@ -120,6 +131,8 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   // ---- state shared with tests (read under the named lock) ----
   // How the poll thread waits between passes; tests shorten and count.
   std::function<void(int ms)> pollSleep;
+  // Seconds between reads of the server's settings; tests shorten it.
+  double stateSettingsEverySec = kStateSettingsEverySec;
   bool Running() const { return running_.load(); }
   bool Ended() const { return ended_.load(); }
   void SetRunning(bool on) { running_.exchange(on); }
@@ -141,6 +154,10 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   void PollThreadBody();
   bool StartPollThreadLocked();
   void TakeSettingsFromReply(const std::string& body, bool firstPushPass, bool& mustSave);
+  // stopping: the last read, after the stop was asked and before the server
+  // is shut down, so a change made just before a stop is kept too.
+  void TakeSettingsFromState(bool stopping);
+  void NoteTaken(const SettingsTaken& taken, bool& mustSave);
   void SearchRequest(const std::string& search);
   void DjSnapshot(int deck, DjHold& hold);
   void DjRestore(int deck, const DjHold& hold);
@@ -204,6 +221,9 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   std::string lastDecksPosted_;
   double lastDecksAt_ = 0;
   std::string lastSettingsBody_;
+  std::string lastAcceptedBody_;  // never cleared to force a re-post: what the server holds from us
+  bool settingsRefused_ = false;
+  double lastStateRead_ = 0;
 
   // Frame assembly (render thread).
   std::string heldId_, heldType_, heldName_, heldText_, heldPhoto_, heldReacts_;

@@ -30,6 +30,16 @@ const Case kShrinking{"Happy birthday to the best crew in the bar tonight, see y
 const Case kEmoji{"\xF0\x9F\x90\x8E Runner 3  \xF0\x9F\x94\xA5 4/1", Box{40, 500, 420, 40}, 26, false,
                   "Helvetica Neue"};
 
+// A feed message with a 110-letter word that has to break, and one with
+// joined emoji (rainbow flag, family, skin tone, flag).
+const Case kLongWord{"Hey OOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOO"
+                     " great night",
+                     Box{30, 600, 490, 60}, 28, true, "Helvetica Neue"};
+const Case kJoined{"Pride \xF0\x9F\x8F\xB3\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x8C\x88 crew "
+                   "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 "
+                   "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA tonight",
+                   Box{30, 600, 490, 60}, 28, true, "Helvetica Neue"};
+
 TextStyle StyleOf(const Case& c) {
   TextStyle s;
   s.size = c.size;
@@ -106,6 +116,27 @@ void BM_FitThenLabelNew(benchmark::State& state, const Case* c) {
 BENCHMARK_CAPTURE(BM_FitThenLabelNew, caption, &kCaption)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FitThenLabelNew, shrinking, &kShrinking)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FitThenLabelNew, emoji, &kEmoji)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FitThenLabelNew, long_word, &kLongWord)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FitThenLabelNew, joined_emoji, &kJoined)->Unit(benchmark::kMicrosecond);
+
+// A feed message body: fitted between 4 and 28 with the feed's word floor,
+// so that a word too long for the line breaks instead of shrinking the text.
+void BM_FeedBodyNew(benchmark::State& state, const Case* c) {
+  Canvas720 cv;
+  TextStyle style = StyleOf(*c);
+  style.centred = false;
+  style.middle = false;
+  style.lineHeight = 1.05f;
+  style.wordFloor = 12;
+  for (auto _ : state) {
+    const QString text = QString::fromUtf8(c->text) + " " + QString::number(++gFresh);
+    style.size = FitText(text, c->box, style, 4, c->size);
+    DrawText(&cv.p, text, c->box, style, true);
+  }
+}
+BENCHMARK_CAPTURE(BM_FeedBodyNew, shrinking, &kShrinking)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FeedBodyNew, long_word, &kLongWord)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FeedBodyNew, joined_emoji, &kJoined)->Unit(benchmark::kMicrosecond);
 
 // One measurement (what FitText and DrawText repeat).
 void BM_Measure(benchmark::State& state, const Case* c) {

@@ -4,48 +4,14 @@
 // over 1,000 items in its lists, the plug-in polls /api/display every 150 ms. Prints requests per second
 // and p50/p99 latency of /api/display during the night, then a closed-loop throughput run of /api/display
 // against a bare node:http server answering the same bytes (the ceiling), with the ratio.
-import http from 'node:http';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { spawn } from 'node:child_process';
-import { fileURLToPath } from 'node:url';
-import { freePort, pct, requester, sleep, waitUp as waitUpOn } from './bench-http.mjs';
+import { request, sleep, pool, displayAgainstCeiling, withWall, latencyLine } from './http-load.mjs';
 
-const HERE = path.dirname(fileURLToPath(import.meta.url));
-const SERVER = path.resolve(HERE, '..', '..', 'wall', 'server', 'server.js');
 const NIGHT_S = Math.min(120, Math.max(5, Number(process.argv[2]) || 20));
 const GUESTS = 300;
 const THROUGHPUT_S = 5;
 const CONCURRENCY = 16;
-const agent = new http.Agent({ keepAlive: true, maxSockets: 512 });
-
-const request = requester(agent);
-const waitUp = (port) => waitUpOn(port, request);
-
-async function pool(items, n, fn) {
-  let i = 0;
-  await Promise.all(new Array(n).fill(0).map(async () => { while (i < items.length) await fn(items[i++]); }));
-}
-
-async function closedLoop(port, seconds) {
-  const lat = [];
-  const end = Date.now() + seconds * 1000;
-  await Promise.all(new Array(CONCURRENCY).fill(0).map(async () => {
-    while (Date.now() < end) lat.push((await request(port, 'GET', '/api/display')).ms);
-  }));
-  return { rps: lat.length / seconds, p50: pct(lat, 50), p99: pct(lat, 99) };
-}
-
 async function main() {
-  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'tavro-bench-'));
-  const port = await freePort();
-  const child = spawn(process.execPath, [SERVER, String(process.pid), String(port)], {
-    env: { ...process.env, TAVRO_DATA: data, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: data }, stdio: 'ignore',
-  });
-  let bare = null;
-  try {
-    await waitUp(port);
+  await withWall(async ({ port, data, child }) => {
     // seed: 300 guests, each with 3 posts and 1 request; a third of the posts shown
     const guests = [];
     await pool([...Array(GUESTS).keys()], 32, async (i) => {
@@ -109,33 +75,14 @@ async function main() {
       }
     });
     await Promise.all([plugin, booth, ...crowd]);
-    const f = (x) => x.toFixed(2);
     console.log(`night: ${NIGHT_S} s, ${posts} new posts, ${errors} errors`);
-    console.log(`  /api/display      ${displayLat.length} requests (${f(displayLat.length / NIGHT_S)}/s)  p50 ${f(pct(displayLat, 50))} ms  p99 ${f(pct(displayLat, 99))} ms`);
-    console.log(`  /api/state        ${stateLat.length} requests  p50 ${f(pct(stateLat, 50))} ms  p99 ${f(pct(stateLat, 99))} ms`);
-    console.log(`  /api/guest/state  ${guestLat.length} requests (${f(guestLat.length / NIGHT_S)}/s)  p50 ${f(pct(guestLat, 50))} ms  p99 ${f(pct(guestLat, 99))} ms`);
+    console.log(latencyLine('/api/display', displayLat, NIGHT_S));
+    console.log(latencyLine('/api/state', stateLat, NIGHT_S));
+    console.log(latencyLine('/api/guest/state', guestLat, NIGHT_S));
 
     // throughput of /api/display against a bare server answering the same bytes
-    const body = (await request(port, 'GET', '/api/display')).text;
-    const barePort = await freePort();
-    const bodyFile = path.join(data, 'display.json');
-    fs.writeFileSync(bodyFile, body);
-    bare = spawn(process.execPath, [path.join(HERE, 'bare-server.mjs'), String(barePort), bodyFile], { stdio: 'ignore' });
-    await waitUp(barePort);
-    await closedLoop(barePort, 1); // warm both paths before measuring
-    await closedLoop(port, 1);
-    const ceiling = await closedLoop(barePort, THROUGHPUT_S);
-    const wall = await closedLoop(port, THROUGHPUT_S);
-    console.log(`throughput, ${CONCURRENCY} connections, ${THROUGHPUT_S} s each:`);
-    console.log(`  wall /api/display  ${wall.rps.toFixed(0)} req/s  p50 ${f(wall.p50)} ms  p99 ${f(wall.p99)} ms`);
-    console.log(`  bare node:http     ${ceiling.rps.toFixed(0)} req/s  p50 ${f(ceiling.p50)} ms  p99 ${f(ceiling.p99)} ms`);
-    console.log(`  ratio              ${(wall.rps / ceiling.rps).toFixed(2)} of the ceiling`);
-  } finally {
-    child.kill('SIGKILL');
-    bare?.kill('SIGKILL');
-    agent.destroy();
-    fs.rmSync(data, { recursive: true, force: true });
-  }
+    await displayAgainstCeiling(port, data, { concurrency: CONCURRENCY, seconds: THROUGHPUT_S, title: 'throughput' });
+  });
 }
 
 main().catch((err) => { console.error(err); process.exit(1); });

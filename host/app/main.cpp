@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "host/HostWindow.h"
 #include "host/WallHost.h"
@@ -29,7 +30,11 @@ namespace {
 
 std::atomic<bool> gStop{false};
 
-void OnSignal(int) { gStop = true; }
+// The first signal asks for a clean stop; a second one ends the program at
+// once.
+void OnSignal(int signal) {
+  if (gStop.exchange(true)) ::_exit(128 + signal);
+}
 
 void Usage() {
   std::fprintf(stderr,
@@ -160,5 +165,11 @@ int main(int argc, char** argv) {
   host.Shutdown();
   std::printf("Tavro wall host: stopped after %ld frames\n", host.FramesDrawn());
   if (log && log != stdout) std::fclose(log);
+  if (host.RenderingStuck()) {
+    // The effect still runs a draw call on the let-go thread: leave at once
+    // rather than tear down what that call may still touch.
+    std::fflush(nullptr);
+    std::_Exit(3);
+  }
   return 0;
 }

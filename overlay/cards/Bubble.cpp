@@ -141,8 +141,38 @@ float DrawFromRow(QPainter* ctx, const ChatMsg& msg, const QString& sender, floa
   return rowH;
 }
 
+std::vector<ChipBox> LayoutChips(const std::vector<float>& widths, float left, float right, float bottom, float chipH,
+                                 float gap, int maxRows) {
+  std::vector<ChipBox> out;
+  float x = left;
+  int row = 0;
+  for (size_t i = 0; i < widths.size(); ++i) {
+    const float w = widths[i];
+    if (x > left && x + w > right + 0.5f) {
+      if (++row >= maxRows) break;
+      x = left;
+    }
+    if (x + w > right + 0.5f) break;  // wider than a whole row
+    out.push_back(ChipBox{i, Box{x, bottom - chipH - row * (chipH + gap), w, chipH}});
+    x += w + gap;
+  }
+  return out;
+}
+
+namespace {
+
+// The label of a reaction chip: the emoji, a blank and the count.
+QString ChipLabel(const ReactItem& it) {
+  char num[24];
+  std::snprintf(num, sizeof num, " %d", it.count);
+  return QString::fromUtf8(it.emoji.c_str()) + QString::fromLatin1(num);
+}
+
+}  // namespace
+
 void PaintBubble(QPainter* ctx, QPainter* top, const ChatMsg& msg, const TavroPhoto* photo, const Box& box,
-                 const OverlayFrame& frame, bool compact, std::vector<PhotoSlot>& photoSlots, bool* usedTop) {
+                 const OverlayFrame& frame, bool compact, std::vector<PhotoSlot>& photoSlots, bool* usedTop,
+                 float chipsAbove) {
   if (!ctx || box.w < 8 || box.h < 8) return;
   if (!top) top = ctx;
   const float s = TextScale();
@@ -215,10 +245,30 @@ void PaintBubble(QPainter* ctx, QPainter* top, const ChatMsg& msg, const TavroPh
   const QString sender = msg.name.empty() ? QStringLiteral("Guest") : FromUtf8(msg.name);
   const QString body = FromUtf8(shown);
   const std::vector<ReactItem> reacts = DecodeReacts(msg.reactions);
-  // The reaction chips hang into the bubble's lower part: the text ends
-  // above their row so that a larger text scale never hides it under them.
+  // The reaction chips hang into the bubble's lower part, laid out by their
+  // measured widths and never over each other; the featured card may wrap
+  // them onto a second row. The text ends above their top row so that a
+  // larger text scale never hides it under them.
   const float chipH = (compact ? 20.0f : 28.0f) * s;
-  const float rowTop = band > 0 ? b.y + b.h - band - chipH + 2 : b.y + b.h - chipH + (compact ? 7.0f : 4.0f);
+  float rowBottom = band > 0 ? b.y + b.h - band + 2 : b.y + b.h + (compact ? 7.0f : 4.0f);
+  if (chipsAbove > 0) rowBottom = std::min(rowBottom, chipsAbove);
+  TextStyle chip = FamilyStyle("Helvetica Neue", compact ? 11.0f : 16.0f, Col{1, 1, 1, 1}, false, true);
+  chip.lineHeight = 1.0f;
+  std::vector<QString> chipLabels;
+  std::vector<float> chipWidths;
+  const float cpad = (compact ? 7.0f : 10.0f) * s;
+  for (const ReactItem& it : reacts) {
+    chipLabels.push_back(ChipLabel(it));
+    chipWidths.push_back(std::max(static_cast<float>(MeasureText(chipLabels.back(), 400, chip).width()) + 2 * cpad,
+                                  chipH));
+  }
+  // A second row only where the card keeps room for text above it.
+  const int chipRows = !compact && b.h >= 8 * chipH ? 2 : 1;
+  const std::vector<ChipBox> chips =
+      LayoutChips(chipWidths, b.x - (compact ? 7.0f : 2.0f), b.x + b.w - 8, rowBottom, chipH, (compact ? 4.0f : 6.0f) * s,
+                  chipRows);
+  float rowTop = rowBottom - chipH;
+  for (const ChipBox& c : chips) rowTop = std::min(rowTop, c.box.y);
   const float chipCut = reacts.empty() ? 0.0f : std::max(b.y + p + th - rowTop, 0.0f);
 
   TextStyle bodyStyle;
@@ -236,7 +286,7 @@ void PaintBubble(QPainter* ctx, QPainter* top, const ChatMsg& msg, const TavroPh
                                                       accent, look.font);
     const float chipsH = reacts.empty() ? 0.0f : (compact ? 20.0f : 28.0f) * s;
     const float topY = ty + rowH + (rowH > 0 ? (compact ? 4.0f : 8.0f) : 0.0f);
-    const float bottom = ty + th - chipsH;
+    const float bottom = ty + th - std::max(chipsH, chipCut);
     const float W = std::max(tw, 8.0f), H = std::max(bottom - topY, 8.0f);
     const float k = std::min(H / phh, W / phw);
     const float pw = std::max(phw * k, 8.0f), ph = std::max(phh * k, 8.0f);
@@ -251,6 +301,7 @@ void PaintBubble(QPainter* ctx, QPainter* top, const ChatMsg& msg, const TavroPh
       const float bh = std::max(th - chipCut - rowH - gap, 10.0f);
       bodyStyle.lineHeight = 1.05f;
       bodyStyle.centred = false;
+      bodyStyle.wordFloor = kFeedWordFloor;
       bodyStyle.size = FitText(body, Box{0, 0, tw, bh}, bodyStyle, 4,
                                std::max(std::min(0.95f * bh, venue ? 32.0f : 28.0f), 4.0f));
       DrawText(ctx, body, Box{tx, ty + rowH + gap, tw, bh}, bodyStyle, true);
@@ -261,6 +312,7 @@ void PaintBubble(QPainter* ctx, QPainter* top, const ChatMsg& msg, const TavroPh
     const float gap = (!sender.isEmpty() && !body.isEmpty()) ? std::max(0.03f * th, 6.0f) : 0.0f;
     bodyStyle.lineHeight = 1.12f;
     bodyStyle.centred = true;
+    bodyStyle.wordFloor = kFeaturedWordFloor;
     float bh = 0;
     if (!body.isEmpty()) {
       const float ah = std::max(th - chipCut - nameH - gap, 16.0f);
@@ -280,30 +332,10 @@ void PaintBubble(QPainter* ctx, QPainter* top, const ChatMsg& msg, const TavroPh
   ctx->restore();
 
   if (reacts.empty()) return;
-  const float cpad = (compact ? 7.0f : 10.0f) * s;
-  const float overlap = (compact ? 5.0f : 7.0f) * s;
-  float x = b.x - (compact ? 7.0f : 2.0f);
-  const float limit = b.x + b.w - 8;
-  TextStyle chip;
-  chip.size = compact ? 11.0f : 16.0f;
-  chip.lineHeight = 1.0f;
-  chip.bold = true;
-  chip.wrap = false;
-  chip.centred = true;
-  chip.middle = true;
-  chip.font = "Helvetica Neue";
-  chip.col = Col{1, 1, 1, 1};
-  for (const ReactItem& it : reacts) {
-    char num[24];
-    std::snprintf(num, sizeof num, " %d", it.count);
-    const QString label = QString::fromUtf8(it.emoji.c_str()) + QString::fromLatin1(num);
-    const float cw = std::max(static_cast<float>(MeasureText(label, 400, chip).width()) + 2 * cpad, chipH);
-    if (x + cw > limit + 0.5f) break;
-    const Box cb{x, rowTop, cw, chipH};
-    FillRound(top, cb, 0.45f * chipH, ColBytes(12, 12, 20, compact ? 225 : 235));
-    StrokeRound(top, cb, 0.45f * chipH, Col{1, 1, 1, 1}, compact ? 1.4f : 1.8f, false);
-    DrawText(top, label, cb, chip, true);
-    x += cw - overlap;
+  for (const ChipBox& c : chips) {
+    FillRound(top, c.box, 0.45f * chipH, ColBytes(12, 12, 20, compact ? 225 : 235));
+    StrokeRound(top, c.box, 0.45f * chipH, Col{1, 1, 1, 1}, compact ? 1.4f : 1.8f, false);
+    DrawText(top, chipLabels[c.item], c.box, chip, true);
   }
   if (usedTop) *usedTop = true;
 }

@@ -59,6 +59,18 @@ std::string HeroKey(const OverlayFrame& f, const ComposerPass& pass, const Box& 
   return k;
 }
 
+Box HeroTimerBar(const Box& q) {
+  const float bh = std::max(std::min(0.032f * q.h, 9.0f), 5.0f);
+  const float mx = std::max(std::min(0.065f * q.w, 28.0f), 14.0f);
+  const float pb = std::max(0.04f * q.h, 10.0f);
+  return Box{q.x + mx, q.y + q.h - bh - pb, std::max(q.w - 2 * mx, 12.0f), bh};
+}
+
+bool HeroTimerShown(const OverlayFrame& frame) {
+  const bool timerKind = frame.type == "shoutout" || frame.type == "photo" || frame.type == "tip";
+  return frame.heroTimer && timerKind && !frame.editLayout;
+}
+
 void PaintHeroCard(OverlayMetal::Impl& impl, const OverlayFrame& frame, const ComposerPass& pass) {
   if (frame.dragging || !pass.heroShown) return;
   const Box R = CardRect(pass);
@@ -75,7 +87,16 @@ void PaintHeroCard(OverlayMetal::Impl& impl, const OverlayFrame& frame, const Co
   if (!frame.featuredId.empty() || !frame.text.empty() || !frame.name.empty() || !frame.editLayout) {
     const ChatMsg msg = FeaturedMsg(frame);
     auto photo = LoadPhoto(impl, msg.photo);
-    PaintBubble(bubble.ctx.get(), top.ctx.get(), msg, photo.get(), b, frame, false, photos, &usedTop);
+    // The chips keep clear of the timer bar drawn over the card: its top in
+    // canvas pixels, for the card drawn as small as its zoom-in starts
+    // (78 %), where the bar sits highest, less a small gap.
+    float chipsAbove = 0;
+    if (HeroTimerShown(frame) && R.h > 0) {
+      const float k = 0.78f;
+      const Box bar = HeroTimerBar(Box{0, 0, R.w * k, R.h * k});
+      chipsAbove = bar.y / (R.h * k) * static_cast<float>(ch) - 4;
+    }
+    PaintBubble(bubble.ctx.get(), top.ctx.get(), msg, photo.get(), b, frame, false, photos, &usedTop, chipsAbove);
   } else {
     const Col accent = AccentFor("shoutout", frame.colors);
     if (b.w >= 1 && b.h >= 1) FillRound(bubble.ctx.get(), b, look.radius, look.fill);
@@ -176,12 +197,8 @@ void DrawHeroGroup(OverlayMetal::Impl& impl, const OverlayFrame& frame, const Co
   DrawQuad(impl, nullptr, true, impl.heroTex.tex, q.x, q.y, q.w, q.h, pass.W, pass.H, white, a);
   DrawPhotos(impl, impl.heroPhotos, q.x, q.y, q.w, q.h, impl.heroTex.w, impl.heroTex.h, pass.W, pass.H, a);
   if (impl.heroTopOn) DrawQuad(impl, nullptr, true, impl.heroTopTex.tex, q.x, q.y, q.w, q.h, pass.W, pass.H, white, a);
-  const bool timerKind = frame.type == "shoutout" || frame.type == "photo" || frame.type == "tip";
-  if (frame.heroTimer && timerKind && !frame.editLayout && frame.duration > 0.25f && a > 0.08f) {
-    const float bh = std::max(std::min(0.032f * q.h, 9.0f), 5.0f);
-    const float mx = std::max(std::min(0.065f * q.w, 28.0f), 14.0f);
-    const float pb = std::max(0.04f * q.h, 10.0f);
-    const Box bar{q.x + mx, q.y + q.h - bh - pb, std::max(q.w - 2 * mx, 12.0f), bh};
+  if (HeroTimerShown(frame) && frame.duration > 0.25f && a > 0.08f) {
+    const Box bar = HeroTimerBar(q);
     DrawQuad(impl, nullptr, false, nullptr, bar.x, bar.y + 1, bar.w, bar.h, pass.W, pass.H, ColBytes(0, 0, 0, 100), a);
     DrawQuad(impl, nullptr, false, nullptr, bar.x, bar.y, bar.w, bar.h, pass.W, pass.H, ColBytes(8, 10, 16, 210),
              0.92f * a);

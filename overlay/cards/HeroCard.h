@@ -17,5 +17,10 @@ struct HeroPlacement {
 };
 HeroPlacement HeroPlace(const OverlayMetal::Impl& impl, const OverlayFrame& frame, const ComposerPass& pass);
 
+// The timer bar of the featured card drawn at q (output pixels).
+Box HeroTimerBar(const Box& q);
+// Whether the featured card shows its timer bar (when drawn long enough).
+bool HeroTimerShown(const OverlayFrame& frame);
+
 // The smoother step t^3 (t (6t - 15) + 10) of t clamped to 0..1.
 float SmootherStep(float t);

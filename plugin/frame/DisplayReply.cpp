@@ -6,10 +6,12 @@
 #include <cstdlib>
 
 #include "platform/Json.h"
+#include "plugin/frame/FrameLimits.h"
 
 namespace {
 
-// Calls fn(line) for every non-empty line, one trailing CR removed.
+// Calls fn(line) for every non-empty line, one trailing CR removed, until
+// fn answers false.
 template <class Fn>
 void ForEachLine(const std::string& packed, Fn fn) {
   size_t start = 0;
@@ -18,9 +20,16 @@ void ForEachLine(const std::string& packed, Fn fn) {
     if (end == std::string::npos) end = packed.size();
     std::string line = packed.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) fn(line);
+    if (!line.empty() && !fn(line)) return;
     start = end + 1;
   }
+}
+
+// The reply's text of key, cut to maxChars characters.
+std::string Text(const std::string& body, const char* key, size_t maxChars) {
+  std::string t = JsonString(body, key);
+  CutToChars(t, maxChars);
+  return t;
 }
 
 int32_t LeadingVotes(const std::string& field) {
@@ -91,18 +100,30 @@ std::vector<ChatMsg> ParseFeedPacked(const std::string& packed) {
   std::vector<ChatMsg> out;
   ForEachLine(packed, [&](const std::string& line) {
     std::vector<std::string> f = SplitPackedFields(line, 8);
-    if (f[0].empty()) return;
+    if (f[0].empty()) return true;
     ChatMsg m;
     m.id = std::move(f[0]);
     m.kind = std::move(f[1]);
     m.name = std::move(f[2]);
     m.text = std::move(f[3]);
     m.photo = std::move(f[4]);
-    m.reactions = std::move(f[5]);
+    m.reactions = CapReactions(f[5]);
     m.color = std::move(f[6]);
     m.hot = f[7] == "1";
+    CutToChars(m.id, FrameLimits::kWordChars);
+    CutToChars(m.kind, FrameLimits::kWordChars);
+    CutToChars(m.name, FrameLimits::kNameChars);
+    CutToChars(m.text, FrameLimits::kTextChars);
+    CutToChars(m.photo, FrameLimits::kPathChars);
+    CutToChars(m.color, FrameLimits::kWordChars);
     out.push_back(std::move(m));
+    // Oldest first: only the newest lines stay, so the window keeps sliding.
+    if (out.size() > 2 * FrameLimits::kFeedLines)
+      out.erase(out.begin(), out.end() - static_cast<std::ptrdiff_t>(FrameLimits::kFeedLines));
+    return true;
   });
+  if (out.size() > FrameLimits::kFeedLines)
+    out.erase(out.begin(), out.end() - static_cast<std::ptrdiff_t>(FrameLimits::kFeedLines));
   return out;
 }
 
@@ -110,48 +131,51 @@ std::vector<VoteBar> ParseVoteBars(const std::string& packed) {
   std::vector<VoteBar> out;
   ForEachLine(packed, [&](const std::string& line) {
     std::vector<std::string> f = SplitPackedFields(line, 4);
-    if (f[1].empty()) return;
+    if (f[1].empty()) return true;
     VoteBar b;
     b.id = std::move(f[0]);
     b.label = std::move(f[1]);
     b.votes = LeadingVotes(f[2]);
     b.argb = PackedColour(f[3]);
+    CutToChars(b.id, FrameLimits::kWordChars);
+    CutToChars(b.label, FrameLimits::kLabelChars);
     out.push_back(std::move(b));
+    return out.size() < FrameLimits::kVoteBars;
   });
   return out;
 }
 
 OverlayFrame FrameFromDisplayReply(const std::string& body) {
   OverlayFrame f;
-  f.featuredId = JsonString(body, "featuredId");
-  f.type = JsonString(body, "type");
-  f.name = JsonString(body, "name");
-  f.text = JsonString(body, "text");
-  f.photo = JsonString(body, "photo");
-  f.color = JsonString(body, "color");
-  f.reactions = JsonString(body, "reactions");
-  f.joinUrl = JsonString(body, "joinUrl");
+  f.featuredId = Text(body, "featuredId", FrameLimits::kWordChars);
+  f.type = Text(body, "type", FrameLimits::kWordChars);
+  f.name = Text(body, "name", FrameLimits::kNameChars);
+  f.text = Text(body, "text", FrameLimits::kTextChars);
+  f.photo = Text(body, "photo", FrameLimits::kPathChars);
+  f.color = Text(body, "color", FrameLimits::kWordChars);
+  f.reactions = CapReactions(JsonString(body, "reactions"));
+  f.joinUrl = Text(body, "joinUrl", FrameLimits::kPathChars);
   f.hot = JsonBool(body, "hot", false);
   f.feed = ParseFeedPacked(JsonString(body, "feedPacked"));
 
   f.voteActive = JsonBool(body, "voteActive", false);
   f.voteClosed = JsonBool(body, "voteClosed", false);
-  f.voteTitle = JsonString(body, "voteTitle");
-  f.votePhoto = JsonString(body, "votePhoto");
+  f.voteTitle = Text(body, "voteTitle", FrameLimits::kTextChars);
+  f.votePhoto = Text(body, "votePhoto", FrameLimits::kPathChars);
   f.voteRemain = ClockSeconds(JsonNumber(body, "voteRemain", 0));
   f.voteClosedFor = ClockSeconds(JsonNumber(body, "voteClosedFor", 0));
   f.voteDuration = ClockSeconds(JsonNumber(body, "voteDuration", 60));
   f.voteBars = ParseVoteBars(JsonString(body, "voteBars"));
 
   f.gameActive = JsonBool(body, "gameActive", false);
-  f.gameKind = JsonString(body, "gameKind");
-  f.gamePhase = JsonString(body, "gamePhase");
-  f.gameTitle = JsonString(body, "gameTitle");
-  f.gameHeadline = JsonString(body, "gameHeadline");
-  f.gameSub = JsonString(body, "gameSub");
-  f.gamePacked = JsonString(body, "gamePacked");
-  f.gamePhoto = JsonString(body, "gamePhoto");
-  f.lookWord = JsonString(body, "lookWord");
+  f.gameKind = Text(body, "gameKind", FrameLimits::kWordChars);
+  f.gamePhase = Text(body, "gamePhase", FrameLimits::kWordChars);
+  f.gameTitle = Text(body, "gameTitle", FrameLimits::kTextChars);
+  f.gameHeadline = Text(body, "gameHeadline", FrameLimits::kTextChars);
+  f.gameSub = Text(body, "gameSub", FrameLimits::kTextChars);
+  f.gamePacked = CapGameRecords(JsonString(body, "gamePacked"));
+  f.gamePhoto = Text(body, "gamePhoto", FrameLimits::kPathChars);
+  f.lookWord = Text(body, "lookWord", FrameLimits::kWordChars);
   f.gameNumber = TruncToInt(JsonNumber(body, "gameNumber", 0));
   f.gamePlayers = TruncToInt(JsonNumber(body, "gamePlayers", 0));
   f.gameRemain = ClockSeconds(JsonNumber(body, "gameRemain", 0));

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -104,9 +105,55 @@ TEST(OverlayText, FittedTextNeverBreaksInsideAWord) {
   const float size = FitText("Us tonight", box, st, 4, 200);
   st.size = size;
   EXPECT_LE(MeasureText("tonight", 100000, st).width(), box.w + 0.75) << "size " << size;
-  // A word that fits nowhere still gives the low size.
-  st.size = 20;
-  EXPECT_FLOAT_EQ(FitText(QString(60, QChar('W')), Box{0, 0, 40, 400}, st, 4, 80), 4);
+  // A word that fits at the word floor is still counted whole.
+  st.wordFloor = 12;
+  const QString word(24, QChar('m'));
+  st.size = FitText("Hi " + word + " you", Box{0, 0, 480, 1000}, st, 4, 28);
+  EXPECT_GE(st.size, 12);
+  EXPECT_LE(MeasureText(word, 100000, st).width(), 480.75) << "size " << st.size;
+}
+
+// A word too long for its line even at the word floor breaks across lines,
+// between grapheme clusters, and the rest of the text keeps the size it has
+// without that word.
+TEST(OverlayText, WordLongerThanItsLineAtTheFloorBreaks) {
+  const QString pride = QString::fromUtf8("\U0001F3F3\uFE0F\u200D\U0001F308");
+  QString flags, accents;
+  for (int i = 0; i < 40; ++i) flags += pride + QString::fromUtf8("\U0001F1E9\U0001F1EA");
+  for (int i = 0; i < 80; ++i) accents += QString::fromUtf8("e\u0301");
+  struct Case {
+    const char* what;
+    QString word;
+    float floor;
+  } cases[] = {
+      {"110 letters, feed floor", QString(110, QChar('a')), 12},
+      {"110 letters, no floor given", QString(110, QChar('W')), 0},
+      {"flags", flags, 12},
+      {"accented letters", accents, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextStyle st;
+    st.bold = true;
+    st.lineHeight = 1.05f;
+    st.wordFloor = c.floor;
+    const Box box{0, 0, 200, 2000};  // room for many lines: only widths hold the size down
+    const float plain = FitText("Hey great night", box, st, 4, 28);
+    const float withWord = FitText("Hey " + c.word + " great night", box, st, 4, 28);
+    EXPECT_FLOAT_EQ(withWord, plain);
+    // Drawing keeps that size too: the broken word needs no shrinking.
+    st.size = withWord;
+    EXPECT_LE(MeasureText("Hey " + c.word + " great night", box.w, st).width(), box.w + 0.75);
+    // Every line starts on a grapheme boundary.
+    auto setter = MakeSetter(c.word, st);
+    const auto lines = setter->LineRanges(box.w);
+    EXPECT_GT(lines.size(), 1u);
+    QTextBoundaryFinder bf(QTextBoundaryFinder::Grapheme, setter->text);
+    for (const auto& [start, len] : lines) {
+      bf.setPosition(start);
+      EXPECT_TRUE(bf.isAtBoundary()) << "line at " << start;
+    }
+  }
 }
 
 TEST(OverlayText, ScaleMultipliesSize) {
@@ -211,6 +258,55 @@ TEST(OverlayText, EmojiInTextAreInColour) {
       DrawText(c.ctx.get(), QString::fromUtf8(text), Box{0, 0, 200, 60}, st, true);
       EXPECT_GT(colourful(c), 100) << font << " " << text;
     }
+}
+
+// A joined emoji (ZWJ sequence, flag, skin tone, keycap, tag sequence) is one
+// colour picture as wide as a single emoji, in every look's family: its
+// pieces never fall apart into several pictures or text glyphs.
+TEST(OverlayText, JoinedEmojiStayOnePicture) {
+  // Columns from the first to the last painted one.
+  auto inkWidth = [](const Canvas& c) {
+    int lo = c.w, hi = -1;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        if (A(c, x, y) > 40) {
+          lo = std::min(lo, x);
+          hi = std::max(hi, x);
+        }
+    return hi < lo ? 0 : hi - lo + 1;
+  };
+  auto draw = [](Canvas& c, const char* font, const char* text) {
+    TextStyle st;
+    st.size = 60;
+    st.bold = true;
+    st.font = font;
+    ASSERT_TRUE(c.Begin(600, 100, true));
+    DrawText(c.ctx.get(), QString::fromUtf8(text), Box{0, 0, 600, 100}, st, true);
+    c.ctx->end();
+  };
+  const char* joined[] = {
+      "\U0001F3F3\uFE0F\u200D\U0001F308",                                // rainbow flag
+      "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466",       // family
+      "\U0001F469\U0001F3FD\u200D\U0001F4BB",                           // woman, skin tone, laptop
+      "\U0001F44D\U0001F3FD",                                         // thumbs up, skin tone
+      "\U0001F1E9\U0001F1EA",                                         // flag DE
+      "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F",  // flag of England
+      "\u2764\uFE0F",                                                // red heart
+      "#\uFE0F\u20E3",                                               // keycap
+  };
+  for (const char* font : {"Helvetica Neue", "Palatino", "Avenir Next"}) {
+    Canvas ref;
+    draw(ref, font, "\U0001F600");
+    const int one = inkWidth(ref);
+    ASSERT_GT(one, 30);
+    for (const char* text : joined) {
+      SCOPED_TRACE(std::string(font) + " " + text);
+      Canvas c;
+      draw(c, font, text);
+      EXPECT_GT(inkWidth(c), one / 2);
+      EXPECT_LE(inkWidth(c), one * 1.3);
+    }
+  }
 }
 
 // Sizes are remembered per thread: each style change must still give the

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "platform/Http.h"
 #include "TestSupport.h"
@@ -78,6 +80,56 @@ TEST(Http, RefusedConnectionFails) {
   std::string reply;
   EXPECT_FALSE(HttpGet("127.0.0.1", FreePort(), "/", reply, false, 2000));
   EXPECT_EQ(reply, "");
+}
+
+// A reply over the caller's cap fails whether or not it declares its length;
+// one at the cap is taken whole.
+struct CapCase {
+  const char* name;
+  size_t bodyBytes;
+  bool withLength;
+  bool ok;
+};
+void PrintTo(const CapCase& c, std::ostream* os) { *os << c.name; }
+
+class HttpCap : public ::testing::TestWithParam<CapCase> {};
+
+TEST_P(HttpCap, ReplyPastTheCapIsAFailureNotAPartialBody) {
+  const CapCase& c = GetParam();
+  const std::string body(c.bodyBytes, 'x');
+  LoopbackServer server([&](const SeenRequest&) { return Answer{LoopbackServer::Reply(200, body, c.withLength)}; });
+  std::string reply = "stale";
+  HttpLimits limits;
+  limits.maxReplyBytes = 1 << 20;
+  EXPECT_EQ(HttpGet("127.0.0.1", server.port(), "/api/display", reply, false, 5000, limits), c.ok);
+  EXPECT_EQ(reply.size(), c.ok ? body.size() : 0u);
+  reply = "stale";
+  EXPECT_EQ(HttpPostJson("127.0.0.1", server.port(), "/api/settings", "{}", reply, 5000, limits), c.ok);
+  EXPECT_EQ(reply.size(), c.ok ? body.size() : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HttpCap,
+                         ::testing::Values(CapCase{"AtTheCap", 1 << 20, true, true},
+                                           CapCase{"OneOverDeclared", (1 << 20) + 1, true, false},
+                                           CapCase{"EightMegabytesUndeclared", 8 << 20, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Http, StoppedCallerEndsAHangingTransfer) {
+  LoopbackServer server([](const SeenRequest&) { return Answer{"", true}; });
+  std::atomic<bool> keepGoing{true};
+  HttpLimits limits;
+  limits.keepGoing = &keepGoing;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    keepGoing = false;
+  });
+  std::string reply;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(HttpPostJson("127.0.0.1", server.port(), "/api/settings", "{}", reply, 30000, limits));
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  stopper.join();
+  // Ended by the caller's stop, far inside the 30 s time-out.
+  EXPECT_LE(ms, 10000);
 }
 
 void Record(int pct, void* ctx) { static_cast<std::vector<int>*>(ctx)->push_back(pct); }

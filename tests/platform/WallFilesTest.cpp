@@ -93,34 +93,69 @@ INSTANTIATE_TEST_SUITE_P(
                       RefreshCase{"VersionNeverReplaced", "VERSION", 3600, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(WallFiles, ExistingFoldersAreNotMerged) {
+TEST_F(WallFiles, MissingProgramFilesAreNotAddedToExistingFolders) {
   SeedOld();
-  WriteFile(res_ + "/web/extra.css", "not among the program files");
+  fs::remove(data_ + "/web/info/help.txt");
   WriteFile(res_ + "/server/purge-after-exit.js", "named but missing in the data folder");
-  SetAge(res_ + "/web/extra.css", 3600);
+  SetAge(res_ + "/web/info/help.txt", 3600);
   EXPECT_TRUE(PlatformEnsureWallFiles());
-  EXPECT_FALSE(FileExists(data_ + "/web/extra.css"));
   EXPECT_FALSE(FileExists(data_ + "/server/purge-after-exit.js"));
+  EXPECT_FALSE(FileExists(data_ + "/web/info/help.txt"));
 }
 
-TEST_F(WallFiles, ServerModulesBesideTheProgramFilesAreMergedNewerWins) {
-  WriteFile(res_ + "/server/wall.js", "wall v1");
-  SeedOld();
-  // A newer bundle brings a changed module and a module the data folder lacks.
-  WriteFile(res_ + "/server/wall.js", "wall v2");
-  WriteFile(res_ + "/server/display.js", "display v2");
-  SetAge(data_ + "/server/wall.js", -3600);
-  WriteFile(data_ + "/server/local.js", "the venue's own");
-  EXPECT_TRUE(PlatformEnsureWallFiles());
-  EXPECT_EQ(ReadFile(data_ + "/server/wall.js"), "wall v2");
-  EXPECT_EQ(ReadFile(data_ + "/server/display.js"), "display v2");
-  EXPECT_EQ(ReadFile(data_ + "/server/local.js"), "the venue's own");
+struct MergeCase {
+  const char* name;
+  const char* dir;  // "server" or "web"
+};
+void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
 
-  // A module an installed update made newer is kept.
-  WriteFile(data_ + "/server/wall.js", "wall v3");
-  SetAge(res_ + "/server/wall.js", -3600);
+class WallMerge : public WallFiles, public ::testing::WithParamInterface<MergeCase> {};
+
+// A newer bundle brings a changed module, a module the data folder lacks and
+// a new sub-folder; what the venue added stays, and a module an installed
+// update made newer is kept.
+TEST_P(WallMerge, ModulesBesideTheProgramFilesAreMergedNewerWins) {
+  const std::string dir = GetParam().dir;
+  WriteFile(res_ + "/" + dir + "/core/api.js", "api v1");
+  WriteFile(res_ + "/" + dir + "/wall.js", "wall v1");
+  SeedOld();
+  WriteFile(res_ + "/" + dir + "/wall.js", "wall v2");
+  WriteFile(res_ + "/" + dir + "/core/api.js", "api v2");
+  WriteFile(res_ + "/" + dir + "/display.js", "display v2");
+  WriteFile(res_ + "/" + dir + "/games/quiz.js", "quiz v2");
+  WriteFile(res_ + "/" + dir + "/.hidden.js", "hidden");
+  SetAge(data_ + "/" + dir + "/wall.js", -3600);
+  SetAge(data_ + "/" + dir + "/core/api.js", -3600);
+  WriteFile(data_ + "/" + dir + "/local.js", "the venue's own");
   EXPECT_TRUE(PlatformEnsureWallFiles());
-  EXPECT_EQ(ReadFile(data_ + "/server/wall.js"), "wall v3");
+  EXPECT_EQ(ReadFile(data_ + "/" + dir + "/wall.js"), "wall v2");
+  EXPECT_EQ(ReadFile(data_ + "/" + dir + "/core/api.js"), "api v2");
+  EXPECT_EQ(ReadFile(data_ + "/" + dir + "/display.js"), "display v2");
+  EXPECT_EQ(ReadFile(data_ + "/" + dir + "/games/quiz.js"), "quiz v2");
+  EXPECT_EQ(ReadFile(data_ + "/" + dir + "/local.js"), "the venue's own");
+  EXPECT_FALSE(FileExists(data_ + "/" + dir + "/.hidden.js"));
+
+  WriteFile(data_ + "/" + dir + "/wall.js", "wall v3");
+  SetAge(res_ + "/" + dir + "/wall.js", -3600);
+  EXPECT_TRUE(PlatformEnsureWallFiles());
+  EXPECT_EQ(ReadFile(data_ + "/" + dir + "/wall.js"), "wall v3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, WallMerge,
+                         ::testing::Values(MergeCase{"Server", "server"}, MergeCase{"Web", "web"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An index.html from a newer bundle arrives together with the modules it loads.
+TEST_F(WallFiles, NewGuestPageArrivesWithItsModules) {
+  SeedOld();
+  SetAge(data_ + "/web/index.html", -3600);
+  WriteFile(res_ + "/web/index.html", "<script type=module src=/main.js>");
+  WriteFile(res_ + "/web/main.js", "import './core/api.js'");
+  WriteFile(res_ + "/web/core/api.js", "export {}");
+  EXPECT_TRUE(PlatformEnsureWallFiles());
+  EXPECT_EQ(ReadFile(data_ + "/web/index.html"), "<script type=module src=/main.js>");
+  EXPECT_EQ(ReadFile(data_ + "/web/main.js"), "import './core/api.js'");
+  EXPECT_EQ(ReadFile(data_ + "/web/core/api.js"), "export {}");
 }
 
 TEST_F(WallFiles, BrandMergeSkipsHiddenNamesAndKeepsLocalFiles) {

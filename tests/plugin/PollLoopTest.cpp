@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <condition_variable>
 
+#include <sys/time.h>
+
 #include "plugin/PluginTestSupport.h"
+#include "plugin/SettingsTakeBack.h"
 #include "plugin/VideoWallPluginMac.h"
 
 namespace {
@@ -19,6 +22,7 @@ class PollTest : public ::testing::Test {
   size_t replyAt = 0;
   int displayStatus = 200;
   int settingsStatus = 200;
+  std::string state = "{}";  // the /api/state reply
   ScriptedServer server{[this](const HttpRequestSeen& r) { return Answer(r); }};
   ScriptedHost deck;
   VideoWallPluginMac plugin;
@@ -31,6 +35,7 @@ class PollTest : public ::testing::Test {
       return a;
     }
     if (r.path == "/api/settings") return HttpAnswer{settingsStatus, "{}"};
+    if (r.path == "/api/state") return HttpAnswer{200, state};
     return HttpAnswer{};
   }
 
@@ -91,6 +96,24 @@ TEST_F(PollTest, FailedReadsSleep250AndMissingFilesSleep400) {
   server.Clear();
   EXPECT_EQ(Run(1), (std::vector<int>{400}));
   EXPECT_EQ(server.Paths(), (std::vector<std::string>{"/api/music-meter"}));
+}
+
+// A reply past the bound is a failed read (the frame stays as it was and the
+// loop waits as for any failed read); one below it is taken, its texts cut.
+TEST_F(PollTest, ReplyOfManyMegabytesIsAFailedPass) {
+  const std::string line = std::string(700 * 1024, 'x');
+  std::string feed;
+  for (int i = 0; i < 12; ++i) feed += "p" + std::to_string(i) + "\\tshoutout\\tAna\\t" + line + "\\n";
+  replies = {"{\"featuredId\":\"big\",\"feedPacked\":\"" + feed + "\"}"};
+  ASSERT_GT(replies[0].size(), VideoWallPluginMac::kDisplayReplyMaxBytes);
+  EXPECT_EQ(Run(2), (std::vector<int>{250, 250}));
+  EXPECT_EQ(plugin.SharedFrame().featuredId, "");
+  EXPECT_TRUE(plugin.SharedFrame().feed.empty());
+
+  replies = {"{\"featuredId\":\"p1\",\"name\":\"" + std::string(1 << 20, 'n') + "\"}"};
+  EXPECT_EQ(Run(1), (std::vector<int>{150}));
+  EXPECT_EQ(plugin.SharedFrame().featuredId, "p1");
+  EXPECT_EQ(plugin.SharedFrame().name, std::string(28, 'n'));
 }
 
 TEST_F(PollTest, AcknowledgementsAddUpOverFrames) {
@@ -215,6 +238,121 @@ TEST_F(PollTest, SettingsPushIsSentOnceUntilAFailure) {
       << body;
 }
 
+// Whatever clears the last accepted body sends the settings again on the
+// next pass, not at the 900 s re-post: a reloaded layout.ini (a hand edit)
+// and a language taken from the server.
+TEST_F(PollTest, ClearedSettingsGoOutOnTheNextPass) {
+  Run(1);
+  Run(2);
+  ASSERT_EQ(Posts("/api/settings").size(), 1u);  // nothing changed: no post
+
+  home.WriteData("layout.ini", "net_mode=2\nnet_port=" + std::to_string(server.Port()) + "\nallow_photos=1\n");
+  const std::string path = home.DataDir() + "/layout.ini";
+  struct timeval later[2];
+  ::gettimeofday(&later[0], nullptr);
+  later[0].tv_sec += 10;
+  later[1] = later[0];
+  ASSERT_EQ(::utimes(path.c_str(), later), 0);
+  Run(1);
+  ASSERT_EQ(Posts("/api/settings").size(), 2u);
+  EXPECT_NE(Posts("/api/settings").back().body.find("\"allowPhotos\":true"), std::string::npos);
+
+  {
+    std::lock_guard<std::mutex> lk(mu);
+    replies = {"{\"lang\":\"de\",\"allowPhotos\":true}"};
+  }
+  Run(1);
+  ASSERT_EQ(Posts("/api/settings").size(), 3u);
+  EXPECT_NE(Posts("/api/settings").back().body.find("\"lang\":\"de\""), std::string::npos);
+  Run(2);
+  EXPECT_EQ(Posts("/api/settings").size(), 3u);  // accepted: quiet again
+}
+
+// A refused post makes every later pass post again until one is accepted.
+TEST_F(PollTest, RefusedSettingsArePostedAgainEveryPass) {
+  settingsStatus = 500;
+  Run(1);
+  const size_t firstPass = Posts("/api/settings").size();
+  Run(2);
+  EXPECT_EQ(Posts("/api/settings").size(), firstPass + 2);
+  {
+    std::lock_guard<std::mutex> lk(mu);
+    settingsStatus = 200;
+  }
+  Run(3);
+  EXPECT_EQ(Posts("/api/settings").size(), firstPass + 3);
+}
+
+// Settings changed on the server during the night (the booth) land in
+// layout.ini, so the next start pushes the night's values.
+TEST_F(PollTest, SettingsTheBoothChangedSurviveARestart) {
+  plugin.stateSettingsEverySec = 0;
+  Run(1);  // first push: layout.ini's values
+  ASSERT_EQ(Posts("/api/settings").size(), 1u);
+  {
+    std::lock_guard<std::mutex> lk(mu);
+    state = "{\"venuePin\":\"123456\",\"settings\":{\"autoApprove\":true,\"repeatMessages\":true,"
+            "\"allowPhotos\":true,\"showTipsOnWall\":true,\"tipLinks\":[\"https://tip.example/a\\\"b\",\"\",\"\"],"
+            "\"duration\":12,\"hotNeed\":12,\"tvTextScale\":150,\"lang\":\"fr\",\"mediaDir\":\"\",\"brandUrl\":\"\"},"
+            "\"pending\":[]}";
+  }
+  Run(2);
+  const std::string ini = home.ReadData("layout.ini");
+  for (const char* line : {"auto_approve=1", "allow_photos=1", "show_tips=1", "tip_link=https://tip.example/a\"b",
+                           "highlight_sec=12", "hot_need=12", "text_scale=150", "lang=fr"})
+    EXPECT_NE(ini.find(std::string(line) + "\n"), std::string::npos) << line << " in\n" << ini;
+  EXPECT_NE(ini.find("net_port=" + std::to_string(server.Port())), std::string::npos);  // other lines kept
+
+  // The next start pushes them.
+  server.Clear();
+  VideoWallPluginMac next;
+  next.host = &deck;
+  next.LoadLayout();
+  next.pollSleep = [&](int) { next.SetRunning(false); };
+  next.SetRunning(true);
+  next.PollLoop();
+  ASSERT_FALSE(Posts("/api/settings").empty());
+  const std::string body = Posts("/api/settings").front().body;
+  for (const char* part : {"\"autoApprove\":true", "\"allowPhotos\":true", "\"showTipsOnWall\":true",
+                           "\"tipLinks\":[\"https://tip.example/a\\\"b\",\"\",\"\"]", "\"duration\":12.0",
+                           "\"hotNeed\":12", "\"textScale\":150", "\"lang\":\"fr\""})
+    EXPECT_NE(body.find(part), std::string::npos) << part << " in " << body;
+}
+
+// Which reported values are taken: only those the server changed since the
+// last accepted push, within the plug-in's own ranges.
+struct TakeCase {
+  const char* name;
+  std::string server;
+  std::string lastAccepted;
+  std::vector<std::string> iniKeys;
+};
+void PrintTo(const TakeCase& c, std::ostream* os) { *os << c.name; }
+
+class TakeBack : public ::testing::TestWithParam<TakeCase> {};
+
+TEST_P(TakeBack, TakesWhatTheServerChanged) {
+  WallSettings s;
+  const std::string pushed = GetParam().lastAccepted == "body" ? SettingsBody(s) : GetParam().lastAccepted;
+  EXPECT_EQ(TakeServerSettings(GetParam().server, pushed, s, false).iniKeys, GetParam().iniKeys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TakeBack,
+    ::testing::Values(
+        TakeCase{"SameAsPushedIsLeft", "{\"autoApprove\":false,\"hotNeed\":8,\"duration\":7}", "body", {}},
+        TakeCase{"ChangedIsTaken", "{\"autoApprove\":true,\"hotNeed\":99,\"reqArt\":false}", "body",
+                 {"auto_approve", "req_art", "hot_need"}},
+        // A hand edit waiting to be pushed: the server still holds the old
+        // pushed value, so the edit stays.
+        TakeCase{"PushedValueNeverUndoesALocalChange", "{\"allowPhotos\":false}",
+                 "{\"allowPhotos\":false}", {}},
+        TakeCase{"NothingAcceptedYetTakesAsRead", "{\"allowPhotos\":true,\"lang\":\"de\"}", "",
+                 {"allow_photos", "lang"}},
+        TakeCase{"UnknownLanguageAndMissingKeysChangeNothing", "{\"lang\":\"xx\",\"theme\":\"\"}", "body", {}},
+        TakeCase{"BackgroundFxFollowsWordFx", "{\"allowBackgroundFx\":true}", "body", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SettingsBodyText, KeysInOrderWithEscapedTexts) {
   WallSettings s;
   s.tipLink2 = "https://tip.example/\"me\"";
@@ -244,6 +382,27 @@ TEST_F(PollTest, StopEndsTheThreadWithAShutdownRequest) {
   auto shutdown = Posts("/api/shutdown");
   ASSERT_EQ(shutdown.size(), 1u);
   EXPECT_EQ(shutdown[0].body, "{}");
+}
+
+// A setting changed on the server just before a stop is taken back before
+// the server is shut down.
+TEST_F(PollTest, StopTakesTheServersSettingsBeforeTheShutdown) {
+  plugin.pollSleep = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+  plugin.StartServerAndPoll();
+  for (int i = 0; i < 400 && Posts("/api/settings").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  {
+    std::lock_guard<std::mutex> lk(mu);
+    state = "{\"settings\":{\"autoApprove\":true}}";
+  }
+  plugin.OnStop();
+  for (int i = 0; i < 400 && !plugin.Ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(plugin.Ended());
+  const std::vector<std::string> paths = server.Paths();
+  ASSERT_GE(paths.size(), 2u);
+  EXPECT_EQ(paths[paths.size() - 2], "/api/state");
+  EXPECT_EQ(paths.back(), "/api/shutdown");
+  EXPECT_NE(home.ReadData("layout.ini").find("auto_approve=1\n"), std::string::npos) << home.ReadData("layout.ini");
 }
 
 TEST_F(PollTest, StopFollowedAtOnceByStartKeepsTheSameThreadAndServer) {

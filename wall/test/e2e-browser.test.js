@@ -3,21 +3,26 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startTestWall, call, makePng, tempDir, CHROMIUM, loadPlaywright, until } from './helpers.js';
+import { startTestWall, call, makePng, tempDir } from './helpers.js';
+import { startWebFront } from './web-front.js';
+import { CHROMIUM, browserKit as loadPlaywright, until } from './web-browser.js';
 
 test('guest page end to end in headless Chromium', { timeout: 90_000 }, async (t) => {
   const chromium = await loadPlaywright();
-  if (!chromium || !fs.existsSync(CHROMIUM)) {
+  if (!chromium) {
     t.skip('needs playwright-core and /usr/bin/chromium (make test installs both)');
     return;
   }
   const w = await startTestWall();
   await call(w.base, 'POST', '/api/settings', { allowPhotos: true });
+  // the page's modules come through the web front until the wall serves them itself
+  const front = await startWebFront(w);
   const profile = tempDir('tavro-chromium-');
   let browser = null;
   t.after(async () => {
     await browser?.close();
     fs.rmSync(profile, { recursive: true, force: true });
+    await front.stop();
     await w.stop();
   });
   // a fresh profile folder is the browser's --user-data-dir
@@ -32,9 +37,9 @@ test('guest page end to end in headless Chromium', { timeout: 90_000 }, async (t
   const page = browser.pages()[0] ?? await browser.newPage();
   page.setDefaultTimeout(15_000);
   const outside = [];
-  page.on('request', (r) => { if (!r.url().startsWith(w.base) && !r.url().startsWith('data:') && !r.url().startsWith('blob:')) outside.push(r.url()); });
+  page.on('request', (r) => { if (!r.url().startsWith(front.base) && !r.url().startsWith('data:') && !r.url().startsWith('blob:')) outside.push(r.url()); });
 
-  await page.goto(`${w.base}/?v=9`);
+  await page.goto(`${front.base}/?v=9`);
   await page.fill('#joinName', 'Ann');
   await page.click('#joinBtn');
   await page.waitForSelector('#app:not(.hidden)');
@@ -99,7 +104,7 @@ test('guest page end to end in headless Chromium', { timeout: 90_000 }, async (t
 
 test('browser booth page approves a waiting post; the looks page applies a look', { timeout: 60_000 }, async (t) => {
   const chromium = await loadPlaywright();
-  if (!chromium || !fs.existsSync(CHROMIUM)) {
+  if (!chromium) {
     t.skip('needs playwright-core and /usr/bin/chromium (make test installs both)');
     return;
   }

@@ -108,26 +108,3 @@ export function rawCall(port, method, p, { headers = {}, body } = {}) {
     req.end(body);
   });
 }
-
-/** The browser the headless tests drive (TAVRO_CHROMIUM, else the system one). */
-export const CHROMIUM = process.env.TAVRO_CHROMIUM || '/usr/bin/chromium';
-
-/** playwright-core's chromium, or null when it is not installed. */
-export async function loadPlaywright() {
-  try {
-    return (await import('playwright-core')).chromium;
-  } catch {
-    return null;
-  }
-}
-
-/** Polls fn until it returns something truthy (and returns it); throws after ms. */
-export async function until(fn, what, ms = 10_000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}

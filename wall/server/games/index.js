@@ -1,46 +1,357 @@
-// Games registry. The wall asks this module for the game keys of /api/state and /api/display, hands it
-// /api/game-start and /api/game-action from the booth and /api/guest/game from phones. Until the games
-// land it runs no game and says so.
+// Pub games seam: one running game at a time, played by the booth (/api/game-start, /api/game-action) and by
+// guests' phones (/api/guest/game), shown on the TV through /api/display. Each game kind is a module of
+// callbacks (see docs/server-api.md, "How a game plugs in"); this file is the registry and the shared rules:
+// lazy deadlines on the settable clock, pause and resume, lobby joins and teams, gameStatus, replies,
+// saving through ctx.commit(), snapshot and restore, and the deck job channel.
+import { cleanLine } from '../text.js';
+import {
+  ok, fail, replyOf, remainMs, remainSec, join, player, rosterAction, rosterView, teamsView, packRecords, quietStatus,
+} from './framework.js';
+import { uiRecords } from './words.js';
+import raffle from './raffle.js';
+import wheel from './wheel.js';
+import horserace from './horserace.js';
+import boxes from './boxes.js';
 
-const NOT_READY = 'Games are not ready on this wall yet.';
-const notReady = () => ({ httpStatus: 501, reply: { ok: false, error: NOT_READY } });
+/** Every game module this wall plays, by kind. Further games add their module here. */
+export const MODULES = [raffle, wheel, horserace, boxes];
+
+// Kinds the booth knows that have no module on this wall yet (their start is refused with 501).
+const OTHER_KINDS = { quiz: 'Pub Quiz', bingo: 'Bingo', musicbingo: 'Music Bingo', place: 'Geo Guesser', touch: 'Touch games' };
+
+const VDJ_TIMEOUT_MS = 6000; // a deck job with no ack by then: the video effect is off in the DJ software
+const VERIFY_TIMEOUT_MS = 8000;
+const MAX_STEPS = 10_000; // deadlines handled in one catch-up (a long downtime cannot loop forever)
+
+export const RUNNING = 'A game is running. End it first.';
+export const NO_GAME = 'No game is running.';
+export const PAUSED_REFUSAL = 'The game is paused. Resume it first.';
+
+const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+const clone = (v) => JSON.parse(JSON.stringify(v));
 
 /**
  * ctx: { now(), wall, saved, commit(), queueVdj(job), askMusicVerify(id, deck), lang(), guestName(gid),
- * chat(text), dataDir, log(line) }; see docs/server-api.md, "Games seam".
+ *        chat(text), dataDir, log(line) } — every member but now() and commit() is optional here.
+ * opts.modules replaces the registered modules (tests).
  */
-export function createGames(ctx) {
-  void ctx;
+export function createGames(ctx, opts = {}) {
+  const modules = new Map((opts.modules ?? MODULES).map((m) => [m.kind, m]));
+  const log = (line) => ctx.log?.(line);
+  let g = null; // the running game record (plain JSON)
+  let count = 0; // games started tonight
+  let revN = 1;
+  let meter = { d3: 0, d4: 0 };
+  let vdjPending = []; // ms stamps of deck jobs not yet acknowledged
+  let vdjError = '';
+  let verifying = null; // {id, deck, at}
+
+  const lang = () => (ctx.lang?.() ?? ctx.wall?.settings?.lang ?? 'en');
+  const mod = () => (g ? modules.get(g.kind) : undefined);
+  const bump = () => { revN += 1; };
+
+  function save() {
+    Promise.resolve().then(() => ctx.commit?.()).catch((e) => log(`games: saving failed: ${e.message}`));
+  }
+
+  // The helpers a module sees in every callback.
+  function env(now) {
+    return {
+      now,
+      lang: lang(),
+      meter,
+      guestName: (gid) => cleanLine(ctx.guestName?.(gid) ?? '', 28),
+      chat: (text) => { const t = cleanLine(text, 180); if (t) ctx.chat?.(t); },
+      log,
+      vdj(job) {
+        ctx.queueVdj?.(job);
+        vdjPending.push(now);
+      },
+      verify(id, deck) {
+        verifying = { id: String(id), deck: deck === 4 ? 4 : 3, at: now };
+        ctx.askMusicVerify?.(verifying.id, verifying.deck);
+      },
+    };
+  }
+
+  // Restore a saved game (a crash or restart mid-game resumes it with its deadlines).
+  if (isObject(ctx.saved)) {
+    count = Number.isInteger(ctx.saved.count) && ctx.saved.count >= 0 ? ctx.saved.count : 0;
+    const sg = ctx.saved.game;
+    const m = isObject(sg) ? modules.get(sg.kind) : undefined;
+    if (m && isRecord(sg) && (m.restore ? m.restore(sg) !== false : true)) {
+      g = sg;
+    } else if (sg) {
+      log('games: the saved game could not be read; no game is running');
+    }
+  }
+
+  /** Run every deadline that has passed (lazily, on every call), and the deck job time-outs. */
+  function advance(now) {
+    const m = mod();
+    let changed = false;
+    for (let i = 0; m && g && !g.paused && g.deadline && g.deadline <= now && i < MAX_STEPS; i += 1) {
+      const at = g.deadline;
+      g.deadline = 0;
+      m.onDeadline(g, at, env(now));
+      changed = true;
+    }
+    if (vdjPending.length && now - vdjPending[0] > VDJ_TIMEOUT_MS) {
+      vdjPending = [];
+      vdjError = 'The DJ software did not run the game\'s deck jobs. Turn on the video effect.';
+      log('games: deck jobs timed out (the video effect is off)');
+      if (g) mod()?.onVdjTimeout?.(g, env(now));
+      changed = true;
+    }
+    if (verifying && now - verifying.at > VERIFY_TIMEOUT_MS) {
+      const v = verifying;
+      verifying = null;
+      vdjError = 'The DJ software did not answer the music check. Turn on the video effect.';
+      if (g) mod()?.onMusicVerify?.(g, { id: v.id, ok: false, timedOut: true }, env(now));
+      changed = true;
+    }
+    if (changed) {
+      bump();
+      save();
+    }
+  }
+
+  function pause(now) {
+    if (g.paused) return;
+    g.paused = true;
+    g.pausedAt = now;
+    mod().onPause?.(g, env(now));
+  }
+
+  function resume(now) {
+    if (!g.paused) return;
+    const shift = Math.max(0, now - g.pausedAt);
+    if (g.deadline) g.deadline += shift;
+    g.paused = false;
+    g.pausedAt = 0;
+    mod().onResume?.(g, shift, env(now));
+  }
+
+  /** Run a change on the game; a refusal (or a throw) puts the record back as it was. */
+  async function change(fn, { alwaysSave = false } = {}) {
+    const before = JSON.stringify(g);
+    let r;
+    try {
+      r = fn();
+    } catch (e) {
+      log(`games: ${e.stack ?? e}`);
+      r = fail('The game could not do that.', 500);
+    }
+    const reply = replyOf(r);
+    if (!isObject(reply) || (reply.ok !== true && !(typeof reply.error === 'string' && reply.error))) {
+      r = fail('The game could not do that.', 500);
+    }
+    if (replyOf(r).ok !== true && !r.keep) {
+      if (g && before !== 'null') g = JSON.parse(before);
+      return r;
+    }
+    if (alwaysSave || JSON.stringify(g) !== before) {
+      bump();
+      await ctx.commit?.();
+    }
+    return r.keep ? { httpStatus: r.httpStatus, reply: r.reply } : r;
+  }
+
+  function baseGame(now) {
+    return {
+      kind: g.kind,
+      active: true,
+      number: g.number,
+      title: g.title,
+      phase: g.paused ? 'paused' : g.phase,
+      step: g.phase,
+      paused: g.paused,
+      remain: remainSec(g, now),
+      hostStart: false,
+    };
+  }
+
   return {
-    /** Keys merged into /api/state. */
-    stateKeys() {
-      return { gameActive: false, gameStatus: '', game: {} };
+    stateKeys(now = ctx.now()) {
+      advance(now);
+      const m = mod();
+      if (!g) {
+        const game = { kind: '', active: false, phase: '', paused: false, finished: false };
+        if (vdjError) game.vdjError = vdjError;
+        return { gameActive: false, gameStatus: '', game };
+      }
+      const e = env(now);
+      const own = m.stateKeys(g, e);
+      const game = { ...baseGame(now), roster: rosterView(g), teams: teamsView(g), ...own.game };
+      if (vdjError) game.vdjError = vdjError;
+      const status = quietStatus(own.status || m.title);
+      return { gameActive: true, gameStatus: g.paused ? `PAUSED · ${status}` : status, game };
     },
-    /** Flat keys for /api/display, and when they next change by themselves (ms). */
-    displayKeys() {
-      return { keys: { gameActive: false }, until: Infinity };
+
+    displayKeys(now = ctx.now()) {
+      advance(now);
+      const ui = uiRecords(lang());
+      const m = mod();
+      if (!g) return { keys: { gameActive: false, gamePacked: packRecords(ui) }, until: Infinity };
+      const d = m.display(g, env(now));
+      const left = remainMs(g, now);
+      const showRemain = d.remain !== false;
+      const keys = {
+        gameActive: true,
+        gameKind: g.kind,
+        gamePhase: g.paused ? 'paused' : (d.phase ?? g.phase),
+        gameTitle: d.title ?? m.title,
+        gameHeadline: d.headline ?? '',
+        gameSub: d.sub ?? '',
+        gameNumber: g.number,
+        gamePlayers: d.players ?? g.roster.length,
+        gameRemain: showRemain ? remainSec(g, now) : 0,
+        gamePacked: packRecords([...ui, ...d.records]),
+      };
+      let until = Infinity;
+      if (g.deadline && !g.paused) until = showRemain && left > 0 ? now + (left % 100 || 100) : g.deadline;
+      if (typeof d.until === 'number') until = Math.min(until, d.until);
+      return { keys, until };
     },
-    start: notReady,
-    action: notReady,
-    /** GET /api/guest/game for guest gid ('' before joining). */
-    guestView() {
-      return { ok: true, game: null };
+
+    async start(body) {
+      const now = ctx.now();
+      if (!isObject(body)) return fail('Send the game settings as a JSON object.');
+      advance(now);
+      if (g) return fail(RUNNING, 409);
+      const kind = typeof body.kind === 'string' ? body.kind : '';
+      const m = modules.get(kind);
+      if (!m) return OTHER_KINDS[kind] ? fail(`${OTHER_KINDS[kind]} is not ready on this wall yet.`, 501) : fail('Unknown game kind.');
+      let read;
+      try {
+        read = m.readStart(body, env(now));
+      } catch (e) {
+        log(`games: ${e.stack ?? e}`);
+        read = { error: 'The game settings could not be read.' };
+      }
+      if (!read || read.error) return fail(read?.error || 'The game settings could not be read.');
+      count += 1;
+      g = {
+        kind, number: count, title: m.title, startedAt: now,
+        phase: '', deadline: 0, phaseMs: 0, paused: false, pausedAt: 0,
+        roster: [], kicked: [], teams: [], nextTeam: 1, codes: [],
+        cfg: read.cfg, s: {},
+      };
+      m.begin(g, env(now));
+      vdjError = '';
+      bump();
+      await ctx.commit?.();
+      return ok();
     },
-    /** POST /api/guest/game from a joined guest. */
-    guestAction() {
-      return { httpStatus: 409, reply: { ok: false, error: 'No game is running.' } };
+
+    async action(body, actor = { booth: true }) {
+      const now = ctx.now();
+      if (!isObject(body)) return fail('Send the action as a JSON object.');
+      const action = typeof body.action === 'string' ? body.action : '';
+      advance(now);
+      if (!g) return fail(NO_GAME, 409);
+      const m = mod();
+      const e = env(now);
+      if (action === 'end') {
+        m.onEnd?.(g, e);
+        g = null;
+        bump();
+        await ctx.commit?.();
+        return ok();
+      }
+      return change(() => {
+        if (action === 'pause') { pause(now); return ok(); }
+        if (action === 'resume') { resume(now); return ok(); }
+        if ((action === 'begin' || action === 'next') && m.lobbyPhase && g.phase === m.lobbyPhase) {
+          if (g.paused) return fail(PAUSED_REFUSAL, 409);
+          m.onDeadline(g, now, e); // the lobby ends now
+          return ok();
+        }
+        if (action === 'begin') return fail('There is no lobby to begin.', 409);
+        if (action === 'next' && g.paused) return fail(PAUSED_REFUSAL, 409);
+        const shared = rosterAction(g, action, body);
+        if (shared) return shared;
+        const fn = m.actions?.[action];
+        if (!fn) return fail(action ? 'That action is not part of this game.' : 'Say which action.');
+        return fn(g, body, e, actor);
+      }, { alwaysSave: true });
     },
-    /** Changes whenever any guest's view of the game may have changed. */
+
+    guestView(gid, now = ctx.now()) {
+      advance(now);
+      if (!g) return { ok: true, game: null };
+      const m = mod();
+      const p = gid ? player(g, gid) : undefined;
+      const game = {
+        kind: g.kind, title: m.title, number: g.number, phase: g.paused ? 'paused' : g.phase, step: g.phase,
+        paused: g.paused, rev: revN, remainMs: remainMs(g, now),
+        joined: !!p, name: p?.name ?? '', kicked: !!gid && g.kicked.includes(gid),
+        canJoin: !!gid && !!m.joinPhases?.includes(g.phase) && !p && !g.kicked.includes(gid),
+        ...m.guestView(g, gid, env(now)),
+      };
+      return { ok: true, game };
+    },
+
+    async guestAction(gid, body, now = ctx.now()) {
+      if (!isObject(body)) return fail('Send the action as a JSON object.');
+      if (!gid) return fail('Join the wall first.', 401);
+      const action = typeof body.action === 'string' ? body.action : '';
+      advance(now);
+      if (!g) return fail(NO_GAME, 409);
+      const m = mod();
+      const e = env(now);
+      return change(() => {
+        if (action === 'join') {
+          if (!m.joinPhases?.includes(g.phase)) return fail('Joining is closed for this game.', 409);
+          const name = readName(body) || e.guestName(gid);
+          const r = join(g, gid, name, now);
+          if (r.error) return fail(r.error, 403);
+          if (!r.again) m.onJoin?.(g, r.player, e);
+          return ok({ name: r.player.name });
+        }
+        if (g.paused) return fail('The game is paused.', 409);
+        const fn = m.guestActions?.[action];
+        if (!fn) return fail(action ? 'That is not part of this game.' : 'Say which action.');
+        return fn(g, gid, body, e);
+      });
+    },
+
     rev() {
-      return 0;
+      advance(ctx.now());
+      return revN;
     },
-    /** The plug-in's report of a finished music check: {id, ok, filepath, title}. */
-    onMusicVerify() {},
-    /** The plug-in ran n script jobs (game jobs and searches alike) since its last report. */
-    onVdjAck() {},
-    onMeter() {},
+
+    onMusicVerify(report) {
+      if (!verifying || !isObject(report) || String(report.id) !== verifying.id) return;
+      verifying = null;
+      if (g) mod()?.onMusicVerify?.(g, report, env(ctx.now()));
+      bump();
+    },
+
+    onMeter(d3, d4) {
+      meter = { d3: Number(d3) || 0, d4: Number(d4) || 0 };
+    },
+
+    onVdjAck(n) {
+      const k = Math.max(0, Math.trunc(Number(n) || 0));
+      if (!k) return;
+      vdjPending.splice(0, k);
+      if (vdjError && !vdjPending.length) { vdjError = ''; bump(); }
+    },
+
     snapshot() {
-      return {};
+      return { v: 1, count, game: g ? clone(g) : null };
     },
   };
+}
+
+function readName(body) {
+  return cleanLine(body.name, 28);
+}
+
+// The framework part of a saved record must be whole before a module looks at it.
+function isRecord(sg) {
+  return typeof sg.phase === 'string' && Number.isFinite(sg.deadline) && typeof sg.paused === 'boolean'
+    && Array.isArray(sg.roster) && Array.isArray(sg.kicked) && Array.isArray(sg.teams) && Array.isArray(sg.codes)
+    && isObject(sg.cfg) && isObject(sg.s) && Number.isInteger(sg.number);
 }

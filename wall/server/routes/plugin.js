@@ -3,18 +3,20 @@ import { buildDisplay } from '../display.js';
 import { MAX_DECKS } from '../plugin-items.js';
 import { cleanLine } from '../text.js';
 
-/** The display body, cached while the wall's version and the body's own expiry hold. */
+/** The display body, cached while the wall's version, the games' revision and the body's own expiry hold. */
 function displayFeed(app) {
   const { wall, items, games } = app;
-  let cache = { version: -1, until: 0, body: '' };
+  let cache = { version: '', until: 0, body: '' };
   return () => {
     const t = app.now();
     const job = items.takeJobs();
     wall.advance(); // the featured post moves on here, never while the body is built
     const url = app.joinUrl();
-    if (!job && cache.version === wall.version && t < cache.until) return cache.body;
+    // a game move with no deadline (a draw, a pick) changes only the games' revision
+    const version = `${wall.version}:${games.rev()}`;
+    if (!job && cache.version === version && t < cache.until) return cache.body;
     const { body, until } = buildDisplay(wall, games, items, { now: t, joinUrl: url, port: app.port(), vdjJob: job });
-    cache = { version: job ? -1 : wall.version, until, body };
+    cache = { version: job ? '' : version, until, body };
     return body;
   };
 }

@@ -6,7 +6,8 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { CHROMIUM, loadPlaywright, tempDir, until } from '../helpers.js';
+import { tempDir } from '../helpers.js';
+import { CHROMIUM, browserKit as loadPlaywright, until } from '../web-browser.js';
 import { createTouchSession } from '../../server/games/touch/session.js';
 
 const WEB = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'web');
@@ -16,7 +17,7 @@ const PAGE = `<!doctype html><html><head><meta charset="utf-8"><link rel="styles
 import { mount } from '/games/touch.js';
 const gid = new URLSearchParams(location.search).get('gid');
 const post = (p, body) => fetch(p, { method: 'POST', headers: { 'X-Tavro-Guest': gid }, body: JSON.stringify(body) }).then((r) => r.json());
-const pad = mount(document.getElementById('game'), { gid, name: gid, lang: 'en', t: (s) => s, act: (body) => post('/game', body) });
+const pad = mount(document.getElementById('game'), { gid, name: gid, lang: 'en', t: (s, v = {}) => Object.entries(v).reduce((a, [k, x]) => a.split('{' + k + '}').join(String(x)), s), act: (body) => post('/game', body) });
 window.pad = pad;
 async function poll() { try { pad.update(await post('/view', {})); } catch {} setTimeout(poll, 100); }
 poll();

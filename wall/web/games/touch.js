@@ -7,11 +7,11 @@
 // update(view): the game's guest view {active, game, hint, dirs, phase, step, votes, mine, remain, ...}
 
 const BUTTONS = [
-  { dir: 'up', glyph: '▲', label: 'Up', area: 'u' },
-  { dir: 'left', glyph: '◀', label: 'Left', area: 'l' },
-  { dir: 'centre', glyph: '●', label: 'Centre', area: 'c' },
-  { dir: 'right', glyph: '▶', label: 'Right', area: 'r' },
-  { dir: 'down', glyph: '▼', label: 'Down', area: 'd' },
+  { dir: 'up', glyph: '▲', area: 'u' },
+  { dir: 'left', glyph: '◀', area: 'l' },
+  { dir: 'centre', glyph: '●', area: 'c' },
+  { dir: 'right', glyph: '▶', area: 'r' },
+  { dir: 'down', glyph: '▼', area: 'd' },
 ];
 
 const STYLE_ID = 'touch-pad-style';
@@ -51,11 +51,27 @@ function node(doc, tag, cls, text) {
   return e;
 }
 
-const fill = (text, n) => text.replace('%d', String(n));
+const fill = (text, vars = {}) => text.replace(/\{(\w+)\}/g, (m, k) => (k in vars ? String(vars[k]) : m));
+
+// The three games' hints as the wall sends them, each looked up by its literal phrase.
+function hintText(t, hint) {
+  if (hint === 'Arrows steer. Centre boosts.') return t('Arrows steer. Centre boosts.');
+  if (hint === 'Up and down move the paddle.') return t('Up and down move the paddle.');
+  if (hint === 'Left and right move the paddle. Clear the bricks.') return t('Left and right move the paddle. Clear the bricks.');
+  return hint || '';
+}
+
+function dirLabel(t, dir) {
+  if (dir === 'up') return t('Up');
+  if (dir === 'left') return t('Left');
+  if (dir === 'centre') return t('Centre');
+  if (dir === 'right') return t('Right');
+  return t('Down');
+}
 
 export function mount(el, ctx) {
   const doc = el.ownerDocument;
-  const t = (s) => (ctx && typeof ctx.t === 'function' ? ctx.t(s) : s);
+  const t = ctx && typeof ctx.t === 'function' ? ctx.t : fill;
   ensureStyle(doc);
 
   const root = node(doc, 'div', 'tp');
@@ -75,7 +91,7 @@ export function mount(el, ctx) {
     btn.type = 'button';
     btn.style.gridArea = b.area;
     btn.dataset.dir = b.dir;
-    btn.setAttribute('aria-label', t(b.label));
+    btn.setAttribute('aria-label', dirLabel(t, b.dir));
     const bar = node(doc, 'span', 'tp-bar');
     const glyph = node(doc, 'span', 'tp-g', b.glyph);
     const count = node(doc, 'span', 'tp-n');
@@ -121,12 +137,12 @@ export function mount(el, ctx) {
       return;
     }
     if (m.step > view.step) {
-      mark.textContent = fill(t('Your tap waits for step %d.'), m.step);
+      mark.textContent = t('Your tap waits for step {step}.', { step: m.step });
       mark.classList.add('tp-wait');
     } else if (m.step === view.step) {
-      mark.textContent = fill(t('Your tap counts in step %d.'), m.step);
+      mark.textContent = t('Your tap counts in step {step}.', { step: m.step });
     } else {
-      mark.textContent = fill(t('Your last tap counted in step %d.'), m.step);
+      mark.textContent = t('Your last tap counted in step {step}.', { step: m.step });
     }
   }
 
@@ -140,16 +156,16 @@ export function mount(el, ctx) {
   function stateText(v) {
     if (!v.active) return t('No touch game is running.');
     if (v.phase === 'paused') return t('Paused');
-    if (v.phase === 'intro') return fill(t('The game starts in %d seconds.'), Math.max(1, Math.ceil(v.remain || 0)));
-    if (v.phase === 'score') return fill(t('Round over. Score %d. The next round starts soon.'), v.score || 0);
-    if (v.phase === 'results') return fill(t('Game over. Score %d.'), v.score || 0);
-    return `${fill(t('Step %d'), v.step)}  ·  ${fill(t('Score %d'), v.score || 0)}${v.unlimited ? `  ·  ${t('Every tap counts')}` : ''}`;
+    if (v.phase === 'intro') return t('The game starts in {seconds} seconds.', { seconds: Math.max(1, Math.ceil(v.remain || 0)) });
+    if (v.phase === 'score') return t('Round over. Score {score}. The next round starts soon.', { score: v.score || 0 });
+    if (v.phase === 'results') return t('Game over. Score {score}.', { score: v.score || 0 });
+    return `${t('Step {step}', { step: v.step })}  ·  ${t('Score {score}', { score: v.score || 0 })}${v.unlimited ? `  ·  ${t('Every tap counts')}` : ''}`;
   }
 
   function update(v) {
     view = v && typeof v === 'object' ? v : { active: false };
     if (sentTap && view.mine && view.mine.step > sentTap.step) sentTap = null;
-    hint.textContent = view.hint ? t(view.hint) : '';
+    hint.textContent = hintText(t, view.hint);
     state.textContent = stateText(view);
     const playing = Boolean(view.active) && view.phase === 'play';
     const dirs = new Set(Array.isArray(view.dirs) ? view.dirs : []);

@@ -1,0 +1,111 @@
+// The registry's shared rules, through a small demo module of the kind other games will add: lobby and
+// teams, the deck job channel with its time-outs, guarded replies and status words.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { ok, fail, setPhase, readInt } from '../../server/games/framework.js';
+import { makeGames } from './fixture.js';
+
+function demoModule(calls) {
+  return {
+    kind: 'demo',
+    title: 'Demo',
+    lobbyPhase: 'lobby',
+    joinPhases: ['lobby'],
+    readStart(body) { return { cfg: { teamSize: readInt(body, 'teamSize', 2, 8, 4) } }; },
+    begin(g, e) { g.s = { plays: 0 }; setPhase(g, 'lobby', e.now, 60_000); },
+    onDeadline(g, at) { setPhase(g, 'play', at); },
+    actions: {
+      play(g, body, e) { g.s.plays += 1; e.vdj('deck 3 play'); return ok(); },
+      check(g, body, e) { e.verify('song-1', 4); return ok(); },
+      boom(g) { g.s.plays = 99; throw new Error('boom'); },
+      half(g) { g.s.plays = 50; return { maybe: true }; },
+      status(g) { g.s.status = 'CLAIMED by PAUSED Pete'; return ok(); },
+    },
+    guestActions: { wave(g, gid) { return gid === 'ann' ? ok() : fail('Only Ann waves.'); } },
+    onVdjTimeout() { calls.push('vdj timeout'); },
+    onMusicVerify(g, report) { calls.push(`verify ${report.id} ${report.timedOut ? 'timed out' : report.ok}`); },
+    stateKeys(g) { return { game: { plays: g.s.plays }, status: g.s.status ?? 'Demo' }; },
+    display(g) { return { records: [['DEMO', g.s.plays]] }; },
+    guestView(g) { return { plays: g.s.plays }; },
+  };
+}
+
+test('framework: lobby joins, teams and kicks', async () => {
+  const h = makeGames({ modules: [demoModule([])], names: { ann: 'Ann', bob: 'Bob' } });
+  await h.start({ kind: 'demo', teamSize: 3 });
+  assert.equal((await h.guest('ann', 'join', { name: '  Annie\u0000 ' })).name, 'Annie');
+  assert.equal((await h.guest('bob', 'join')).name, 'Bob', 'the wall name when none is typed');
+  assert.deepEqual(await h.act('assign-team', { voter: 'ann', teamId: 'none', name: 'Quizzly\tBears' }), { ok: true });
+  let s = h.state();
+  assert.deepEqual(s.game.teams, [{ id: 't1', name: 'Quizzly Bears', filled: 1, size: 3, who: 'Annie' }]);
+  assert.deepEqual(s.game.roster.map((p) => [p.voter, p.teamId, p.teamName]), [['ann', 't1', 'Quizzly Bears'], ['bob', '', '']]);
+  assert.equal((await h.act('rename-team', { teamId: 't1', name: ' ' })).error, 'Type a team name.');
+  assert.deepEqual(await h.act('rename-team', { teamId: 't1', teamName: 'Bears' }), { ok: true });
+  assert.deepEqual(await h.act('assign-team', { voter: 'bob', teamId: 't1' }), { ok: true });
+  assert.deepEqual(await h.act('unassign-team', { voter: 'bob' }), { ok: true });
+  assert.deepEqual(await h.act('delete-team', { teamId: 't1' }), { ok: true });
+  assert.deepEqual(h.state().game.roster.map((p) => p.teamId), ['', '']);
+  assert.deepEqual(await h.act('kick-player', { voter: 'bob' }), { ok: true });
+  assert.equal((await h.guest('bob', 'join')).error, 'The host took you out of this game.');
+  assert.equal(h.view('bob').kicked, true);
+  assert.equal(h.view('bob').canJoin, false);
+  assert.equal((await h.guest('ann', 'wave')).ok, true);
+  assert.equal((await h.guest('bob', 'wave')).error, 'Only Ann waves.');
+  await h.act('next');
+  s = h.state();
+  assert.equal(s.game.phase, 'play', '`next` in the lobby starts the game now');
+  assert.equal((await h.guest('cat', 'join')).error, 'Joining is closed for this game.');
+});
+
+test('framework: deck jobs and music checks time out when the effect is off', async () => {
+  const calls = [];
+  const h = makeGames({ modules: [demoModule(calls)] });
+  await h.start({ kind: 'demo' });
+  await h.act('play');
+  assert.deepEqual(h.rec.vdj, ['deck 3 play']);
+  h.tick(5000);
+  assert.equal(h.state().game.vdjError, undefined);
+  h.tick(2000);
+  assert.match(h.state().game.vdjError, /video effect/);
+  assert.deepEqual(calls, ['vdj timeout']);
+  await h.act('play');
+  h.games.onVdjAck(1);
+  h.tick(10_000);
+  assert.equal(h.state().game.vdjError, undefined, 'an ack clears the report and no time-out follows');
+  assert.deepEqual(calls, ['vdj timeout']);
+
+  await h.act('check');
+  assert.deepEqual(h.rec.verify, [{ id: 'song-1', deck: 4 }]);
+  h.games.onMusicVerify({ id: 'other', ok: true });
+  h.games.onMusicVerify({ id: 'song-1', ok: true });
+  assert.deepEqual(calls, ['vdj timeout', 'verify song-1 true']);
+  await h.act('check');
+  h.tick(9000);
+  h.state();
+  assert.deepEqual(calls.at(-1), 'verify song-1 timed out');
+});
+
+test('framework: a module that throws or answers badly changes nothing; status words stay quiet', async () => {
+  const h = makeGames({ modules: [demoModule([])] });
+  await h.start({ kind: 'demo' });
+  const before = JSON.stringify(h.games.snapshot());
+  const boom = await h.games.action({ action: 'boom' });
+  assert.equal(boom.httpStatus, 500);
+  assert.equal(boom.reply.error, 'The game could not do that.');
+  assert.equal((await h.act('half')).error, 'The game could not do that.');
+  assert.equal(JSON.stringify(h.games.snapshot()), before);
+  assert.match(h.rec.log.join('\n'), /boom/);
+  await h.act('status');
+  assert.equal(h.state().gameStatus, 'Claimed by Paused Pete');
+  await h.act('pause');
+  assert.equal(h.state().gameStatus, 'PAUSED · Claimed by Paused Pete');
+});
+
+test('framework: a saved game that cannot be read is dropped, not half-loaded', () => {
+  const bad = [{ v: 1, count: 2, game: { kind: 'demo', phase: 7 } }, { v: 1, count: 2, game: { kind: 'nope' } }, 'junk', { count: -1 }];
+  for (const saved of bad) {
+    const h = makeGames({ modules: [demoModule([])], saved });
+    assert.equal(h.state().gameActive, false);
+    assert.equal(h.display().gameActive, false);
+  }
+});

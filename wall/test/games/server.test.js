@@ -1,0 +1,125 @@
+// The games through the real wall server: a raffle played with the booth endpoints on a settable clock, and
+// a SIGKILL during a raffle draw and during a race's bets. Skipped while the server still runs the games stub.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import net from 'node:net';
+import path from 'node:path';
+import { spawn } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+import { startTestWall, call, joinGuest, as, tempDir } from '../helpers.js';
+import { startBody, parsePacked, T0 } from './fixture.js';
+
+const SERVER = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'server', 'server.js');
+const STUB = 'the wall still runs the games stub (wire wall/server/games/index.js into the server to run this)';
+
+const stubbed = (r) => r.status === 501 && /not ready on this wall yet/.test(r.json?.error ?? '') && !/Pub Quiz|Bingo/.test(r.json.error);
+
+test('server: a raffle through /api/game-start and /api/game-action', async (t) => {
+  const clock = { t: T0 };
+  const w = await startTestWall({ now: () => clock.t });
+  t.after(() => w.stop());
+  const tickets = [{ name: 'Red', color: '#E11D48', from: 1, to: 2 }];
+  const r = await call(w.base, 'POST', '/api/game-start', startBody('raffle', { tickets, raffleSec: 2 }));
+  if (stubbed(r)) { t.skip(STUB); return; }
+  assert.deepEqual(r.json, { ok: true });
+  assert.equal((await call(w.base, 'POST', '/api/game-start', startBody('wheel'))).json.error, 'A game is running. End it first.');
+
+  let s = (await call(w.base, 'GET', '/api/state')).json;
+  assert.equal(s.gameActive, true);
+  assert.equal(s.game.kind, 'raffle');
+  assert.equal(s.game.phase, 'ready');
+  assert.deepEqual((await call(w.base, 'POST', '/api/game-action', { action: 'next' })).json, { ok: true });
+  let d = JSON.parse((await call(w.base, 'GET', '/api/display')).text);
+  assert.equal(d.gameKind, 'raffle');
+  assert.equal(d.gamePhase, 'draw');
+  assert.deepEqual(parsePacked(d.gamePacked).CLOCK, [[String(T0 + 2000), '2000']]);
+
+  const gid = await joinGuest(w.base, 'Ann');
+  const view = (await call(w.base, 'GET', '/api/guest/game', undefined, as(gid))).json;
+  assert.equal(view.game.kind, 'raffle');
+  assert.equal(view.game.drawing, true);
+
+  clock.t += 2000;
+  d = JSON.parse((await call(w.base, 'GET', '/api/display')).text);
+  assert.equal(d.gamePhase, 'show');
+  assert.equal(parsePacked(d.gamePacked).TICKET.length, 1);
+  await call(w.base, 'POST', '/api/game-action', { action: 'next' });
+  clock.t += 2000;
+  s = (await call(w.base, 'GET', '/api/state')).json;
+  assert.equal(s.game.finished, true);
+  assert.equal((await call(w.base, 'POST', '/api/game-action', { action: 'next' })).json.error, 'No tickets left.');
+  assert.deepEqual((await call(w.base, 'POST', '/api/game-action', { action: 'end' })).json, { ok: true });
+  s = (await call(w.base, 'GET', '/api/state')).json;
+  assert.equal(s.gameActive, false);
+  assert.equal(s.gameStatus, 'No game running.');
+});
+
+async function freePort() {
+  return new Promise((resolve) => {
+    const srv = net.createServer().listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => resolve(port));
+    });
+  });
+}
+
+/** The real server as its own process, so it can be killed with SIGKILL. */
+async function spawnWall(dataDir, port) {
+  const child = spawn(process.execPath, [SERVER, '0', String(port)], {
+    env: { ...process.env, TAVRO_DATA: dataDir, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: dataDir },
+    stdio: 'ignore',
+  });
+  const base = `http://127.0.0.1:${port}`;
+  for (let i = 0; i < 100; i += 1) {
+    try {
+      await call(base, 'GET', '/api/state');
+      return { child, base };
+    } catch {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+  child.kill('SIGKILL');
+  throw new Error('the wall did not start');
+}
+
+function kill(child) {
+  return new Promise((resolve) => {
+    child.once('exit', resolve);
+    child.kill('SIGKILL');
+  });
+}
+
+test('server: SIGKILL mid raffle draw and mid race bets loses nothing', { timeout: 60_000 }, async (t) => {
+  const dataDir = tempDir('tavro-games-crash-');
+  const port = await freePort();
+  let w = await spawnWall(dataDir, port);
+  t.after(async () => {
+    if (w.child.exitCode === null) await kill(w.child);
+    fs.rmSync(dataDir, { recursive: true, force: true });
+  });
+  const r = await call(w.base, 'POST', '/api/game-start', startBody('raffle', { raffleSec: 30 }));
+  if (stubbed(r)) { t.skip(STUB); return; }
+  await call(w.base, 'POST', '/api/game-action', { action: 'next' });
+  const before = parsePacked(JSON.parse((await call(w.base, 'GET', '/api/display')).text).gamePacked);
+  await kill(w.child);
+  w = await spawnWall(dataDir, port);
+  let s = (await call(w.base, 'GET', '/api/state')).json;
+  assert.equal(s.game.kind, 'raffle');
+  assert.equal(s.game.phase, 'draw');
+  const after = parsePacked(JSON.parse((await call(w.base, 'GET', '/api/display')).text).gamePacked);
+  assert.deepEqual(after.CLOCK, before.CLOCK, 'the draw goes on with its deadline');
+  await call(w.base, 'POST', '/api/game-action', { action: 'end' });
+
+  await call(w.base, 'POST', '/api/game-start', startBody('horserace', { lobbyMin: 1, betSec: 90 }));
+  const ann = await joinGuest(w.base, 'Ann');
+  assert.equal((await call(w.base, 'POST', '/api/guest/game', { action: 'join' }, as(ann))).json.ok, true);
+  await call(w.base, 'POST', '/api/game-action', { action: 'begin' });
+  assert.equal((await call(w.base, 'POST', '/api/guest/game', { action: 'bet', horse: 3 }, as(ann))).json.ok, true);
+  await kill(w.child);
+  w = await spawnWall(dataDir, port);
+  s = (await call(w.base, 'GET', '/api/state')).json;
+  assert.equal(s.game.phase, 'bets');
+  assert.deepEqual(s.game.runners.map((x) => [x.name, x.horse]), [['Ann', 3]]);
+  assert.equal((await call(w.base, 'GET', '/api/guest/game', undefined, as(ann))).json.game.horse, 3);
+});

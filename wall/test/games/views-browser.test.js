@@ -1,0 +1,179 @@
+// The guest game views in headless Chromium, on a small stub page: each view is mounted for a few guests,
+// its taps go to the games seam (settable clock) in this process, and every reply refreshes all views, as the
+// guest page's poll would.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { tempDir } from '../helpers.js';
+import { makeGames, startBody } from './fixture.js';
+
+const CHROMIUM = process.env.TAVRO_CHROMIUM || '/usr/bin/chromium';
+const WEB = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'web', 'games');
+const ORIGIN = 'http://game.test';
+
+async function loadPlaywright() {
+  try {
+    return (await import('playwright-core')).chromium;
+  } catch {
+    return null;
+  }
+}
+
+const PAGE = (kind, gids) => `<!doctype html><meta charset="utf-8"><body>${gids.map((g) => `<div id="v-${g}"></div>`).join('')}
+<script type="module">
+  import { mount } from '/games/${kind}.js';
+  const views = {};
+  window.refresh = (all) => { for (const [gid, v] of Object.entries(all)) views[gid].update(v); };
+  for (const gid of ${JSON.stringify(gids)}) {
+    views[gid] = mount(document.getElementById('v-' + gid), {
+      gid, name: gid.toUpperCase(), lang: 'en', t: (s) => s,
+      act: async (body) => { const r = await window.gameAct(gid, body); window.refresh(r.views); return r.reply; },
+    });
+  }
+  window.ready = true;
+</script>`;
+
+async function openStub(t, kind, gids, h) {
+  const chromium = await loadPlaywright();
+  if (!chromium || !fs.existsSync(CHROMIUM)) return null;
+  const profile = tempDir('tavro-chromium-');
+  const browser = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM, headless: true, timeout: 30_000, viewport: { width: 390, height: 844 },
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  t.after(async () => {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  });
+  const page = browser.pages()[0] ?? await browser.newPage();
+  page.setDefaultTimeout(10_000);
+  await page.route(`${ORIGIN}/**`, (route) => {
+    const url = new URL(route.request().url());
+    if (url.pathname === '/') return route.fulfill({ contentType: 'text/html', body: PAGE(kind, gids) });
+    const file = path.join(WEB, path.basename(url.pathname));
+    if (!url.pathname.startsWith('/games/') || !fs.existsSync(file)) return route.fulfill({ status: 404, body: '' });
+    return route.fulfill({ contentType: 'text/javascript', body: fs.readFileSync(file) });
+  });
+  const views = () => Object.fromEntries(gids.map((g) => [g, h.view(g)]));
+  await page.exposeFunction('gameAct', async (gid, body) => {
+    const r = await h.games.guestAction(gid, body, h.clock.t);
+    return { reply: r.reply ?? r, views: views() };
+  });
+  await page.goto(`${ORIGIN}/`);
+  await page.waitForFunction(() => window.ready === true);
+  const refresh = () => page.evaluate((v) => window.refresh(v), views());
+  await refresh();
+  return { page, refresh };
+}
+
+test('views: three guests race, the winner\'s phone shows the code', { timeout: 60_000 }, async (t) => {
+  const gids = ['ann', 'bob', 'cat', 'dan'];
+  const h = makeGames();
+  await h.start(startBody('horserace', { horses: 4, lobbyMin: 1, betSec: 30, raceSec: 10 }));
+  const stub = await openStub(t, 'horserace', gids, h);
+  if (!stub) { t.skip('needs playwright-core and /usr/bin/chromium (make test installs both)'); return; }
+  const { page, refresh } = stub;
+
+  for (const g of gids) {
+    await page.click(`#v-${g} button:has-text("Join the race")`);
+    await page.waitForFunction((id) => document.querySelector(`#v-${id} .tg-msg`).textContent === 'You are in.', g);
+  }
+  assert.deepEqual(h.state().game.runners.map((r) => r.name), ['ANN', 'BOB', 'CAT', 'DAN']);
+  assert.equal(await page.isVisible('#v-ann button:has-text("Join the race")'), false);
+  assert.equal(await page.isEnabled('#v-ann .tg-lane >> nth=0'), false, 'no picks before the odds open');
+
+  h.tick(60_000);
+  await refresh();
+  await page.evaluate(() => { document.querySelector('#v-ann .tg-lane').dataset.marker = 'same'; });
+  for (const [i, g] of gids.entries()) {
+    await page.click(`#v-${g} .tg-lane >> nth=${i}`);
+    await page.waitForFunction((id) => document.querySelector(`#v-${id} .tg-msg`).textContent.startsWith('Runner picked'), g);
+  }
+  assert.equal(await page.getAttribute('#v-ann .tg-lane >> nth=0', 'aria-pressed'), 'true');
+  assert.equal(await page.getAttribute('#v-ann .tg-lane >> nth=0', 'data-marker'), 'same', 'updates never rebuild a button');
+  assert.match(await page.textContent('#v-ann .tg-clock'), /^0:\d\d$/);
+
+  h.tick(30_000);
+  await refresh();
+  assert.match(await page.textContent('#v-bob .tg-big'), /They are off/);
+  assert.equal(await page.isEnabled('#v-bob .tg-lane >> nth=1'), false);
+  h.tick(11_000);
+  await refresh();
+  const s = h.state();
+  const winner = s.game.runners.find((r) => r.win);
+  assert.ok(winner, 'one guest on every lane: someone won');
+  await page.waitForSelector(`#v-${winner.voter} .tg-code`);
+  assert.equal((await page.textContent(`#v-${winner.voter} .tg-code`)).trim(), winner.code);
+  for (const g of gids.filter((x) => x !== winner.voter)) assert.equal(await page.isVisible(`#v-${g} .tg-code`), false);
+});
+
+test('views: a guest becomes the box player and takes a deal', { timeout: 60_000 }, async (t) => {
+  const gids = ['ann', 'bob'];
+  const h = makeGames();
+  await h.start(startBody('boxes', { boxCount: 6, offerEvery: 2 }));
+  const stub = await openStub(t, 'boxes', gids, h);
+  if (!stub) { t.skip('needs playwright-core and /usr/bin/chromium (make test installs both)'); return; }
+  const { page, refresh } = stub;
+  const code = h.state().game.box.code;
+
+  await page.fill('#v-bob input', '00000' === code ? '11111' : '00000');
+  await page.click('#v-bob button:has-text("Enter code")');
+  await page.waitForFunction(() => document.querySelector('#v-bob .tg-msg').textContent === 'That code is not right.');
+  await page.fill('#v-ann input', code);
+  await page.click('#v-ann button:has-text("Enter code")');
+  await page.waitForFunction(() => document.querySelector('#v-ann .tg-msg').textContent === 'You are the player!');
+  assert.equal(await page.isVisible('#v-bob input'), false, 'the code entry closes for everyone');
+  assert.equal(await page.textContent('#v-bob .tg-big'), 'Waiting for the player');
+
+  await page.click('#v-ann .tg-box >> nth=5');
+  await page.waitForFunction(() => document.querySelector('#v-ann .tg-msg').textContent === 'That is your box.');
+  await h.act('box-continue');
+  await refresh();
+  assert.equal(await page.isEnabled('#v-ann .tg-box >> nth=5'), false, 'the own box cannot be opened');
+  assert.equal(await page.isEnabled('#v-bob .tg-box >> nth=0'), false, 'watchers cannot pick');
+  await page.click('#v-ann .tg-box >> nth=0');
+  await page.waitForFunction(() => document.querySelector('#v-ann .tg-box').dataset.open === '1');
+  h.tick(7000);
+  await refresh();
+  await page.click('#v-ann .tg-box >> nth=1');
+  await page.waitForFunction(() => document.querySelectorAll('#v-ann .tg-box[data-open="1"]').length === 2);
+  h.tick(7000);
+  await h.act('box-offer', { offer: '£45' });
+  await refresh();
+  assert.equal(await page.textContent('#v-bob .tg-big >> nth=1'), 'The offer: £45');
+  assert.equal(await page.isVisible('#v-bob button:has-text("No deal")'), false, 'only the player answers');
+  await page.click('#v-ann button:has-text("No deal") >> xpath=preceding-sibling::button');
+  await page.waitForFunction(() => document.querySelector('#v-ann .tg-msg').textContent === 'Deal!');
+  assert.equal(h.state().game.box.phase, 'taken');
+  assert.match(await page.textContent('#v-ann p.tg-code'), /You won £45/);
+  assert.match(await page.textContent('#v-bob p.tg-code'), /ANN won £45/);
+});
+
+test('views: the raffle follows the draws in place', { timeout: 60_000 }, async (t) => {
+  const h = makeGames();
+  await h.start(startBody('raffle', { tickets: [{ name: 'Red', color: '#E11D48', from: 1, to: 3 }], raffleSec: 2 }));
+  const stub = await openStub(t, 'raffle', ['ann'], h);
+  if (!stub) { t.skip('needs playwright-core and /usr/bin/chromium (make test installs both)'); return; }
+  const { page, refresh } = stub;
+  assert.equal(await page.textContent('#v-ann .tg-big'), 'The raffle is about to start');
+  await h.act('next');
+  await refresh();
+  assert.equal(await page.textContent('#v-ann .tg-big'), 'Drawing…');
+  assert.equal(await page.isVisible('#v-ann .tg-ticket'), false, 'the ticket stays hidden while the bar runs');
+  h.tick(2000);
+  await refresh();
+  const first = await page.textContent('#v-ann .tg-ticket');
+  assert.match(first, /^Red [123]$/);
+  await page.evaluate(() => { document.querySelector('#v-ann .tg-tile').dataset.marker = 'kept'; });
+  await h.act('next');
+  h.tick(2000);
+  await refresh();
+  assert.equal(await page.locator('#v-ann .tg-tile').count(), 2);
+  assert.equal(await page.getAttribute('#v-ann .tg-tile >> nth=0', 'data-marker'), 'kept', 'earlier tiles stay as they are');
+  await h.act('next');
+  h.tick(2000);
+  await refresh();
+  assert.equal(await page.textContent('#v-ann .note >> nth=1'), 'Every ticket is drawn.');
+});
