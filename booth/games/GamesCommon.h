@@ -12,6 +12,7 @@
 #include <functional>
 
 class QLabel;
+class QSlider;
 
 // The leading decimal integer of a text (blanks, then an optional sign, then
 // digits), 0 when there is none; held within the 32-bit range.
@@ -32,6 +33,9 @@ const MacRaffleColour& MacRafflePalette(int index);
 
 // A one-line label cut at its end, never widening its page.
 QLabel* MacOneLine(const QString& text);
+
+// A slider's title in English (its tool tip before any language change).
+QString MacSliderTitle(const QSlider* slider);
 
 // Sets a label's text from an English original, shown in the booth language
 // and kept for later language changes.

@@ -128,6 +128,12 @@ QLabel* MacOneLine(const QString& text) {
   return l;
 }
 
+QString MacSliderTitle(const QSlider* slider) {
+  if (!slider) return {};
+  const QString english = MacEnglishKey(slider, "macEngTip");
+  return english.isEmpty() ? slider->toolTip() : english;
+}
+
 void MacSetCaption(QLabel* label, const QString& english) {
   if (!label) return;
   label->setProperty("macEng", english);
@@ -534,11 +540,11 @@ void MacBoothController::gameSlide(QWidget* sender) {
   const QString ident = slider->objectName();
   QLabel* caption = _sliderCaps.value(ident);
   if (!caption) return;
-  const int v = slider->value();
+  const int v = slider->sliderPosition();
   if (ident == QLatin1String("touchMin"))
     MacSetCaption(caption, v == 0 ? QStringLiteral("Open") : QString::number(v));
   else if (ident == QLatin1String("raffleSec") || ident == QLatin1String("raffleSlip"))
-    MacSetLabel(caption, QStringLiteral("%1 %2").arg(MacPhrase(MacAppliedLang(), slider->toolTip())).arg(v));
+    MacSetLabel(caption, QStringLiteral("%1 %2").arg(MacPhrase(MacAppliedLang(), MacSliderTitle(slider))).arg(v));
   else
     MacSetLabel(caption, QString::number(v));
 

@@ -266,7 +266,7 @@ void MacBoothController::loadRaffleSetup() {
     if (!s || !d->contains(QString::fromLatin1(key))) continue;
     MacSetSlider(s, d->value(QString::fromLatin1(key)).toDouble());
     if (QLabel* cap = _sliderCaps.value(QString::fromLatin1(ident)))
-      MacSetLabel(cap, QStringLiteral("%1 %2").arg(MacPhrase(MacAppliedLang(), s->toolTip())).arg(s->value()));
+      MacSetLabel(cap, QStringLiteral("%1 %2").arg(MacPhrase(MacAppliedLang(), MacSliderTitle(s))).arg(s->value()));
   }
   const std::pair<const char*, const char*> flags[] = {{"keep.raffleSlips", "tavro.raffle.slips"},
                                                        {"keep.raffleShowCalled", "tavro.raffle.called"},

@@ -14,8 +14,10 @@
 #include <algorithm>
 
 int MacBoothController::slide(const QString& ident, int fallback) const {
+  // The position: while the DJ drags, the slider's action runs before its
+  // value follows the knob.
   QSlider* s = _sliders.value(ident);
-  return s ? s->value() : fallback;
+  return s ? s->sliderPosition() : fallback;
 }
 
 bool MacBoothController::kept(const QString& flag) const {
