@@ -2,6 +2,7 @@
 // Shared steps of the Games tab cases: the booth's own window driven by its
 // controls' identifiers against a wall (fake or real).
 #include "LinkSupport.h"
+#include "booth/BoothMirror.h"
 #include "booth/MacBtn.h"
 #include "booth/games/GamesCommon.h"
 
