@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -174,6 +175,9 @@ void KillNodeOnPort(uint16_t port) {
 std::string PrivateNodePath() { return RuntimeRoot() + "/node/bin/node"; }
 
 // Starts node with the server's process contract; 0 when the start failed.
+// The child is forked and set up by hand (not posix_spawn) because its
+// descriptor limit is raised before exec; between fork and exec it makes only
+// async-signal-safe calls on what was prepared here.
 pid_t StartChild(const std::string& node, const std::string& dataDir, uint16_t port) {
   const std::string serverDir = dataDir + "/server";
   const std::string script = serverDir + "/server.js";
@@ -194,32 +198,78 @@ pid_t StartChild(const std::string& node, const std::string& dataDir, uint16_t p
   for (std::string& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
 
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
   // The folder change is asked for only when the folder can be entered, so
   // a refused change starts the child in the inherited folder instead.
   struct stat st{};
-  if (stat(serverDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(serverDir.c_str(), X_OK) == 0)
-    posix_spawn_file_actions_addchdir_np(&fa, serverDir.c_str());
-  posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, logPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&fa, STDERR_FILENO, STDOUT_FILENO);
-  // The server gets none of the host's other open files or sockets.
-  posix_spawn_file_actions_addclosefrom_np(&fa, 3);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attr, 0);
+  const bool enter = stat(serverDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(serverDir.c_str(), X_OK) == 0;
+  struct rlimit files{};
+  const bool haveLimit = getrlimit(RLIMIT_NOFILE, &files) == 0;
+  const rlim_t raised = haveLimit ? ServerFileLimit(files.rlim_cur, files.rlim_max) : 0;
+  // Descriptors to close in the child: every one the host may hold.
+  const int highestFd = haveLimit && files.rlim_cur != RLIM_INFINITY && files.rlim_cur < 65536
+                            ? static_cast<int>(files.rlim_cur)
+                            : 65536;
 
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, node.c_str(), &fa, &attr, argv, envp.data());
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&fa);
-  return rc == 0 && pid >= 2 ? pid : 0;
+  // The child reports a failed exec through this pipe; it closes on a good one.
+  int report[2];
+  if (pipe(report) != 0) return 0;
+  fcntl(report[0], F_SETFD, FD_CLOEXEC);
+  fcntl(report[1], F_SETFD, FD_CLOEXEC);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    if (haveLimit && raised > files.rlim_cur) {
+      struct rlimit up = files;
+      up.rlim_cur = raised;
+      setrlimit(RLIMIT_NOFILE, &up);
+    }
+    if (enter && chdir(serverDir.c_str()) != 0) {
+      // stays in the inherited folder
+    }
+    const int in = open("/dev/null", O_RDONLY);
+    const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (in < 0 || log < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(log, STDERR_FILENO) < 0 ||
+        dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+      const int err = errno;
+      (void)!write(report[1], &err, sizeof err);
+      _exit(127);
+    }
+    // The server gets none of the host's other open files or sockets.
+    for (int fd = 3; fd < highestFd; ++fd) {
+      if (fd != report[1]) close(fd);
+    }
+    execve(node.c_str(), argv, envp.data());
+    const int err = errno;
+    (void)!write(report[1], &err, sizeof err);
+    _exit(127);
+  }
+  close(report[1]);
+  if (pid < 0) {
+    close(report[0]);
+    return 0;
+  }
+  int err = 0;
+  ssize_t got;
+  do {
+    got = read(report[0], &err, sizeof err);
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+  if (got > 0) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return 0;
+  }
+  return pid >= 2 ? pid : 0;
 }
 
 }  // namespace
+
+uint64_t ServerFileLimit(uint64_t soft, uint64_t hard) {
+  const uint64_t want = hard < kServerFileLimit ? hard : kServerFileLimit;
+  return want > soft ? want : soft;
+}
 
 std::string NodeOnSearchPath(const char* pathVar) {
   if (!pathVar) return {};

@@ -21,3 +21,9 @@ bool PlatformServerRunning();
 bool PlatformOwnNode();
 // Path of the Node.js executable to use, or empty.
 std::string PlatformFindNode();
+
+// The soft limit of open files the server is started with: the hard limit,
+// at most kServerFileLimit, never below the current soft limit. A wall with
+// hundreds of guests' phones needs more than a desktop default of 256.
+constexpr uint64_t kServerFileLimit = 8192;
+uint64_t ServerFileLimit(uint64_t soft, uint64_t hard);

@@ -260,7 +260,7 @@ void VideoWallPluginMac::PollThreadBody() {
   }
   if (!running_.load()) {
     try {
-      TakeSettingsFromState(true);
+      TakeSettingsFromServer(true);
       ShutdownNode();
     } catch (...) {
     }

@@ -149,22 +149,33 @@ void VideoWallPluginMac::NoteTaken(const SettingsTaken& taken, bool& mustSave) {
   if (taken.forcesRepost) lastSettingsBody_.clear();
 }
 
-void VideoWallPluginMac::TakeSettingsFromState(bool stopping) {
+void VideoWallPluginMac::TakeSettingsFromServer(bool stopping) {
   // The last read before the server is shut down runs with the stop already
   // asked, so it has its own short time-out instead of the stop flag.
   if (stopping && lastAcceptedBody_.empty()) return;
-  std::string state;
-  if (!HttpGet(kLocal, ListenPort(), "/api/state", state, false, stopping ? kStopStateReadTimeoutMs : kStateReadTimeoutMs,
-               HttpLimits{kDisplayReplyMaxBytes, stopping ? nullptr : &running_}))
+  std::string reply;
+  const bool read = HttpGet(kLocal, ListenPort(), "/api/settings", reply, false,
+                            stopping ? kStopSettingsReadTimeoutMs : kSettingsReadTimeoutMs,
+                            HttpLimits{kDisplayReplyMaxBytes, stopping ? nullptr : &running_});
+  const std::string settings = read ? JsonObject(reply, "settings") : std::string();
+  if (settings.empty()) {
+    lastSettingsFail_ = PlatformNow();
     return;
-  const std::string settings = JsonObject(state, "settings");
-  if (settings.empty()) return;
+  }
+  settingsRevRead_ = JsonNumber(reply, "settingsRev", -1);
+  settingsReadOnce_ = true;
   bool mustSave = false;
   {
     std::lock_guard<std::mutex> lk(frameMu_);
     NoteTaken(TakeServerSettings(settings, lastAcceptedBody_, set_, false), mustSave);
   }
   if (mustSave) SaveDraggedLayout();
+}
+
+bool VideoWallPluginMac::SettingsReadDue(double displayRev) const {
+  if (settingsReadOnce_ && displayRev == settingsRevRead_) return false;
+  // A failed read is tried again after a pause, not on every pass.
+  return PlatformNow() - lastSettingsFail_ >= kSettingsRetrySec;
 }
 
 // Runs under the frame lock, on the poll thread.
@@ -271,7 +282,6 @@ void VideoWallPluginMac::PollLoop() {
       PushSettings();
       firstPush_ = true;
       firstPushPass = true;
-      lastStateRead_ = now;
     }
     bool dragging;
     long long stamp;
@@ -324,12 +334,10 @@ void VideoWallPluginMac::PollLoop() {
     // A cleared last body (layout.ini reloaded, a setting taken from the
     // server) or a refused post sends the whole settings again now, not at
     // the next 900 s re-post.
-    // The settings the booth changed come back from /api/state every few
-    // seconds, and just before a push so that it never undoes them.
-    if (!firstPushPass && PlatformNow() - lastStateRead_ >= (SettingsPushDue() ? std::min(1.0, stateSettingsEverySec) : stateSettingsEverySec)) {
-      lastStateRead_ = PlatformNow();
-      TakeSettingsFromState(false);
-    }
+    // The settings the booth changed are read back once after the first
+    // push and then only when the display's settingsRev moved; a push comes
+    // after that read, so it never undoes them.
+    if (!firstPushPass && SettingsReadDue(JsonNumber(body, "settingsRev", -1))) TakeSettingsFromServer(false);
     if (!firstPushPass && SettingsPushDue()) PushSettings();
 
     // 12. Stop when asked.

@@ -19,7 +19,7 @@ struct SettingsTaken {
 };
 
 // server: JSON text holding the keys (the /api/display reply, or the
-// settings object of /api/state); lastAccepted: the last accepted settings
+// settings object of GET /api/settings); lastAccepted: the last accepted settings
 // body, "" when none was (every reported key is then taken as read).
 // displayOnly limits the keys to those /api/display reports. A key the
 // server does not report changes nothing.

@@ -103,11 +103,11 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   void PushSettings();
   // The last accepted body was cleared, or the last post was refused.
   bool SettingsPushDue() const;
-  // Seconds between reads of the server's settings from /api/state, and the
-  // time-out of one read.
-  static constexpr double kStateSettingsEverySec = 5.0;
-  static constexpr int kStateReadTimeoutMs = 1000;
-  static constexpr int kStopStateReadTimeoutMs = 300;
+  // Time-outs of one read of GET /api/settings (while running, and the last
+  // one before the shutdown), and the pause before a failed read is tried again.
+  static constexpr int kSettingsReadTimeoutMs = 1000;
+  static constexpr int kStopSettingsReadTimeoutMs = 300;
+  static constexpr double kSettingsRetrySec = 1.0;
   static bool WallFilesReady();
 
   // ---- host script bridge ----
@@ -131,8 +131,6 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   // ---- state shared with tests (read under the named lock) ----
   // How the poll thread waits between passes; tests shorten and count.
   std::function<void(int ms)> pollSleep;
-  // Seconds between reads of the server's settings; tests shorten it.
-  double stateSettingsEverySec = kStateSettingsEverySec;
   bool Running() const { return running_.load(); }
   bool Ended() const { return ended_.load(); }
   void SetRunning(bool on) { running_.exchange(on); }
@@ -156,7 +154,10 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   void TakeSettingsFromReply(const std::string& body, bool firstPushPass, bool& mustSave);
   // stopping: the last read, after the stop was asked and before the server
   // is shut down, so a change made just before a stop is kept too.
-  void TakeSettingsFromState(bool stopping);
+  // Reads GET /api/settings and takes what the server changed.
+  void TakeSettingsFromServer(bool stopping);
+  // Not read yet, or the display's settingsRev differs from the last read.
+  bool SettingsReadDue(double displayRev) const;
   void NoteTaken(const SettingsTaken& taken, bool& mustSave);
   void SearchRequest(const std::string& search);
   void DjSnapshot(int deck, DjHold& hold);
@@ -223,7 +224,9 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   std::string lastSettingsBody_;
   std::string lastAcceptedBody_;  // never cleared to force a re-post: what the server holds from us
   bool settingsRefused_ = false;
-  double lastStateRead_ = 0;
+  bool settingsReadOnce_ = false;  // GET /api/settings answered once since the start
+  double settingsRevRead_ = -1;    // settingsRev of that last answer
+  double lastSettingsFail_ = -1e9;  // when a read last failed
 
   // Frame assembly (render thread).
   std::string heldId_, heldType_, heldName_, heldText_, heldPhoto_, heldReacts_;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include "platform/Http.h"
 #include "platform/PlatformInternal.h"
 #include "platform/PlatformMac.h"
+#include "platform/ServerControl.h"
 #include "TestSupport.h"
 
 extern char** environ;
@@ -152,6 +155,39 @@ TEST_F(ServerControl, StartsNodeWithTheProcessContract) {
   EXPECT_FALSE(PlatformServerRunning());
   EXPECT_FALSE(FileExists(data_ + "/server.pid"));
   EXPECT_TRUE(WaitFor([&] { return kill(pid, 0) != 0; }, 1000));
+}
+
+TEST(ServerFileLimit, RaisesTheSoftLimitToTheHardOneUpToTheCap) {
+  struct Case {
+    uint64_t soft, hard, want;
+  };
+  for (const Case& c : {Case{256, 10240, 8192}, Case{256, 1024, 1024}, Case{256, 256, 256}, Case{20000, 65536, 20000},
+                        Case{256, RLIM_INFINITY, 8192}, Case{RLIM_INFINITY, RLIM_INFINITY, RLIM_INFINITY}}) {
+    EXPECT_EQ(ServerFileLimit(c.soft, c.hard), c.want) << c.soft << " " << c.hard;
+  }
+}
+
+// The server starts with the raised limit even when the host runs with a
+// low one. Node raises its own limit once running, so a private runtime
+// stand-in reports the limit it was started with before it runs node.
+TEST_F(ServerControl, ServerStartsWithTheRaisedDescriptorLimit) {
+  const std::string realNode = PlatformFindNode();
+  ASSERT_FALSE(realNode.empty());
+  const std::string own = RuntimeRoot() + "/node/bin/node";
+  WriteFile(own, "#!/bin/sh\nulimit -Sn > \"$TAVRO_DATA/files-at-start\"\nexec '" + realNode + "' \"$@\"\n");
+  ASSERT_EQ(chmod(own.c_str(), 0755), 0);
+  struct rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  if (saved.rlim_max < 300) GTEST_SKIP() << "hard descriptor limit below 300";
+  struct rlimit low = saved;
+  low.rlim_cur = 256;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  PlatformAllowServer(true);
+  const bool started = PlatformSpawnServer(port_);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(WaitReady()) << ReadFile(data_ + "/server.log");
+  EXPECT_EQ(ReadFile(data_ + "/files-at-start"), std::to_string(ServerFileLimit(256, saved.rlim_max)) + "\n");
 }
 
 TEST_F(ServerControl, RespawnReplacesTheRunningServerAndAppendsTheLog) {

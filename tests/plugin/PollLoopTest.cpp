@@ -22,7 +22,7 @@ class PollTest : public ::testing::Test {
   size_t replyAt = 0;
   int displayStatus = 200;
   int settingsStatus = 200;
-  std::string state = "{}";  // the /api/state reply
+  std::string settings = "{}";  // the GET /api/settings reply
   ScriptedServer server{[this](const HttpRequestSeen& r) { return Answer(r); }};
   ScriptedHost deck;
   VideoWallPluginMac plugin;
@@ -34,8 +34,8 @@ class PollTest : public ::testing::Test {
       ++replyAt;
       return a;
     }
+    if (r.path == "/api/settings" && r.method == "GET") return HttpAnswer{200, settings};
     if (r.path == "/api/settings") return HttpAnswer{settingsStatus, "{}"};
-    if (r.path == "/api/state") return HttpAnswer{200, state};
     return HttpAnswer{};
   }
 
@@ -61,11 +61,18 @@ class PollTest : public ::testing::Test {
     return sleeps;
   }
 
+  // Requests to path (GET /api/display, POST elsewhere); GET /api/settings
+  // is told apart from the push by Reads.
   std::vector<HttpRequestSeen> Posts(const std::string& path) {
     std::vector<HttpRequestSeen> out;
     for (const auto& r : server.Requests())
-      if (r.path == path) out.push_back(r);
+      if (r.path == path && (r.method != "GET" || path == "/api/display")) out.push_back(r);
     return out;
+  }
+  size_t Reads() {
+    size_t n = 0;
+    for (const auto& r : server.Requests()) n += r.path == "/api/settings" && r.method == "GET";
+    return n;
   }
 };
 
@@ -79,7 +86,10 @@ TEST_F(PollTest, OnePassPostsReportsReadsTheDisplayAndSleeps150) {
   EXPECT_EQ(first, (std::vector<std::string>{"/api/music-meter", "/api/display", "/api/settings", "/api/now-playing"}));
   // Second pass: the job and the check answered on the render thread between.
   std::vector<std::string> second(paths.begin() + 4, paths.end());
-  EXPECT_EQ(second, (std::vector<std::string>{"/api/vdj-ack", "/api/music-verify", "/api/music-meter", "/api/display"}));
+  // The settings are read back once after the first push.
+  EXPECT_EQ(second, (std::vector<std::string>{"/api/vdj-ack", "/api/music-verify", "/api/music-meter", "/api/display",
+                                               "/api/settings"}));
+  EXPECT_EQ(Reads(), 1u);
   EXPECT_EQ(Posts("/api/vdj-ack")[0].body, "{\"n\":1}");
   EXPECT_EQ(Posts("/api/music-verify")[0].body,
             "{\"id\":\"m1\",\"ok\":true,\"filepath\":\"/m/Song \\\"X\\\".mp3\",\"title\":\"\"}");
@@ -286,15 +296,13 @@ TEST_F(PollTest, RefusedSettingsArePostedAgainEveryPass) {
 // Settings changed on the server during the night (the booth) land in
 // layout.ini, so the next start pushes the night's values.
 TEST_F(PollTest, SettingsTheBoothChangedSurviveARestart) {
-  plugin.stateSettingsEverySec = 0;
   Run(1);  // first push: layout.ini's values
   ASSERT_EQ(Posts("/api/settings").size(), 1u);
   {
     std::lock_guard<std::mutex> lk(mu);
-    state = "{\"venuePin\":\"123456\",\"settings\":{\"autoApprove\":true,\"repeatMessages\":true,"
+    settings = "{\"ok\":true,\"settingsRev\":7,\"settings\":{\"autoApprove\":true,\"repeatMessages\":true,"
             "\"allowPhotos\":true,\"showTipsOnWall\":true,\"tipLinks\":[\"https://tip.example/a\\\"b\",\"\",\"\"],"
-            "\"duration\":12,\"hotNeed\":12,\"tvTextScale\":150,\"lang\":\"fr\",\"mediaDir\":\"\",\"brandUrl\":\"\"},"
-            "\"pending\":[]}";
+            "\"duration\":12,\"hotNeed\":12,\"tvTextScale\":150,\"lang\":\"fr\",\"mediaDir\":\"\",\"brandUrl\":\"\"}}";
   }
   Run(2);
   const std::string ini = home.ReadData("layout.ini");
@@ -317,6 +325,36 @@ TEST_F(PollTest, SettingsTheBoothChangedSurviveARestart) {
                            "\"tipLinks\":[\"https://tip.example/a\\\"b\",\"\",\"\"]", "\"duration\":12.0",
                            "\"hotNeed\":12", "\"textScale\":150", "\"lang\":\"fr\""})
     EXPECT_NE(body.find(part), std::string::npos) << part << " in " << body;
+}
+
+// The settings are read back only when the display's settingsRev moved:
+// once after the first push, then exactly once per change, never while it
+// stands still; a failed read is tried again after a pause.
+TEST_F(PollTest, AChangedSettingsRevTriggersExactlyOneRead) {
+  // The display reports rev; GET /api/settings answers reply.
+  const auto serve = [&](int rev, const std::string& reply) {
+    std::lock_guard<std::mutex> lk(mu);
+    replies = {"{\"settingsRev\":" + std::to_string(rev) + "}"};
+    replyAt = 0;
+    settings = reply;
+  };
+  const auto answer = [](int rev, const std::string& values) {
+    return "{\"ok\":true,\"settingsRev\":" + std::to_string(rev) + ",\"settings\":{" + values + "}}";
+  };
+  serve(100, answer(100, ""));
+  Run(6);
+  EXPECT_EQ(Reads(), 1u) << "once at start";
+  serve(101, answer(101, "\"autoApprove\":true"));
+  Run(6);
+  EXPECT_EQ(Reads(), 2u) << "one read for one change";
+  EXPECT_NE(home.ReadData("layout.ini").find("auto_approve=1\n"), std::string::npos);
+  serve(5000, answer(5000, ""));  // a restarted wall starts at another number
+  Run(6);
+  EXPECT_EQ(Reads(), 3u);
+  serve(5001, "not json");  // a failed read is tried again after a pause, not on every pass
+  Run(6);
+  EXPECT_GE(Reads(), 4u);
+  EXPECT_LE(Reads(), 5u) << "not on every pass";
 }
 
 // Which reported values are taken: only those the server changed since the
@@ -393,14 +431,15 @@ TEST_F(PollTest, StopTakesTheServersSettingsBeforeTheShutdown) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   {
     std::lock_guard<std::mutex> lk(mu);
-    state = "{\"settings\":{\"autoApprove\":true}}";
+    settings = "{\"ok\":true,\"settingsRev\":3,\"settings\":{\"autoApprove\":true}}";
   }
   plugin.OnStop();
   for (int i = 0; i < 400 && !plugin.Ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(plugin.Ended());
   const std::vector<std::string> paths = server.Paths();
   ASSERT_GE(paths.size(), 2u);
-  EXPECT_EQ(paths[paths.size() - 2], "/api/state");
+  EXPECT_EQ(paths[paths.size() - 2], "/api/settings");
+  EXPECT_EQ(server.Requests()[paths.size() - 2].method, "GET");
   EXPECT_EQ(paths.back(), "/api/shutdown");
   EXPECT_NE(home.ReadData("layout.ini").find("auto_approve=1\n"), std::string::npos) << home.ReadData("layout.ini");
 }

@@ -66,6 +66,7 @@ export function buildDisplay(wall, games, items, { now, joinUrl, port, vdjJob })
     hotWindowSec: s.hotWindowSec,
     theme: s.theme,
     lang: s.lang,
+    settingsRev: wall.settingsRev,
     tvTextScale: s.tvTextScale,
     qrCaptionHidden: s.qrCaptionHidden,
     typedRequests: s.typedRequests,

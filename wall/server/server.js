@@ -9,10 +9,10 @@ import { JsonFile, writeFileAtomic } from './persist.js';
 import { Wall, HttpError } from './wall.js';
 import { Twitch } from './twitch.js';
 import { PluginItems } from './plugin-items.js';
-import { Guard } from './guard.js';
+import { Guard, ConnectionGate } from './guard.js';
 import { GameEvents } from './game-events.js';
 import { RouteTable } from './route-table.js';
-import { makeHandler, fail } from './http-handler.js';
+import { makeHandler, fail, BodyBudget, BODY_BUDGET } from './http-handler.js';
 import { createGames as createRegisteredGames } from './games/index.js';
 import { sniffImage, withinBounds, decodeDataUrl } from './images.js';
 import { registerGuestRoutes } from './routes/guest.js';
@@ -88,9 +88,10 @@ function joinAddress(wall, now, port) {
 }
 
 /**
- * Start the wall. Tests may hand in createGames (a games module of their own) and eventLimits (see game-events.js).
+ * Start the wall. Tests may hand in createGames (a games module of their own), eventLimits (see game-events.js) and
+ * bodyBudget (body bytes in flight over all requests) and connectionLimits (see CONNECTION_LIMITS in guard.js).
  * Returns {server, port, close(), wall, items, games, twitch, events, queueVdj, askMusicVerify, onShutdown}. */
-export async function startWall({ dataDir, port = 8787, host, starterPid = 0, webDir = path.resolve(HERE, '..', 'web'), now = () => Date.now(), log = console.log, peerOf = (req) => req.socket.remoteAddress ?? '', eventLimits = {}, createGames = createRegisteredGames } = {}) {
+export async function startWall({ dataDir, port = 8787, host, starterPid = 0, webDir = path.resolve(HERE, '..', 'web'), now = () => Date.now(), log = console.log, peerOf = (req) => req.socket.remoteAddress ?? '', eventLimits = {}, createGames = createRegisteredGames, bodyBudget = BODY_BUDGET, connectionLimits = {} } = {}) {
   const uploads = path.join(dataDir, 'uploads');
   fs.mkdirSync(uploads, { recursive: true });
   const stateFile = new JsonFile(path.join(dataDir, 'wall-state.json'), () => ({ ...wall.snapshot(), ...items.snapshot(), games: games.snapshot() }));
@@ -133,17 +134,22 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
   for (const register of [registerGuestRoutes, registerPluginRoutes, registerBoothRoutes, registerTwitchRoutes, registerGameRoutes]) {
     register(routes, app);
   }
-  const handle = makeHandler({ routes, webDir, uploads, logoFile: app.logoFile, port: app.port, peerOf, log });
+  const handle = makeHandler({ routes, webDir, uploads, logoFile: app.logoFile, port: app.port, peerOf, log, budget: new BodyBudget(bodyBudget) });
 
-  const server = http.createServer((req, res) => {
+  // Time-outs are checked every second (Node's default is every 30 s): a slow head costs a descriptor 8 s at
+  // most; a slow body (a photo on poor Wi-Fi) may take a minute.
+  const gate = new ConnectionGate({ peerOf: (socket) => peerOf({ socket, headers: {} }), limits: connectionLimits, log });
+  const server = http.createServer({ connectionsCheckingInterval: 1000, headersTimeout: 8000, requestTimeout: 60000 }, (req, res) => {
+    gate.headed(req.socket);
     handle(req, res).catch((err) => {
       log(`wall: request failed: ${err?.message ?? err}`);
       fail(res, 500, 'The wall could not do that. Try again.');
     });
   });
   server.keepAliveTimeout = 5000;
-  server.headersTimeout = 15000;
+  server.headersTimeout = 8000;
   server.requestTimeout = 60000;
+  server.on('connection', (socket) => gate.admit(socket));
 
   await new Promise((resolve, reject) => {
     server.once('error', reject);

@@ -4,23 +4,45 @@ const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[
 // C0 and C1 controls, DEL, line and paragraph separators, and bidi overrides that could hide text.
 const CONTROL = /[\u0000-\u001F\u007F-\u009F\u2028\u2029\u202A-\u202E\u2066-\u2069]/g;
 
-/** One line of guest text: controls become spaces, spaces collapse, ends trimmed, cut to max code points. */
+// Invisible format characters (category Cf: zero-width spaces and joiners, word joiners, invisible operators,
+// the BOM, soft hyphens, tags), except the joiner inside an emoji sequence and the tags of a subdivision flag.
+const EMOJI_JOINER = '(?<=\\p{Extended_Pictographic}[\\uFE0F\\u{1F3FB}-\\u{1F3FF}]?)\\u200D(?=\\p{Extended_Pictographic})';
+const FLAG_TAG = '(?<=\\u{1F3F4}[\\u{E0020}-\\u{E007E}]*)[\\u{E0020}-\\u{E007F}]';
+const FORMAT = new RegExp(`(${EMOJI_JOINER}|${FLAG_TAG})|\\p{Cf}`, 'gu');
+// Combining marks kept after one letter: enough for Vietnamese, Thai and stacked Tibetan, not for a tower.
+export const MAX_MARKS = 3;
+const MARK_RUN = new RegExp(`(\\p{Mn}|\\p{Me}){${MAX_MARKS + 1},}`, 'gu');
+const graphemes = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+
+/**
+ * One line of guest text: controls become spaces, spaces collapse, ends trimmed, at most MAX_MARKS combining
+ * marks after a letter, cut to max code points between whole characters as a reader sees them.
+ */
 export function cleanLine(value, max) {
   if (typeof value !== 'string') return '';
   let s = value.replace(LONE_SURROGATE, '').replace(CONTROL, ' ').replace(/\s+/g, ' ').trim();
-  if (max !== undefined) s = cutCodePoints(s, max).trim();
+  s = s.replace(MARK_RUN, (run) => [...run].slice(0, MAX_MARKS).join(''));
+  if (max !== undefined) s = cutClusters(s, max).trim();
   return s;
 }
 
-/** Cut a string to at most max code points without splitting a surrogate pair. */
-export function cutCodePoints(s, max) {
+/** A guest's name: as cleanLine, and without invisible format characters, so "D\u200BJ" is stored as "DJ". */
+export function cleanName(value, max) {
+  if (typeof value !== 'string') return '';
+  return cleanLine(value.replace(FORMAT, (m, keep) => keep ?? ''), max);
+}
+
+/** Cut a string to at most max code points, only between grapheme clusters (a joined emoji stays whole). */
+export function cutClusters(s, max) {
   if (s.length <= max) return s;
   let out = '';
   let n = 0;
-  for (const ch of s) {
-    if (n >= max) break;
-    out += ch;
-    n += 1;
+  for (const { segment } of graphemes.segment(s)) {
+    let len = 0;
+    for (const _ of segment) len += 1; // eslint-disable-line no-unused-vars
+    if (n + len > max) break;
+    out += segment;
+    n += len;
   }
   return out;
 }

@@ -1,6 +1,6 @@
 // The night on the wall: guests, their posts and requests, moderation, the featured post, votes and blocks.
 import crypto from 'node:crypto';
-import { cleanLine, cleanColor, songKey } from './text.js';
+import { cleanLine, cleanName, cleanColor, songKey } from './text.js';
 import { loadSettings, checkSettings, applySettings, PROFILE_KEYS } from './settings.js';
 
 export class HttpError extends Error {
@@ -55,6 +55,9 @@ export class Wall {
     this.nextId = Number.isInteger(s.nextId) && s.nextId > 0 ? s.nextId : 1;
     this.venuePin = typeof s.venuePin === 'string' && /^\d{6}$/.test(s.venuePin) ? s.venuePin : newPin();
     this.settings = loadSettings(s.settings);
+    // Goes up with every settings change; never saved, and a new start begins at the clock so a reader never
+    // mistakes a restarted wall's count for one it has seen.
+    this.settingsRev = Date.now();
     this.guests = new Map(Object.entries(s.guests ?? {}));
     this.posts = new Map((s.posts ?? []).map((p) => [p.id, p]));
     this.requests = new Map((s.requests ?? []).map((r) => [r.id, r]));
@@ -115,7 +118,7 @@ export class Wall {
   }
 
   join(gid, body, addr) {
-    const name = cleanLine(str(body.name) ?? '', LIMITS.name);
+    const name = cleanName(str(body.name) ?? '', LIMITS.name);
     if (name === '') throw new HttpError(400, 'Type your name first.');
     if (body.color !== undefined && typeof body.color !== 'string') throw new HttpError(400, 'Colour must be text.');
     const now = this.now();
@@ -234,7 +237,7 @@ export class Wall {
     const artist = cleanLine(str(body.artist) ?? '', LIMITS.artist);
     const decade = s.reqDecades ? cleanLine(str(body.decade) ?? '', 12) : '';
     const style = s.reqStyles ? cleanLine(str(body.style) ?? '', 30) : '';
-    const duet = reqKind === 'karaoke' ? cleanLine(str(body.duet) ?? '', LIMITS.name) : '';
+    const duet = reqKind === 'karaoke' ? cleanName(str(body.duet) ?? '', LIMITS.name) : '';
     if (title === '' && decade === '' && style === '') throw new HttpError(400, 'Type a song first.');
     const now = this.now();
     const key = songKey(artist, title);
@@ -535,11 +538,25 @@ export class Wall {
     if (!this.blocked.has(gid)) {
       this.blocked.set(gid, { id: gid, voter: gid, name: g.name, addr: g.addr && !isLocalAddr(g.addr) ? g.addr : '', createdAt: this.now() });
     }
+    this.#dropWaiting(gid);
+    this.touch();
+  }
+
+  /** A blocked guest's waiting items leave the queues: posts and tips are rejected, their song requests refused. */
+  #dropWaiting(gid) {
+    const now = this.now();
     for (const id of this.postsByGuest.get(gid) ?? []) {
       const p = this.posts.get(id);
-      if (p && p.status === 'pending') { p.status = 'rejected'; p.lastAt = this.now(); }
+      if (p && p.status === 'pending') { p.status = 'rejected'; p.lastAt = now; }
+      const r = this.requests.get(id);
+      if (!r || r.mark !== '') continue;
+      const others = (r.askers ?? [r.gid]).filter((x) => x !== gid);
+      if (!others.length) { r.mark = 'refuse'; r.lastAt = now; continue; }
+      // A song others asked for stays theirs.
+      r.askers = others;
+      r.count = others.length;
+      if (r.gid === gid) { r.gid = others[0]; r.name = this.guests.get(others[0])?.name ?? r.name; }
     }
-    this.touch();
   }
 
   unblock(body) {
@@ -779,7 +796,12 @@ export class Wall {
     if (error) throw new HttpError(400, error);
     const before = JSON.stringify(this.settings);
     applySettings(this.settings, changes);
-    if (JSON.stringify(this.settings) !== before) this.touch();
+    if (JSON.stringify(this.settings) !== before) this.#settingsChanged();
+  }
+
+  #settingsChanged() {
+    this.settingsRev += 1;
+    this.touch();
   }
 
   profileSave(name) {
@@ -799,7 +821,7 @@ export class Wall {
     const p = this.profiles.find((x) => x.id === id);
     if (!p) throw new HttpError(404, 'No profile with that id.');
     applySettings(this.settings, checkSettings(p.settings, { lenient: true }).changes);
-    this.touch();
+    this.#settingsChanged();
   }
 
   profileDelete(id) {
@@ -857,7 +879,7 @@ export class Wall {
       const reqs = ids.filter((id) => this.requests.has(id)).length;
       return {
         voter: g.gid, id: g.gid, name: g.name, lastAt: g.lastAt, createdAt: g.createdAt, count: g.posts,
-        activity: `${ids.length - reqs} posts · ${reqs} requests${g.venue ? ' · venue' : ''}`,
+        activity: `${counted(ids.length - reqs, 'post')} · ${counted(reqs, 'request')}${g.venue ? ' · venue' : ''}`,
         blocked: this.blocked.has(g.gid), type: g.venue ? 'venue' : '',
       };
     });
@@ -922,6 +944,11 @@ function cleanWord(w) {
   let raw = w.trim();
   if (raw.endsWith('   off')) raw = raw.slice(0, -6);
   return cleanLine(raw, LIMITS.word);
+}
+
+/** "1 post", "2 posts". */
+function counted(n, word) {
+  return `${n} ${word}${n === 1 ? '' : 's'}`;
 }
 
 export function reactionText(p) {

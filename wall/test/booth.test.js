@@ -38,6 +38,33 @@ test('moderation moves posts between the booth lists', async (t) => {
   assert.equal((await state(w)).blocked.length, 0);
 });
 
+test('a block takes the guest\'s waiting posts, tips and requests off the queues', async (t) => {
+  const w = await startTestWall();
+  t.after(() => w.stop());
+  await call(w.base, 'POST', '/api/settings', { tipLinks: ['https://tip.example', '', ''], showTipsOnWall: true });
+  const rude = await joinGuest(w.base, 'Rude');
+  const nice = await joinGuest(w.base, 'Nice');
+  const post = (await call(w.base, 'POST', '/api/guest/post', { text: 'spam' }, as(rude))).json.id;
+  const tip = (await call(w.base, 'POST', '/api/guest/post', { kind: 'tip', amount: '£1' }, as(rude))).json.id;
+  const own = (await call(w.base, 'POST', '/api/guest/request', { title: 'Noise', artist: 'Band' }, as(rude))).json.id;
+  const shared = (await call(w.base, 'POST', '/api/guest/request', { title: 'Africa', artist: 'Toto' }, as(nice))).json.id;
+  assert.equal((await call(w.base, 'POST', '/api/guest/request', { title: 'Africa', artist: 'Toto' }, as(rude))).json.id, shared);
+  const keep = (await call(w.base, 'POST', '/api/guest/post', { text: 'hello' }, as(nice))).json.id;
+  assert.equal((await call(w.base, 'POST', '/api/block', { id: own })).status, 200);
+  const s = await state(w);
+  assert.deepEqual(s.pending.map((p) => p.id), [keep]);
+  assert.deepEqual(s.tips, []);
+  assert.deepEqual(where(s, post), ['rejected']);
+  assert.deepEqual(where(s, tip), ['rejected']);
+  const req = (id) => s.requests.find((r) => r.id === id);
+  assert.equal(req(own).mark, 'refuse', 'a request only the blocked guest asked for is refused');
+  assert.equal(req(shared).mark, '', 'a song others asked for stays');
+  assert.equal(req(shared).count, 1);
+  assert.equal(req(shared).voter, nice);
+  const act = (await call(w.base, 'GET', '/api/clients')).json.clients.find((c) => c.voter === nice).activity;
+  assert.equal(act, '1 post · 1 request', 'singular forms');
+});
+
 test('requests: marks, drop; now playing marks a waiting request', async (t) => {
   const w = await startTestWall();
   t.after(() => w.stop());
@@ -156,6 +183,9 @@ test('state carries what the booth reads', async (t) => {
   const s = await state(w);
   assert.match(String(s.venuePin), /^\d{6}$/);
   assert.equal(s.net.port, w.port);
+  assert.equal(s.net.mode, 2, 'a wall serving on a port other than 8787 serves a custom port, whatever the settings say');
+  await call(w.base, 'POST', '/api/settings', { netMode: 1 });
+  assert.deepEqual((await state(w)).net, { port: w.port, mode: 2 });
   for (const k of ['pending', 'requests', 'feed', 'rejected', 'tips', 'clients', 'blocked', 'guestLooks']) assert.ok(Array.isArray(s[k]), k);
   assert.deepEqual(Object.keys(s.couple), ['must', 'ban']);
   assert.equal(typeof s.night.tv, 'boolean');

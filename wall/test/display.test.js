@@ -1,6 +1,6 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { startTestWall, call, joinGuest, as } from './helpers.js';
+import { startTestWall, call, rawCall, joinGuest, as } from './helpers.js';
 
 const display = async (w) => (await call(w.base, 'GET', '/api/display')).text;
 
@@ -199,6 +199,39 @@ test('settings: the plug-in body is taken, wrong types change nothing, display e
   assert.deepEqual(s2.colors.photo, [1, 2, 255]);
   assert.deepEqual(s2.colors.shoutout, [255, 122, 24]);
   assert.equal(s2.opacity, 0.55);
+});
+
+test('settingsRev moves with every settings change and only then; GET /api/settings reads them back', async (t) => {
+  const w = await startTestWall();
+  t.after(() => w.stop());
+  const rev = async () => JSON.parse(await display(w)).settingsRev;
+  const keys = Object.keys(JSON.parse(await display(w)));
+  assert.equal(keys[keys.indexOf('lang') + 1], 'settingsRev', 'a scalar key right after lang');
+  const r0 = await rev();
+  assert.ok(Number.isSafeInteger(r0) && r0 > 1e12, 'starts at the clock, so a restarted wall differs');
+  const read = await call(w.base, 'GET', '/api/settings');
+  assert.equal(read.status, 200);
+  assert.deepEqual(read.json, { ok: true, settings: (await call(w.base, 'GET', '/api/state')).json.settings, settingsRev: r0 });
+  const steps = [
+    ['the same values again', () => call(w.base, 'POST', '/api/settings', { hotNeed: read.json.settings.hotNeed }), 0],
+    ['a refused body', () => call(w.base, 'POST', '/api/settings', { hotNeed: 'x' }), 0],
+    ['a guest post', async () => call(w.base, 'POST', '/api/guest/post', { text: 'hi' }, as(await joinGuest(w.base))), 0],
+    ['a new value', () => call(w.base, 'POST', '/api/settings', { hotNeed: 12 }), 1],
+    ['a saved profile loaded', async () => {
+      await call(w.base, 'POST', '/api/tv-profiles', { name: 'Late' });
+      return call(w.base, 'POST', '/api/tv-profiles/load', { id: w.wall.profiles[0].id });
+    }, 1],
+  ];
+  let last = r0;
+  for (const [label, step, up] of steps) {
+    await step();
+    const now = await rev();
+    assert.equal(now - last, up, label);
+    last = now;
+  }
+  assert.equal((await call(w.base, 'GET', '/api/settings')).json.settings.hotNeed, 12);
+  const guest = await rawCall(w.port, 'GET', '/api/settings', { headers: { Host: 'evil.example' } });
+  assert.equal(guest.status, 403, 'loopback callers only');
 });
 
 test('building the display body only reads: the featured post moves on in the wall, not in the builder', async () => {

@@ -133,6 +133,18 @@ test('browser booth page approves a waiting post; the looks page applies a look'
   await page.click('#pending .item button.yes');
   await until(() => w.wall.posts.get(id).status === 'shown', 'the post shown');
   await page.waitForSelector('#feed .item');
+  // Guests and rejected posts offer the one action that applies, and counts read in the singular for one.
+  const buttons = (sel) => page.$$eval(`${sel} .item button`, (bs) => bs.map((b) => b.textContent));
+  await page.waitForFunction(() => /1 post · 0 requests/.test(document.getElementById('clients').textContent));
+  assert.deepEqual(await buttons('#clients'), ['Block']);
+  await call(w.base, 'POST', '/api/reject', { id });
+  await page.waitForSelector('#rejected .item');
+  assert.deepEqual(await buttons('#rejected'), ['Restore', 'Block guest']);
+  await page.click('#clients .item button');
+  await until(() => w.wall.blocked.has(gid), 'the guest blocked');
+  await page.waitForFunction(() => document.querySelector('#clients .item button')?.textContent === 'Unblock');
+  assert.deepEqual(await buttons('#clients'), ['Unblock']);
+  assert.deepEqual(await buttons('#rejected'), ['Restore', 'Unblock']);
   await page.goto(`${w.base}/bg`);
   await page.waitForSelector('.look');
   await page.click('.look:nth-child(3)');

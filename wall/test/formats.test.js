@@ -1,7 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { sniffImage, withinBounds, decodeDataUrl } from '../server/images.js';
-import { cleanLine, cleanSearch, packLines, parseCsv, csvLine, songKey } from '../server/text.js';
+import { cleanLine, cleanName, cleanSearch, packLines, parseCsv, csvLine, songKey } from '../server/text.js';
 import { makePng } from './helpers.js';
 
 function jpeg(width, height, { sof = 0xc0, app = true } = {}) {
@@ -86,4 +86,30 @@ test('guest text cleaning, packing and CSV', () => {
   assert.equal(csvLine(['=SUM(A1)', '+1', '-2', '@x', 'plain', 'a,b', 'say "hi"']), "'=SUM(A1),'+1,'-2,'@x,plain,\"a,b\",\"say \"\"hi\"\"\"");
   assert.equal(songKey('ABBA', 'Dancing  Queen!'), songKey('abba', 'dancing queen'));
   assert.equal(songKey('Beyonc\u00e9', 'Halo'), songKey('Beyonce', 'HALO'));
+});
+
+test('names lose invisible format characters; marks per letter are capped; cuts fall between whole characters', () => {
+  const family = '\u{1F468}\u200D\u{1F469}\u200D\u{1F467}';
+  const rainbow = '\u{1F3F3}\uFE0F\u200D\u{1F308}';
+  const wales = '\u{1F3F4}\u{E0067}\u{E0062}\u{E0077}\u{E006C}\u{E0073}\u{E007F}';
+  const names = [
+    ['D\u200BJ', 'DJ'],
+    ['D\u200C\u200D\u200E\u200FJ', 'DJ'],
+    ['\uFEFFD\u2060\u2061\u2062\u2063\u2064J\u00AD', 'DJ'],
+    ['D\u202Ej\u2066x\u2069', 'Djx'],
+    ['DJ\u{E0041}', 'DJ'],
+    [`Ann ${family}`, `Ann ${family}`],
+    [`Bo ${rainbow} ${wales}`, `Bo ${rainbow} ${wales}`],
+    ['Ngu\u0323\u0302n', 'Ngu\u0323\u0302n'],
+    [`Z${'\u0301'.repeat(179)}ed`, 'Z\u0301\u0301\u0301ed'],
+    ['1\uFE0F\u20E3 go', '1\uFE0F\u20E3 go'],
+  ];
+  for (const [raw, want] of names) assert.equal(cleanName(raw, 28), want, JSON.stringify(raw));
+  // A cut never splits a cluster: a joined emoji or a letter with its marks stays whole or goes whole.
+  assert.equal(cleanLine(`abc${family}`, 5), 'abc');
+  assert.equal(cleanLine(`ab${family}x`, 8), `ab${family}x`);
+  assert.equal(cleanLine('abe\u0301\u0301', 4), 'ab');
+  assert.equal(cleanLine('\u{1F1EC}\u{1F1E7}\u{1F1EB}\u{1F1F7}', 3), '\u{1F1EC}\u{1F1E7}');
+  // Texts keep their marks up to the cap as well.
+  assert.equal(cleanLine(`o${'\u0308'.repeat(50)}`, 180), 'o\u0308\u0308\u0308');
 });

@@ -67,6 +67,8 @@ test('guest texts are cleaned and capped on the server', async (t) => {
   assert.ok(!/[\t\r\n\u0000]/.test(p.text));
   assert.equal([...p.text].length, 180);
   assert.ok(!/[\uD800-\uDBFF]$/.test(p.text), 'no half emoji at the cut');
+  const j = await call(w.base, 'POST', '/api/guest/join', { name: 'D\u200BJ\u2060' }, as(gid));
+  assert.equal(j.json.name, 'DJ', 'a name that only looks like another is stored as it reads');
 });
 
 test('photos: real JPEG/PNG/WebP by content, bounded, stored under a server-chosen name', async (t) => {
@@ -148,6 +150,53 @@ test('venue login with the PIN lets a guest post venue messages, shown at once',
   const tries = [];
   for (let i = 0; i < 12; i++) tries.push((await call(w.base, 'POST', '/api/guest/venue-login', { pin: String(i).padStart(6, '9') }, as(other))).status);
   assert.ok(tries.slice(-3).every((s) => s === 429), tries.join(','));
+});
+
+test('venue PIN guessing from many addresses and ids is paused for everyone, longer each time, and the booth is told', async (t) => {
+  let clock = Date.UTC(2026, 5, 1, 20);
+  const w = await startTestWall({ now: () => clock, peerOf: (req) => req.headers['x-peer'] ?? '127.0.0.1' });
+  t.after(() => w.stop());
+  const from = (addr, gid) => ({ 'X-Peer': addr, ...(gid ? as(gid) : {}) });
+  const wrong = w.wall.venuePin === '000000' ? '111111' : '000000';
+  const login = async (addr, gid, pin = wrong) => (await call(w.base, 'POST', '/api/guest/venue-login', { pin }, from(addr, gid))).status;
+  const state = async () => (await call(w.base, 'GET', '/api/state')).json;
+  assert.equal((await state()).pinLock, null);
+
+  // One id from fresh addresses: the id's own limit.
+  const roamer = (await call(w.base, 'POST', '/api/guest/join', { name: 'Roamer' }, from('2001:db8::1'))).json.gid;
+  const roaming = [];
+  for (let i = 0; i < 7; i++) roaming.push(await login(`2001:db8::a${i}`, roamer));
+  assert.deepEqual(roaming, [403, 403, 403, 403, 403, 429, 429]);
+
+  // 100 addresses, a new id on each, 10 tries each: the limit over all callers stops the sweep early.
+  const statuses = [];
+  for (let a = 0; a < 100; a++) {
+    const addr = `2001:db8::${(a + 16).toString(16)}`;
+    const gid = (await call(w.base, 'POST', '/api/guest/join', { name: `G${a}` }, from(addr))).json.gid;
+    for (let i = 0; i < 10; i++) statuses.push(await login(addr, gid));
+  }
+  const wrongTries = statuses.filter((s) => s === 403).length + 5;
+  assert.equal(wrongTries, 30, 'no more than 30 wrong tries reach the PIN in ten minutes');
+  assert.equal(statuses.filter((s) => s === 429).length, 1000 - 25);
+  const lock = (await state()).pinLock;
+  assert.equal(lock.until, clock + 10 * 60_000);
+  assert.equal(lock.tries, 30);
+  assert.match(lock.text, /paused until \d\d:\d\d after 30 wrong tries/);
+
+  // While paused even the right PIN from a new phone waits; afterwards it works.
+  const manager = (await call(w.base, 'POST', '/api/guest/join', { name: 'Manager' }, from('10.0.0.9'))).json.gid;
+  assert.equal(await login('10.0.0.9', manager, w.wall.venuePin), 429);
+  clock += 10 * 60_000;
+  assert.equal((await state()).pinLock, null);
+  assert.equal(await login('10.0.0.9', manager, w.wall.venuePin), 200);
+
+  // Guessing again trips a longer pause.
+  for (let a = 0; a < 30; a++) {
+    const addr = `2001:db8::1:${a.toString(16)}`;
+    const gid = (await call(w.base, 'POST', '/api/guest/join', { name: `H${a}` }, from(addr))).json.gid;
+    assert.equal(await login(addr, gid), 403);
+  }
+  assert.equal((await state()).pinLock.until, clock + 20 * 60_000);
 });
 
 test('requests: kinds, lock, merging the same song, and the banned list', async (t) => {

@@ -10,17 +10,23 @@ export function tempDir(prefix = 'tavro-wall-') {
   return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
 }
 
-/** Start a wall in this process. opts.peer: a fixed peer address the server sees for every request. */
+/**
+ * Start a wall in this process. opts.peer: a fixed peer address the server sees for every request; opts.peerOf(req):
+ * the peer address of each request (for callers on many addresses).
+ */
 export async function startTestWall(opts = {}) {
   const dataDir = opts.dataDir ?? tempDir();
   const home = tempDir('tavro-home-');
   const w = await startWall({
     dataDir, port: 0, host: '127.0.0.1', log: () => {},
     ...(opts.peer ? { peerOf: () => opts.peer } : {}),
+    ...(opts.peerOf ? { peerOf: opts.peerOf } : {}),
     ...(opts.now ? { now: opts.now } : {}),
     ...(opts.createGames ? { createGames: opts.createGames } : {}),
     ...(opts.eventLimits ? { eventLimits: opts.eventLimits } : {}),
     ...(opts.webDir ? { webDir: opts.webDir } : {}),
+    ...(opts.bodyBudget ? { bodyBudget: opts.bodyBudget } : {}),
+    ...(opts.connectionLimits ? { connectionLimits: opts.connectionLimits } : {}),
   });
   w.wall.settings.mediaDir = path.join(home, 'album');
   const base = `http://127.0.0.1:${w.port}`;

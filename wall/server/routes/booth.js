@@ -12,6 +12,18 @@ const NEEDS_INTERNET = {
   live: 'Going live needs the internet. The wall works on the venue network only here.',
 };
 
+// The port a wall is started on when no custom port is set.
+const STANDARD_PORT = 8787;
+
+/**
+ * The network mode and port this server really serves: any port but the standard one is a custom port (mode 2);
+ * on the standard port the mode is standard (0) unless a custom port of 8787 was set. The online link (mode 1)
+ * is not served here, so it never shows.
+ */
+function servedNet(port, settingMode) {
+  return { port, mode: port !== STANDARD_PORT || settingMode === 2 ? 2 : 0 };
+}
+
 const idOf = (b) => (typeof b.id === 'string' ? b.id : '');
 const voterOf = (b) => (typeof b.voter === 'string' ? b.voter : '');
 
@@ -24,8 +36,9 @@ export function registerBoothRoutes(routes, app) {
     return wall.stateView({
       head: {
         joinUrl: url,
-        net: { port: app.port(), mode: wall.settings.netMode },
+        net: servedNet(app.port(), wall.settings.netMode),
         guestReach: { lanIp: app.lanIp() },
+        pinLock: app.guard.pinLock(),
       },
       tail: {
         nowPlaying: items.nowPlaying,

@@ -5,6 +5,11 @@ import { HttpError } from '../wall.js';
 
 const ANY = { local: false };
 
+// Body types of a post and a request: a wrong type is a 400, never a default.
+const POST_KEYS = { kind: 'string?', text: 'string?', photo: 'string?', cid: 'string?' };
+const POST_BODY = [{ ...POST_KEYS, amount: 'string?' }, { ...POST_KEYS, amount: 'number' }];
+const REQUEST_BODY = { kind: 'string?', title: 'string?', artist: 'string?', decade: 'string?', style: 'string?', duet: 'string?', cid: 'string?' };
+
 /** The page's view of the running game: {kind, active, rev} or null, recomputed only when rev changes. */
 function gameSummary(app) {
   let seen = { rev: NaN, game: null };
@@ -36,6 +41,9 @@ export function registerGuestRoutes(routes, app) {
     return { ok: true, ...r };
   };
 
+  // Checked again before the body is read: a caller who may not post sends no photo into memory.
+  const mayPost = (ctx) => wall.requireCanPost(guard.guestOf(ctx), ctx.addr);
+
   routes.post('/api/guest/join', async (ctx) => {
     guard.limitAddr(ctx.addr, 'join', 30, 60_000);
     const r = wall.join(Guard.header(ctx) ?? '', ctx.body, ctx.addr);
@@ -55,8 +63,8 @@ export function registerGuestRoutes(routes, app) {
       photo = await app.storePhoto(b.photo, 5 * MB, 4096);
     }
     return wall.guestPost(g, ctx.addr, b, photo);
-  }), { local: false, limit: 8 * MB });
-  routes.post('/api/guest/request', posting((g, ctx) => wall.guestRequest(g, ctx.addr, ctx.body)), ANY);
+  }), { local: false, limit: 8 * MB, body: POST_BODY, before: mayPost });
+  routes.post('/api/guest/request', posting((g, ctx) => wall.guestRequest(g, ctx.addr, ctx.body)), { ...ANY, body: REQUEST_BODY, before: mayPost });
   /** A reaction or a vote: so many a minute per guest, stored before the answer. */
   const perMinute = (kind, max, fn) => async (ctx) => {
     const g = guard.guestOf(ctx);
@@ -69,8 +77,7 @@ export function registerGuestRoutes(routes, app) {
   routes.post('/api/guest/vote', perMinute('vote', 10, (g, ctx) => wall.castVote(g, ctx.addr, ctx.body)), ANY);
   routes.post('/api/guest/venue-login', async (ctx) => {
     const g = guard.guestOf(ctx);
-    guard.limit(`pin@${ctx.addr}`, 10, 10 * 60_000, 'Too many tries. Ask the manager and wait a few minutes.');
-    wall.venueLogin(g, ctx.body.pin);
+    guard.pinTry(g.gid, ctx.addr, () => wall.venueLogin(g, ctx.body.pin));
     await app.save();
     return { ok: true };
   }, ANY);

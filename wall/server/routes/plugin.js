@@ -26,6 +26,8 @@ export function registerPluginRoutes(routes, app) {
   const display = displayFeed(app);
 
   routes.get('/api/display', () => ({ raw: display(), type: 'application/json; charset=utf-8' }));
+  // The settings as they stand, with the revision they belong to: the plug-in reads them when settingsRev moved.
+  routes.get('/api/settings', () => ({ ok: true, settings: wall.settings, settingsRev: wall.settingsRev }));
   routes.post('/api/settings', async ({ body }) => {
     wall.applySettingsBody(body);
     await app.save();
