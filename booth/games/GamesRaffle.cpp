@@ -41,6 +41,7 @@ QWidget* MacBoothController::raffleSlider(const QString& ident, const QString& t
   QLabel* caption = label(QStringLiteral("%1 %2").arg(title).arg(slider->value()));
   caption->setObjectName(QStringLiteral("dyn"));
   caption->setWordWrap(false);
+  caption->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   _sliderCaps.insert(ident, caption);
   return row({caption, slider});
 }
@@ -276,6 +277,13 @@ void MacBoothController::loadRaffleSetup() {
 }
 
 void MacBoothController::syncRaffleChrome() {
+  // The two slider captions carry their value, so the language walk leaves
+  // them alone: they follow the booth language here.
+  for (const char* ident : {"raffleSec", "raffleSlip"}) {
+    QSlider* s = _sliders.value(QString::fromLatin1(ident));
+    if (QLabel* cap = _sliderCaps.value(QString::fromLatin1(ident)); s && cap)
+      MacSetLabel(cap, QStringLiteral("%1 %2").arg(MacPhrase(MacAppliedLang(), MacSliderTitle(s))).arg(s->sliderPosition()));
+  }
   if (_gameKind != QLatin1String("raffle") || !_gameNext) return;
   const QJsonObject game = MacObj(_state, "game");
   const bool drawable = MacFlag(_state, "gameActive") && MacText(game, "kind") == QLatin1String("raffle") &&

@@ -17,6 +17,7 @@ void MacBoothController::buildTouchPane() {
 
   QLabel* caption = label(QStringLiteral("Round length (min)"));
   caption->setWordWrap(false);
+  caption->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   auto* slider = new QSlider(Qt::Horizontal);
   slider->setObjectName(QStringLiteral("touchMin"));
   slider->setToolTip(QStringLiteral("Round length (min)"));
@@ -29,6 +30,7 @@ void MacBoothController::buildTouchPane() {
   value->setWordWrap(false);
   value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   value->setMinimumWidth(36);
+  value->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   _sliderCaps.insert(QStringLiteral("touchMin"), value);
 
   _touchHelp = label(touchHelpText());
