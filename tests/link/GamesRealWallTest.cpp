@@ -2,75 +2,48 @@
 // free port with its own data folder): started from the booth, played through
 // the booth's buttons with scripted guests' phones, and ended.
 #include "GamesSupport.h"
+#include "RealWallServer.h"
 
 #include <QJsonArray>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 using namespace linktest;
-
-namespace {
-
-int FreePort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
-
-}  // namespace
 
 class GamesRealWall : public GamesTest {
  protected:
   void SetUp() override {
     GamesTest::SetUp();
-    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-    if (node.isEmpty()) GTEST_SKIP() << "Node.js is not installed";
-    ASSERT_TRUE(data.isValid());
-    port = FreePort();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TAVRO_DATA"), data.path());
-    env.insert(QStringLiteral("TAVRO_LISTEN_HOST"), QStringLiteral("127.0.0.1"));
-    server.setProcessEnvironment(env);
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(node, {QStringLiteral(TAVRO_SOURCE_DIR "/wall/server/server.js"), QStringLiteral("0"),
-                        QString::number(port)});
-    ASSERT_TRUE(server.waitForStarted(5000));
-    ASSERT_TRUE(WaitFor([&] { return Call("GET", "/api/state").contains("pending"); }, 10000)) << "wall did not start";
-    gPort = port;
+    QString why;
+    if (!wallServer.start(&why)) {
+      if (why.startsWith(QLatin1String("Node.js"))) GTEST_SKIP() << why.toStdString();
+      FAIL() << why.toStdString();
+    }
+    gPort = wallServer.port;
     Build();
     ASSERT_EQ(booth->_wallMiss, 0);
   }
   void TearDown() override {
     GamesTest::TearDown();
-    if (server.state() != QProcess::NotRunning) {
-      server.terminate();
-      if (!server.waitForFinished(3000)) server.kill();
-      server.waitForFinished(2000);
-    }
+    wallServer.stop();
   }
 
-  QJsonObject Call(const QByteArray& method, const QString& path, const QJsonObject& body = {},
-                   const QByteArray& guest = {}) {
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    if (!guest.isEmpty()) request.setRawHeader("X-Tavro-Guest", guest);
-    QNetworkReply* reply = method == "GET" ? net.get(request)
-                                           : net.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    WaitFor([&] { return reply->isFinished(); }, 5000);
-    const QJsonObject out = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    return out;
-  }
   // A guest's phone: joins the wall, then acts in the game.
-  QByteArray Guest(const QString& name) {
-    return Call("POST", "/api/guest/join", {{"name", name}}).value("gid").toString().toLatin1();
+  QByteArray Guest(const QString& name) { return wallServer.join(name); }
+  QJsonObject Play(const QByteArray& gid, const QJsonObject& body) {
+    return wallServer.call("POST", "/api/guest/game", body, gid);
   }
-  QJsonObject Play(const QByteArray& gid, const QJsonObject& body) { return Call("POST", "/api/guest/game", body, gid); }
+  // The DJ pauses the game with the Pause button, then resumes it.
+  void PauseAndResume() {
+    for (const bool paused : {true, false}) {
+      ASSERT_TRUE(Tap("pause"));
+      ASSERT_TRUE(WaitFor([&] {
+        PollOnce();
+        return MacFlag(Game(), "paused") == paused;
+      }));
+      EXPECT_EQ(Btn("pause")->title(), paused ? QStringLiteral("Resume game") : QStringLiteral("Pause game"));
+    }
+  }
 
   QJsonObject Game() { return MacObj(booth->_state, "game"); }
   // Polls until the running game is in that phase (the box game's own step for boxes).
@@ -124,10 +97,7 @@ class GamesRealWall : public GamesTest {
     PollOnce();
   }
 
-  QTemporaryDir data;
-  QProcess server;
-  QNetworkAccessManager net;
-  int port = 0;
+  RealWallServer wallServer;
 };
 
 TEST_F(GamesRealWall, RaffleDrawsTicketsFromTheBooth) {
@@ -197,17 +167,7 @@ TEST_F(GamesRealWall, RaceRunsWithGuestsAndTheBoothConfirmsTheWinner) {
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(Play(guests.at(i), {{"action", "bet"}, {"horse", i + 1}}).value("ok").toBool());
   PollOnce();
   // The DJ pauses and resumes, then removes Ed from the runner list.
-  ASSERT_TRUE(Tap("pause"));
-  ASSERT_TRUE(WaitFor([&] {
-    PollOnce();
-    return MacFlag(Game(), "paused");
-  }));
-  EXPECT_EQ(Btn("pause")->title(), QStringLiteral("Resume game"));
-  ASSERT_TRUE(Tap("pause"));
-  ASSERT_TRUE(WaitFor([&] {
-    PollOnce();
-    return !MacFlag(Game(), "paused");
-  }));
+  PauseAndResume();
   RunnerMenu("Ed", "Remove");
   EXPECT_EQ(booth->_rows.value("runner").size(), 4);
   ASSERT_TRUE(WaitPhase("results", 40000));
@@ -278,16 +238,6 @@ TEST_F(GamesRealWall, TouchGameRunsPausesAndEnds) {
   EXPECT_TRUE(Btn("game-next")->isHidden());
   EXPECT_FALSE(Find("touch-actions")->isHidden());
   ASSERT_FALSE(Btn("pause")->isHidden());
-  ASSERT_TRUE(Tap("pause"));
-  ASSERT_TRUE(WaitFor([&] {
-    PollOnce();
-    return MacFlag(Game(), "paused");
-  }));
-  EXPECT_EQ(Btn("pause")->title(), QStringLiteral("Resume game"));
-  ASSERT_TRUE(Tap("pause"));
-  ASSERT_TRUE(WaitFor([&] {
-    PollOnce();
-    return !MacFlag(Game(), "paused");
-  }));
+  PauseAndResume();
   End();
 }

@@ -2,74 +2,38 @@
 // with its own data folder): a guest's posts are moderated from the booth's
 // row menus, a vote runs, the DJ posts, and the screen is held and advanced.
 #include "LinkSupport.h"
+#include "RealWallServer.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPlainTextEdit>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include "booth/MacBtn.h"
 
 using namespace linktest;
 
-namespace {
-
-int FreePort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
-
-}  // namespace
-
 class RealWall : public LinkTest {
  protected:
   void SetUp() override {
     LinkTest::SetUp();
-    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-    if (node.isEmpty()) GTEST_SKIP() << "Node.js is not installed";
-    ASSERT_TRUE(data.isValid());
-    port = FreePort();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TAVRO_DATA"), data.path());
-    server.setProcessEnvironment(env);
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(node, {QStringLiteral(TAVRO_SOURCE_DIR "/wall/server/server.js"), QStringLiteral("0"),
-                        QString::number(port)});
-    ASSERT_TRUE(server.waitForStarted(5000));
-    ASSERT_TRUE(WaitFor([&] { return Call("GET", "/api/state").contains("pending"); }, 10000)) << "wall did not start";
-    gPort = port;
+    QString why;
+    if (!wallServer.start(&why)) {
+      if (why.startsWith(QLatin1String("Node.js"))) GTEST_SKIP() << why.toStdString();
+      FAIL() << why.toStdString();
+    }
+    gPort = wallServer.port;
   }
   void TearDown() override {
     LinkTest::TearDown();
-    if (server.state() != QProcess::NotRunning) {
-      server.terminate();
-      if (!server.waitForFinished(3000)) server.kill();
-      server.waitForFinished(2000);
-    }
+    wallServer.stop();
   }
 
   // A request of a guest's phone or of the test, waited for.
   QJsonObject Call(const QByteArray& method, const QString& path, const QJsonObject& body = {},
                    const QByteArray& guest = {}) {
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    if (!guest.isEmpty()) request.setRawHeader("X-Tavro-Guest", guest);
-    QNetworkReply* reply = method == "GET" ? net.get(request)
-                                           : net.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    WaitFor([&] { return reply->isFinished(); }, 5000);
-    const QJsonObject out = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    return out;
+    return wallServer.call(method, path, body, guest);
   }
-
-  QByteArray Join(const QString& name) {
-    return Call("POST", "/api/guest/join", {{"name", name}}).value("gid").toString().toLatin1();
-  }
+  QByteArray Join(const QString& name) { return wallServer.join(name); }
 
   void Post(const QByteArray& gid, const QString& text) {
     const QJsonObject r = Call("POST", "/api/guest/post", {{"kind", "shoutout"}, {"text", text}}, gid);
@@ -98,10 +62,7 @@ class RealWall : public LinkTest {
     PollOnce();
   }
 
-  QTemporaryDir data;
-  QProcess server;
-  QNetworkAccessManager net;
-  int port = 0;
+  RealWallServer wallServer;
 };
 
 TEST_F(RealWall, TheDjRunsTheNightFromTheBooth) {
