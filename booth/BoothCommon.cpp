@@ -53,8 +53,8 @@ QString MacLayoutValue(const QString& key) {
   return {};
 }
 
-void MacLayoutSet(const QString& key, const QString& value) {
-  if (key.isEmpty()) return;
+bool MacLayoutSet(const QString& key, const QString& value) {
+  if (key.isEmpty()) return false;
   const QString path = MacLayoutPath();
   std::lock_guard<std::mutex> saving(PlatformLayoutSaveMutex());
   QString text;
@@ -77,11 +77,12 @@ void MacLayoutSet(const QString& key, const QString& value) {
   QString out = lines.join(QLatin1Char('\n'));
   if (!out.endsWith(QLatin1Char('\n'))) out += QLatin1Char('\n');
   QSaveFile save(path);
-  if (!save.open(QIODevice::WriteOnly)) return;
+  if (!save.open(QIODevice::WriteOnly)) return false;
   // The file holds the online link key: keep it to the user alone.
   save.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  save.write(out.toUtf8());
-  save.commit();
+  const QByteArray bytes = out.toUtf8();
+  if (save.write(bytes) != bytes.size()) return false;
+  return save.commit();
 }
 
 QString MacClipText(const QString& text, int n) {
@@ -129,7 +130,7 @@ void MacOnMain(std::function<void()> fn) {
 
 QFont MacFont(double px, QFont::Weight weight) {
   QFont font;
-  font.setPixelSize(static_cast<int>(std::lround(px)));
+  font.setPixelSize(static_cast<int>(std::lround(px * MacBoothScale())));
   font.setWeight(weight);
   return font;
 }

@@ -27,7 +27,8 @@ QString MacLayoutPath();
 // before the line end is dropped); empty when missing.
 QString MacLayoutValue(const QString& key);
 // Sets one key line in place (appended when missing); other lines are kept.
-void MacLayoutSet(const QString& key, const QString& value);
+// False when the file could not be written.
+bool MacLayoutSet(const QString& key, const QString& value);
 
 // The text with every CR and LF turned into a blank, cut to at most n UTF-16
 // units without splitting a surrogate pair.
@@ -46,8 +47,18 @@ void MacOnMain(std::function<void()> fn);
 
 // An opaque colour from 0..255 components.
 inline QColor MacRgb(int r, int g, int b) { return QColor(r, g, b); }
-// The system font in pixel sizes (booth points are logical pixels).
+// The system font in pixel sizes (booth points are logical pixels), times the
+// booth zoom's scale.
 QFont MacFont(double px, QFont::Weight weight = QFont::Normal);
+// The booth zoom's scale in force (1, 1.25 or 1.5); 1 while a MacZoomHold
+// lives (a painter that scales itself draws at 100 % sizes).
+double MacBoothScale();
+struct MacZoomHold {
+  MacZoomHold();
+  ~MacZoomHold();
+  MacZoomHold(const MacZoomHold&) = delete;
+  MacZoomHold& operator=(const MacZoomHold&) = delete;
+};
 // Paints a widget's background in one colour.
 void MacPaintBackground(QWidget* w, const QColor& c);
 // A page with a row of sub-tab buttons over views that share the rest of its

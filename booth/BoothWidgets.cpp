@@ -202,10 +202,19 @@ void MacBoothController::reloadTables(const QString& name) {
 // ----- Yes/no pairs ---------------------------------------------------------------------------
 
 QWidget* MacBoothController::check(const QString& caption, const QString& key) {
+  // Settings that are on until the DJ turns them off.
+  static const QStringList kStartOn = {
+      QStringLiteral("allowMessages"), QStringLiteral("allowRequests"), QStringLiteral("allowReactions"),
+      QStringLiteral("reqMusic"),      QStringLiteral("reqVideo"),      QStringLiteral("reqKaraoke"),
+      QStringLiteral("reqStyles"),     QStringLiteral("reqDecades"),    QStringLiteral("reqArt"),
+      QStringLiteral("allowHotFx"),    QStringLiteral("repeatMessages"), QStringLiteral("beat"),
+      QStringLiteral("showQr"),        QStringLiteral("heroTimer"),     QStringLiteral("heroZoom"),
+      QStringLiteral("photoFocus")};
   QLabel* text = label(caption);
   text->setWordWrap(false);
-  MacBtn* yes = localYes(key, false);
-  MacBtn* no = localNo(key, false);
+  const bool on = kStartOn.contains(key);
+  MacBtn* yes = localYes(key, on);
+  MacBtn* no = localNo(key, on);
   yes->setFixedWidth(52);
   no->setFixedWidth(52);
   return row({text, yes, no});
@@ -235,6 +244,7 @@ void MacBoothController::setYn(const QString& key, bool on) {
     if (!b->objectName().startsWith(prefix)) continue;
     b->setOn(b->objectName().endsWith(QLatin1String("|yes")) ? on : !on);
   }
+  if (key == QLatin1String("allowHotFx")) setHotOpen(on);
 }
 
 void MacBoothController::ynTap(QWidget* sender) {

@@ -16,6 +16,7 @@
 // given its start value by the constructor.
 #include "booth/MacRow.h"
 
+#include <QColor>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -33,6 +34,8 @@
 class MacBoxBoard;
 class MacBoxPrizes;
 class MacBtn;
+class MacInfoView;
+class QProgressBar;
 class MacTable;
 class QAction;
 class QImage;
@@ -305,6 +308,91 @@ class MacBoothController : public QObject {
   void openDiscord(QWidget* sender);
   void openFacebook(QWidget* sender);
   void openSite(QWidget* sender);
+  // Settings page frame and widgets (settings/SettingsFrame.cpp).
+  QWidget* settingsPage(const QList<QWidget*>& views);
+  QLabel* section(const QString& text);
+  QLabel* heading(const QString& text);
+  QWidget* group(const QList<QWidget*>& views);
+  QWidget* sideBySide(const QList<QWidget*>& views);
+  QWidget* fieldLine(const QString& caption, QLineEdit* field);
+  QWidget* actions(const QList<QWidget*>& views);
+  QWidget* choice(const QString& caption, MacBtn* yes, MacBtn* no);
+  QWidget* subPages(const QList<MacBtn*>& buttons, const QList<QWidget*>& pages);
+  void setTab(QWidget* sender);
+  void guestTab(QWidget* sender);
+  void connTab(QWidget* sender);
+  QWidget* displayPage();
+  QWidget* guestsPage();
+  QWidget* brandPage();
+  QWidget* blockedPage();
+  QWidget* connectionPage();
+  // Posts settings; a body the wall did not take marks its keys to be shown
+  // from the server again at the next poll.
+  void postSettings(const QJsonObject& body);
+  // Display page (settings/SettingsDisplay.cpp).
+  void themeChanged(QWidget* sender);
+  void textSizeChanged(QWidget* sender);
+  void modZoomChanged(QWidget* sender);
+  void durationChanged(QWidget* sender);
+  void hotChanged(QWidget* sender);
+  void colorChanged(QWidget* sender);
+  void opacityChanged(QWidget* sender);
+  void setHotOpen(bool open);
+  QJsonArray rgbOf(QWidget* well) const;
+  void paintSliderLabels();
+  // QR card (settings/SettingsQr.cpp).
+  void qrPickChanged(QWidget* sender);
+  void qrExtraToggle(QWidget* sender);
+  void saveQr(QWidget* sender);
+  void qrCaption(QWidget* sender);
+  // TV profiles (settings/SettingsProfiles.cpp).
+  void saveProfile(QWidget* sender);
+  void loadProfile(QWidget* sender);
+  void deleteProfile(QWidget* sender);
+  // Guests, brand and blocked (settings/SettingsGuests.cpp).
+  void chooseAlbum(QWidget* sender);
+  void openAlbum(QWidget* sender);
+  void clearAlbum(QWidget* sender);
+  void saveTips(QWidget* sender);
+  void saveRules(QWidget* sender);
+  void guestLookPicked(QWidget* sender);
+  void editLooks(QWidget* sender);
+  void saveBrand(QWidget* sender);
+  void chooseLogo(QWidget* sender);
+  void clearLogo(QWidget* sender);
+  void addWord(QWidget* sender);
+  void wordOff(QWidget* sender);
+  void wordRemove(QWidget* sender);
+  void getWordList(QWidget* sender);
+  void stars(QWidget* sender);
+  void unblockGuest(QWidget* sender);
+  void unblockAll(QWidget* sender);
+  QString wordToEdit() const;
+  // Connection and going live (settings/SettingsConnection.cpp).
+  void netMode(QWidget* sender);
+  void restartServer(QWidget* sender);
+  void printQr(QWidget* sender);
+  void printQrSheet(QWidget* sender);
+  void newCode(QWidget* sender);
+  void checkMac(QWidget* sender);
+  void goLive(QWidget* sender);
+  // Update and Info (settings/SettingsUpdate.cpp, settings/InfoPage.cpp).
+  void installNode(QWidget* sender);
+  void installPlugin(QWidget* sender);
+  void setProgress(int percent);
+  void finishInstall(bool ok, const QString& message);
+  void infoTab(QWidget* sender);
+  QString infoText(const QString& topic) const;
+  // Dialog seams, replaceable by a host or a test: a yes/no question (true:
+  // the first button), a folder chooser, a colour chooser, and where a print
+  // goes (empty: the print panel; else a PDF file of that path).
+  std::function<bool(const QString& title, const QString& text, const QString& okButton)> _confirm;
+  std::function<QString()> _chooseFolder;
+  std::function<QColor(const QColor& start)> _chooseColor;
+  QString _printToPdf;
+  // Starts the local wall server on a port (stopping the one that runs);
+  // empty: the platform's server control.
+  std::function<void(int port)> _startWall;
 
   // ======================================================================================
   // Shared state
@@ -403,6 +491,10 @@ class MacBoothController : public QObject {
 
   // Settings state.
   QList<MacBtn*> _infoTabs;
+  QStringList _settingsUnsent;  // keys a post of which the wall did not take
+  bool _goLiveBusy = false;
+  QPointer<QWidget> _printWindow;
+  QWidget* _setDoc = nullptr;
 
   // Controls of the queue pages.
   QLineEdit *_djName = nullptr, *_djText = nullptr;
@@ -484,15 +576,16 @@ class MacBoothController : public QObject {
   QLineEdit* _profileName = nullptr;
   QComboBox *_profiles = nullptr, *_qrWhich = nullptr;
   QLineEdit *_qrA = nullptr, *_qrB = nullptr;
-  MacBtn *_qrOn = nullptr, *_qrOff = nullptr, *_qrHide = nullptr;
+  MacBtn *_qrOn = nullptr, *_qrOff = nullptr;
+  QCheckBox* _qrHide = nullptr;
   QComboBox *_theme = nullptr, *_lang = nullptr;
   QSlider* _textSize = nullptr;
   QLabel* _textSizeLabel = nullptr;
   QComboBox* _modZoom = nullptr;
   QPlainTextEdit* _rules = nullptr;
-  QWidget* _words = nullptr;
+  QPlainTextEdit* _words = nullptr;
   QLineEdit* _wordAdd = nullptr;
-  QWidget* _stars = nullptr;
+  QCheckBox* _stars = nullptr;
   MacTable* _blockTable = nullptr;
   QLineEdit* _brandUrl = nullptr;
   QComboBox* _guestLooks = nullptr;
@@ -502,17 +595,18 @@ class MacBoothController : public QObject {
   QLabel *_netLine = nullptr, *_joinLine = nullptr, *_wifiLine = nullptr, *_addrLine = nullptr, *_portLine = nullptr;
   QLabel *_inetLine = nullptr, *_fireLine = nullptr;
   QLineEdit* _netPort = nullptr;
-  MacBtn *_netNow = nullptr, *_netStd = nullptr, *_netOnline = nullptr, *_netCustom = nullptr;
+  QLabel* _netNow = nullptr;
+  MacBtn *_netStd = nullptr, *_netOnline = nullptr, *_netCustom = nullptr;
   QLineEdit *_liveTwitch = nullptr, *_liveYt = nullptr, *_liveKick = nullptr, *_liveAbout = nullptr;
   MacBtn* _goLive = nullptr;
   QLabel *_liveMsg = nullptr, *_localVer = nullptr, *_remoteVer = nullptr, *_updStatus = nullptr;
-  QPlainTextEdit* _updNotes = nullptr;
+  MacInfoView* _updNotes = nullptr;
   QWidget *_updHost = nullptr, *_updHead = nullptr, *_updNotesScroll = nullptr;
   MacBtn *_updGo = nullptr, *_nodeBtn = nullptr;
   QLabel* _nodeHelp = nullptr;
-  QWidget* _nodeBar = nullptr;
+  QProgressBar* _nodeBar = nullptr;
   QLabel* _nodePct = nullptr;
-  QPlainTextEdit* _infoBody = nullptr;
+  MacInfoView* _infoBody = nullptr;
 
   // ======================================================================================
   // Server link and moderation (link/): the operations and state of that area.

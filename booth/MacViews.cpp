@@ -91,7 +91,7 @@ MacRowDelegate::MacRowDelegate(MacBoothController* booth, bool queue, QObject* p
 
 QSize MacRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   // Queue rows are 62 high with 4 between them; other rows 36.
-  return QSize(option.rect.width(), _queue ? 66 : 36);
+  return QSize(option.rect.width(), static_cast<int>(std::lround((_queue ? 66 : 36) * MacBoothScale())));
 }
 
 int MacLineTitleWidth(const QFont& font, const QString& title, bool withDetail, int cellWidth) {
@@ -111,7 +111,15 @@ void MacRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     cell.setItem(row);
     cell.setPicked(option.state & QStyle::State_Selected);
     cell.setLocked(_booth && _booth->_lockList && _booth->_lockList->isChecked());
-    cell.draw(*p, QRectF(option.rect).adjusted(0, 2, 0, -2));
+    // The card is drawn at its 100 % size through a painter scaled by the zoom.
+    const double s = MacBoothScale();
+    const QRectF area = QRectF(option.rect).adjusted(0, 2 * s, 0, -2 * s);
+    p->save();
+    p->translate(area.topLeft());
+    p->scale(s, s);
+    const MacZoomHold hold;
+    cell.draw(*p, QRectF(0, 0, area.width() / s, area.height() / s));
+    p->restore();
     return;
   }
   p->save();

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -121,11 +123,21 @@ const char* PluginFolderWord() { return NodeArchWord() == "arm64" ? "PluginsArm"
 }  // namespace
 
 int64_t UpdateVersionValue(const std::string& version) {
-  int major = 0;
-  int minor = 0;
-  int patch = 0;
-  std::sscanf(version.c_str(), "%d.%d.%d", &major, &minor, &patch);
-  return static_cast<int64_t>(major) * 1000000 + static_cast<int64_t>(minor) * 1000 + patch;
+  // "0.90.1", and also "v0.90.1" or "V1.2": letters before the first digit name the number, they are not it.
+  size_t at = 0;
+  while (at < version.size() && std::isspace(static_cast<unsigned char>(version[at]))) ++at;
+  while (at < version.size() && std::isalpha(static_cast<unsigned char>(version[at]))) ++at;
+  int64_t parts[3] = {0, 0, 0};
+  for (int64_t& part : parts) {
+    if (at >= version.size() || !std::isdigit(static_cast<unsigned char>(version[at]))) break;
+    while (at < version.size() && std::isdigit(static_cast<unsigned char>(version[at]))) {
+      part = std::min<int64_t>(part * 10 + (version[at] - '0'), 999);
+      ++at;
+    }
+    if (at >= version.size() || version[at] != '.') break;
+    ++at;
+  }
+  return parts[0] * 1000000 + parts[1] * 1000 + parts[2];
 }
 
 bool ParseUpdateArchiveUrl(const std::string& url, std::string& host, std::string& path) {

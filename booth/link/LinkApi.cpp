@@ -15,6 +15,14 @@
 
 namespace {
 
+// How long a request may take from start to end before it is given up (a
+// server that keeps a reply open, or trickles it, counts as no answer).
+int gRequestDeadlineMs = 20000;
+// The largest reply read: /api/state, and any other reply. A larger one is
+// stopped and counts as no answer, so a runaway wall cannot stall the booth.
+constexpr qint64 kStateReplyMax = 4 * 1024 * 1024;
+constexpr qint64 kReplyMax = 16 * 1024 * 1024;
+
 // The waiting counts seen by the previous title refresh, for the whole process.
 qint64 gPrevMsg = -1;
 qint64 gPrevReq = -1;
@@ -36,7 +44,7 @@ void MacBoothController::api(const QString& method, const QString& path, const s
     return;
   }
   QNetworkRequest request(url);
-  request.setTransferTimeout(20000);
+  request.setTransferTimeout(gRequestDeadlineMs);
   QByteArray bytes;
   if (body) {
     bytes = QJsonDocument(*body).toJson(QJsonDocument::Compact);
@@ -46,9 +54,26 @@ void MacBoothController::api(const QString& method, const QString& path, const s
                               : _net->sendCustomRequest(request, method.toLatin1());
   // The reply is a child of the manager, which is the controller's child: a
   // closed booth takes its requests with it, and their completions never run.
+  const qint64 cap = url.path() == QLatin1String("/api/state") ? kStateReplyMax : kReplyMax;
+  auto* deadline = new QTimer(reply);
+  deadline->setSingleShot(true);
+  QObject::connect(deadline, &QTimer::timeout, reply, [reply] { reply->abort(); });
+  deadline->start(gRequestDeadlineMs);
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cap] {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > cap) reply->abort();
+  });
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap](qint64 received, qint64) {
+    if (received > cap) reply->abort();
+  });
   QObject::connect(reply, &QNetworkReply::finished, this, [reply, done] {
     reply->deleteLater();
     if (!done) return;
+    // An aborted or failed transfer is no answer, whatever part of a body came.
+    if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError) {
+      done(std::nullopt);
+      return;
+    }
     const QByteArray data = reply->readAll();
     std::optional<QJsonObject> answer;
     if (!data.isEmpty()) {
@@ -153,3 +178,5 @@ QString MacStatusCounts(const QJsonObject& state) {
 
 // Tests start the process-wide title counts afresh.
 void MacResetTitleCounts() { gPrevMsg = gPrevReq = -1; }
+
+void MacSetRequestDeadline(int ms) { gRequestDeadlineMs = ms > 0 ? ms : 20000; }

@@ -19,6 +19,12 @@ QString MacChooseSaveFile(MacBoothController* booth, const QString& proposedName
 QString MacStatusCounts(const QJsonObject& state);
 // Starts the process-wide waiting counts of the window title afresh.
 void MacResetTitleCounts();
+// How long a booth request may take before it is aborted and counts as no
+// answer (20 s; 0 puts that back). Tests shorten it.
+void MacSetRequestDeadline(int ms);
+// The most rows a booth table builds from one list; items past it are not
+// shown (a table of more rows than that cannot be read through anyway).
+constexpr int kTableRowsMax = 500;
 
 // An image from file bytes (longest side at most 1600, orientation applied),
 // or a null image for fewer than 32 bytes or bytes that do not decode.

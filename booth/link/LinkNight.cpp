@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QUuid>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -211,7 +212,12 @@ void MacBoothController::postShout(QWidget*) {
     if (_status) _status->setText(QStringLiteral("Type a shoutout or add a photo first."));
     return;
   }
-  QJsonObject body {{QStringLiteral("name"), name}, {QStringLiteral("text"), text}};
+  // One shout-out, one retry id: a resend of this request (the network layer
+  // sends it again when a kept-alive connection closed under it) is known by
+  // the wall and stored once.
+  QJsonObject body {{QStringLiteral("name"), name},
+                    {QStringLiteral("text"), text},
+                    {QStringLiteral("cid"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
   if (!_stagedPhoto.isEmpty()) body.insert(QStringLiteral("photo"), _stagedPhoto);
   post(QStringLiteral("/api/booth-post"), body);
   if (_djText) _djText->clear();

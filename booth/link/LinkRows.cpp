@@ -138,9 +138,11 @@ void MacBoothController::fill(const QString& name, const QJsonArray& items, cons
   auto it = _rows.find(name);
   if (it == _rows.end()) return;
   QVector<MacRow> rows;
-  rows.reserve(items.size());
-  for (const QJsonValue& v : items)
+  rows.reserve(std::min<qsizetype>(items.size(), kTableRowsMax));
+  for (const QJsonValue& v : items) {
+    if (rows.size() >= kTableRowsMax) break;
     if (v.isObject()) rows.append(rowFrom(v.toObject(), kind));
+  }
   *it = std::move(rows);
   linkTables();
   reloadTables(name);

@@ -26,6 +26,7 @@
 #include "booth/MacBtn.h"
 #include "booth/link/LinkCommon.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -152,24 +153,31 @@ void MacBoothController::syncSettingsFromState(const QJsonObject& state) {
   if (settingsValue.isObject()) {
     const QJsonObject settings = settingsValue.toObject();
     _applying = true;
+    // A once-bound control whose post the wall did not take shows the wall's
+    // value again, so a value the server never received does not stay shown.
+    const QStringList unsent = _settingsUnsent;
+    _settingsUnsent.clear();
     for (const MacSettingBinding& b : QList<MacSettingBinding>(_settingBindings))
-      if (!b.once || !_slidersReady) Apply(b, settings);
+      if (!b.once || !_slidersReady || unsent.contains(b.key)) Apply(b, settings);
     for (MacBtn* b : QList<MacBtn*>(_ynButtons)) {
       const QStringList parts = b->objectName().split(QLatin1Char('|'));
       if (parts.size() < 2 || parts.at(1) != QLatin1String("yes")) continue;
       const QJsonValue v = settings.value(parts.at(0));
       if (!v.isUndefined()) setYn(parts.at(0), v.toBool());
     }
+    const QJsonValue hotFx = settings.value(QStringLiteral("allowHotFx"));
+    if (hotFx.isBool()) setHotOpen(hotFx.toBool());
+    paintSliderLabels();
+    if (_slidersReady && unsent.contains(QStringLiteral("colors"))) {
+      const QJsonObject colors = MacObj(settings, "colors");
+      paintWell(_colShout, colors.value(QStringLiteral("shoutout")));
+      paintWell(_colReq, colors.value(QStringLiteral("request")));
+      paintWell(_colPhoto, colors.value(QStringLiteral("photo")));
+      paintWell(_colVenue, colors.value(QStringLiteral("venue")));
+    }
     if (!_slidersReady) {
       // The server's slider values reach the booth once a run (and after a TV
       // profile load); afterwards the DJ's own moves are not overwritten.
-      if (_duration && _durationLabel)
-        MacSetLabel(_durationLabel, QStringLiteral("Highlight stays %1 seconds").arg(_duration->value()));
-      if (_textSize && _textSizeLabel)
-        MacSetLabel(_textSizeLabel, QStringLiteral("Screen text size %1%").arg(_textSize->value()));
-      paintHot();
-      if (_opacity && _opacityLabel)
-        MacSetLabel(_opacityLabel, QStringLiteral("Wall strength %1%").arg(_opacity->value()));
       const QJsonObject colors = MacObj(settings, "colors");
       paintWell(_colShout, colors.value(QStringLiteral("shoutout")));
       paintWell(_colReq, colors.value(QStringLiteral("request")));

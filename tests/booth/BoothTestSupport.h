@@ -69,6 +69,8 @@ class BoothTest : public ::testing::Test {
     MacSetAppliedLang(QString());
     MacSetCodeBundle(QString());
     gPort = ClosedPort();
+    // The update check asks a port where nothing answers, never the real service.
+    qputenv("TAVRO_UPDATE_SERVICE", "https://127.0.0.1:1");
   }
   void TearDown() override {
     MacCloseStep();

@@ -167,6 +167,9 @@ TEST_F(Phrases, EveryShownCaptionHasAnEntryInEveryShippedPack) {
   // Data rather than captions: the DJ's default name and the playlist link form.
   captions.remove(QStringLiteral("DJ"));
   captions.remove(QStringLiteral("https://open.spotify.com/playlist/…"));
+  // Example addresses in empty fields are addresses, not words.
+  for (const QString& c : QStringList(captions.begin(), captions.end()))
+    if (c.startsWith(QLatin1String("https://"))) captions.remove(c);
 
   ASSERT_GT(captions.size(), 60);
   for (const QString& lang : languages) {

@@ -323,6 +323,17 @@ TEST(UpdateVersions, ComparedAsMajorMinorPatch) {
   EXPECT_EQ(1002003, UpdateVersionValue("1.2.3"));
 }
 
+TEST(UpdateVersions, ALetterPrefixNamesTheNumber) {
+  const struct {
+    const char* text;
+    int64_t value;
+  } cases[] = {
+      {"v0.90.0", 90000}, {"V1.2", 1002000}, {" v0.89.4", 89004}, {"release", 0}, {"v", 0}, {"0.1234.5", 999005},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.value, UpdateVersionValue(c.text)) << c.text;
+  EXPECT_GT(UpdateVersionValue("v0.90.0"), UpdateVersionValue("0.89.4"));
+}
+
 TEST(UpdateAddresses, ArchiveAddressRule) {
   struct Case {
     const char* url;

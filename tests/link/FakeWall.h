@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace linktest {
 
@@ -28,6 +29,7 @@ struct Scripted {
   QByteArray type = "application/json";
   bool hold = false;   // keep the request unanswered until release()
   bool drop = false;   // close the connection without an answer
+  bool trickle = false;  // send the headers, then one body byte every 100 ms, never ending
 };
 
 class FakeWall : public QObject {
@@ -111,6 +113,13 @@ class FakeWall : public QObject {
   static void answer(QTcpSocket* s, const Scripted& reply) {
     if (reply.drop) {
       s->abort();
+      return;
+    }
+    if (reply.trickle) {
+      s->write("HTTP/1.1 200 X\r\nContent-Type: application/json\r\nContent-Length: 100000000\r\n\r\n{");
+      auto* drip = new QTimer(s);
+      QObject::connect(drip, &QTimer::timeout, s, [s] { s->write(" "); });
+      drip->start(100);
       return;
     }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\nContent-Type: " + reply.type +

@@ -55,6 +55,8 @@ class LinkTest : public ::testing::Test {
     MacSetAppliedLang(QString());
     MacResetTitleCounts();
     gPort = wall.port();
+    // The update check asks a port where nothing listens, never the real service.
+    qputenv("TAVRO_UPDATE_SERVICE", "https://127.0.0.1:1");
   }
   void TearDown() override {
     booth.reset();

@@ -165,13 +165,10 @@ class MirrorBinding : public Mirror {
 TEST_F(MirrorBinding, AControlTheDjIsUsingIsNotOverwritten) {
   wall.json("/api/state", FullState());
   Build();
-  QLineEdit* brand = Put(booth->field(QString()), "brandUrl");
+  auto* brand = Control<QLineEdit>("brandUrl");
   ASSERT_NE(brand, nullptr);
-  booth->bindSetting(brand, "brandUrl", MacSettingKind::Field, false, true);
-  QPlainTextEdit* words = nullptr;
-  booth->noteScroll(&words, true);
-  booth->_words = Put(words, "words");
-  ASSERT_NE(booth->_words, nullptr);
+  auto* words = Control<QPlainTextEdit>("words");
+  ASSERT_EQ(words, booth->_words);
   ShowSettings();
   QJsonObject state = FullState();
   QJsonObject settings = state.value("settings").toObject();
@@ -179,6 +176,7 @@ TEST_F(MirrorBinding, AControlTheDjIsUsingIsNotOverwritten) {
   state.insert("settings", settings);
   wall.json("/api/state", state);
 
+  booth->showSet("brand");
   brand->setText("https://typing.exam");
   brand->setFocus();
   ASSERT_TRUE(WaitFor([&] { return brand->hasFocus(); }, 1000));
@@ -186,6 +184,7 @@ TEST_F(MirrorBinding, AControlTheDjIsUsingIsNotOverwritten) {
   EXPECT_EQ(brand->text(), QStringLiteral("https://typing.exam"));
   EXPECT_EQ(words->toPlainText(), QStringLiteral("darn   off"));
 
+  booth->showSet("blocked");
   words->setPlainText("my edit");
   words->setFocus();
   ASSERT_TRUE(WaitFor([&] { return words->hasFocus(); }, 1000));
@@ -204,12 +203,8 @@ TEST_F(MirrorBinding, SlidersTakeTheServerValuesOnceUntilAProfileIsLoaded) {
   wall.json("/api/state", FullState());
   Build(true);
   booth->_setup = false;
-  auto* opacity = Put(new QSlider(Qt::Horizontal), "opacity");
-  ASSERT_NE(opacity, nullptr);
-  opacity->setRange(0, 100);
-  booth->_opacity = opacity;
-  booth->_opacityLabel = Put(booth->label(QString()), "opacityLabel");
-  booth->bindSetting(opacity, "opacity", MacSettingKind::Percent, true);
+  auto* opacity = Control<QSlider>("opacity");
+  ASSERT_EQ(opacity, booth->_opacity);
   booth->_slidersReady = false;
   PollOnce();
   EXPECT_EQ(opacity->value(), 75);
@@ -262,6 +257,19 @@ TEST_F(Mirror, EveryBoundSettingShowsTheServerValueWithoutEcho) {
     if (auto* b = qobject_cast<MacBtn*>(w)) return QString::number(b->on());
     return QStringLiteral("?");
   };
+  auto position = [](QWidget* w) {
+    auto* slider = qobject_cast<QSlider*>(w);
+    return slider ? QString::number(slider->value()) : QStringLiteral("?");
+  };
+  auto title = [](QWidget* w) {
+    auto* pop = qobject_cast<QComboBox*>(w);
+    return pop ? pop->currentText() : QStringLiteral("?");
+  };
+  auto text = [](QWidget* w) {
+    if (auto* f = qobject_cast<QLineEdit*>(w)) return f->text();
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    return QStringLiteral("?");
+  };
   auto picked = [](QWidget* w) {
     auto* pop = qobject_cast<QComboBox*>(w);
     return pop ? pop->currentData().toString() : QStringLiteral("?");
@@ -272,6 +280,16 @@ TEST_F(Mirror, EveryBoundSettingShowsTheServerValueWithoutEcho) {
       {"lang", "lang", "de", "en", picked, "de", "en"},
       // Yes/no pairs are bound by their identifier "<key>|yes".
       {"local.reqSilent", "local.reqSilent|yes", true, false, checked, "1", "0"},
+      {"theme", "theme", "garden", "NEON", title, "Garden", "Neon"},
+      {"tvTextScale", "textSize", 500, 137, position, "400", "137"},
+      {"duration", "duration", 2, 30, position, "3", "30"},
+      {"hotNeed", "hotNeed", 12, 3, position, "12", "3"},
+      {"hotWindowSec", "hotWindow", 90, 500, position, "90", "180"},
+      {"qrCaptionHidden", "qrHide", true, false, checked, "1", "0"},
+      {"tipLinks", "tip2", QJsonArray {"a", "https://monzo.me/x"}, QJsonArray {"a", "b"}, text, "https://monzo.me/x", "b"},
+      {"opacity", "opacity", 0.45, 85, position, "45", "85"},
+      {"mediaDir", "albumPath", "/music/album", "/tmp/night", text, "/music/album", "/tmp/night"},
+      {"brandUrl", "brandUrl", "https://venue.example/", "", text, "https://venue.example/", ""},
   };
   wall.json("/api/state", QJsonObject {});
   Build();
@@ -282,6 +300,7 @@ TEST_F(Mirror, EveryBoundSettingShowsTheServerValueWithoutEcho) {
     for (const auto& [value, expected] : {std::pair {c.a, c.shownA}, std::pair {c.b, c.shownB}}) {
       wall.json("/api/state", QJsonObject {{"settings", QJsonObject {{c.key, value}}}});
       wall.clearLog();
+      booth->_slidersReady = false;  // the once-filled controls take this value too
       PollOnce();
       EXPECT_EQ(c.shown(control), QString::fromLatin1(expected));
       for (const Recorded& r : wall.requests()) EXPECT_EQ(r.method, QByteArray("GET")) << r.target.constData();

@@ -185,3 +185,31 @@ TEST_F(Night, PhotosNotFoundLocallyComeFromTheWallsUploadsOnly) {
   EXPECT_EQ(booth->_status->text(), QStringLiteral("No photo on this post."));
   MacPhotoWindow()->close();
 }
+
+// Each shout-out carries its own retry id; a resend of the same request (the
+// connection closed under it, so the network layer sends it again) carries
+// the same one, so the wall stores it once.
+TEST_F(Night, AShoutOutCarriesOneRetryIdThatAResendKeeps) {
+  QStringList ids;
+  for (const char* text : {"first", "second"}) {
+    const int before = wall.countOf("/api/booth-post");
+    booth->_djText->setText(QString::fromLatin1(text));
+    booth->postShout(nullptr);
+    ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/booth-post") > before; }));
+    const QString cid = wall.requestsTo("/api/booth-post").last().json().value("cid").toString();
+    EXPECT_FALSE(cid.isEmpty());
+    EXPECT_LE(cid.size(), 40);
+    ids << cid;
+  }
+  EXPECT_NE(ids.at(0), ids.at(1));
+
+  Settle(200);
+  wall.clearLog();
+  wall.script("/api/booth-post", Scripted {.drop = true});
+  booth->_djText->setText(QStringLiteral("again"));
+  booth->postShout(nullptr);
+  Settle(500);
+  const QList<Recorded> sent = wall.requestsTo("/api/booth-post");
+  ASSERT_FALSE(sent.isEmpty());
+  for (const Recorded& r : sent) EXPECT_EQ(r.json().value("cid").toString(), sent.first().json().value("cid").toString());
+}

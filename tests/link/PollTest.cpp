@@ -240,3 +240,36 @@ TEST_F(Poll, NewRequestsMarkOnlyWithAlertsAndNotifications) {
   PollOnce();
   EXPECT_TRUE(booth->_alertOn);
 }
+
+// A wall that keeps the state reply open (trickling bytes, so no transfer
+// time-out fires) is given up at the request deadline: a miss, and polling
+// goes on with the next beat.
+TEST_F(Poll, AStateReplyThatNeverEndsIsAbortedAsAMissAndPollingGoesOn) {
+  MacSetRequestDeadline(800);
+  wall.script("/api/state", Scripted {.trickle = true});
+  Build();
+  booth->_timer->start(200);
+  EXPECT_TRUE(WaitFor([this] { return wall.countOf("/api/state") >= 3; }, 6000))
+      << wall.countOf("/api/state") << " state requests";
+  EXPECT_GE(booth->_wallMiss, 2);
+  MacSetRequestDeadline(0);
+}
+
+// A state reply above the size the booth reads (4 MiB) is a miss; one just
+// under it is an answer. Rows past what a table builds are not built.
+TEST_F(Poll, OversizedStateIsAMissAndLongListsAreCut) {
+  auto stateOf = [](int rows, int pad) {
+    QJsonArray pending;
+    for (int i = 0; i < rows; ++i) pending.append(QJsonObject {{"id", QString::number(i)}, {"name", "Ann"}, {"text", "hi"}});
+    return QJsonObject {{"pending", pending}, {"pad", QString(pad, QLatin1Char('x'))}};
+  };
+  wall.json("/api/state", stateOf(1, 4 * 1024 * 1024 + 10));
+  Build();
+  EXPECT_EQ(booth->_wallMiss, 1);
+  EXPECT_TRUE(booth->_rows.value("msg").isEmpty());
+
+  wall.json("/api/state", stateOf(kTableRowsMax + 300, 3 * 1024 * 1024));
+  PollOnce();
+  EXPECT_EQ(booth->_wallMiss, 0);
+  EXPECT_EQ(booth->_rows.value("msg").size(), kTableRowsMax);
+}

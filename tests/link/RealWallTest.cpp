@@ -2,38 +2,77 @@
 // with its own data folder): a guest's posts are moderated from the booth's
 // row menus, a vote runs, the DJ posts, and the screen is held and advanced.
 #include "LinkSupport.h"
-#include "RealWallServer.h"
 
+#include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include "booth/MacBtn.h"
 
 using namespace linktest;
 
+namespace {
+
+int FreePort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+}  // namespace
+
 class RealWall : public LinkTest {
  protected:
   void SetUp() override {
     LinkTest::SetUp();
-    QString why;
-    if (!wallServer.start(&why)) {
-      if (why.startsWith(QLatin1String("Node.js"))) GTEST_SKIP() << why.toStdString();
-      FAIL() << why.toStdString();
-    }
-    gPort = wallServer.port;
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty()) GTEST_SKIP() << "Node.js is not installed";
+    ASSERT_TRUE(data.isValid());
+    port = FreePort();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAVRO_DATA"), data.path());
+    server.setProcessEnvironment(env);
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(
+        node, {QStringLiteral(TAVRO_SOURCE_DIR "/wall/server/server.js"), QStringLiteral("0"), QString::number(port)});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    ASSERT_TRUE(WaitFor([&] { return Call("GET", "/api/state").contains("pending"); }, 10000)) << "wall did not start";
+    gPort = port;
   }
   void TearDown() override {
     LinkTest::TearDown();
-    wallServer.stop();
+    if (server.state() != QProcess::NotRunning) {
+      server.terminate();
+      if (!server.waitForFinished(3000)) server.kill();
+      server.waitForFinished(2000);
+    }
   }
 
   // A request of a guest's phone or of the test, waited for.
   QJsonObject Call(const QByteArray& method, const QString& path, const QJsonObject& body = {},
                    const QByteArray& guest = {}) {
-    return wallServer.call(method, path, body, guest);
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    if (!guest.isEmpty()) request.setRawHeader("X-Tavro-Guest", guest);
+    QNetworkReply* reply =
+        method == "GET" ? net.get(request) : net.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    WaitFor([&] { return reply->isFinished(); }, 5000);
+    const QJsonObject out = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return out;
   }
-  QByteArray Join(const QString& name) { return wallServer.join(name); }
+
+  QByteArray Join(const QString& name) {
+    return Call("POST", "/api/guest/join", {{"name", name}}).value("gid").toString().toLatin1();
+  }
 
   void Post(const QByteArray& gid, const QString& text) {
     const QJsonObject r = Call("POST", "/api/guest/post", {{"kind", "shoutout"}, {"text", text}}, gid);
@@ -62,7 +101,10 @@ class RealWall : public LinkTest {
     PollOnce();
   }
 
-  RealWallServer wallServer;
+  QTemporaryDir data;
+  QProcess server;
+  QNetworkAccessManager net;
+  int port = 0;
 };
 
 TEST_F(RealWall, TheDjRunsTheNightFromTheBooth) {
@@ -116,7 +158,8 @@ TEST_F(RealWall, TheDjRunsTheNightFromTheBooth) {
   booth->startVote(nullptr);
   ASSERT_TRUE(WaitFor([&] { return booth->_voteStatus->text() == QStringLiteral("Vote started"); }));
   PollOnce();
-  EXPECT_TRUE(booth->_voteStatus->text().startsWith(QStringLiteral("Best song?\n"))) << booth->_voteStatus->text().toStdString();
+  EXPECT_TRUE(booth->_voteStatus->text().startsWith(QStringLiteral("Best song?\n")))
+      << booth->_voteStatus->text().toStdString();
   booth->stopVote(nullptr);
 
   // The DJ's own shout-out goes on screen at once.
@@ -151,4 +194,51 @@ TEST_F(RealWall, TheDjRunsTheNightFromTheBooth) {
   PollOnce();
   EXPECT_FALSE(booth->_wallOn);
   EXPECT_EQ(Call("GET", "/api/display").value("quiet").toBool(), true);
+}
+
+// The Settings tab against the real wall: a logo is cropped and kept (and
+// served), a refused file never leaves the booth, a TV profile comes back
+// into the sliders once it is loaded, and a slider's post reaches the
+// settings the wall reports.
+TEST_F(RealWall, TheDjSetsUpTheTvFromTheSettingsTab) {
+  Build();
+  booth->showPage("settings");
+  booth->showSet("brand");
+  booth->_brandUrl->setText("https://venue.example");
+  chosenFile = Home() + QStringLiteral("/wide-logo.png");
+  WriteFile(chosenFile, PngBytes(1000, 200));
+  ASSERT_TRUE(Tap("chooseLogo"));
+  ASSERT_TRUE(WaitFor([&] { return booth->_logoStatus->text() == QStringLiteral("Logo saved."); }));
+  QNetworkReply* logo = net.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/brand-logo.png").arg(port))));
+  WaitFor([&] { return logo->isFinished(); }, 5000);
+  EXPECT_EQ(QImage::fromData(logo->readAll()).size(), QSize(800, 200));
+  logo->deleteLater();
+  ASSERT_TRUE(WaitFor([&] {
+    return Call("GET", "/api/state").value("settings").toObject().value("brandUrl") == "https://venue.example";
+  }));
+  PollOnce();
+  EXPECT_EQ(booth->_logoStatus->text(), QStringLiteral("Logo saved."));
+
+  WriteFile(chosenFile, PngBytes(4, 4) + QByteArray(2 * 1024 * 1024, '\0'));
+  ASSERT_TRUE(Tap("chooseLogo"));
+  EXPECT_EQ(booth->_logoStatus->text(), QStringLiteral("Use a PNG under 2 MB."));
+  ASSERT_TRUE(Tap("clearLogo"));
+  ASSERT_TRUE(WaitFor([&] { return booth->_logoStatus->text() == QStringLiteral("Using the TAVRO logo"); }));
+
+  // A profile keeps the text size; loading it brings the slider back once.
+  booth->showSet("display");
+  booth->_textSize->setValue(150);
+  ASSERT_TRUE(WaitFor(
+      [&] { return Call("GET", "/api/state").value("settings").toObject().value("tvTextScale").toInt() == 150; }));
+  booth->_profileName->setText("Barn");
+  ASSERT_TRUE(Tap("saveProfile"));
+  ASSERT_TRUE(WaitFor([&] { return booth->_profiles->currentText() == QStringLiteral("Barn"); }));
+  booth->_textSize->setValue(60);
+  ASSERT_TRUE(WaitFor(
+      [&] { return Call("GET", "/api/state").value("settings").toObject().value("tvTextScale").toInt() == 60; }));
+  ASSERT_TRUE(Tap("loadProfile"));
+  ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("Profile loaded."); }));
+  PollOnce();
+  EXPECT_EQ(booth->_textSize->value(), 150);
+  EXPECT_EQ(booth->_textSizeLabel->text(), QStringLiteral("Screen text size 150%"));
 }

@@ -58,6 +58,8 @@ export class Wall {
     // Goes up with every settings change; never saved, and a new start begins at the clock so a reader never
     // mistakes a restarted wall's count for one it has seen.
     this.settingsRev = Date.now();
+    // The booth's recent shout-outs by retry id: a resend of the same request answers the first post.
+    this.boothCids = [];
     this.guests = new Map(Object.entries(s.guests ?? {}));
     this.posts = new Map((s.posts ?? []).map((p) => [p.id, p]));
     this.requests = new Map((s.requests ?? []).map((r) => [r.id, r]));
@@ -572,6 +574,13 @@ export class Wall {
   }
 
   /** The DJ's own post, shown at once. */
+  /** The id of the booth's post sent earlier with the same `cid` (a resend by the network layer), or ''. */
+  boothRepeat(body) {
+    const c = typeof body.cid === 'string' ? body.cid.slice(0, 40) : '';
+    const hit = c ? this.boothCids.find((x) => x[0] === c) : null;
+    return hit && this.posts.has(hit[1]) ? hit[1] : '';
+  }
+
   boothPost(body, photo) {
     const name = cleanLine(str(body.name) ?? '', LIMITS.name) || 'DJ';
     let text = cleanLine(str(body.text) ?? '', LIMITS.text);
@@ -585,6 +594,8 @@ export class Wall {
     };
     this.posts.set(p.id, p);
     this.#show(p);
+    const c = typeof body.cid === 'string' ? body.cid.slice(0, 40) : '';
+    if (c) this.boothCids = [...this.boothCids.slice(-49), [c, p.id]];
     this.touch();
     return p.id;
   }

@@ -194,3 +194,16 @@ test('state carries what the booth reads', async (t) => {
   assert.equal(typeof s.settings.allowHotFx, 'boolean');
   assert.equal((await call(w.base, 'GET', '/api/clients')).json.clients.length, 0);
 });
+
+test('a booth shout-out sent again with its retry id posts once', async (t) => {
+  const w = await startTestWall();
+  t.after(() => w.stop());
+  const first = await call(w.base, 'POST', '/api/booth-post', { text: 'Last orders', cid: 'b-1' });
+  const again = await call(w.base, 'POST', '/api/booth-post', { text: 'Last orders', cid: 'b-1' });
+  const other = await call(w.base, 'POST', '/api/booth-post', { text: 'Last orders', cid: 'b-2' });
+  assert.equal(again.json.id, first.json.id);
+  assert.notEqual(other.json.id, first.json.id);
+  const s = await state(w);
+  assert.equal(s.feed.filter((p) => p.text === 'Last orders').length, 2);
+  assert.equal((await call(w.base, 'POST', '/api/booth-post', { text: 'x', cid: 7 })).status, 400);
+});

@@ -77,11 +77,13 @@ export function registerBoothRoutes(routes, app) {
   routes.post('/api/couple/spotify', () => ({ httpStatus: 503, reply: { ok: false, error: NEEDS_INTERNET.spotify } }),
     { body: [{ mustUrl: 'string' }, { banUrl: 'string' }], message: 'mustUrl or banUrl is needed.' });
   routes.post('/api/booth-post', async ({ body }) => {
+    const again = wall.boothRepeat(body); // the same shout-out sent again: answer the first one
+    if (again) return { ok: true, id: again };
     const photo = typeof body.photo === 'string' && body.photo !== '' ? await app.storePhoto(body.photo, 5 * MB, 8192) : '';
     const id = wall.boothPost(body, photo);
     await app.save();
     return { ok: true, id };
-  }, { limit: 8 * MB, body: { photo: 'string?' }, message: 'photo must be a data URL.' });
+  }, { limit: 8 * MB, body: { photo: 'string?', cid: 'string?' }, message: 'photo must be a data URL.' });
   act('/api/night', (b) => wall.nightAction(b));
   act('/api/next', () => wall.next());
   act('/api/skip', () => wall.skip());

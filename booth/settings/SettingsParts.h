@@ -1,0 +1,33 @@
+#pragma once
+// What the Settings and Info tab files share beyond the controller's members.
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+class MacBoothController;
+class QSlider;
+class QWidget;
+
+// The Update page (its head, the version and status lines, the two install
+// buttons with the progress bar, and the change list), registered as the
+// settings page "update".
+void MacBuildUpdatePage(MacBoothController* booth);
+// The booth's version: the bundle's version text, "0.89.4" when it has none.
+QString MacInstalledVersion();
+// A reply that says the wall took a change: an object without an error
+// whose ok is not false.
+bool MacTaken(const std::optional<QJsonObject>& reply);
+// A slider of the settings pages: range, start value, fixed width and the
+// action run on each change the DJ makes (never on the mirror's writes).
+QSlider* MacSettingsSlider(MacBoothController* booth, const QString& ident, int min, int max, int value,
+                           void (MacBoothController::*action)(QWidget*));
+// The address of the maker's online relay (a setting: TAVRO_RELAY_HOST), whose
+// host marks a join link as an online link.
+QString MacRelayHost();
+
+// A yes/no question (the booth's seam when set, else a dialog); true for the
+// first button.
+bool MacConfirm(MacBoothController* booth, const QString& title, const QString& text, const QString& okButton);
+// Starts the local wall server on the port, stopping the one that runs (the
+// booth's seam when set, else the platform's server control).
+void MacStartWall(MacBoothController* booth, int port);

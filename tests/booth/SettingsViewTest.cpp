@@ -1,0 +1,200 @@
+// The Settings and Info tabs as the DJ sees them in the real window: every
+// page and sub-page fits the booth window in English and Arabic (and, with
+// TAVRO_SHOT_DIR set, is saved there as a PNG to look at), the booth zoom
+// scales the whole window, the printed join card holds a QR that decodes to
+// the join address, and the page switching rules.
+#include "BoothTestSupport.h"
+#include "booth/MacBtn.h"
+#include "booth/settings/InfoView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace boothtest;
+
+namespace {
+
+// Clicks the button of that identifier, looked for in the Settings tab first
+// (its sub-page buttons share names with the main tabs).
+void Click(MacBoothController& b, const char* ident) {
+  const QString id = QString::fromLatin1(ident);
+  QWidget* found = MacBoothController::findId(id, b._pages.value(QStringLiteral("settings")));
+  if (!found) found = MacBoothController::findId(id, b.contentRoot());
+  auto* button = qobject_cast<QAbstractButton*>(found);
+  ASSERT_NE(button, nullptr) << ident;
+  button->click();
+}
+
+// Visible widgets of a page reaching past its right edge (a control the DJ
+// cannot see), as "name (class)" lines.
+QStringList Overflowing(QWidget* page) {
+  QStringList out;
+  const int right = page->width() + 2;
+  for (QWidget* w : page->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(page) || w->width() < 2) continue;
+    const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
+    if (r.right() > right || r.left() < -2)
+      out << QStringLiteral("%1 (%2) %3..%4")
+                 .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))
+                 .arg(r.left())
+                 .arg(r.right());
+  }
+  return out;
+}
+
+}  // namespace
+
+class SettingsView : public BoothTest {
+ protected:
+  std::unique_ptr<MacBoothController> Ready() {
+    InstallRuntime(true, true);
+    InstallLangJson();
+    for (const QFileInfo& f : QDir(QStringLiteral(TAVRO_SOURCE_DIR "/wall/web/info")).entryInfoList({"*.txt"}))
+      WriteFile(DataFolder() + QStringLiteral("/web/info/") + f.fileName(), ReadFile(f.filePath()));
+    auto b = std::make_unique<MacBoothController>();
+    b->build();
+    QWidget* window = b->contentRoot();
+    window->resize(1020, 760);
+    window->show();
+    return b;
+  }
+  void Shot(QWidget* w, const QString& name) {
+    const QByteArray dir = qgetenv("TAVRO_SHOT_DIR");
+    if (!dir.isEmpty()) w->grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
+  }
+};
+
+TEST_F(SettingsView, EveryPageFitsTheWindowInEnglishAndArabic) {
+  auto b = Ready();
+  struct View {
+    const char* name;
+    const char* page;
+    const char* set;  // settings page, or nothing
+    const char* sub;  // sub-page button, or nothing
+  };
+  const View views[] = {
+      {"display", "settings", "display", nullptr},       {"guests-perm", "settings", "guests", "perm"},
+      {"guests-tips", "settings", "guests", "tips"},     {"guests-album", "settings", "guests", "album"},
+      {"brand", "settings", "brand", nullptr},           {"blocked", "settings", "blocked", nullptr},
+      {"connection-ip", "settings", "connection", "ip"}, {"connection-live", "settings", "connection", "live"},
+      {"update", "settings", "update", nullptr},         {"info", "info", nullptr, nullptr}};
+  for (const char* lang : {"en", "ar"}) {
+    b->applyLanguage(QString::fromLatin1(lang));
+    for (const View& v : views) {
+      SCOPED_TRACE(std::string(lang) + " " + v.name);
+      b->showPage(QString::fromLatin1(v.page));
+      if (v.set) b->showSet(QString::fromLatin1(v.set));
+      if (v.sub) Click(*b, v.sub);
+      QApplication::processEvents();
+      QWidget* page = b->_pages.value(QString::fromLatin1(v.page));
+      ASSERT_NE(page, nullptr);
+      EXPECT_TRUE(page->isVisible());
+      EXPECT_EQ(Overflowing(b->contentRoot()), QStringList());
+      Shot(b->contentRoot(), QStringLiteral("%1-%2").arg(QString::fromLatin1(lang), QString::fromLatin1(v.name)));
+    }
+  }
+}
+
+TEST_F(SettingsView, ShowingPagesFollowsTheStripAndSetUpMode) {
+  auto b = Ready();
+  b->showPage(QStringLiteral("settings"));
+  b->showSet(QStringLiteral("tips"));
+  EXPECT_EQ(b->_setPage, QStringLiteral("display"));
+  Click(*b, "blocked");
+  EXPECT_EQ(b->_setPage, QStringLiteral("blocked"));
+  EXPECT_TRUE(b->_setPages.value("blocked")->isVisible());
+  EXPECT_FALSE(b->_setPages.value("display")->isVisible());
+  for (MacBtn* t : b->_setTabs) EXPECT_EQ(t->on(), t->objectName() == QLatin1String("blocked"));
+
+  // A sub-page button without an identifier shows the first sub-page.
+  b->guestTab(nullptr);
+  EXPECT_FALSE(b->_guestPerm->isHidden());
+  EXPECT_TRUE(b->_guestTips->isHidden());
+  b->_setup = true;
+  b->showSet(QStringLiteral("display"));
+  EXPECT_EQ(b->_setPage, QStringLiteral("update"));
+}
+
+// The zoom scales fonts and metrics of the whole window: a booth button,
+// a label's font, the tab strip and the window's own minimum width.
+TEST_F(SettingsView, BoothZoomScalesTheWholeWindow) {
+  struct Size {
+    int button, font, strip, minWidth;
+  };
+  auto measure = [](MacBoothController& b) {
+    auto* tab = qobject_cast<MacBtn*>(MacBoothController::findId(QStringLiteral("messages"), b.contentRoot()));
+    QApplication::processEvents();
+    return Size {tab->height(), b._status->font().pixelSize(), b._tabStrip->sizeHint().height(),
+                 b.contentRoot()->minimumSizeHint().width()};
+  };
+  auto b = Ready();
+  const Size base = measure(*b);
+  EXPECT_EQ(base.button, 24);
+  EXPECT_EQ(base.font, 13);
+  for (const auto& [item, zoom, scale] :
+       {std::tuple {1, 125, 1.25}, std::tuple {2, 150, 1.5}, std::tuple {0, 100, 1.0}}) {
+    SCOPED_TRACE(zoom);
+    b->_modZoom->setCurrentIndex(item);
+    b->modZoomChanged(b->_modZoom);
+    EXPECT_EQ(b->_boothZoom, zoom);
+    EXPECT_EQ(MacDefaults()->value("tavro.boothZoom").toInt(), zoom);
+    const Size now = measure(*b);
+    EXPECT_EQ(now.button, qRound(24 * scale));
+    EXPECT_EQ(now.font, qRound(13 * scale));
+    EXPECT_NEAR(now.strip, base.strip * scale, 3);
+    EXPECT_NEAR(now.minWidth, base.minWidth * scale, base.minWidth * 0.06);
+    Shot(b->contentRoot(), QStringLiteral("zoom-%1").arg(zoom));
+  }
+  // A stored zoom is in force at the next start; one the pop-up does not offer is not.
+  MacDefaults()->setValue("tavro.boothZoom", 150);
+  auto large = Ready();
+  EXPECT_EQ(large->_modZoom->currentIndex(), 2);
+  EXPECT_EQ(measure(*large).button, 36);
+  large.reset();
+  MacDefaults()->setValue("tavro.boothZoom", 175);
+  EXPECT_EQ(Ready()->_boothZoom, 100);
+}
+
+TEST_F(SettingsView, ThePrintedJoinCardHoldsTheJoinAddress) {
+  auto b = Ready();
+  b->showPage("settings");
+  b->showSet("connection");
+  // No join link yet: nothing is drawn.
+  Click(*b, "printQr");
+  EXPECT_EQ(b->_netNow->text(), QStringLiteral("Turn the wall on. The TV shows the QR once the join link is ready."));
+  EXPECT_EQ(b->_printWindow, nullptr);
+
+  const QString address = QStringLiteral("http://192.168.1.20:8787/?v=7");
+  b->_joinLine->setText(QStringLiteral("Join link: ") + address);
+  Click(*b, "printQr");
+  QWidget* first = b->_printWindow;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->windowTitle(), QStringLiteral("Join QR"));
+  // A second card for another address: each Print button prints its own window.
+  b->_joinLine->setText(QStringLiteral("Join link: http://10.0.0.9:9000/"));
+  Click(*b, "printQr");
+  ASSERT_NE(b->_printWindow, first);
+
+  QTemporaryDir dir;
+  b->_printToPdf = dir.filePath("card.pdf");
+  auto* print = qobject_cast<QAbstractButton*>(MacBoothController::findId("printQrSheet", first));
+  ASSERT_NE(print, nullptr);
+  print->click();
+  ASSERT_TRUE(QFileInfo(b->_printToPdf).size() > 0);
+  QProcess raster;
+  raster.start("pdftoppm", {"-r", "150", "-png", "-singlefile", b->_printToPdf, dir.filePath("card")});
+  ASSERT_TRUE(raster.waitForFinished(30000));
+  ASSERT_EQ(raster.exitCode(), 0) << raster.readAllStandardError().toStdString();
+  QProcess scan;
+  scan.start("zbarimg", {"--raw", "-q", dir.filePath("card.png")});
+  ASSERT_TRUE(scan.waitForFinished(30000));
+  EXPECT_EQ(QString::fromUtf8(scan.readAllStandardOutput()).trimmed(), address);
+}
