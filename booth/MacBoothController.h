@@ -278,8 +278,6 @@ class MacBoothController : public QObject {
   int quizCueSeconds() const;
   void stopQuizPreview();
   void previewQuizSong(const QString& path, int startSec);
-  // The folder panel of the quiz media, replaceable by a test (empty: cancelled).
-  std::function<QString()> _chooseFolder;
   // The paused value the Pause button shows: from the state at every chrome
   // sync, flipped by a tap until the next one.
   bool _pauseShowsResume = false;
