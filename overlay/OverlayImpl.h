@@ -18,6 +18,7 @@
 #include "overlay/DrawTypes.h"
 #include "overlay/GpuTex.h"
 #include "overlay/OverlayMetal.h"
+#include "overlay/PhotoLoader.h"
 #include "plugin/frame/OverlayFrame.h"
 #include "standin/metal/Metal.h"
 
@@ -159,9 +160,15 @@ struct OverlayMetal::Impl {
   double chatBurstAt = 0;
   // Resolved file path to decoded photo.
   std::unordered_map<std::string, std::shared_ptr<TavroPhoto>> photoCache;
+  // Files that did not decode, with the size and time they had then: not
+  // tried again until the file changes.
+  std::unordered_map<std::string, std::pair<uint64_t, double>> photoFailed;
+  uint64_t photoArrivals = 0;  // decodes the loader has finished so far (with or without a photo)
+  bool chatPhotoWait = false;  // the feed card was painted while a photo of it was decoding
 
   // ---- featured card ---------------------------------------------------
   std::vector<PhotoSlot> heroPhotos;
+  bool heroPhotoWait = false;  // the featured card was painted while its photo was decoding
   bool heroTopOn = false;
   double heroBurstAt = 0;
 
@@ -214,4 +221,7 @@ struct OverlayMetal::Impl {
     std::vector<std::pair<float, float>> toCells;
   };
   TouchSlideState TouchSlide;
+
+  // ---- photo decoding (last: stopped first) ----------------------------
+  PhotoLoader photoLoader;
 };

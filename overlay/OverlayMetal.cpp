@@ -2,6 +2,8 @@
 // between the render thread and the painter.
 #include "overlay/OverlayMetal.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,6 +33,7 @@ bool IsRaceRunning(const OverlayFrame& f) {
 }
 
 void PainterMain(OverlayMetal::Impl* impl) {
+  pthread_setname_np(pthread_self(), "tavro-painter");
   for (;;) {
     OverlayFrame frame;
     int w = 0, h = 0;
@@ -348,7 +351,11 @@ void OverlayMetal::Close() {
   s->heroTopOn = false;
   s->wifiBox.w = 0;
   s->wifiBox.h = 0;
+  s->photoLoader.Stop();
   s->photoCache.clear();
+  s->photoFailed.clear();
+  s->chatPhotoWait = false;
+  s->heroPhotoWait = false;
   s->device.reset();
   s->failedDevice.reset();
   s->ready = false;

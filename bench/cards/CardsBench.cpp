@@ -2,23 +2,34 @@
 // much of the 16.7 ms budget of a 60 frames-a-second output that is.
 //
 //   feed/*        the chat feed: 8 bubbles, 3 of them with photos (photos
-//                 cached, or decoded again from cold)
+//                 cached; or new: the paint goes on without them while the
+//                 loader thread decodes them, and the time until they show)
 //   featured      the featured message card
 //   vote          the vote card with four bars
 //   join          the join card with its QR code, and the Wi-Fi banner
 //   frame/scratch one whole DrawAll with every card key cleared
 //   frame/steady  one whole DrawAll of the same content where only the
-//                 featured message's timer bar moves (no card repaints)
+//                 featured message's timer bar moves (no card repaints), the
+//                 render thread's replay of its quads over a 1920x1080 video
+//                 picture, and what one 60 fps output frame costs in all
+//                 (a replay every frame, a painter pass every other frame)
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "bench/FrameBudget.h"
+#include "bench/overlay/ReplayTiming.h"
 #include "overlay/CardSteps.h"
 #include "overlay/Composer.h"
 #include "overlay/GpuTex.h"
 #include "overlay/OverlayImpl.h"
+#include "overlay/OverlayMetal.h"
+#include "overlay/cards/PhotoCache.h"
 #include "plugin/frame/OverlayFrame.h"
 #include "standin/metal/Metal.h"
 
@@ -68,8 +79,13 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QTemporaryDir dir;
 
-  OverlayMetal::Impl impl;
-  impl.device = mtl::Device::Create();
+  auto device = mtl::Device::Create();
+  OverlayMetal renderer;
+  if (!renderer.Init(device.get())) {
+    std::fprintf(stderr, "device set-up failed\n");
+    return 1;
+  }
+  OverlayMetal::Impl& impl = *renderer.State();
 
   OverlayFrame f;
   f.joinUrl = "http://192.168.1.23:8080/join?v=club-night";
@@ -117,11 +133,28 @@ int main(int argc, char** argv) {
         impl.chatTex.key.clear();
         PaintChat(impl, f, pass);
       }));
-  Row("feed/photos decoded cold", Median(8, [&] {
-        impl.chatTex.key.clear();
-        impl.photoCache.clear();
-        PaintChat(impl, f, pass);
-      }));
+  {
+    // The paint alone, and how long the loader thread takes until the
+    // photos can show (the painter meanwhile paints other passes).
+    std::vector<double> paint, until;
+    for (int i = 0; i < 8; ++i) {
+      impl.chatTex.key.clear();
+      impl.photoCache.clear();
+      const auto a = std::chrono::steady_clock::now();
+      PaintChat(impl, f, pass);
+      const auto b = std::chrono::steady_clock::now();
+      AwaitPhotos(impl, 60000);
+      const auto c = std::chrono::steady_clock::now();
+      paint.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+      until.push_back(std::chrono::duration<double, std::milli>(c - a).count());
+    }
+    std::sort(paint.begin(), paint.end());
+    std::sort(until.begin(), until.end());
+    Row("feed/new photos: the paint", paint[paint.size() / 2]);
+    Row("feed/new photos: until shown", until[until.size() / 2]);
+    impl.chatTex.key.clear();
+    PaintChat(impl, f, pass);
+  }
   Row("featured", Median(20, [&] {
         impl.heroTex.key.clear();
         PaintHeroCard(impl, f, pass);
@@ -153,12 +186,31 @@ int main(int argc, char** argv) {
       }));
   OverlayFrame steady = f;
   for (int i = 0; i < 10; ++i) frame(steady);
-  Row("frame/steady (timer bars)", Median(200, [&] {
-        steady.featuredAge += 0.016f;
-        frame(steady);
-      }));
+  const Cost pass1 = Measure(200, nullptr, [&] {
+    steady.featuredAge += 0.016f;
+    frame(steady);
+  });
+  CostRow(28, "frame/steady painter pass", pass1);
   std::printf("quads in the steady frame: %zu\n", cmds.size());
+  // The render thread replays that list over the host's picture every frame.
   tCapture = false;
   tCmds = nullptr;
+  auto target = device->NewTexture({mtl::PixelFormat::BGRA8Unorm, kW, kH, 1, mtl::kUsageRenderTarget});
+  std::vector<uint8_t> video(static_cast<size_t>(kW) * kH * 4);
+  for (size_t i = 0; i < video.size(); i += 4) {
+    video[i] = static_cast<uint8_t>(i / 4 % kW);
+    video[i + 1] = static_cast<uint8_t>(i / 4 / kW);
+    video[i + 2] = 90;
+    video[i + 3] = 255;
+  }
+  const DrawList list = cmds;
+  const Cost replay = Measure(200, [&] { std::memcpy(target->MutableBytes(), video.data(), video.size()); }, [&] {
+    auto enc = device->NewRenderCommandEncoder(target);
+    for (const DrawCmd& c : list) DrawQuad(impl, enc.get(), c.textured, c.tex, c.x, c.y, c.w, c.h, kW, kH, c.col, c.alpha);
+    enc->EndEncoding();
+  });
+  CostRow(28, "frame/steady replay", replay);
+  CostRow(28, "frame/steady per 60 fps frame",
+          Cost{replay.wallMs + pass1.wallMs / 2, replay.cpuMs + pass1.cpuMs / 2});
   return 0;
 }

@@ -264,10 +264,16 @@ async function boothNight() {
 function pct(xs, p) { const s = [...xs].sort((a, b) => a - b); return s.length ? s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))] : NaN; }
 
 async function main() {
-  for (let i = 0; i < 100; i++) {
-    if ((await request('GET', '/api/display')).status === 200) break;
-    await sleep(200);
-  }
+  // The wall may still be starting: wait for it without counting the refused connections.
+  const up = () => new Promise((resolve) => {
+    const req = http.get({ host: '127.0.0.1', port: PORT, path: '/api/display', timeout: 2000 }, (res) => {
+      res.resume();
+      resolve(res.statusCode === 200);
+    });
+    req.on('timeout', () => req.destroy());
+    req.on('error', () => resolve(false));
+  });
+  for (let i = 0; i < 150 && !(await up()); i++) await sleep(200);
   photos = makePhotos();
   say(`night: ${GUESTS} guests for ${SECONDS} s on 127.0.0.1:${PORT}, ${photos.length} pictures`);
   const d = await request('GET', '/api/display');

@@ -1,13 +1,25 @@
-// Prints what one frame of the overlay costs at 1920x1080 and how much of the
-// 16.7 ms budget of a 60 frames-a-second output that is.
+// Prints what one frame of the overlay costs at 1920x1080, wall time and CPU
+// time of every thread together, against the 16.7 ms budget of a 60
+// frames-a-second output. Every replay starts from the same video picture.
 //
-//   replay/software   the render thread's Draw: a typical published list (a
-//                     dozen card quads and the full-size effect layer)
-//                     rasterised by the software device into the host target
-//   replay/qpainter   the same quads painted with QPainter::drawImage onto a
-//                     QImage (a well-kept peer doing the same work)
-//   replay/memcpy     one plain copy of the frame's bytes (the memory limit)
-//   painter/*         the painter thread: a full repaint of a busy frame
+//   replay/steady      the render thread's Draw of a published list that did
+//                      not change since the last frame (the usual case: cards
+//                      change a few times a second, the video every frame)
+//   replay/first draw  the same list with every texture changed since the
+//                      last frame (each quad filtered and resolved again)
+//   replay/reference   every quad filtered afresh on every frame, as the
+//                      device did before resolved quads existed
+//   qpainter           the same quads painted with QPainter::drawImage onto a
+//                      QImage holding the same picture, on one thread
+//   memcpy             one plain copy of the frame's bytes: warm (the same
+//                      buffers every time) and cold (buffers far beyond the
+//                      caches, a new pair each run)
+//   painter/*          the painter thread: a full repaint of a busy frame
+//
+// "one thread": a device without helpers; "pool": the device the host makes.
+#include <pthread.h>
+#include <sched.h>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -16,6 +28,7 @@
 #include <vector>
 
 #include "bench/FrameBudget.h"
+#include "bench/overlay/ReplayTiming.h"
 #include "overlay/Canvas.h"
 #include "overlay/Composer.h"
 #include "overlay/GpuTex.h"
@@ -24,6 +37,8 @@
 #include "overlay/TextStyle.h"
 #include "overlay/ThemeLook.h"
 #include "plugin/frame/OverlayFrame.h"
+#include "standin/metal/BlendSpan.h"
+#include "standin/metal/DrawCache.h"
 #include "standin/metal/Metal.h"
 #include "standin/metal/WorkerPool.h"
 
@@ -31,7 +46,6 @@ namespace {
 
 constexpr int kW = 1920, kH = 1080;
 
-void Row(const char* name, double ms) { BudgetRow(34, name, ms); }
 
 // A card texture with some content: a translucent rounded card.
 std::shared_ptr<mtl::Texture> CardTexture(mtl::Device* dev, int w, int h, QColor c, QImage* copy) {
@@ -69,10 +83,17 @@ std::shared_ptr<mtl::Texture> EffectTexture(mtl::Device* dev, int w, int h, QIma
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The host's device and its pool first; then this thread keeps to one
+  // core, and so does every thread made after it (Qt's image scaling
+  // spreads over helper threads of its own): one thread's work on both sides.
+  auto dev = mtl::Device::Create();
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  const bool pinned = pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
   QGuiApplication app(argc, argv);
 
   OverlayMetal renderer;
-  auto dev = mtl::Device::Create();
   auto target = dev->NewTexture({mtl::PixelFormat::BGRA8Unorm, kW, kH, 1, mtl::kUsageRenderTarget});
   OverlayMetal::Impl* impl = renderer.State();
   if (!renderer.Init(dev.get())) {
@@ -123,20 +144,65 @@ int main(int argc, char** argv) {
     list->push_back(c);
   }
 
-  std::printf("Overlay renderer at %dx%d, %zu quads, %d render threads\n\n", kW, kH, quads.size(),
-              dev->Pool().Threads() + 1);
+  // The video under the overlay: the same picture before every replay.
+  std::vector<uint8_t> video(static_cast<size_t>(kW) * kH * 4);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      uint8_t* p = video.data() + (static_cast<size_t>(y) * kW + x) * 4;
+      p[0] = static_cast<uint8_t>(x * 255 / kW);
+      p[1] = static_cast<uint8_t>(y * 255 / kH);
+      p[2] = static_cast<uint8_t>((x ^ y) & 0xFF);
+      p[3] = 255;
+    }
 
-  // --- render thread: replay ----------------------------------------------
-  const double soft = Median(40, [&] {
-    auto enc = dev->NewRenderCommandEncoder(target);
+  auto pooled = dev;
+  auto single = mtl::Device::CreateWithThreads(0);
+  std::printf("Overlay replay at %dx%d, %zu quads, blend kernel %s, pool of %d threads (host's device)\n", kW, kH,
+              quads.size(), mtl::OverSpanKernel(), pooled->Pool().Threads() + 1);
+  std::printf("%s\n\n", pinned ? "Calling thread and Qt's threads on one core; the pool's helpers free"
+                                : "(could not keep to one core: QPainter may use more than one thread)");
+
+  // The list's textures live on the pooled device; the device only reads
+  // their bytes, so the one-thread device draws them as well.
+  auto replay = [&](const std::shared_ptr<mtl::Device>& d, const std::shared_ptr<mtl::Texture>& t) {
+    auto enc = d->NewRenderCommandEncoder(t);
     enc->SetCullMode(mtl::CullMode::None);
     for (const DrawCmd& c : *list)
       DrawQuad(*impl, enc.get(), c.textured, c.tex, c.x, c.y, c.w, c.h, kW, kH, c.col, c.alpha);
     enc->EndEncoding();
-  });
+  };
+  auto target1 = single->NewTexture({mtl::PixelFormat::BGRA8Unorm, kW, kH, 1, mtl::kUsageRenderTarget});
+  auto picture = [&](mtl::Texture& t) { std::memcpy(t.MutableBytes(), video.data(), video.size()); };
+  // Every texture's content changed (the same bytes written again).
+  auto touch = [&] {
+    for (const DrawCmd& c : *list)
+      if (c.tex) {
+        std::vector<uint8_t> px(static_cast<size_t>(c.tex->Width()) * c.tex->Height() * 4);
+        c.tex->GetBytes(px.data(), static_cast<size_t>(c.tex->Width()) * 4, {0, 0, c.tex->Width(), c.tex->Height()});
+        c.tex->ReplaceRegion({0, 0, c.tex->Width(), c.tex->Height()}, 0, px.data(), static_cast<size_t>(c.tex->Width()) * 4);
+      }
+  };
+  struct Way {
+    const char* name;
+    std::shared_ptr<mtl::Device> d;
+    std::shared_ptr<mtl::Texture> t;
+  };
+  const Way ways[] = {{"one thread", single, target1}, {"pool", pooled, target}};
+  Cost steady[2], first[2], reference[2];
+  for (int w = 0; w < 2; ++w) {
+    const Way& way = ways[w];
+    way.d->SetDrawCache(true);
+    steady[w] = Measure(60, [&] { picture(*way.t); }, [&] { replay(way.d, way.t); });
+    first[w] = Measure(20, [&] {
+      touch();
+      picture(*way.t);
+    }, [&] { replay(way.d, way.t); });
+    way.d->SetDrawCache(false);
+    reference[w] = Measure(20, [&] { picture(*way.t); }, [&] { replay(way.d, way.t); });
+    way.d->SetDrawCache(true);
+  }
   QImage out(kW, kH, QImage::Format_ARGB32_Premultiplied);
-  out.fill(Qt::transparent);
-  const double qp = Median(40, [&] {
+  const Cost qp = Measure(20, [&] { std::memcpy(out.bits(), video.data(), video.size()); }, [&] {
     QPainter p(&out);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     for (size_t i = 0; i < quads.size(); ++i) {
@@ -148,22 +214,37 @@ int main(int argc, char** argv) {
         p.fillRect(r, q.c);
     }
   });
-  std::vector<uint8_t> copyDst(static_cast<size_t>(kW) * kH * 4);
-  const double mc = Median(40, [&] { std::memcpy(copyDst.data(), target->Bytes(), copyDst.size()); });
-  // The same on one thread, to show the per-pixel cost apart from the pool.
-  auto dev1 = mtl::Device::CreateWithThreads(0);
-  auto target1 = dev1->NewTexture({mtl::PixelFormat::BGRA8Unorm, kW, kH, 1, mtl::kUsageRenderTarget});
-  const double soft1 = Median(10, [&] {
-    auto enc = dev1->NewRenderCommandEncoder(target1);
-    for (const DrawCmd& c : *list)
-      DrawQuad(*impl, enc.get(), c.textured, c.tex, c.x, c.y, c.w, c.h, kW, kH, c.col, c.alpha);
-  });
-  Row("replay/software (render thread)", soft);
-  Row("replay/software, one thread", soft1);
-  Row("replay/qpainter drawImage peer", qp);
-  Row("replay/memcpy of one frame", mc);
-  std::printf("%-34s %9.2f x\n", "software / qpainter", soft / qp);
-  std::printf("%-34s %9.2f x\n\n", "software / memcpy", soft / mc);
+  std::vector<uint8_t> copyDst(video.size());
+  const Cost warm = Measure(40, nullptr, [&] { std::memcpy(copyDst.data(), video.data(), video.size()); });
+  // Cold: 24 frame pairs (400 MB) visited in turn, so no run finds its bytes cached.
+  std::vector<std::vector<uint8_t>> coldSrc(24, video), coldDst(24, std::vector<uint8_t>(video.size(), 1));
+  size_t turn = 0;
+  const Cost cold = Measure(23, [&] { turn = (turn + 1) % coldSrc.size(); },
+                            [&] { std::memcpy(coldDst[turn].data(), coldSrc[turn].data(), video.size()); });
+
+  const int nw = 40;
+  for (int w = 0; w < 2; ++w) {
+    const std::string n = ways[w].name;
+    CostRow(nw, ("replay/steady, " + n).c_str(), steady[w]);
+  }
+  for (int w = 0; w < 2; ++w) CostRow(nw, ("replay/first draw, " + std::string(ways[w].name)).c_str(), first[w]);
+  for (int w = 0; w < 2; ++w) CostRow(nw, ("replay/reference, " + std::string(ways[w].name)).c_str(), reference[w]);
+  CostRow(nw, "qpainter drawImage, one thread", qp);
+  CostRow(nw, "memcpy of one frame, warm", warm);
+  CostRow(nw, "memcpy of one frame, cold", cold);
+  std::printf("\nratios to qpainter on one thread (wall):\n");
+  auto ratio = [&](const char* name, const Cost& c) {
+    std::printf("  %-38s %6.2f x wall  %6.2f x CPU\n", name, c.wallMs / qp.wallMs, c.cpuMs / qp.cpuMs);
+  };
+  ratio("replay/steady, one thread", steady[0]);
+  ratio("replay/steady, pool", steady[1]);
+  ratio("replay/first draw, one thread", first[0]);
+  ratio("replay/first draw, pool", first[1]);
+  ratio("replay/reference, one thread", reference[0]);
+  ratio("replay/reference, pool", reference[1]);
+  std::printf("replay/steady, one thread / memcpy warm: %.2f x, / memcpy cold: %.2f x\n", steady[0].wallMs / warm.wallMs,
+              steady[0].wallMs / cold.wallMs);
+  std::printf("resolved quads held: %.1f MB\n\n", pooled->Cache().Bytes() / 1048576.0);
 
   // --- painter thread: one full repaint of a busy frame --------------------
   OverlayFrame f;
@@ -199,7 +280,7 @@ int main(int argc, char** argv) {
                       &impl->reactTex, &impl->tippersTex})
       t->key.clear();
   };
-  const double compose = Median(20, [&] {
+  const Cost compose = Measure(20, nullptr, [&] {
     forget();
     DrawList cmds;
     tCapture = true;
@@ -208,14 +289,14 @@ int main(int argc, char** argv) {
     tCapture = false;
     tCmds = nullptr;
   });
-  Row("painter/DrawAll busy frame", compose);
+  CostRow(40, "painter/DrawAll busy frame", compose);
 
   // The helpers' share: a feed-sized card of twelve themed bubbles with
   // fitted text, uploaded to its texture.
   GpuTex slot;
   Canvas cv;
   const ThemeLook look = LookForTheme("club");
-  const double card = Median(20, [&] {
+  const Cost card = Measure(20, nullptr, [&] {
     cv.Begin(614, 410, true);
     for (int i = 0; i < 12; ++i) {
       const Box b{8, 8 + i * 33.5f, 598, 30};
@@ -228,7 +309,7 @@ int main(int argc, char** argv) {
     }
     UploadCanvas(dev.get(), slot, cv, false);
   });
-  Row("painter/feed-size card, 12 texts", card);
+  CostRow(40, "painter/feed-size card, 12 texts", card);
   std::printf("\n(The painter's figures include only the card painters linked into this build.)\n");
   renderer.Close();
   return 0;

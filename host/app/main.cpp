@@ -1,18 +1,21 @@
 // wall-host: plays the DJ host for the wall plug-in on this machine.
 //
 //   wall-host [--headless] [--seconds N] [--out PICTURE.png] [--size WxH]
-//             [--fps N] [--effect-off] [--log FILE] [--install] BUNDLE
+//             [--fps N] [--effect-off] [--log FILE] [--stats] [--install] BUNDLE
 //
 // It loads BUNDLE's library, switches the effect on and draws it over a
 // moving test picture at the output's frame rate. With a display it shows a
 // window; headless (no display, or --headless) it writes the picture to
 // --out every second. It runs until SIGINT/SIGTERM or for --seconds.
+// --stats prints "stats: t=SECONDS frames=N" once a second (steady clock,
+// frames drawn so far), from which a night run works out the frame rate.
 // --install first runs the Node.js and plug-in update installers against the
 // configured services (as the booth's "Install Node" and "Update" do) and
 // exits.
 #include <QApplication>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +42,7 @@ void OnSignal(int signal) {
 void Usage() {
   std::fprintf(stderr,
                "usage: wall-host [--headless] [--seconds N] [--out PICTURE.png] [--size WxH] [--fps N]\n"
-               "                 [--effect-off] [--log FILE] [--install] BUNDLE\n");
+               "                 [--effect-off] [--log FILE] [--stats] [--install] BUNDLE\n");
 }
 
 // Progress in steps of a quarter (reports come from the download's thread).
@@ -65,7 +68,7 @@ int RunInstallers() {
 
 int main(int argc, char** argv) {
   HostOptions options;
-  bool headless = false, install = false;
+  bool headless = false, install = false, stats = false;
   double seconds = 0;
   std::string out = "wall-host-tv.png";
   std::string logPath;
@@ -81,6 +84,7 @@ int main(int argc, char** argv) {
     if (a == "--headless") headless = true;
     else if (a == "--install") install = true;
     else if (a == "--effect-off") options.effectOn = false;
+    else if (a == "--stats") stats = true;
     else if (a == "--seconds") seconds = std::atof(value("--seconds").c_str());
     else if (a == "--out") out = value("--out");
     else if (a == "--log") logPath = value("--log");
@@ -157,6 +161,15 @@ int main(int argc, char** argv) {
     if (gStop) app.quit();
   });
   watch.start(100);
+  QTimer statsTimer;
+  if (stats) {
+    QObject::connect(&statsTimer, &QTimer::timeout, [&] {
+      const double t = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+      std::printf("stats: t=%.3f frames=%ld\n", t, host.FramesDrawn());
+      std::fflush(stdout);
+    });
+    statsTimer.start(1000);
+  }
   if (seconds > 0) QTimer::singleShot(static_cast<int>(seconds * 1000), &app, [&] { app.quit(); });
 
   app.exec();

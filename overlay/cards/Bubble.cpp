@@ -345,7 +345,7 @@ void DrawPhotos(OverlayMetal::Impl& impl, const std::vector<PhotoSlot>& slotList
   if (canvasW <= 0 || canvasH <= 0 || slotList.empty()) return;
   const float sx = w / canvasW, sy = h / canvasH;
   for (const PhotoSlot& slot : slotList) {
-    auto photo = LoadPhoto(impl, slot.path);
+    auto photo = PhotoForPaint(impl, slot.path, nullptr);
     if (!photo || !photo->tex) continue;
     DrawQuad(impl, nullptr, true, photo->tex, x + slot.box.x * sx, y + slot.box.y * sy, slot.box.w * sx,
              slot.box.h * sy, viewW, viewH, Col{1, 1, 1, 1}, alpha);

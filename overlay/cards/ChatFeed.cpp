@@ -81,8 +81,9 @@ float FeedSlotHeight(const ChatMsg& m, float ch, bool photoFocus) {
 void PaintChat(OverlayMetal::Impl& impl, const OverlayFrame& frame, const ComposerPass& pass) {
   if (!pass.chatVisible || frame.dragging) return;
   const bool landing = ChatLanding(frame);
-  const std::string key = ChatKey(frame, pass.chatBox, landing);
-  if (key == impl.chatTex.key) return;
+  TakeLoadedPhotos(impl);
+  const std::string base = ChatKey(frame, pass.chatBox, landing);
+  if (base + PhotoWaitKey(impl, impl.chatPhotoWait) == impl.chatTex.key) return;
   int cw = 0, ch = 0;
   CardCanvasSize(pass.chatBox, 64, 64, 960, &cw, &ch);
   Canvas bubble, top;
@@ -92,6 +93,7 @@ void PaintChat(OverlayMetal::Impl& impl, const OverlayFrame& frame, const Compos
   std::vector<PhotoSlot> photos;
   impl.chatHot.clear();
   bool usedTop = false;
+  bool waiting = false;  // a photo is still decoding: painted without it for now
   const Box area{6, 6, static_cast<float>(cw - 12), static_cast<float>(ch - 12)};
   float cursor = static_cast<float>(ch - 14);
   const float bw = std::max(static_cast<float>(cw - 32), 8.0f);
@@ -104,7 +106,9 @@ void PaintChat(OverlayMetal::Impl& impl, const OverlayFrame& frame, const Compos
     const Box box{area.x + 10, y, bw, hh};
     slotList.push_back(ChatSlot{msg.id, box, paint});
     if (paint) {
-      auto photo = LoadPhoto(impl, msg.photo);
+      bool pending = false;
+      auto photo = PhotoForPaint(impl, msg.photo, &pending);
+      waiting = waiting || pending;
       PaintBubble(bubble.ctx.get(), top.ctx.get(), msg, photo.get(), box, frame, true, photos, &usedTop);
       if (msg.hot)
         impl.chatHot.push_back(HotBox{box.x + 6, box.y + 6, std::max(bw - 12, 8.0f), std::max(hh - 12, 8.0f)});
@@ -127,7 +131,8 @@ void PaintChat(OverlayMetal::Impl& impl, const OverlayFrame& frame, const Compos
   impl.chatSlots = std::move(slotList);
   impl.chatTopOn = usedTop && UploadCanvas(impl.device.get(), impl.chatTopTex, top, false);
   if (!impl.chatTopOn) ClearTex(impl.chatTopTex);
-  impl.chatTex.key = key;
+  impl.chatPhotoWait = waiting;
+  impl.chatTex.key = base + PhotoWaitKey(impl, waiting);
 }
 
 void DrawChatGroup(OverlayMetal::Impl& impl, const OverlayFrame& frame, const ComposerPass& pass) {

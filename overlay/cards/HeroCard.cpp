@@ -74,19 +74,21 @@ bool HeroTimerShown(const OverlayFrame& frame) {
 void PaintHeroCard(OverlayMetal::Impl& impl, const OverlayFrame& frame, const ComposerPass& pass) {
   if (frame.dragging || !pass.heroShown) return;
   const Box R = CardRect(pass);
-  const std::string key = HeroKey(frame, pass, R);
-  if (key == impl.heroTex.key) return;
+  TakeLoadedPhotos(impl);
+  const std::string base = HeroKey(frame, pass, R);
+  if (base + PhotoWaitKey(impl, impl.heroPhotoWait) == impl.heroTex.key) return;
   int cw = 0, ch = 0;
   CardCanvasSize(R, 80, 64, 1280, &cw, &ch);
   Canvas bubble, top;
   if (!bubble.Begin(cw, ch, true) || !top.Begin(cw, ch, true)) return;
   std::vector<PhotoSlot> photos;
   bool usedTop = false;
+  bool waiting = false;  // the photo is still decoding: painted without it for now
   const Box b{10, 10, static_cast<float>(cw - 20), static_cast<float>(ch - 20)};
   const ThemeLook look = LookFor(frame);
   if (!frame.featuredId.empty() || !frame.text.empty() || !frame.name.empty() || !frame.editLayout) {
     const ChatMsg msg = FeaturedMsg(frame);
-    auto photo = LoadPhoto(impl, msg.photo);
+    auto photo = PhotoForPaint(impl, msg.photo, &waiting);
     // The chips keep clear of the timer bar drawn over the card: its top in
     // canvas pixels, for the card drawn as small as its zoom-in starts
     // (78 %), where the bar sits highest, less a small gap.
@@ -124,7 +126,8 @@ void PaintHeroCard(OverlayMetal::Impl& impl, const OverlayFrame& frame, const Co
   impl.heroPhotos = std::move(photos);
   impl.heroTopOn = usedTop && UploadCanvas(impl.device.get(), impl.heroTopTex, top, false);
   if (!impl.heroTopOn) ClearTex(impl.heroTopTex);
-  impl.heroTex.key = key;
+  impl.heroPhotoWait = waiting;
+  impl.heroTex.key = base + PhotoWaitKey(impl, waiting);
 }
 
 HeroPlacement HeroPlace(const OverlayMetal::Impl& impl, const OverlayFrame& frame, const ComposerPass& pass) {

@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 
 #include <QImage>
-#include <QImageReader>
-#include <QPainter>
 #include <algorithm>
 #include <cctype>
 #include <unordered_set>
@@ -16,8 +14,6 @@
 #include "overlay/PaintHelpers.h"
 
 namespace {
-
-constexpr int kPhotoMaxSide = 1280;
 
 uint64_t PhotoBytes(const TavroPhoto& p) { return static_cast<uint64_t>(p.w) * static_cast<uint64_t>(p.h) * 4; }
 
@@ -77,54 +73,89 @@ void TrimPhotoCache(OverlayMetal::Impl& impl, const std::string& keepPath) {
   }
 }
 
-std::shared_ptr<TavroPhoto> LoadPhoto(OverlayMetal::Impl& impl, const std::string& ref) {
+namespace {
+
+// The file behind a reference and its size and time; false when the
+// reference resolves to no regular file (a cached photo of it is dropped).
+bool PhotoFile(OverlayMetal::Impl& impl, const std::string& ref, std::string* path, uint64_t* size, double* mtime) {
   const QString qpath = FilePath(ref);
-  if (qpath.isEmpty() || !impl.device) return nullptr;
-  const std::string path = Utf8(qpath);
+  if (qpath.isEmpty() || !impl.device) return false;
+  *path = Utf8(qpath);
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    impl.photoCache.erase(path);
-    return nullptr;
+  if (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    impl.photoCache.erase(*path);
+    return false;
   }
-  const uint64_t size = static_cast<uint64_t>(st.st_size);
-  const double mtime = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+  *size = static_cast<uint64_t>(st.st_size);
+  *mtime = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+  return true;
+}
+
+std::shared_ptr<TavroPhoto> Cached(OverlayMetal::Impl& impl, const std::string& path, uint64_t size, double mtime) {
   auto it = impl.photoCache.find(path);
-  if (it != impl.photoCache.end() && it->second && it->second->tex && it->second->sz == size &&
-      it->second->mtime == mtime) {
-    it->second->lastUse = NowSec();
-    return it->second;
-  }
+  if (it == impl.photoCache.end() || !it->second || !it->second->tex || it->second->sz != size ||
+      it->second->mtime != mtime)
+    return nullptr;
+  it->second->lastUse = NowSec();
+  return it->second;
+}
 
-  // A thumbnail made from the full image with the file's orientation applied.
-  QImageReader reader(qpath);
-  reader.setAutoTransform(true);
-  const QSize raw = reader.size();
-  if (raw.isValid() && std::max(raw.width(), raw.height()) > kPhotoMaxSide)
-    reader.setScaledSize(raw.scaled(kPhotoMaxSide, kPhotoMaxSide, Qt::KeepAspectRatio));
-  QImage img = reader.read();
-  if (img.isNull()) return nullptr;
-  int w = std::max(img.width(), 1), h = std::max(img.height(), 1);
-  const int longer = std::max(w, h);
-  if (longer > kPhotoMaxSide) {
-    const double f = static_cast<double>(kPhotoMaxSide) / longer;
-    w = std::max(RoundHalfAway(w * f), 1);
-    h = std::max(RoundHalfAway(h * f), 1);
-  }
-  Canvas canvas;
-  if (!canvas.Begin(w, h, true)) return nullptr;
-  canvas.ctx->setRenderHint(QPainter::SmoothPixmapTransform, true);
-  canvas.ctx->drawImage(QRectF(0, 0, w, h), img);
-  canvas.ctx->end();
-
-  auto photo = std::make_shared<TavroPhoto>();
-  photo->w = w;
-  photo->h = h;
-  photo->sz = size;
-  photo->mtime = mtime;
+void Store(OverlayMetal::Impl& impl, const std::string& path, std::shared_ptr<TavroPhoto> photo) {
   photo->lastUse = NowSec();
-  photo->tex = MakeTexture(impl.device.get(), w, h, canvas.px.data());
-  if (!photo->tex) return nullptr;
-  impl.photoCache[path] = photo;
+  impl.photoCache[path] = std::move(photo);
+  impl.photoFailed.erase(path);
   TrimPhotoCache(impl, path);
+}
+
+}  // namespace
+
+std::shared_ptr<TavroPhoto> LoadPhoto(OverlayMetal::Impl& impl, const std::string& ref) {
+  std::string path;
+  uint64_t size = 0;
+  double mtime = 0;
+  if (!PhotoFile(impl, ref, &path, &size, &mtime)) return nullptr;
+  if (auto hit = Cached(impl, path, size, mtime)) return hit;
+  auto photo = DecodePhoto(impl.device.get(), path, size, mtime);
+  if (!photo) return nullptr;
+  Store(impl, path, photo);
   return photo;
+}
+
+std::shared_ptr<TavroPhoto> PhotoForPaint(OverlayMetal::Impl& impl, const std::string& ref, bool* pending) {
+  if (pending) *pending = false;
+  std::string path;
+  uint64_t size = 0;
+  double mtime = 0;
+  if (!PhotoFile(impl, ref, &path, &size, &mtime)) return nullptr;
+  if (auto hit = Cached(impl, path, size, mtime)) return hit;
+  auto failed = impl.photoFailed.find(path);
+  if (failed != impl.photoFailed.end() && failed->second == std::make_pair(size, mtime)) return nullptr;
+  impl.photoLoader.Request(path, size, mtime, impl.device);
+  if (pending) *pending = true;
+  return nullptr;
+}
+
+bool TakeLoadedPhotos(OverlayMetal::Impl& impl) {
+  bool arrived = false;
+  for (PhotoLoader::Done& d : impl.photoLoader.TakeDone()) {
+    // A failed decode also ends a card's wait: it settles without the photo.
+    ++impl.photoArrivals;
+    if (!d.photo) {
+      impl.photoFailed[d.path] = {d.size, d.mtime};
+      continue;
+    }
+    Store(impl, d.path, std::move(d.photo));
+    arrived = true;
+  }
+  return arrived;
+}
+
+std::string PhotoWaitKey(const OverlayMetal::Impl& impl, bool waiting) {
+  return waiting ? "|pw" + std::to_string(impl.photoArrivals) : std::string();
+}
+
+bool AwaitPhotos(OverlayMetal::Impl& impl, int timeoutMs) {
+  const bool idle = impl.photoLoader.WaitIdle(timeoutMs);
+  TakeLoadedPhotos(impl);
+  return idle;
 }

@@ -3,12 +3,48 @@
 #include <regex>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "standin/metal/DrawCache.h"
 #include "standin/metal/Metal.h"
 #include "standin/metal/WorkerPool.h"
 
 namespace mtl {
 
 // ---- Texture ---------------------------------------------------------------
+
+namespace {
+
+// Four texels at p: all zero / none zero.
+inline bool ZeroTexels4(const uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF;
+#else
+  uint64_t a, b;
+  std::memcpy(&a, p, 8);
+  std::memcpy(&b, p + 8, 8);
+  return (a | b) == 0;
+#endif
+}
+
+inline bool NoZeroTexel4(const uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0;
+#else
+  for (int i = 0; i < 4; ++i) {
+    uint32_t t;
+    std::memcpy(&t, p + i * 4, 4);
+    if (t == 0) return false;
+  }
+  return true;
+#endif
+}
+
+}  // namespace
 
 void Texture::ReplaceRegion(const Region& r, int level, const void* bytes, size_t bytesPerRow) {
   if (level != 0 || !bytes || r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > w_ ||
@@ -18,6 +54,22 @@ void Texture::ReplaceRegion(const Region& r, int level, const void* bytes, size_
   const size_t rowBytes = static_cast<size_t>(r.w) * 4;
   for (int y = 0; y < r.h; ++y) {
     std::memcpy(px_.data() + (static_cast<size_t>(r.y + y) * w_ + r.x) * 4, src + bytesPerRow * y, rowBytes);
+  }
+  const uint64_t v = version_.fetch_add(1, std::memory_order_acq_rel) + 1;
+  if (r.x == 0 && r.y == 0 && r.w == w_ && r.h == h_) {
+    // The whole content is new (a card upload): one scan gives both the
+    // non-zero runs and the row extents.
+    auto runs = ScanRuns();
+    for (int y = 0; y < h_; ++y) {
+      const uint32_t a = runs->rowBegin[y], b = runs->rowBegin[y + 1];
+      rowFirst_[y] = a < b ? runs->runs[a].first : w_;
+      rowLast_[y] = a < b ? runs->runs[b - 1].second : -1;
+    }
+    extentsValid_ = true;
+    std::lock_guard<std::mutex> g(runsLock_);
+    runs_ = std::move(runs);
+    runsVersion_ = v;
+    return;
   }
   if (!extentsValid_) {
     for (int y = 0; y < h_; ++y) ScanRow(y);
@@ -41,6 +93,53 @@ void Texture::ScanRow(int y) {
   rowLast_[y] = last;
 }
 
+std::shared_ptr<TexelRuns> Texture::ScanRuns() const {
+  auto r = std::make_shared<TexelRuns>();
+  r->rowBegin.reserve(static_cast<size_t>(h_) + 1);
+  constexpr int kGap = 4;  // zero gaps shorter than this stay inside a run
+  for (int y = 0; y < h_; ++y) {
+    r->rowBegin.push_back(static_cast<uint32_t>(r->runs.size()));
+    const uint8_t* row = px_.data() + static_cast<size_t>(y) * w_ * 4;
+    auto at = [&](int x) {
+      uint32_t p;
+      std::memcpy(&p, row + static_cast<size_t>(x) * 4, 4);
+      return p;
+    };
+    int x = 0;
+    while (x < w_) {
+      // Skip zero texels four at a time.
+      while (x + 4 <= w_ && ZeroTexels4(row + static_cast<size_t>(x) * 4)) x += 4;
+      while (x < w_ && at(x) == 0) ++x;
+      if (x >= w_) break;
+      const int first = x;
+      int last = x;
+      while (x < w_ && x - last <= kGap) {
+        // Inside a run: four non-zero texels at a time.
+        if (x + 4 <= w_ && NoZeroTexel4(row + static_cast<size_t>(x) * 4)) {
+          x += 4;
+          last = x - 1;
+          continue;
+        }
+        if (at(x) != 0) last = x;
+        ++x;
+      }
+      r->runs.emplace_back(first, last);
+      x = last + 1;
+    }
+  }
+  r->rowBegin.push_back(static_cast<uint32_t>(r->runs.size()));
+  return r;
+}
+
+std::shared_ptr<const TexelRuns> Texture::NonZeroRuns() const {
+  const uint64_t v = Version();
+  std::lock_guard<std::mutex> g(runsLock_);
+  if (runs_ && runsVersion_ == v) return runs_;
+  runs_ = ScanRuns();
+  runsVersion_ = v;
+  return runs_;
+}
+
 void Texture::GetBytes(void* out, size_t bytesPerRow, const Region& r) const {
   if (!out || r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > w_ || r.y + r.h > h_ ||
       bytesPerRow < static_cast<size_t>(r.w) * 4)
@@ -54,6 +153,7 @@ void Texture::GetBytes(void* out, size_t bytesPerRow, const Region& r) const {
 
 void Texture::Fill(uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
   extentsValid_ = false;
+  version_.fetch_add(1, std::memory_order_acq_rel);
   for (size_t i = 0; i + 3 < px_.size(); i += 4) {
     px_[i] = b;
     px_[i + 1] = g;
@@ -107,13 +207,16 @@ bool Declares(const std::string& text, const char* stage, const char* name) {
 
 // ---- Device ----------------------------------------------------------------
 
-Device::Device(int helpers) { pool_ = std::make_unique<WorkerPool>(std::max(helpers, 0)); }
+Device::Device(int helpers)
+    : pool_(std::make_unique<WorkerPool>(std::max(helpers, 0))), cache_(std::make_unique<DrawCache>()) {}
 
 Device::~Device() = default;
 
 std::shared_ptr<Device> Device::Create() {
+  // A few helpers: the draws that still need them are rare and short, and
+  // every helper woken costs the host a core's time slice.
   const unsigned hc = std::thread::hardware_concurrency();
-  return CreateWithThreads(hc > 1 ? static_cast<int>(std::min(hc - 1, 15u)) : 0);
+  return CreateWithThreads(hc > 1 ? static_cast<int>(std::min(hc - 1, 3u)) : 0);
 }
 
 std::shared_ptr<Device> Device::CreateWithThreads(int helpers) {
@@ -137,6 +240,8 @@ std::shared_ptr<Texture> Device::NewTexture(const TextureDescriptor& d) {
   t->rowFirst_.assign(static_cast<size_t>(d.height), d.width);
   t->rowLast_.assign(static_cast<size_t>(d.height), -1);
   t->extentsValid_ = true;
+  static std::atomic<uint64_t> nextId{0};
+  t->id_ = nextId.fetch_add(1, std::memory_order_relaxed) + 1;
   ++texturesMade_;
   return t;
 }
@@ -181,6 +286,8 @@ std::shared_ptr<RenderCommandEncoder> Device::NewRenderCommandEncoder(const std:
   std::shared_ptr<RenderCommandEncoder> e(new RenderCommandEncoder());
   e->device_ = shared_from_this();
   e->target_ = target;
+  e->frame_ = frames_.fetch_add(1, std::memory_order_relaxed) + 1;
+  cache_->Age(e->frame_);
   return e;
 }
 

@@ -16,7 +16,10 @@
 //   * RenderCommandEncoder: rasterises triangle strips into its target with
 //     pixel-centre coverage and a top-left style tie rule (shared edges are
 //     drawn once), interpolates the vertex outputs, runs the fragment function
-//     and blends. Draws run at once, rows split over a worker pool.
+//     and blends. Draws run at once, rows split over a small worker pool
+//     when a draw is large enough to pay for waking it. A textured quad drawn
+//     again unchanged blends its resolved pixels instead of filtering again
+//     (DrawCache.h).
 //
 // Objects are reference counted through std::shared_ptr. A host creates one
 // device, a target texture (usage RenderTarget) and, for every frame, an
@@ -35,7 +38,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mtl {
@@ -65,6 +70,14 @@ struct TextureDescriptor {
 
 class Device;
 
+// The runs of texels that are not fully zero, per row of a texture: row y's
+// runs are runs[rowBegin[y] .. rowBegin[y + 1]), each a first and last
+// texel (short zero gaps may lie inside a run).
+struct TexelRuns {
+  std::vector<uint32_t> rowBegin;
+  std::vector<std::pair<int32_t, int32_t>> runs;
+};
+
 class Texture {
  public:
   int Width() const { return w_; }
@@ -82,13 +95,22 @@ class Texture {
   // Writable pixels; the row extents below are unknown afterwards.
   uint8_t* MutableBytes() {
     extentsValid_ = false;
+    ++version_;
     return px_.data();
   }
+  // Unique among the textures of this process, never reused.
+  uint64_t Id() const { return id_; }
+  // Changes whenever the content may have changed (region replaced, filled,
+  // writable bytes handed out).
+  uint64_t Version() const { return version_.load(std::memory_order_acquire); }
   // For each row, the first and last texel that is not fully zero (first >
   // last: an empty row), kept by ReplaceRegion so that draws can skip
   // transparent parts. Null while unknown.
   const int32_t* RowFirst() const { return extentsValid_ ? rowFirst_.data() : nullptr; }
   const int32_t* RowLast() const { return extentsValid_ ? rowLast_.data() : nullptr; }
+  // The non-zero runs of the current content, worked out at the first call
+  // after a change (any thread; the content must not change meanwhile).
+  std::shared_ptr<const TexelRuns> NonZeroRuns() const;
   // Clears the whole texture to one BGRA value (helper for hosts and tests).
   void Fill(uint8_t b, uint8_t g, uint8_t r, uint8_t a);
 
@@ -102,7 +124,13 @@ class Texture {
   std::vector<uint8_t> px_;
   std::vector<int32_t> rowFirst_, rowLast_;
   bool extentsValid_ = false;
+  uint64_t id_ = 0;
+  std::atomic<uint64_t> version_{0};
+  mutable std::mutex runsLock_;
+  mutable std::shared_ptr<const TexelRuns> runs_;
+  mutable uint64_t runsVersion_ = 0;
   void ScanRow(int y);
+  std::shared_ptr<TexelRuns> ScanRuns() const;
 };
 
 // Which native implementation a function stands for.
@@ -177,6 +205,7 @@ class DepthStencilState {};
 
 class RenderCommandEncoder;
 class WorkerPool;
+class DrawCache;
 
 class Device : public std::enable_shared_from_this<Device> {
  public:
@@ -208,9 +237,20 @@ class Device : public std::enable_shared_from_this<Device> {
   // Number of textures made by this device so far.
   int TexturesMade() const { return texturesMade_.load(); }
 
+  // Textured quads drawn again unchanged replay their resolved pixels (see
+  // DrawCache.h). Off: every draw filters afresh (tests compare the two).
+  void SetDrawCache(bool on) { drawCacheOn_ = on; }
+  bool DrawCacheOn() const { return drawCacheOn_.load(); }
+  DrawCache& Cache() { return *cache_; }
+  // Encoders made so far (the cache's clock).
+  uint64_t Frames() const { return frames_.load(); }
+
  private:
   explicit Device(int helpers);
   std::unique_ptr<WorkerPool> pool_;
+  std::unique_ptr<DrawCache> cache_;
+  std::atomic<bool> drawCacheOn_{true};
+  std::atomic<uint64_t> frames_{0};
   // Every renderer on the device makes textures from its own painter thread.
   std::atomic<bool> failTextures_{false};
   std::atomic<bool> failPipelines_{false};
@@ -250,6 +290,7 @@ class RenderCommandEncoder {
   size_t vertexLen_ = 0;
   bool ended_ = false;
   int draws_ = 0;
+  uint64_t frame_ = 0;  // the device's encoder count when this one was made
 };
 
 }  // namespace mtl

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "standin/metal/BlendSpan.h"
+#include "standin/metal/DrawCache.h"
 #include "standin/metal/Metal.h"
+#include "standin/metal/PixelOps.h"
 #include "standin/metal/WorkerPool.h"
 
 #if defined(__SSE2__)
@@ -212,59 +215,12 @@ inline void Sample(const DrawJob& j, float u, float v, float out[4]) {
   }
 }
 
-inline uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
-// (a * (256 - f) + b * f) / 256, rounded, per 8-bit channel, f in 0..256.
-inline uint32_t Lerp256(uint32_t a, uint32_t b, uint32_t f) {
-  const uint32_t g = 256 - f;
-  const uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
-  const uint32_t ag = (((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f + 0x00800080u) & 0xFF00FF00u;
-  return rb | ag;
-}
-// Every channel times k / 256, rounded, k in 0..256.
-inline uint32_t Scale256(uint32_t c, uint32_t k) {
-  const uint32_t rb = (((c & 0x00FF00FFu) * k + 0x00800080u) >> 8) & 0x00FF00FFu;
-  const uint32_t ag = (((c >> 8) & 0x00FF00FFu) * k + 0x00800080u) & 0xFF00FF00u;
-  return rb | ag;
-}
-// Every channel times k / 255 (rounded), k in 0..255.
-inline uint32_t Scale255(uint32_t c, uint32_t k) {
-  uint32_t rb = (c & 0x00FF00FFu) * k + 0x00800080u;
-  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  uint32_t ag = ((c >> 8) & 0x00FF00FFu) * k + 0x00800080u;
-  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-  return rb | ag;
-}
-// Per-channel add, saturating at 255.
-inline uint32_t AddSat(uint32_t a, uint32_t b) {
-  uint32_t rb = (a & 0x00FF00FFu) + (b & 0x00FF00FFu);
-  rb |= 0x01000100u - ((rb >> 8) & 0x00010001u);
-  uint32_t ag = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu);
-  ag |= 0x01000100u - ((ag >> 8) & 0x00010001u);
-  return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
-}
-// Premultiplied source-over of s onto the pixel at d.
-inline void Over(uint8_t* d, uint32_t s) {
-  const uint32_t sa = s >> 24;
-  if (sa == 255) {
-    Store32(d, s);
-  } else if (s != 0) {
-    Store32(d, AddSat(s, Scale255(Load32(d), 255 - sa)));
-  }
-}
-
 #if defined(__SSE2__)
 // Four pixels at once: s times a256 / 256 (when below 256), then
-// premultiplied source-over onto d. The same integer steps as Scale256,
-// Scale255 and AddSat, so the results equal the one-pixel path.
+// premultiplied source-over onto d, the steps of Scale256 and Over.
 inline __m128i Over4(__m128i s, __m128i d, uint32_t a256) {
-  const __m128i mask = _mm_set1_epi32(0x00FF00FF);
   if (a256 < 256) {
+    const __m128i mask = _mm_set1_epi32(0x00FF00FF);
     const __m128i k = _mm_set1_epi16(static_cast<short>(a256));
     const __m128i h = _mm_set1_epi16(128);
     const __m128i rb = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(s, mask), k), h), 8);
@@ -272,17 +228,46 @@ inline __m128i Over4(__m128i s, __m128i d, uint32_t a256) {
         _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(s, 8), mask), k), h), 8);
     s = _mm_or_si128(rb, _mm_slli_epi16(ag, 8));
   }
-  __m128i a = _mm_srli_epi32(s, 24);
-  a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
-  const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), a);
-  const __m128i r128 = _mm_set1_epi16(128);
-  __m128i rb = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, mask), inv), r128);
-  rb = _mm_srli_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), 8);
-  __m128i ag = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(d, 8), mask), inv), r128);
-  ag = _mm_srli_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), 8);
-  return _mm_adds_epu8(s, _mm_or_si128(rb, _mm_slli_epi16(ag, 8)));
+  return mtl::Over4(s, d);
 }
 #endif
+
+// The two texture rows pixel row `py` reads (v depends on y only) and the
+// 0..256 weight of the second.
+struct TexRows {
+  uint32_t fy = 0;
+  int ya = 0, yb = 0;
+  const uint8_t* r0 = nullptr;
+  const uint8_t* r1 = nullptr;
+};
+
+TexRows RowsFor(const DrawJob& j, const Tri& t, double py) {
+  TexRows r;
+  const double v = t.v.dy * py + t.v.base;
+  const double ty = v * j.th - 0.5;
+  const double fy0 = std::floor(ty);
+  r.fy = static_cast<uint32_t>(std::lround((ty - fy0) * 256.0));
+  r.ya = Wrap(static_cast<int>(fy0), j.th, true);
+  r.yb = Wrap(static_cast<int>(fy0) + 1, j.th, true);
+  r.r0 = j.tex + static_cast<size_t>(r.ya) * j.tw * 4;
+  r.r1 = j.tex + static_cast<size_t>(r.yb) * j.tw * 4;
+  return r;
+}
+
+// Narrows [lo, hi) to the pixels that read a non-zero texel of either row
+// (only those can change the target); false when none does. Needs the row
+// extents and columns that map to texels in increasing order.
+bool NarrowToTexels(const DrawJob& j, const TexRows& r, int* lo, int* hi) {
+  const int32_t tmin = std::min(j.rowFirst[r.ya], j.rowFirst[r.yb]);
+  const int32_t tmax = std::max(j.rowLast[r.ya], j.rowLast[r.yb]);
+  if (tmin > tmax) return false;
+  const int nlo = static_cast<int>(std::lower_bound(j.colX1 + *lo, j.colX1 + *hi, tmin) - j.colX1);
+  const int nhi = static_cast<int>(std::upper_bound(j.colX0 + *lo, j.colX0 + *hi, tmax) - j.colX0);
+  if (nlo >= nhi) return false;
+  *lo = nlo;
+  *hi = nhi;
+  return true;
+}
 
 void FastSpan(const DrawJob& j, const Tri& t, int y, double py, int lo, int hi) {
   uint8_t* d = j.dst + (static_cast<size_t>(y) * j.dw + lo) * 4;
@@ -298,30 +283,16 @@ void FastSpan(const DrawJob& j, const Tri& t, int y, double py, int lo, int hi) 
     for (; x < hi; ++x, d += 4) Over(d, j.flat);
     return;
   }
-  // Texture row pair and weight for this pixel row (v depends on y only).
-  const double v = t.v.dy * py + t.v.base;
-  const double ty = v * j.th - 0.5;
-  const double fy0 = std::floor(ty);
-  const uint32_t fy = static_cast<uint32_t>(std::lround((ty - fy0) * 256.0));
-  const int ya = Wrap(static_cast<int>(fy0), j.th, true), yb = Wrap(static_cast<int>(fy0) + 1, j.th, true);
-  const uint8_t* r0 = j.tex + static_cast<size_t>(ya) * j.tw * 4;
-  const uint8_t* r1 = j.tex + static_cast<size_t>(yb) * j.tw * 4;
+  // Texture row pair and weight for this pixel row.
+  const TexRows rows = RowsFor(j, t, py);
+  const uint32_t fy = rows.fy;
+  const uint8_t* r0 = rows.r0;
+  const uint8_t* r1 = rows.r1;
   const uint32_t a256 = j.alpha256;
   if (j.rowFirst) {
-    // Only pixels that read a non-zero texel can change the target.
-    const int32_t* f = j.rowFirst;
-    const int32_t* l = j.rowLast;
-    const int32_t tmin = std::min(f[ya], f[yb]), tmax = std::max(l[ya], l[yb]);
-    if (tmin > tmax) return;
-    // Columns map to texels in increasing order, so the range is one span.
-    const int32_t* c0 = j.colX0;
-    const int32_t* c1 = j.colX1;
-    const int nlo = static_cast<int>(std::lower_bound(c1 + lo, c1 + hi, tmin) - c1);
-    const int nhi = static_cast<int>(std::upper_bound(c0 + lo, c0 + hi, tmax) - c0);
-    if (nlo >= nhi) return;
-    d += static_cast<size_t>(nlo - lo) * 4;
-    lo = nlo;
-    hi = nhi;
+    const int before = lo;
+    if (!NarrowToTexels(j, rows, &lo, &hi)) return;
+    d += static_cast<size_t>(lo - before) * 4;
   }
   if (fy == 0 || fy == 256) {
     // One texture row: pixel rows line up with texel rows.
@@ -444,6 +415,309 @@ void RunRows(const DrawJob& j, int y0, int y1) {
   }
 }
 
+
+// ---- resolved draws --------------------------------------------------------
+
+#if defined(__SSE2__)
+// Four neighbouring pixels whose texels are four neighbours in a row, the
+// right-hand ones one further: colX0 = c, c+1, c+2, c+3 and colX1 = c+1 ..
+// c+4. Then each row of texels loads as two vectors.
+inline bool Contiguous4(const DrawJob& j, int x) {
+  const int32_t c = j.colX0[x];
+  const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(j.colX0 + x));
+  const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(j.colX1 + x));
+  const __m128i want = _mm_add_epi32(_mm_set1_epi32(c), _mm_setr_epi32(0, 1, 2, 3));
+  const __m128i ok = _mm_and_si128(_mm_cmpeq_epi32(x0, want), _mm_cmpeq_epi32(x1, _mm_add_epi32(want, _mm_set1_epi32(1))));
+  return _mm_movemask_epi8(ok) == 0xFFFF;
+}
+
+// (a (256 - f) + b f + 128) / 256 per 16-bit lane, f in 0..256: Lerp256's steps.
+inline __m128i Lerp16(__m128i a, __m128i b, __m128i f) {
+  const __m128i g = _mm_sub_epi16(_mm_set1_epi16(256), f);
+  const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, f)), _mm_set1_epi16(128));
+  return _mm_srli_epi16(sum, 8);
+}
+
+// (c k + 128) / 256 per 16-bit lane: Scale256's steps.
+inline __m128i Scale16(__m128i c, __m128i k) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(c, k), _mm_set1_epi16(128)), 8);
+}
+
+// The column weights of pixels x..x+3, each repeated over its four channels:
+// pixels 0 and 1 in `lo`, 2 and 3 in `hi`.
+inline void Weights4(const uint16_t* f, __m128i* lo, __m128i* hi) {
+  const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(f));
+  const __m128i w2 = _mm_unpacklo_epi16(w, w);  // f0 f0 f1 f1 f2 f2 f3 f3
+  *lo = _mm_unpacklo_epi32(w2, w2);
+  *hi = _mm_unpackhi_epi32(w2, w2);
+}
+
+// Scales two halves of four pixels by a256 / 256 (when below 256) and
+// stores them packed back to bytes.
+inline void Store4(uint32_t* out, __m128i lo16, __m128i hi16, uint32_t a256) {
+  if (a256 < 256) {
+    const __m128i k = _mm_set1_epi16(static_cast<short>(a256));
+    lo16 = Scale16(lo16, k);
+    hi16 = Scale16(hi16, k);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo16, hi16));
+}
+
+inline __m128i Load4(const uint8_t* row, int32_t texel) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + static_cast<size_t>(texel) * 4));
+}
+#endif
+
+// The source colour FastSpan blends at each pixel of [lo, hi) of row `py`
+// (the same integer steps), written to out[x - x0]; pixels that read only
+// transparent texels get 0.
+void SampleSpan(const DrawJob& j, const Tri& t, double py, int lo, int hi, uint32_t* out, int x0) {
+  std::memset(out + (lo - x0), 0, static_cast<size_t>(hi - lo) * 4);
+  const TexRows rows = RowsFor(j, t, py);
+  const uint32_t fy = rows.fy;
+  const uint8_t* r0 = rows.r0;
+  const uint8_t* r1 = rows.r1;
+  const uint32_t a256 = j.alpha256;
+  if (j.rowFirst && !NarrowToTexels(j, rows, &lo, &hi)) return;
+  uint32_t* o = out - x0;
+  if (fy == 0 || fy == 256) {
+    const uint8_t* r = fy == 0 ? r0 : r1;
+    if (j.colWhole) {
+      // Texels line up with pixels: no filtering.
+      int x = lo;
+#if defined(__SSE2__)
+      if (a256 == 256) {
+        for (; x + 4 <= hi && j.colX0[x + 3] == j.colX0[x] + 3; x += 4)
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), Load4(r, j.colX0[x]));
+      }
+#endif
+      for (; x < hi; ++x) {
+        const uint32_t s = Load32(r + j.colX0[x] * 4);
+        o[x] = a256 < 256 ? Scale256(s, a256) : s;
+      }
+      return;
+    }
+    auto one = [&](int i) {
+      const uint32_t s1 = Lerp256(Load32(r + j.colX0[i] * 4), Load32(r + j.colX1[i] * 4), j.colF[i]);
+      o[i] = a256 < 256 ? Scale256(s1, a256) : s1;
+    };
+    int x = lo;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= hi; x += 4) {
+      if (!Contiguous4(j, x)) {  // a clamped edge: this pixel alone
+        one(x);
+        x -= 3;
+        continue;
+      }
+      const __m128i p0 = Load4(r, j.colX0[x]), p1 = Load4(r, j.colX0[x] + 1);
+      __m128i flo, fhi;
+      Weights4(j.colF + x, &flo, &fhi);
+      Store4(o + x, Lerp16(_mm_unpacklo_epi8(p0, zero), _mm_unpacklo_epi8(p1, zero), flo),
+             Lerp16(_mm_unpackhi_epi8(p0, zero), _mm_unpackhi_epi8(p1, zero), fhi), a256);
+    }
+#endif
+    for (; x < hi; ++x) one(x);
+    return;
+  }
+  auto one = [&](int i) {
+    const int32_t x0i = j.colX0[i], x1i = j.colX1[i];
+    const uint32_t p00 = Load32(r0 + x0i * 4), p10 = Load32(r0 + x1i * 4);
+    const uint32_t p01 = Load32(r1 + x0i * 4), p11 = Load32(r1 + x1i * 4);
+    if ((p00 | p10 | p01 | p11) == 0) return;  // transparent: stays 0
+    const uint32_t s1 = Lerp256(Lerp256(p00, p10, j.colF[i]), Lerp256(p01, p11, j.colF[i]), fy);
+    o[i] = a256 < 256 ? Scale256(s1, a256) : s1;
+  };
+  int x = lo;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i fyv = _mm_set1_epi16(static_cast<short>(fy));
+  for (; x + 4 <= hi; x += 4) {
+    if (!Contiguous4(j, x)) {  // a clamped edge: this pixel alone
+      one(x);
+      x -= 3;
+      continue;
+    }
+    const int32_t c = j.colX0[x];
+    const __m128i p00 = Load4(r0, c), p10 = Load4(r0, c + 1), p01 = Load4(r1, c), p11 = Load4(r1, c + 1);
+    const __m128i any = _mm_or_si128(_mm_or_si128(p00, p10), _mm_or_si128(p01, p11));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) continue;  // transparent: stays 0
+    __m128i flo, fhi;
+    Weights4(j.colF + x, &flo, &fhi);
+    const __m128i topLo = Lerp16(_mm_unpacklo_epi8(p00, zero), _mm_unpacklo_epi8(p10, zero), flo);
+    const __m128i topHi = Lerp16(_mm_unpackhi_epi8(p00, zero), _mm_unpackhi_epi8(p10, zero), fhi);
+    const __m128i botLo = Lerp16(_mm_unpacklo_epi8(p01, zero), _mm_unpacklo_epi8(p11, zero), flo);
+    const __m128i botHi = Lerp16(_mm_unpackhi_epi8(p01, zero), _mm_unpackhi_epi8(p11, zero), fhi);
+    Store4(o + x, Lerp16(topLo, botLo, fyv), Lerp16(topHi, botHi, fyv), a256);
+  }
+#endif
+  for (; x < hi; ++x) one(x);
+}
+
+// Short transparent gaps stay inside a run: blending a transparent pixel
+// leaves the target as it was, and fewer runs cost less per frame.
+constexpr int kRunGap = 8;
+
+// Appends the runs of non-transparent pixels of row[lo, hi) (indexed by
+// target column) to the band.
+void CollectRuns(const uint32_t* row, int lo, int hi, ResolvedBand& band) {
+  const size_t rowFirstRun = band.rowBegin.back();
+  int x = lo;
+  while (x < hi) {
+    while (x < hi && row[x] == 0) ++x;
+    if (x >= hi) break;
+    const int start = x;
+    int end = x;  // one past the last non-zero pixel
+    bool opaque = true;
+    while (x < hi) {
+      const uint32_t s = row[x];
+      if (s != 0) {
+        opaque = opaque && (s >> 24) == 255;
+        end = ++x;
+      } else if (x - end + 1 >= kRunGap) {
+        break;
+      } else {
+        opaque = false;
+        ++x;
+      }
+    }
+    ResolvedRun* last = band.runs.size() > rowFirstRun ? &band.runs.back() : nullptr;
+    if (last && last->x + last->n == start && last->opaque == opaque) {
+      last->n += end - start;  // the two triangles of a quad meet inside a row
+    } else {
+      band.runs.push_back(ResolvedRun{start, end - start, static_cast<uint32_t>(band.px.size()), opaque});
+    }
+    band.px.insert(band.px.end(), row + start, row + end);
+    x = end;
+  }
+}
+
+// Target columns whose texels may not all be transparent, for the texture
+// rows ya and yb: each run of non-zero texels maps to the columns that read
+// it (columns read texels in increasing order). Merged, in order.
+void CandidateColumns(const DrawJob& j, const TexelRuns& tr, int ya, int yb, int lo, int hi,
+                      std::vector<std::pair<int, int>>& out) {
+  out.clear();
+  auto add = [&](int t0, int t1) {
+    const int a = static_cast<int>(std::lower_bound(j.colX1 + lo, j.colX1 + hi, t0) - j.colX1);
+    const int b = static_cast<int>(std::upper_bound(j.colX0 + lo, j.colX0 + hi, t1) - j.colX0);
+    if (a < b) out.emplace_back(a, b);
+  };
+  for (int y : {ya, yb}) {
+    for (uint32_t k = tr.rowBegin[y]; k < tr.rowBegin[y + 1]; ++k) add(tr.runs[k].first, tr.runs[k].second);
+    if (ya == yb) break;
+  }
+  std::sort(out.begin(), out.end());
+  size_t m = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (m && out[i].first <= out[m - 1].second)
+      out[m - 1].second = std::max(out[m - 1].second, out[i].second);
+    else
+      out[m++] = out[i];
+  }
+  out.resize(m);
+}
+
+// Blends the runs of band row i onto the target.
+inline void BlendBandRow(const ResolvedBand& band, int i, uint8_t* dst, int dw) {
+  uint8_t* drow = dst + static_cast<size_t>(band.y0 + i) * dw * 4;
+  for (uint32_t k = band.rowBegin[i]; k < band.rowBegin[i + 1]; ++k) {
+    const ResolvedRun& run = band.runs[k];
+    const uint32_t* s = band.px.data() + run.at;
+    if (run.opaque)
+      std::memcpy(drow + static_cast<size_t>(run.x) * 4, s, static_cast<size_t>(run.n) * 4);
+    else
+      OverSpan(drow + static_cast<size_t>(run.x) * 4, s, run.n);
+  }
+}
+
+// Rows [a, b) of the draw into the band: every covered pixel that may read a
+// non-zero texel is sampled (the others are transparent), the runs kept and
+// blended onto the target while the row is at hand.
+void ResolveRows(const DrawJob& j, const TexelRuns* tr, int a, int b, int cols, ResolvedBand& band) {
+  band.y0 = a;
+  band.rows = b - a;
+  band.rowBegin.reserve(static_cast<size_t>(b - a) + 1);
+  band.rowBegin.assign(1, 0);
+  // Room for every pixel the band can cover, so that the pixels never move
+  // while it fills; what a sparse layer leaves unused is given back below.
+  band.px.reserve(static_cast<size_t>(b - a) * static_cast<size_t>(cols));
+  std::vector<uint32_t> scratch(static_cast<size_t>(j.dw));
+  uint32_t* row = scratch.data();
+  std::vector<std::pair<int, int>> cand, todo;
+  for (int y = a; y < b; ++y) {
+    const double py = y + 0.5;
+    todo.clear();
+    for (int ti = 0; ti < j.triCount; ++ti) {
+      const Tri& t = j.tris[ti];
+      if (py < t.minY - 0.5 || py > t.maxY + 0.5) continue;
+      int lo, hi;
+      RowSpan(t, py, j.dw, &lo, &hi);
+      if (lo >= hi) continue;
+      if (!tr) {
+        SampleSpan(j, t, py, lo, hi, row, 0);
+        todo.emplace_back(lo, hi);
+        continue;
+      }
+      const TexRows rows = RowsFor(j, t, py);
+      CandidateColumns(j, *tr, rows.ya, rows.yb, lo, hi, cand);
+      for (const auto& c : cand) {
+        SampleSpan(j, t, py, c.first, c.second, row, 0);
+        todo.push_back(c);
+      }
+    }
+    std::sort(todo.begin(), todo.end());
+    for (const auto& [lo, hi] : todo) CollectRuns(row, lo, hi, band);
+    band.rowBegin.push_back(static_cast<uint32_t>(band.runs.size()));
+    BlendBandRow(band, y - a, j.dst, j.dw);
+  }
+  if (band.px.capacity() > 2 * band.px.size() + 4096) band.px.shrink_to_fit();
+}
+
+// Work below this many pixels runs on the calling thread alone: waking the
+// pool costs more than it saves.
+constexpr double kPoolResolvePixels = 1200000.0;
+constexpr double kPoolBlendPixels = 2500000.0;
+
+int ChunkRows(int rows, const WorkerPool& pool) { return std::max(16, rows / ((pool.Threads() + 1) * 2)); }
+
+void BlendResolved(const ResolvedDraw& r, uint8_t* dst, int dw, WorkerPool& pool) {
+  if (static_cast<double>(r.pixels) < kPoolBlendPixels || pool.Threads() == 0 || r.bands.empty()) {
+    for (const ResolvedBand& band : r.bands)
+      for (int i = 0; i < band.rows; ++i) BlendBandRow(band, i, dst, dw);
+    return;
+  }
+  const int y0 = r.bands.front().y0;
+  const int rows = r.bands.back().y0 + r.bands.back().rows - y0;
+  pool.ParallelFor(rows, ChunkRows(rows, pool), [&](int a, int b) {
+    for (const ResolvedBand& band : r.bands) {
+      const int from = std::max(a + y0, band.y0), to = std::min(b + y0, band.y0 + band.rows);
+      for (int y = from; y < to; ++y) BlendBandRow(band, y - band.y0, dst, dw);
+    }
+  });
+}
+
+// Resolves the draw's rows [y0, y1) and blends them onto the target.
+std::shared_ptr<ResolvedDraw> Resolve(const DrawJob& j, const TexelRuns* tr, int y0, int y1, double minX,
+                                      double maxX, WorkerPool& pool) {
+  const int rows = y1 - y0;
+  if (rows <= 0) return nullptr;
+  auto r = std::make_shared<ResolvedDraw>();
+  const double cols = std::min<double>(j.dw, maxX) - std::max(0.0, minX);
+  const int width = std::clamp(static_cast<int>(std::ceil(cols)) + 2, 1, j.dw);
+  if (static_cast<double>(rows) * cols < kPoolResolvePixels || pool.Threads() == 0) {
+    r->bands.resize(1);
+    ResolveRows(j, tr, y0, y1, width, r->bands[0]);
+  } else {
+    const int chunk = ChunkRows(rows, pool);
+    r->bands.resize(static_cast<size_t>((rows + chunk - 1) / chunk));
+    pool.ParallelFor(rows, chunk,
+                     [&](int a, int b) { ResolveRows(j, tr, y0 + a, y0 + b, width, r->bands[static_cast<size_t>(a / chunk)]); });
+  }
+  for (const ResolvedBand& b : r->bands) r->pixels += b.px.size();
+  return r;
+}
+
 }  // namespace
 
 void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, int vertexStart, int vertexCount) {
@@ -455,6 +729,34 @@ void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, int vertexStart, i
   Uniforms un{};
   std::memcpy(&un, vertexBytes_, std::min(vertexLen_, sizeof(un)));
   const int W = target_->Width(), H = target_->Height();
+
+  // A textured quad with premultiplied source-over and linear clamped
+  // sampling may have been resolved already: then only its runs are blended.
+  const ColorAttachmentDescriptor& cb = pd.color0;
+  const bool premulOver = cb.blendingEnabled && cb.srcRgb == BlendFactor::One && cb.srcAlpha == BlendFactor::One &&
+                          cb.dstRgb == BlendFactor::OneMinusSourceAlpha &&
+                          cb.dstAlpha == BlendFactor::OneMinusSourceAlpha;
+  bool cacheable = false;
+  DrawKey key;
+  if (textured && premulOver && device_->DrawCacheOn() && type == PrimitiveType::TriangleStrip &&
+      vertexStart == 0 && vertexCount == 4 && fragTex_.get() != target_.get()) {
+    const SamplerDescriptor& sd = fragSampler_->Descriptor();
+    cacheable = sd.minFilter == SamplerFilter::Linear && sd.magFilter == SamplerFilter::Linear &&
+                sd.sAddress == AddressMode::ClampToEdge && sd.tAddress == AddressMode::ClampToEdge;
+  }
+  if (cacheable) {
+    key.tex = fragTex_->Id();
+    key.version = fragTex_->Version();
+    std::memcpy(key.uniforms, &un, sizeof key.uniforms);
+    key.w = W;
+    key.h = H;
+    key.cull = static_cast<int32_t>(cull_);
+    if (auto hit = device_->Cache().Find(key, frame_)) {
+      ++draws_;
+      BlendResolved(*hit, target_->MutableBytes(), W, device_->Pool());
+      return;
+    }
+  }
 
   std::vector<VOut> verts;
   verts.reserve(static_cast<size_t>(vertexCount));
@@ -588,11 +890,21 @@ void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, int vertexStart, i
   const int y0 = std::max(0, PixelBound(std::floor(minY)));
   const int y1 = std::min(H, PixelBound(std::ceil(maxY)) + 1);
   if (y1 <= y0 || maxX < 0 || minX > W) return;
+  WorkerPool& pool = device_->Pool();
+  if (cacheable && j.fast) {
+    // Columns read texels in increasing order when u grows with x: then
+    // only the columns over non-zero texels are sampled.
+    std::shared_ptr<const TexelRuns> tr;
+    if (tris.front().u.dx > 0) tr = fragTex_->NonZeroRuns();
+    auto resolved = Resolve(j, tr.get(), y0, y1, minX, maxX, pool);
+    if (!resolved) return;
+    device_->Cache().Insert(key, std::move(resolved), frame_);
+    return;
+  }
   const int rows = y1 - y0;
   const double cols = std::min<double>(W, maxX) - std::max(0.0, minX);
-  WorkerPool& pool = device_->Pool();
   const int workers = pool.Threads() + 1;
-  if (rows * cols < 24000.0 || workers < 2) {
+  if (rows * cols < kPoolResolvePixels || workers < 2) {
     RunRows(j, y0, y1);
     return;
   }

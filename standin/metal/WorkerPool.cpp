@@ -1,5 +1,7 @@
 #include "standin/metal/WorkerPool.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 
 namespace mtl {
@@ -31,6 +33,7 @@ void WorkerPool::RunChunks(Job& job) {
 }
 
 void WorkerPool::WorkerMain() {
+  pthread_setname_np(pthread_self(), "mtl-pool");
   unsigned long seen = 0;
   for (;;) {
     std::shared_ptr<Job> job;

@@ -185,6 +185,8 @@ TEST_F(CardTest, PhotosKeepOrientationAndAreDrawnAsTheirOwnQuads) {
   f.feed = {a, b, c};
   ComposerPass pass = Pass(f);
   pass.chatVisible = true;
+  PaintChat(impl, f, pass);  // the photos decode on the loader thread meanwhile
+  ASSERT_TRUE(AwaitPhotos(impl, 10000));
   PaintChat(impl, f, pass);
   ASSERT_EQ(impl.chatPhotos.size(), 3u);
   auto t = LoadPhoto(impl, tall);

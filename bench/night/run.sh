@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# A simulated night against the real wall, measured: the host stand-in runs
+# the plug-in headless at 1920x1080, 60 frames a second, the plug-in starts
+# the wall server and the booth, and bench/night/night.mjs plays the guests
+# and the DJ from a process of its own (outside any core limit, as phones
+# are). Prints the host's frame rate (median, 10th percentile and minimum of
+# one-second windows) and the CPU each process used.
+#
+#   bench/night/run.sh [--build DIR] [--seconds 90] [--guests 200]
+#                      [--cores N] [--busy K] [--effect-off]
+#
+#   --cores N     the host and everything it starts keep to N cores (taskset)
+#   --busy K      K of those N cores are kept busy by spinning processes, a
+#                 stand-in for the DJ program's own work
+#   --effect-off  the host draws the video without the overlay
+#
+# Binds port 8787: it runs under flock /tmp/tavro-8787.lock with a private
+# HOME, so it never touches a real data folder. Needs a build (make run or
+# cmake --build) and node on PATH.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build="$root/build"
+seconds=90
+guests=200
+cores=0
+busy=0
+effect=()
+while (($#)); do
+  case $1 in
+    --build) build=$2; shift 2 ;;
+    --seconds) seconds=$2; shift 2 ;;
+    --guests) guests=$2; shift 2 ;;
+    --cores) cores=$2; shift 2 ;;
+    --busy) busy=$2; shift 2 ;;
+    --effect-off) effect=(--effect-off); shift ;;
+    *) echo "usage: $0 [--build DIR] [--seconds S] [--guests G] [--cores N] [--busy K] [--effect-off]" >&2; exit 2 ;;
+  esac
+done
+[[ "$build" = /* ]] || build="$PWD/$build"
+host="$build/host/wall-host"
+bundle="$build/out/Tavro Video Wall.bundle"
+[[ -x "$host" && -d "$bundle" ]] || { echo "run.sh: build first ($host)" >&2; exit 1; }
+if ((busy > 0 && (cores == 0 || busy >= cores))); then
+  echo "run.sh: --busy needs --cores larger than it" >&2
+  exit 2
+fi
+
+if [[ -z "${TAVRO_NIGHT_LOCKED:-}" ]]; then
+  export TAVRO_NIGHT_LOCKED=1
+  exec flock /tmp/tavro-8787.lock "$0" --build "$build" --seconds "$seconds" --guests "$guests" \
+    --cores "$cores" --busy "$busy" "${effect[@]}"
+fi
+
+work=$(mktemp -d /tmp/tavro-night.XXXXXX)
+export HOME="$work/home"
+mkdir -p "$HOME"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  [[ -n "${services:-}" ]] && "$root/scripts/services/stop.sh" "$build" >/dev/null 2>&1 || true
+}
+trap cleanup EXIT
+
+# The Node.js runtime and plug-in update the booth needs, from the loopback services.
+if settings=$("$root/scripts/services/start.sh" "$build" 2>"$work/services.log"); then
+  eval "$settings"
+  services=1
+fi
+"$host" --install >"$work/install.log" 2>&1 || echo "run.sh: install did not finish (see $work/install.log)" >&2
+
+# The cores the host may use: the first N this shell may run on.
+cpuset=""
+if ((cores > 0)); then
+  mapfile -t allowed < <(python3 -c 'import os; print("\n".join(map(str, sorted(os.sched_getaffinity(0)))))')
+  ((${#allowed[@]} >= cores)) || { echo "run.sh: only ${#allowed[@]} cores here" >&2; exit 1; }
+  chosen=("${allowed[@]:0:cores}")
+  cpuset=$(IFS=,; echo "${chosen[*]}")
+  for ((i = 0; i < busy; i++)); do
+    taskset -c "${chosen[$((cores - 1 - i))]}" sh -c 'while :; do :; done' &
+    pids+=($!)
+  done
+fi
+run=()
+[[ -n "$cpuset" ]] && run=(taskset -c "$cpuset")
+
+"${run[@]}" "$host" --headless --stats --out "$work/tv.png" "${effect[@]}" "$bundle" >"$work/host.log" 2>&1 &
+hostpid=$!
+pids+=("$hostpid")
+"$root/bench/night/watch.sh" "$hostpid" $((seconds + 60)) 2 >"$work/samples.csv" &
+pids+=($!)
+
+# CPU time of each of the host's threads, by name, summed (ticks).
+threads() {
+  for t in /proc/"$hostpid"/task/*; do
+    [[ -r $t/stat ]] || continue
+    printf '%s\t%s\n' "$(cat "$t/comm" 2>/dev/null)" "$(sed 's/.*) //' "$t/stat" | awk '{print $12 + $13}')"
+  done
+}
+start=$(date +%s.%N)
+( sleep 8; threads >"$work/threads-start.tsv"; sleep $((seconds - 10)); threads >"$work/threads-end.tsv" ) &
+pids+=($!)
+node "$root/bench/night/night.mjs" --port 8787 --seconds "$seconds" --guests "$guests" >"$work/night.log" 2>&1 || true
+end=$(date +%s.%N)
+kill -INT "$hostpid" 2>/dev/null || true
+wait "$hostpid" 2>/dev/null || true
+
+echo "night: $guests guests for $seconds s; host on ${cpuset:-every core}${cpuset:+ ($busy kept busy)}; effect ${effect[*]:-on}"
+tail -n 4 "$work/night.log" | grep -E "requests:|lost posts" || true
+python3 - "$work/host.log" "$work/samples.csv" "$start" "$end" "$work" "$(getconf CLK_TCK)" <<'PY'
+import sys, csv, os
+log, samples, start, end, work, tick = sys.argv[1], sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), sys.argv[5], float(sys.argv[6])
+# One-second windows of the host's frame count, inside the night only (the
+# host prints steady-clock times; the night's wall-clock span maps onto its
+# last samples).
+stats = []
+for line in open(log, errors="replace"):
+    if line.startswith("stats: "):
+        kv = dict(p.split("=") for p in line.split()[1:])
+        stats.append((float(kv["t"]), int(kv["frames"])))
+span = end - start
+if len(stats) > 3:
+    last_t = stats[-1][0]
+    window = [s for s in stats if s[0] >= last_t - span + 5]  # skip the night's first seconds (server start)
+    fps = sorted((b[1] - a[1]) / (b[0] - a[0]) for a, b in zip(window, window[1:]) if b[0] > a[0])
+    if fps:
+        med = fps[len(fps) // 2]
+        p10 = fps[int(0.1 * (len(fps) - 1))]
+        print(f"host fps: median {med:.1f}  10th percentile {p10:.1f}  minimum {fps[0]:.1f}  ({len(fps)} one-second windows)")
+        frames = window[-1][1] - window[0][1]
+        secs = window[-1][0] - window[0][0]
+else:
+    print("host fps: no stats lines (host too old or did not start)")
+    frames, secs = 0, 0
+rows = list(csv.DictReader(open(samples)))
+by = {}
+for r in rows:
+    if not r["cpu_s"]:
+        continue
+    by.setdefault((r["proc"], r["pid"]), []).append((float(r["t"]), float(r["cpu_s"]), int(r["rss_kb"] or 0)))
+print(f"{'process':10} {'cores':>7} {'ms CPU/frame':>13} {'RSS MB':>8}")
+for (name, pid), xs in sorted(by.items()):
+    if len(xs) < 2:
+        continue
+    t0, c0, _ = xs[0]
+    t1, c1, rss = xs[-1]
+    if t1 <= t0:
+        continue
+    coresUsed = (c1 - c0) / (t1 - t0)
+    perFrame = (c1 - c0) * 1000 / (frames * (t1 - t0) / secs) if frames and secs else float("nan")
+    print(f"{name:10} {coresUsed:7.2f} {perFrame:13.2f} {rss / 1024:8.0f}")
+# The host's threads by name between the night's 8th second and 2 s before its end.
+def load(name):
+    out = {}
+    try:
+        for line in open(os.path.join(work, name)):
+            comm, ticks = line.rstrip("\n").split("\t")
+            out[comm] = out.get(comm, 0) + float(ticks)
+    except (OSError, ValueError):
+        pass
+    return out
+a, b = load("threads-start.tsv"), load("threads-end.tsv")
+span = max(end - start - 10, 1)
+fr = frames / secs if frames and secs else float("nan")
+if a and b:
+    print(f"{'host thread':16} {'cores':>7} {'ms CPU/frame':>13}")
+    for comm in sorted(b, key=lambda c: -(b[c] - a.get(c, 0))):
+        used = (b[comm] - a.get(comm, 0)) / tick
+        if used <= 0:
+            continue
+        print(f"{comm:16} {used / span:7.2f} {used * 1000 / (span * fr):13.2f}")
+PY
+echo "(logs in $work)"

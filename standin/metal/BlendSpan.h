@@ -1,0 +1,23 @@
+// Premultiplied source-over of a run of BGRA8 pixels onto the target, the
+// integer steps of the rasteriser's one-pixel path (Scale255 of the target by
+// 255 - source alpha, then a saturating add), four or eight pixels at a time.
+// The widest kernel this processor runs is chosen once, at first use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace mtl {
+
+// d[i] = s[i] over d[i] for i in [0, n). Source pixels of alpha 255 replace
+// the target; fully transparent ones leave it as it is.
+void OverSpan(uint8_t* d, const uint32_t* s, int n);
+
+// The same through the portable one-pixel steps only (tests compare the
+// vector kernels with it).
+void OverSpanScalar(uint8_t* d, const uint32_t* s, int n);
+
+// The name of the kernel OverSpan uses: "avx2", "sse2" or "scalar".
+const char* OverSpanKernel();
+
+}  // namespace mtl

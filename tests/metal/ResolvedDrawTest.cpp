@@ -1,0 +1,228 @@
+// Textured quads drawn again unchanged replay their resolved runs: the target
+// must come out byte for byte as the reference path (every draw filtered
+// afresh) leaves it, over the same picture, frame after frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "metal/MetalRig.h"
+#include "standin/metal/BlendSpan.h"
+#include "standin/metal/DrawCache.h"
+#include "standin/metal/Metal.h"
+
+namespace {
+
+struct Lcg {
+  unsigned s;
+  unsigned Next() {
+    s = s * 1664525u + 1013904223u;
+    return s >> 8;
+  }
+};
+
+// Premultiplied texels in stretches: transparent runs, opaque runs and
+// translucent ones, so that run splitting, copying and blending all occur.
+std::vector<uint8_t> Texels(int w, int h, unsigned seed) {
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0);
+  Lcg rnd{seed};
+  int kind = 0, left = 0;
+  for (int i = 0; i < w * h; ++i) {
+    if (left-- <= 0) {
+      kind = static_cast<int>(rnd.Next() % 3);
+      left = 1 + static_cast<int>(rnd.Next() % 11);
+    }
+    if (kind == 0) continue;
+    const uint8_t a = kind == 1 ? 255 : static_cast<uint8_t>(1 + rnd.Next() % 254);
+    px[i * 4 + 3] = a;
+    for (int k = 0; k < 3; ++k) px[i * 4 + k] = static_cast<uint8_t>(rnd.Next() % (a + 1u));
+  }
+  return px;
+}
+
+std::shared_ptr<mtl::Texture> Tex(mtl::Device& dev, int w, int h, unsigned seed) {
+  auto t = dev.NewTexture({mtl::PixelFormat::BGRA8Unorm, w, h, 1, mtl::kUsageShaderRead});
+  const auto px = Texels(w, h, seed);
+  t->ReplaceRegion({0, 0, w, h}, 0, px.data(), static_cast<size_t>(w) * 4);
+  return t;
+}
+
+// An opaque moving picture under the overlay.
+void Picture(mtl::Texture& target, unsigned seed) {
+  Lcg rnd{seed};
+  uint8_t* p = target.MutableBytes();
+  for (int i = 0; i < target.Width() * target.Height(); ++i) {
+    const unsigned v = rnd.Next();
+    p[i * 4] = static_cast<uint8_t>(v);
+    p[i * 4 + 1] = static_cast<uint8_t>(v >> 8);
+    p[i * 4 + 2] = static_cast<uint8_t>(v >> 16);
+    p[i * 4 + 3] = 255;
+  }
+}
+
+struct QuadCase {
+  const char* name;
+  int tw, th;
+  float x, y, w, h, alpha;
+};
+
+// Reference and cached rigs side by side: the same textures, the same quads.
+struct Pair {
+  Rig ref{61, 47}, fast{61, 47};
+  Pair() { ref.dev->SetDrawCache(false); }
+  void Frame(unsigned seed, const std::vector<QuadCase>& quads, std::vector<std::shared_ptr<mtl::Texture>> (&tex)[2]) {
+    Rig* rigs[2] = {&ref, &fast};
+    for (int i = 0; i < 2; ++i) {
+      Picture(*rigs[i]->target, seed);
+      rigs[i]->enc = rigs[i]->dev->NewRenderCommandEncoder(rigs[i]->target);
+      for (size_t q = 0; q < quads.size(); ++q) {
+        const float c[4] = {1, 1, 1, quads[q].alpha};
+        rigs[i]->Quad(quads[q].x, quads[q].y, quads[q].w, quads[q].h, c, tex[i][q]);
+      }
+    }
+  }
+  void ExpectSame(const char* what) const {
+    const size_t n = static_cast<size_t>(61) * 47 * 4;
+    const uint8_t* a = ref.target->Bytes();
+    const uint8_t* b = fast.target->Bytes();
+    for (size_t i = 0; i < n; ++i)
+      ASSERT_EQ(a[i], b[i]) << what << ": pixel " << (i / 4) % 61 << "," << (i / 4) / 61 << " channel " << i % 4;
+  }
+};
+
+const std::vector<QuadCase> kCases = {
+    {"one to one", 17, 9, 3, 4, 17, 9, 1.0f},
+    {"one to one, odd widths", 7, 5, 40, 30, 7, 5, 1.0f},
+    {"one to one, one pixel wide", 1, 20, 50, 2, 1.5f, 20, 1.0f},
+    {"one to one with alpha", 13, 11, 20, 20, 13, 11, 0.7f},
+    {"magnified, fractional edges", 16, 8, 1.3f, 2.6f, 37.f, 23.f, 1.0f},
+    {"magnified with alpha", 9, 9, 10.5f, 0.25f, 31.f, 29.75f, 0.35f},
+    {"minified", 64, 40, 5.2f, 7.7f, 21.f, 13.f, 1.0f},
+    {"half off the target", 30, 30, -11.4f, -9.6f, 45.f, 40.f, 0.9f},
+    {"past the right and bottom edges", 12, 12, 50.5f, 40.5f, 19.f, 13.f, 1.0f},
+    {"one row of texels", 5, 1, 2, 44, 57, 3, 1.0f},
+    {"same size, fractional offset", 41, 23, 3.4f, 5.6f, 41.f, 23.f, 1.0f},
+    {"same size, fractional offset, alpha", 37, 19, 10.7f, 20.3f, 37.f, 19.f, 0.55f},
+    {"same size, one row fractional", 29, 21, 6.6f, 4.f, 29.f, 21.f, 0.8f},
+};
+
+TEST(ResolvedDraw, EachQuadMatchesTheReferenceFrameAfterFrame) {
+  for (const QuadCase& c : kCases) {
+    Pair p;
+    std::vector<std::shared_ptr<mtl::Texture>> tex[2];
+    tex[0].push_back(Tex(*p.ref.dev, c.tw, c.th, 11));
+    tex[1].push_back(Tex(*p.fast.dev, c.tw, c.th, 11));
+    for (unsigned frame = 0; frame < 3; ++frame) {
+      p.Frame(100 + frame, {c}, tex);
+      p.ExpectSame(c.name);
+    }
+    // The later frames blended the resolved runs.
+    EXPECT_EQ(p.fast.dev->Cache().Hits(), 2u) << c.name;
+    EXPECT_EQ(p.ref.dev->Cache().Hits(), 0u) << c.name;
+  }
+}
+
+TEST(ResolvedDraw, StackedQuadsAndChangedTexturesMatchTheReference) {
+  Pair p;
+  std::vector<QuadCase> quads(kCases.begin(), kCases.end());
+  std::vector<std::shared_ptr<mtl::Texture>> tex[2];
+  for (int i = 0; i < 2; ++i)
+    for (size_t q = 0; q < quads.size(); ++q)
+      tex[i].push_back(Tex(*(i ? p.fast.dev : p.ref.dev), quads[q].tw, quads[q].th, 20 + static_cast<unsigned>(q)));
+  p.Frame(1, quads, tex);
+  p.ExpectSame("first frame");
+  p.Frame(2, quads, tex);
+  p.ExpectSame("unchanged frame");
+  // A card repainted in place: its old runs must not be replayed.
+  const auto fresh = Texels(quads[4].tw, quads[4].th, 99);
+  for (int i = 0; i < 2; ++i) tex[i][4]->ReplaceRegion({0, 0, quads[4].tw, quads[4].th}, 0, fresh.data(), quads[4].tw * 4);
+  const uint64_t misses = p.fast.dev->Cache().Misses();
+  p.Frame(3, quads, tex);
+  p.ExpectSame("after a texture changed");
+  EXPECT_EQ(p.fast.dev->Cache().Misses(), misses + 1);
+  // A quad moved by a fraction of a pixel is resolved again.
+  quads[5].x += 0.25f;
+  p.Frame(4, quads, tex);
+  p.ExpectSame("after a quad moved");
+  EXPECT_EQ(p.fast.dev->Cache().Misses(), misses + 2);
+}
+
+TEST(ResolvedDraw, LargeQuadsSplitOverThePoolMatchOneThread) {
+  // Big enough to resolve on the pool; the result may not depend on it.
+  Rig pooled(1600, 900, mtl::SamplerFilter::Linear, mtl::Device::CreateWithThreads(3));
+  Rig single(1600, 900, mtl::SamplerFilter::Linear, mtl::Device::CreateWithThreads(0));
+  single.dev->SetDrawCache(false);
+  for (Rig* r : {&pooled, &single}) {
+    auto t = Tex(*r->dev, 301, 203, 5);
+    Picture(*r->target, 3);
+    const float c[4] = {1, 1, 1, 0.8f};
+    for (int frame = 0; frame < 2; ++frame) r->Quad(0.4f, 0.6f, 1599.f, 898.f, c, t);
+  }
+  ASSERT_EQ(std::memcmp(pooled.target->Bytes(), single.target->Bytes(), 1600u * 900u * 4u), 0);
+  EXPECT_EQ(pooled.dev->Cache().Hits(), 1u);
+}
+
+TEST(TexelRuns, RunsAndRowExtentsFollowEveryKindOfUpdate) {
+  auto dev = mtl::Device::Create();
+  const int w = 37, h = 9;
+  auto t = dev->NewTexture({mtl::PixelFormat::BGRA8Unorm, w, h, 1, mtl::kUsageShaderRead});
+  std::vector<uint8_t> px = Texels(w, h, 77);
+  // Rows that are empty, full, or non-zero only at one end.
+  std::fill(px.begin(), px.begin() + w * 4, 0);
+  std::fill(px.begin() + w * 4, px.begin() + 2 * w * 4, 0x40);
+  std::fill(px.begin() + 2 * w * 4, px.begin() + 3 * w * 4, 0);
+  px[(3 * w - 1) * 4 + 3] = 9;
+  auto check = [&](const char* what) {
+    auto runs = t->NonZeroRuns();
+    ASSERT_TRUE(runs && t->RowFirst() && t->RowLast()) << what;
+    for (int y = 0; y < h; ++y) {
+      int first = w, last = -1;
+      std::vector<bool> in(static_cast<size_t>(w), false);
+      for (uint32_t k = runs->rowBegin[y]; k < runs->rowBegin[y + 1]; ++k)
+        for (int x = runs->runs[k].first; x <= runs->runs[k].second; ++x) in[static_cast<size_t>(x)] = true;
+      for (int x = 0; x < w; ++x) {
+        uint32_t v;
+        std::memcpy(&v, t->Bytes() + (static_cast<size_t>(y) * w + x) * 4, 4);
+        if (v) {
+          first = std::min(first, x);
+          last = x;
+          ASSERT_TRUE(in[static_cast<size_t>(x)]) << what << ": texel " << x << "," << y << " outside every run";
+        }
+      }
+      EXPECT_EQ(t->RowFirst()[y], first) << what << " row " << y;
+      EXPECT_EQ(t->RowLast()[y], last) << what << " row " << y;
+    }
+  };
+  t->ReplaceRegion({0, 0, w, h}, 0, px.data(), w * 4);
+  check("whole upload");
+  const std::vector<uint8_t> patch(5 * 2 * 4, 0);
+  t->ReplaceRegion({30, 3, 5, 2}, 0, patch.data(), 5 * 4);
+  check("part replaced");
+  t->Fill(0, 0, 0, 0);
+  t->ReplaceRegion({0, 0, w, h}, 0, px.data(), w * 4);
+  check("after a fill");
+}
+
+TEST(BlendSpan, VectorKernelsEqualThePixelSteps) {
+  Lcg rnd{42};
+  for (int n = 0; n <= 37; ++n) {
+    std::vector<uint32_t> s(static_cast<size_t>(n));
+    std::vector<uint8_t> d(static_cast<size_t>(n) * 4), want;
+    for (int i = 0; i < n; ++i) {
+      const unsigned cls = rnd.Next() % 4;  // transparent, opaque, translucent, odd
+      const uint32_t a = cls == 0 ? 0 : cls == 1 ? 255 : rnd.Next() % 256;
+      uint32_t px = a << 24;
+      for (int k = 0; k < 3; ++k) px |= (rnd.Next() % (a + 1)) << (8 * k);
+      if (cls == 3) px = rnd.Next() | (rnd.Next() << 24);  // not premultiplied: saturates
+      s[static_cast<size_t>(i)] = px;
+    }
+    for (auto& b : d) b = static_cast<uint8_t>(rnd.Next());
+    want = d;
+    mtl::OverSpanScalar(want.data(), s.data(), n);
+    mtl::OverSpan(d.data(), s.data(), n);
+    ASSERT_EQ(d, want) << "length " << n << " with the " << mtl::OverSpanKernel() << " kernel";
+  }
+}
+
+}  // namespace
