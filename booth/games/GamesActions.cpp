@@ -99,17 +99,15 @@ void MacBoothController::nextGame(QWidget*) {
 void MacBoothController::endGame(QWidget*) { post(QStringLiteral("/api/game-action"), {{"action", "end"}}); }
 
 void MacBoothController::confirmClaim(QWidget*) {
-  post(QStringLiteral("/api/game-action"),
-       {{"action", "confirm-claim"},
-        {"voter", _claimVoter},
-        {"claimKind", _claimKind.isEmpty() ? QStringLiteral("line") : _claimKind}});
+  post(QStringLiteral("/api/game-action"), {{"action", "confirm-claim"},
+                                            {"voter", _claimVoter},
+                                            {"claimKind", _claimKind.isEmpty() ? QStringLiteral("line") : _claimKind}});
 }
 
 void MacBoothController::falseClaim(QWidget*) {
-  post(QStringLiteral("/api/game-action"),
-       {{"action", "false-claim"},
-        {"voter", _claimVoter},
-        {"claimKind", _claimKind.isEmpty() ? QStringLiteral("line") : _claimKind}});
+  post(QStringLiteral("/api/game-action"), {{"action", "false-claim"},
+                                            {"voter", _claimVoter},
+                                            {"claimKind", _claimKind.isEmpty() ? QStringLiteral("line") : _claimKind}});
 }
 
 void MacBoothController::wedgeFocus(QWidget* sender) {
@@ -178,7 +176,8 @@ void MacBoothController::gameAct(QWidget* sender) {
   }
   if (ident == QLatin1String("quiz-refresh") || ident == QLatin1String("quiz-own-remove")) {
     int round = 0, index = 0;
-    if (!quizSelection(&round, &index, nullptr, nullptr)) return quizRefuse(QStringLiteral("Pick a question in the list first."));
+    if (!quizSelection(&round, &index, nullptr, nullptr))
+      return quizRefuse(QStringLiteral("Pick a question in the list first."));
     QJsonObject body = plan();
     body.insert("round", round);
     body.insert("index", index);
@@ -224,30 +223,35 @@ void MacBoothController::gameAct(QWidget* sender) {
   if (ident == QLatin1String("quiz-pack-save") || ident == QLatin1String("quiz-pack-load") ||
       ident == QLatin1String("quiz-pack-delete")) {
     const QString id = popValue(QStringLiteral("quizPacks"), QString());
-    if (ident != QLatin1String("quiz-pack-save") && id.isEmpty()) return quizRefuse(QStringLiteral("Save a quiz first."));
-    postQuiz({{"action", ident}, {"name", fieldText(QStringLiteral("packName"))}, {"id", id}}, QStringLiteral("Working…"),
-             QStringLiteral("Could not update that saved quiz."), nullptr);
+    if (ident != QLatin1String("quiz-pack-save") && id.isEmpty())
+      return quizRefuse(QStringLiteral("Save a quiz first."));
+    postQuiz({{"action", ident}, {"name", fieldText(QStringLiteral("packName"))}, {"id", id}},
+             QStringLiteral("Working…"), QStringLiteral("Could not update that saved quiz."), nullptr);
     return;
   }
   if (ident == QLatin1String("quiz-folder")) {
-    const QString folder = _chooseFolder ? _chooseFolder()
-                                         : QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Choose folder"));
+    const QString folder =
+        _chooseFolder ? _chooseFolder() : QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Choose folder"));
     if (folder.isEmpty()) return;
     postQuiz({{"action", "quiz-folder"}, {"folder", folder}}, QStringLiteral("Reading that folder…"),
              QStringLiteral("Pick a folder of pictures and songs"), nullptr);
     return;
   }
-  if (ident == QLatin1String("quiz-pic") || ident == QLatin1String("quiz-song") || ident == QLatin1String("quiz-clear")) {
+  if (ident == QLatin1String("quiz-pic") || ident == QLatin1String("quiz-song") ||
+      ident == QLatin1String("quiz-clear")) {
     int round = 0, index = 0;
-    if (!quizSelection(&round, &index, nullptr, nullptr)) return quizRefuse(QStringLiteral("Pick a question in the list first."));
+    if (!quizSelection(&round, &index, nullptr, nullptr))
+      return quizRefuse(QStringLiteral("Pick a question in the list first."));
     QComboBox* files = _pops.value(QStringLiteral("quizFiles"));
     const QVariant fileValue = files && files->currentIndex() >= 0 ? files->currentData(kItemValueRole) : QVariant();
     const QString file = fileValue.typeId() == QMetaType::QString ? fileValue.toString() : QString();
     const QString kind = ident == QLatin1String("quiz-pic")    ? QStringLiteral("picture")
                          : ident == QLatin1String("quiz-song") ? QStringLiteral("music")
-                                                                : QStringLiteral("clear");
-    if (kind == QLatin1String("picture") && file.isEmpty()) return quizRefuse(QStringLiteral("Pick a picture from the folder"));
-    if (kind == QLatin1String("music") && file.isEmpty()) return quizRefuse(QStringLiteral("Pick a song from the folder"));
+                                                               : QStringLiteral("clear");
+    if (kind == QLatin1String("picture") && file.isEmpty())
+      return quizRefuse(QStringLiteral("Pick a picture from the folder"));
+    if (kind == QLatin1String("music") && file.isEmpty())
+      return quizRefuse(QStringLiteral("Pick a song from the folder"));
     QJsonObject body {{"action", "quiz-media"}, {"kind", kind}, {"round", round}, {"index", index}, {"file", file}};
     if (kind == QLatin1String("music")) body.insert("startSec", std::clamp(quizCueSeconds(), 0, 10800));
     postQuiz(body, QStringLiteral("Working…"), QStringLiteral("Could not put that on the question."), nullptr);
@@ -278,7 +282,8 @@ void MacBoothController::gameAct(QWidget* sender) {
     postGame({{"action", ident}, {"voter", voter}}, sent);
     return;
   }
-  if (ident == QLatin1String("assign-team") || ident == QLatin1String("rename-team") || ident == QLatin1String("delete-team")) {
+  if (ident == QLatin1String("assign-team") || ident == QLatin1String("rename-team") ||
+      ident == QLatin1String("delete-team")) {
     postGame({{"action", ident},
               {"voter", voter},
               {"teamId", fieldText(musicKind ? QStringLiteral("musicTeamId") : QStringLiteral("teamId"))},
@@ -314,16 +319,19 @@ void MacBoothController::gameAct(QWidget* sender) {
   }
   if (ident == QLatin1String("music-playlist-build")) {
     const QString type = popValue(QStringLiteral("musicType"), QStringLiteral("recent"));
-    QJsonObject body {{"action", ident}, {"type", type}, {"songCount", std::max(slide(QStringLiteral("songCount"), 90), 30)}};
+    QJsonObject body {
+        {"action", ident}, {"type", type}, {"songCount", std::max(slide(QStringLiteral("songCount"), 90), 30)}};
     if (type == QLatin1String("list") || type == QLatin1String("category")) {
-      const QVariant v = _musicSrc && _musicSrc->currentIndex() >= 0 ? _musicSrc->currentData(kItemValueRole) : QVariant();
+      const QVariant v =
+          _musicSrc && _musicSrc->currentIndex() >= 0 ? _musicSrc->currentData(kItemValueRole) : QVariant();
       body.insert(type, v.typeId() == QMetaType::QString ? v.toString() : fieldText(QStringLiteral("musicName")));
     }
     postGame(body, QStringLiteral("Building…"));
     return;
   }
   if (ident == QLatin1String("music-round-save")) {
-    postGame({{"action", ident}, {"name", fieldText(QStringLiteral("roundName"))}}, QStringLiteral("Saving that round…"));
+    postGame({{"action", ident}, {"name", fieldText(QStringLiteral("roundName"))}},
+             QStringLiteral("Saving that round…"));
     return;
   }
   if (ident == QLatin1String("place-build")) {

@@ -28,9 +28,9 @@ struct KindDef {
   const char* id;
   const char* title;
 };
-constexpr KindDef kKinds[] = {{"quiz", "Pub Quiz"},    {"bingo", "Bingo"},    {"musicbingo", "Music Bingo"},
+constexpr KindDef kKinds[] = {{"quiz", "Pub Quiz"},     {"bingo", "Bingo"},         {"musicbingo", "Music Bingo"},
                               {"wheel", "Prize wheel"}, {"horserace", "Race Game"}, {"touch", "Touch"},
-                              {"place", "Geo Guesser"}, {"boxes", "Open the Box"}, {"raffle", "Raffle"}};
+                              {"place", "Geo Guesser"}, {"boxes", "Open the Box"},  {"raffle", "Raffle"}};
 
 const char* HintFor(const QString& kind) {
   static const QHash<QString, const char*> hints {
@@ -48,9 +48,9 @@ const char* HintFor(const QString& kind) {
 }
 
 QString NextTitleFor(const QString& kind) {
-  static const QHash<QString, QString> titles {{"bingo", "Call next number"}, {"boxes", "Show offer"},
+  static const QHash<QString, QString> titles {{"bingo", "Call next number"},    {"boxes", "Show offer"},
                                                {"musicbingo", "Play next clip"}, {"place", "Next place"},
-                                               {"quiz", "Next question"}, {"wheel", "Spin wheel"}};
+                                               {"quiz", "Next question"},        {"wheel", "Spin wheel"}};
   return titles.value(kind, QStringLiteral("Next question"));
 }
 
@@ -109,10 +109,10 @@ QString MacCutGraphemes(const QString& text, int n) {
 
 const MacRaffleColour& MacRafflePalette(int index) {
   static const MacRaffleColour palette[12] = {
-      {"Red", "#E11D48", 225, 29, 72},    {"Blue", "#2563EB", 37, 99, 235},    {"Gold", "#EAB308", 234, 179, 8},
-      {"Yellow", "#FACC15", 250, 204, 21}, {"Green", "#16A34A", 22, 163, 74},   {"Purple", "#7C3AED", 124, 58, 237},
-      {"Orange", "#EA580C", 234, 88, 12}, {"Pink", "#DB2777", 219, 39, 119},   {"Teal", "#0D9488", 13, 148, 136},
-      {"White", "#F8FAFC", 248, 250, 252}, {"Navy", "#1E3A8A", 30, 58, 138},   {"Brown", "#92400E", 146, 64, 14}};
+      {"Red", "#E11D48", 225, 29, 72},     {"Blue", "#2563EB", 37, 99, 235},  {"Gold", "#EAB308", 234, 179, 8},
+      {"Yellow", "#FACC15", 250, 204, 21}, {"Green", "#16A34A", 22, 163, 74}, {"Purple", "#7C3AED", 124, 58, 237},
+      {"Orange", "#EA580C", 234, 88, 12},  {"Pink", "#DB2777", 219, 39, 119}, {"Teal", "#0D9488", 13, 148, 136},
+      {"White", "#F8FAFC", 248, 250, 252}, {"Navy", "#1E3A8A", 30, 58, 138},  {"Brown", "#92400E", 146, 64, 14}};
   return palette[index >= 0 && index < 12 ? index : 2];
 }
 
@@ -169,7 +169,8 @@ void MacBoothController::buildGames() {
   primeGameControls();
 
   // 4. Text lines.
-  _gameHint = MacOneLine(QStringLiteral("The big highlight hides. Chat and QR stay. Play-for-fun - you give the prize."));
+  _gameHint =
+      MacOneLine(QStringLiteral("The big highlight hides. Chat and QR stay. Play-for-fun - you give the prize."));
   _gameBuildStatus = MacOneLine(QString());
   _gameStatus = MacOneLine(QStringLiteral("No game running."));
 
@@ -352,10 +353,10 @@ QStringList MacBoothController::panesForKind(const QString& kind) {
 
 QString MacBoothController::paneTitle(const QString& pane) {
   static const QHash<QString, QString> titles {
-      {"auto", "Auto"},       {"build", "Build"},     {"calling", "Calling"},   {"event", "Event Setup"},
-      {"live", "Live"},       {"numbers", "Numbers"}, {"play", "Play"},         {"players", "Players / Teams"},
-      {"prizes", "Prizes"},   {"rounds", "Rounds"},   {"runners", "Runners"},   {"settings", "Settings"},
-      {"setup", "Setup"},     {"songs", "Songs"},     {"tickets", "Tickets"}};
+      {"auto", "Auto"},     {"build", "Build"},     {"calling", "Calling"}, {"event", "Event Setup"},
+      {"live", "Live"},     {"numbers", "Numbers"}, {"play", "Play"},       {"players", "Players / Teams"},
+      {"prizes", "Prizes"}, {"rounds", "Rounds"},   {"runners", "Runners"}, {"settings", "Settings"},
+      {"setup", "Setup"},   {"songs", "Songs"},     {"tickets", "Tickets"}};
   return titles.value(pane, pane);
 }
 
@@ -366,8 +367,7 @@ void MacBoothController::fillPaneRow(QWidget* row, const QStringList& names, boo
   row->setHidden(names.isEmpty());
   const bool equal = (bingo && !names.isEmpty()) || !bingo;
   for (const QString& id : names) {
-    const bool players = id == QLatin1String("players") &&
-                         (bingo || _gameKind == QLatin1String("musicbingo"));
+    const bool players = id == QLatin1String("players") && (bingo || _gameKind == QLatin1String("musicbingo"));
     MacBtn* b = button(QString(), &MacBoothController::gamePaneTap);
     MacSetTitle(b, players ? QStringLiteral("Players") : paneTitle(id));
     b->setObjectName(id);
@@ -450,20 +450,20 @@ void MacBoothController::syncGameChrome() {
   const QString boxPhase = MacText(MacObj(game, "box"), "phase");
   const bool anyGame = MacFlag(_state, "gameActive") && !running.isEmpty();
   const bool ours = anyGame && running == kind;
-  const bool canBegin = ours && MacFlag(game, "hostStart") &&
-                        (phase == QLatin1String("lobby") || phase == QLatin1String("intro"));
-  const bool boxesContinue = ours && kind == QLatin1String("boxes") &&
-                             (boxPhase == QLatin1String("join") || boxPhase == QLatin1String("choose") ||
-                              boxPhase == QLatin1String("ready"));
+  const bool canBegin =
+      ours && MacFlag(game, "hostStart") && (phase == QLatin1String("lobby") || phase == QLatin1String("intro"));
+  const bool boxesContinue =
+      ours && kind == QLatin1String("boxes") &&
+      (boxPhase == QLatin1String("join") || boxPhase == QLatin1String("choose") || boxPhase == QLatin1String("ready"));
   const bool musicContinue = ours && kind == QLatin1String("musicbingo") && MacFlag(game, "musicContinue");
   const bool eventWaits = MacFlag(game, "eventWait") && kind == QLatin1String("bingo");
   // The paused signals of this state: its own status text, never the line's
   // text of an earlier poll or one the booth wrote itself.
   const QString status = MacText(_state, "gameStatus");
-  const bool paused = MacFlag(game, "paused") || status.contains(QLatin1String("PAUSED")) ||
-                      status.contains(QLatin1String("CLAIM"));
-  const bool freeKind = kind == QLatin1String("touch") || kind == QLatin1String("boxes") ||
-                        kind == QLatin1String("horserace");
+  const bool paused =
+      MacFlag(game, "paused") || status.contains(QLatin1String("PAUSED")) || status.contains(QLatin1String("CLAIM"));
+  const bool freeKind =
+      kind == QLatin1String("touch") || kind == QLatin1String("boxes") || kind == QLatin1String("horserace");
   const bool pauseAllowed = MacArr(game, "claimsWaiting").isEmpty() || freeKind;
   const bool noNext = freeKind || kind == QLatin1String("bingo");
   const bool joining = (kind == QLatin1String("bingo") || kind == QLatin1String("musicbingo")) &&
@@ -473,8 +473,8 @@ void MacBoothController::syncGameChrome() {
     const QJsonValue v = game.value(QLatin1String(key));
     return v.isBool() ? v.toBool() : v.isDouble() ? v.toDouble() != 0 : MacStr(v) == QLatin1String("1");
   };
-  const bool paperCalls = kind == QLatin1String("bingo") &&
-                          (on("physicalTickets") || on("manualCall") || on("mixedTickets"));
+  const bool paperCalls =
+      kind == QLatin1String("bingo") && (on("physicalTickets") || on("manualCall") || on("mixedTickets"));
 
   // 1-2. Hint and build line.
   if (_gameHint) {
@@ -488,7 +488,8 @@ void MacBoothController::syncGameChrome() {
   // 4. Start (or Continue).
   if (_gameStart) {
     _gameStart->setHidden(anyGame && !boxesContinue && !musicContinue);
-    MacSetTitle(_gameStart, boxesContinue || musicContinue ? QStringLiteral("Continue game") : QStringLiteral("Start Game"));
+    MacSetTitle(_gameStart,
+                boxesContinue || musicContinue ? QStringLiteral("Continue game") : QStringLiteral("Start Game"));
     _gameStart->setEnabled(!anyGame || musicContinue || (ours && boxPhase == QLatin1String("ready")));
   }
   // 5. Pause (or Resume), titled and chosen from the same value.

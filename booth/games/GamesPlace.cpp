@@ -26,15 +26,16 @@ void MacBoothController::buildPlacePanes() {
   QPlainTextEdit* people = nullptr;
   QWidget* roster = noteScroll(&people, false);
   _placePeople = people;
-  putPlacePane(QStringLiteral("place.play"),
-               {label(QStringLiteral("Prize (optional)")), prize, row({modeLabel, mode}), _placeTeamSize, _placeTeamMin,
-                sliderRow(QStringLiteral("placeLobby"), QStringLiteral("Join time (min)"), 1, 30, 3),
-                sliderRow(QStringLiteral("placeRounds"), QStringLiteral("Places to find"), 1, 10, 1),
-                sliderRow(QStringLiteral("placeSec"), QStringLiteral("Time to pin (sec)"), 10, 60, 20),
-                sliderRow(QStringLiteral("placeReveal"), QStringLiteral("Result stays (sec)"), 3, 15, 6),
-                label(QStringLiteral("Right-click a player to kick or move them. Right-click a team to rename or delete "
-                                     "it.")),
-                roster});
+  putPlacePane(
+      QStringLiteral("place.play"),
+      {label(QStringLiteral("Prize (optional)")), prize, row({modeLabel, mode}), _placeTeamSize, _placeTeamMin,
+       sliderRow(QStringLiteral("placeLobby"), QStringLiteral("Join time (min)"), 1, 30, 3),
+       sliderRow(QStringLiteral("placeRounds"), QStringLiteral("Places to find"), 1, 10, 1),
+       sliderRow(QStringLiteral("placeSec"), QStringLiteral("Time to pin (sec)"), 10, 60, 20),
+       sliderRow(QStringLiteral("placeReveal"), QStringLiteral("Result stays (sec)"), 3, 15, 6),
+       label(QStringLiteral("Right-click a player to kick or move them. Right-click a team to rename or delete "
+                            "it.")),
+       roster});
   people->setPlainText(QStringLiteral("No one has joined yet."));
   people->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -54,12 +55,12 @@ void MacBoothController::buildPlacePanes() {
       QStringLiteral("4. Paste it below and click Save."), QString(),
       QStringLiteral("It stays on this Mac. With a token saved, every photo is a street photo. Clear the box and Save "
                      "to go back to famous places.")}
-                        .join(QLatin1Char('\n')));
+                           .join(QLatin1Char('\n')));
   QLineEdit* token = gField(QStringLiteral("placeToken"), QString());
   token->setEchoMode(QLineEdit::Password);
   _placeTokenStatus = label(QStringLiteral("No token yet. The game uses famous places."));
   putPlacePane(QStringLiteral("place.setup"),
                {help, act(QStringLiteral("Open token page"), QStringLiteral("place-token-page")),
-                label(QStringLiteral("Access token")), token, act(QStringLiteral("Save"), QStringLiteral("place-token-save")),
-                _placeTokenStatus});
+                label(QStringLiteral("Access token")), token,
+                act(QStringLiteral("Save"), QStringLiteral("place-token-save")), _placeTokenStatus});
 }

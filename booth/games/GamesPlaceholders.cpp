@@ -45,6 +45,6 @@ QJsonObject MacBoothController::quizPlan() const {
     sig += QStringLiteral("0:");
     plan.append(QJsonObject {{"category", 0}, {"difficulty", ""}, {"subject", "Mixed"}});
   }
-  return {{"source", "own"}, {"rounds", rounds},   {"roundPlan", plan}, {"category", 0},
+  return {{"source", "own"},  {"rounds", rounds}, {"roundPlan", plan}, {"category", 0},
           {"difficulty", ""}, {"amount", amount}, {"sig", sig}};
 }

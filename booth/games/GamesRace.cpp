@@ -14,8 +14,9 @@
 
 namespace {
 
-const char* const kPalette[24] = {"🐎", "🦓", "🦄", "🐪", "🐘", "🦒", "🦘", "🦙", "🐅", "🦁", "🐮", "🐷",
-                                  "🐸", "🐧", "🦆", "🦅", "🏎", "🚗", "🚙", "🚕", "🚓", "🛻", "🏍", "🛵"};
+const char* const kPalette[24] = {"🐎",    "🦓", "🦄", "🐪", "🐘", "🦒", "🦘", "🦙",
+                                  "🐅",    "🦁", "🐮",    "🐷", "🐸", "🐧",    "🦆", "🦅",
+                                  "🏎", "🚗",    "🚙",    "🚕", "🚓", "🛻", "🏍", "🛵"};
 
 QColor Lane(int i) {
   static const QColor lanes[8] = {MacRgb(225, 29, 72),  MacRgb(37, 99, 235),  MacRgb(234, 179, 8),
@@ -44,13 +45,14 @@ void MacBoothController::buildRacePanes() {
   QLineEdit* prize = gField(QStringLiteral("horsePrize"), QString());
   prize->setPlaceholderText(QStringLiteral("Prize"));
   MacTable* runners = tableNamed(QStringLiteral("runner"));
-  putTopPane(QStringLiteral("horserace.play"),
-             {label(QStringLiteral("Prize (optional)")), prize,
-              sliderRow(QStringLiteral("horseJoin"), QStringLiteral("Join time (min)"), 1, 10, 2),
-              sliderRow(QStringLiteral("betSec"), QStringLiteral("Time to pick (sec)"), 15, 90, 45),
-              sliderRow(QStringLiteral("horses"), QStringLiteral("Runners"), 4, 8, 6),
-              sliderRow(QStringLiteral("raceSec"), QStringLiteral("Race length (sec)"), 10, 120, 16),
-              label(QStringLiteral("Right-click a person to remove them, or confirm a winner.")), scrollTable(runners)});
+  putTopPane(
+      QStringLiteral("horserace.play"),
+      {label(QStringLiteral("Prize (optional)")), prize,
+       sliderRow(QStringLiteral("horseJoin"), QStringLiteral("Join time (min)"), 1, 10, 2),
+       sliderRow(QStringLiteral("betSec"), QStringLiteral("Time to pick (sec)"), 15, 90, 45),
+       sliderRow(QStringLiteral("horses"), QStringLiteral("Runners"), 4, 8, 6),
+       sliderRow(QStringLiteral("raceSec"), QStringLiteral("Race length (sec)"), 10, 120, 16),
+       label(QStringLiteral("Right-click a person to remove them, or confirm a winner.")), scrollTable(runners)});
 
   QList<QWidget*> views {label(QStringLiteral("Tap a racer, then an emoji. A repeat takes that bar's colour."))};
   _horseRacers.clear();

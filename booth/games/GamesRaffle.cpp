@@ -77,13 +77,11 @@ QWidget* MacBoothController::raffleYn(const QString& ident, const QString& title
 void MacBoothController::buildRafflePane() {
   QLabel* hint = label(
       QStringLiteral("Click a ticket and pick its colour. Left number to right number is its range. + adds a ticket."));
-  QList<QWidget*> views {hint,
-                         raffleSlider(QStringLiteral("raffleSec"), QStringLiteral("Bar on the TV (sec)"), 1, 30, 1),
-                         raffleYn(QStringLiteral("raffleSlips"), QStringLiteral("Slips"), false, nullptr),
-                         raffleYn(QStringLiteral("raffleShowCalled"), QStringLiteral("Tickets called"), true,
-                                  &_raffleCalledLab),
-                         raffleYn(QStringLiteral("raffleShowLeft"), QStringLiteral("Tickets left"), true,
-                                  &_raffleLeftLab)};
+  QList<QWidget*> views {
+      hint, raffleSlider(QStringLiteral("raffleSec"), QStringLiteral("Bar on the TV (sec)"), 1, 30, 1),
+      raffleYn(QStringLiteral("raffleSlips"), QStringLiteral("Slips"), false, nullptr),
+      raffleYn(QStringLiteral("raffleShowCalled"), QStringLiteral("Tickets called"), true, &_raffleCalledLab),
+      raffleYn(QStringLiteral("raffleShowLeft"), QStringLiteral("Tickets left"), true, &_raffleLeftLab)};
   _raffleSlipRow = raffleSlider(QStringLiteral("raffleSlip"), QStringLiteral("Numbers on a slip"), 2, 20, 5);
   views << _raffleSlipRow;
 
@@ -193,7 +191,8 @@ void MacBoothController::raffleChip(QWidget* sender) {
 void MacBoothController::raffleAdd(QWidget*) {
   if (_raffleCount >= 6) return;
   const int n = std::max(_raffleCount, 1);
-  const int previous = _raffleColourIdx.at(n - 1) >= 0 && _raffleColourIdx.at(n - 1) < 12 ? _raffleColourIdx.at(n - 1) : 2;
+  const int previous =
+      _raffleColourIdx.at(n - 1) >= 0 && _raffleColourIdx.at(n - 1) < 12 ? _raffleColourIdx.at(n - 1) : 2;
   _raffleColourIdx.at(n) = (previous + 1) % 12;
   if (QLineEdit* f = _raffleFromFields.value(n)) f->setText(QStringLiteral("1"));
   if (QLineEdit* f = _raffleToFields.value(n)) f->setText(QStringLiteral("100"));
@@ -273,7 +272,8 @@ void MacBoothController::loadRaffleSetup() {
                                                        {"keep.raffleShowCalled", "tavro.raffle.called"},
                                                        {"keep.raffleShowLeft", "tavro.raffle.left"}};
   for (const auto& [flag, key] : flags)
-    if (d->contains(QString::fromLatin1(key))) setYn(QString::fromLatin1(flag), d->value(QString::fromLatin1(key)).toBool());
+    if (d->contains(QString::fromLatin1(key)))
+      setYn(QString::fromLatin1(flag), d->value(QString::fromLatin1(key)).toBool());
 }
 
 void MacBoothController::syncRaffleChrome() {
@@ -282,7 +282,8 @@ void MacBoothController::syncRaffleChrome() {
   for (const char* ident : {"raffleSec", "raffleSlip"}) {
     QSlider* s = _sliders.value(QString::fromLatin1(ident));
     if (QLabel* cap = _sliderCaps.value(QString::fromLatin1(ident)); s && cap)
-      MacSetLabel(cap, QStringLiteral("%1 %2").arg(MacPhrase(MacAppliedLang(), MacSliderTitle(s))).arg(s->sliderPosition()));
+      MacSetLabel(cap,
+                  QStringLiteral("%1 %2").arg(MacPhrase(MacAppliedLang(), MacSliderTitle(s))).arg(s->sliderPosition()));
   }
   if (_gameKind != QLatin1String("raffle") || !_gameNext) return;
   const QJsonObject game = MacObj(_state, "game");

@@ -168,7 +168,9 @@ QJsonObject MacBoothController::gameBody() const {
       {"teamSize", std::max(music ? sl("musicTeamSize", 4) : sl("teamSize", 4), 2)},
       {"teamMin", std::max(music ? sl("musicTeamMin", 3) : sl("teamMin", 3), 1)},
       {"lobbyMin", std::max(lobby, 1)},
-      {"hostStart", bingo ? flag("host") : music ? flag("musicHost") : false},
+      {"hostStart", bingo   ? flag("host")
+                    : music ? flag("musicHost")
+                            : false},
       {"betSec", std::max(sl("betSec", 45), 15)},
       {"horses", std::clamp(sl("horses", 6), 4, 8)},
       {"raceSec", std::max(sl("raceSec", 16), 10)},
@@ -206,13 +208,19 @@ QJsonObject MacBoothController::gameBody() const {
       {"maxTwoline", maxTwo},
       {"maxHouse", maxHouse},
       {"physicalTickets", paperOnly},
-      {"mixedTickets", music ? (flag("musicMixed") ? 1 : 0) : bingo ? (mixedFlag ? 1 : 0) : 0},
+      {"mixedTickets", music   ? (flag("musicMixed") ? 1 : 0)
+                       : bingo ? (mixedFlag ? 1 : 0)
+                               : 0},
       {"manualCall", music ? flag("musicPaper") || flag("musicMixed") : mixedFlag},
       {"phoneCall", evFlag("phoneCall", "evCall")},
-      {"payTickets", !paperOnly && (bingo ? evFlag("pay", "evPay") : music ? flag("musicPay") : false)},
+      {"payTickets", !paperOnly && (bingo   ? evFlag("pay", "evPay")
+                                    : music ? flag("musicPay")
+                                            : false)},
       {"freeSingles", singles},
       {"freeStrips", strips},
-      {"speakWins", bingo ? callMode != QLatin1String("off") : music ? flag("musicSpeak") : flag("speak")},
+      {"speakWins", bingo   ? callMode != QLatin1String("off")
+                    : music ? flag("musicSpeak")
+                            : flag("speak")},
       {"callMode", callMode},
       {"speakNumbers", callMode == QLatin1String("slang")},
       {"wedges", wedges.join(QLatin1Char(','))},
@@ -302,7 +310,8 @@ void MacBoothController::startGame(QWidget*) {
   if (kind == QLatin1String("musicbingo") && !_musicReady) {
     _gamePane = QStringLiteral("build");
     showGamePane();
-    showGameText(QStringLiteral("Build a new song list before you start. On Build, pick a source, then tap Build list."));
+    showGameText(
+        QStringLiteral("Build a new song list before you start. On Build, pick a source, then tap Build list."));
     return;
   }
   // 6. The quiz needs its own questions, built for this plan.

@@ -45,8 +45,8 @@ void MacBoothController::buildTouchPane() {
 }
 
 QString MacBoothController::touchHelpText() const {
-  const QString id = _touchPick && _touchPick->currentIndex() >= 0 ? _touchPick->currentData(kItemIdRole).toString()
-                                                                   : QString();
+  const QString id =
+      _touchPick && _touchPick->currentIndex() >= 0 ? _touchPick->currentData(kItemIdRole).toString() : QString();
   if (id == QLatin1String("pong"))
     return QStringLiteral(
         "Up and down move the paddle. The first round waits 30 seconds so the room can open the QR code. A loss "

@@ -33,9 +33,10 @@ QString PoundPrize(int i) { return QStringLiteral("£%1").arg(10 * (i + 1)); }
 void MacBoothController::buildWheelPane() {
   const auto d = MacDefaults();
   const QVariant savedValue = d->value(QStringLiteral("tavro.wheelPrizes"));
-  const QVariantList saved = savedValue.typeId() == QMetaType::QStringList || savedValue.typeId() == QMetaType::QVariantList
-                                 ? savedValue.toList()
-                                 : QVariantList();
+  const QVariantList saved =
+      savedValue.typeId() == QMetaType::QStringList || savedValue.typeId() == QMetaType::QVariantList
+          ? savedValue.toList()
+          : QVariantList();
   const char* defaults[12] = {"Pint", "Shot", "Shoutout", "Skip a song", "", "", "", "", "", "", "", ""};
 
   QLabel* hint = label(QStringLiteral("Each number is a wedge. Type the prize, or leave it blank."));
@@ -71,8 +72,9 @@ void MacBoothController::buildWheelPane() {
   _wheelWin = label(QStringLiteral("Winner shows here after the spin."));
   int spin = d->value(QStringLiteral("tavro.wheelSpinSec"), 0).toInt();
   if (spin < 3 || spin > 20) spin = 8;
-  putPane(QStringLiteral("wheel.play"),
-          {hint, cols, sliderRow(QStringLiteral("spinSec"), QStringLiteral("Spin time (sec)"), 3, 20, spin), _wheelWin});
+  putPane(
+      QStringLiteral("wheel.play"),
+      {hint, cols, sliderRow(QStringLiteral("spinSec"), QStringLiteral("Spin time (sec)"), 3, 20, spin), _wheelWin});
 }
 
 void MacBoothController::saveWheelSetup() {
@@ -288,8 +290,9 @@ void MacBoothController::buildBoxPanes() {
               sliderRow(QStringLiteral("popSec"), QStringLiteral("Prize stays (sec)"), 1, 6, 2),
               sliderRow(QStringLiteral("offerSec"), QStringLiteral("Offer lasts (sec)"), 5, 45, 15),
               sliderRow(QStringLiteral("boxWait"), QStringLiteral("Then their box (sec)"), 3, 30, 8)});
-  putTopPane(QStringLiteral("boxes.prizes"),
-             {label(QStringLiteral("Left is blue on the TV. Right is red. These stay for the next game.")), _boxPrizes});
+  putTopPane(
+      QStringLiteral("boxes.prizes"),
+      {label(QStringLiteral("Left is blue on the TV. Right is red. These stay for the next game.")), _boxPrizes});
   putTopPane(QStringLiteral("boxes.live"), {_boxCodeLine, _boxBoard, _boxOfferRow, _boxEye});
   for (const char* id : {"boxes.settings", "boxes.prizes", "boxes.live"}) pinBoxPane(QString::fromLatin1(id));
 
@@ -360,8 +363,8 @@ void MacBoothController::refreshBoxes() {
 
   if (_gameStart) {
     if (live) {
-      const bool waiting = phase == QLatin1String("join") || phase == QLatin1String("choose") ||
-                           phase == QLatin1String("ready");
+      const bool waiting =
+          phase == QLatin1String("join") || phase == QLatin1String("choose") || phase == QLatin1String("ready");
       MacSetTitle(_gameStart, waiting ? QStringLiteral("Continue game") : QStringLiteral("GAME RUNNING"));
       _gameStart->setEnabled(phase == QLatin1String("ready"));
       _boxStartOwned = true;
@@ -383,10 +386,15 @@ void MacBoothController::refreshBoxes() {
   if (_boxOfferRow) _boxOfferRow->setHidden(!show);
   if (_boxEye) _boxEye->setHidden(!show);
   if (show) {
-    static const QHash<QString, QString> phases {
-        {"join", "waiting"},   {"choose", "picking Players Box"}, {"ready", "press Continue game"},
-        {"play", "pick a box"}, {"opening", "opening"},           {"dealwait", "type an offer"},
-        {"offer", "offer is up"}, {"swap", "swap or keep"},       {"swapwait", "countdown"}};
+    static const QHash<QString, QString> phases {{"join", "waiting"},
+                                                 {"choose", "picking Players Box"},
+                                                 {"ready", "press Continue game"},
+                                                 {"play", "pick a box"},
+                                                 {"opening", "opening"},
+                                                 {"dealwait", "type an offer"},
+                                                 {"offer", "offer is up"},
+                                                 {"swap", "swap or keep"},
+                                                 {"swapwait", "countdown"}};
     const QString lang = MacAppliedLang();
     QString line = QStringLiteral("%1  %2").arg(MacPhrase(lang, QStringLiteral("Code")), MacText(box, "code"));
     const QString player = MacText(box, "player");

@@ -44,41 +44,76 @@ TEST_F(GamesChrome, ButtonsFollowEveryPolledState) {
   const ChromeCase cases[] = {
       {"no game", "raffle", {{"gameActive", false}, {"gameStatus", ""}}, {"-", "Start Game", "-", "-", "-"}},
       {"game object missing", "wheel", {{"gameActive", true}}, {"-", "Start Game", "-", "-", "-"}},
-      {"raffle waiting", "raffle", Running("raffle", {{"phase", "ready"}}),
+      {"raffle waiting",
+       "raffle",
+       Running("raffle", {{"phase", "ready"}}),
        {"-", "-", "-", "Generate winning ticket", "End game early"}},
-      {"raffle drawing", "raffle", Running("raffle", {{"phase", "draw"}}),
+      {"raffle drawing",
+       "raffle",
+       Running("raffle", {{"phase", "draw"}}),
        {"-", "-", "-", "Generate winning ticket/off", "End game early"}},
-      {"raffle paused", "raffle", Running("raffle", {{"phase", "show"}, {"paused", true}}),
+      {"raffle paused",
+       "raffle",
+       Running("raffle", {{"phase", "show"}, {"paused", true}}),
        {"-", "-", "-", "Generate winning ticket/off", "End game early"}},
-      {"raffle finished", "raffle", Running("raffle", {{"phase", "show"}, {"finished", true}}),
+      {"raffle finished",
+       "raffle",
+       Running("raffle", {{"phase", "show"}, {"finished", true}}),
        {"-", "-", "-", "Generate winning ticket/off", "End game early"}},
-      {"wheel at rest", "wheel", Running("wheel", {{"phase", "ready"}}), {"-", "-", "-", "Spin wheel", "End game early"}},
-      {"wheel spinning", "wheel", Running("wheel", {{"phase", "spinning"}}),
+      {"wheel at rest",
+       "wheel",
+       Running("wheel", {{"phase", "ready"}}),
+       {"-", "-", "-", "Spin wheel", "End game early"}},
+      {"wheel spinning",
+       "wheel",
+       Running("wheel", {{"phase", "spinning"}}),
        {"-", "-", "-", "Spin wheel/off", "End game early"}},
-      {"race lobby", "horserace", Running("horserace", {{"phase", "lobby"}}),
+      {"race lobby",
+       "horserace",
+       Running("horserace", {{"phase", "lobby"}}),
        {"-", "-", "Pause game", "-", "End game early"}},
-      {"race paused by flag", "horserace", Running("horserace", {{"phase", "bets"}, {"paused", true}}),
+      {"race paused by flag",
+       "horserace",
+       Running("horserace", {{"phase", "bets"}, {"paused", true}}),
        {"-", "-", "Resume game", "-", "End game early"}},
-      {"race paused by the state's status text", "horserace",
-       Running("horserace", {{"phase", "bets"}}, "Race · PAUSED"), {"-", "-", "Resume game", "-", "End game early"}},
-      {"race with a claim waiting keeps Pause and no claim row", "horserace",
+      {"race paused by the state's status text",
+       "horserace",
+       Running("horserace", {{"phase", "bets"}}, "Race · PAUSED"),
+       {"-", "-", "Resume game", "-", "End game early"}},
+      {"race with a claim waiting keeps Pause and no claim row",
+       "horserace",
        Running("horserace", {{"phase", "bets"}, {"claimsWaiting", QJsonArray {claim}}}),
        {"-", "-", "Pause game", "-", "End game early", false}},
-      {"touch intro waiting for Begin", "touch", Running("touch", {{"phase", "intro"}, {"hostStart", true}}),
+      {"touch intro waiting for Begin",
+       "touch",
+       Running("touch", {{"phase", "intro"}, {"hostStart", true}}),
        {"Begin game", "-", "Pause game", "-", "End game early"}},
-      {"touch playing", "touch", Running("touch", {{"phase", "play"}}), {"-", "-", "Pause game", "-", "End game early"}},
-      {"boxes waiting for the code", "boxes", Running("boxes", {{"box", QJsonObject {{"phase", "join"}}}}),
-       {"-", "Continue game/off", "Pause game", "-", "End game early"}},
-      {"boxes ready to continue", "boxes", Running("boxes", {{"box", QJsonObject {{"phase", "ready"}}}}),
-       {"-", "Continue game", "Pause game", "-", "End game early"}},
-      {"boxes opening", "boxes", Running("boxes", {{"box", QJsonObject {{"phase", "play"}}}}),
+      {"touch playing",
+       "touch",
+       Running("touch", {{"phase", "play"}}),
        {"-", "-", "Pause game", "-", "End game early"}},
-      {"a quiz claim shows the claim row and holds Pause", "quiz",
+      {"boxes waiting for the code",
+       "boxes",
+       Running("boxes", {{"box", QJsonObject {{"phase", "join"}}}}),
+       {"-", "Continue game/off", "Pause game", "-", "End game early"}},
+      {"boxes ready to continue",
+       "boxes",
+       Running("boxes", {{"box", QJsonObject {{"phase", "ready"}}}}),
+       {"-", "Continue game", "Pause game", "-", "End game early"}},
+      {"boxes opening",
+       "boxes",
+       Running("boxes", {{"box", QJsonObject {{"phase", "play"}}}}),
+       {"-", "-", "Pause game", "-", "End game early"}},
+      {"a quiz claim shows the claim row and holds Pause",
+       "quiz",
        Running("quiz", {{"phase", "question"}, {"claimsWaiting", QJsonArray {claim}}}, "Quiz · CLAIM"),
        {"-", "-", "Resume game/off", "Next question/off", "End game early", true}},
-      {"a game started elsewhere hides Start on another tab", "wheel", Running("raffle", {{"phase", "ready"}}),
+      {"a game started elsewhere hides Start on another tab",
+       "wheel",
+       Running("raffle", {{"phase", "ready"}}),
        {"-", "-", "-", "-", "-"}},
-      {"a waiting bingo event keeps End", "bingo",
+      {"a waiting bingo event keeps End",
+       "bingo",
        {{"gameActive", false}, {"game", QJsonObject {{"kind", "bingo"}, {"eventWait", true}}}},
        {"-", "Start Game", "-", "-", "End game early"}},
   };
@@ -219,27 +254,40 @@ struct ActCase {
   const char* name;
   const char* tab;
   std::function<void(GamesTest*)> setUp;
-  const char* button;     // tapped by identifier
-  QJsonObject body;       // the request sent; empty: nothing sent
-  QString waiting;        // the text shown at once ("" : none)
+  const char* button;  // tapped by identifier
+  QJsonObject body;    // the request sent; empty: nothing sent
+  QString waiting;     // the text shown at once ("" : none)
 };
 
 }  // namespace
 
 TEST_F(GamesChrome, EachButtonSendsItsRequestAndShowsTheAnswer) {
   const ActCase cases[] = {
-      {"spin", "wheel", [](GamesTest* t) { t->Slide("spinSec", 3); }, "game-next", {{"action", "spin"}, {"spinMs", 3000}},
+      {"spin",
+       "wheel",
+       [](GamesTest* t) { t->Slide("spinSec", 3); },
+       "game-next",
+       {{"action", "spin"}, {"spinMs", 3000}},
        "Spinning…"},
       {"draw", "raffle", nullptr, "game-next", {{"action", "next"}}, "Drawing…"},
-      {"offer", "boxes", [](GamesTest* t) { t->Type("boxOffer", " £50 "); }, "box-offer",
-       {{"action", "box-offer"}, {"offer", "£50"}}, "Offer sent."},
-      {"remove the selected runner", "horserace",
-       [](GamesTest* t) {
-         t->Table("runner")->selectIndex(1);
-       },
-       "remove-runner", {{"action", "remove-runner"}, {"voter", "g2"}}, "Sent."},
-      {"confirm the selected winner", "horserace", [](GamesTest* t) { t->Table("runner")->selectIndex(0); },
-       "confirm-winner", {{"action", "confirm-winner"}, {"voter", "g1"}}, "Sent."},
+      {"offer",
+       "boxes",
+       [](GamesTest* t) { t->Type("boxOffer", " £50 "); },
+       "box-offer",
+       {{"action", "box-offer"}, {"offer", "£50"}},
+       "Offer sent."},
+      {"remove the selected runner",
+       "horserace",
+       [](GamesTest* t) { t->Table("runner")->selectIndex(1); },
+       "remove-runner",
+       {{"action", "remove-runner"}, {"voter", "g2"}},
+       "Sent."},
+      {"confirm the selected winner",
+       "horserace",
+       [](GamesTest* t) { t->Table("runner")->selectIndex(0); },
+       "confirm-winner",
+       {{"action", "confirm-winner"}, {"voter", "g1"}},
+       "Sent."},
   };
   struct Answer {
     Scripted script;
@@ -248,7 +296,8 @@ TEST_F(GamesChrome, EachButtonSendsItsRequestAndShowsTheAnswer) {
   const Answer answers[] = {
       {{200, R"({"ok":true})"}, "%w"},
       {{409, R"({"ok":false,"error":"The wheel is spinning."})"}, "The wheel is spinning."},
-      {{200, "", "application/json", false, true}, "The wall did not answer. Install Node on the Update page, then try again."},
+      {{200, "", "application/json", false, true},
+       "The wall did not answer. Install Node on the Update page, then try again."},
       {{200, R"({"ok":false})"}, "%w"},
   };
   Build();
@@ -302,11 +351,13 @@ TEST_F(GamesChrome, FireAndForgetButtonsAndLocalSteps) {
     EXPECT_EQ(Status(), before);
   }
   // A waiting claim is judged by its voter and kind.
-  State(Running("quiz", {{"phase", "question"}, {"claimsWaiting", QJsonArray {QJsonObject {{"voter", "g7"}, {"kind", "house"}}}}}));
+  State(Running("quiz", {{"phase", "question"},
+                         {"claimsWaiting", QJsonArray {QJsonObject {{"voter", "g7"}, {"kind", "house"}}}}}));
   wall.clearLog();
   ASSERT_TRUE(Tap("claim-ok"));
   ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-action") == 1; }));
-  EXPECT_EQ(LastBody("/api/game-action"), (QJsonObject {{"action", "confirm-claim"}, {"voter", "g7"}, {"claimKind", "house"}}));
+  EXPECT_EQ(LastBody("/api/game-action"),
+            (QJsonObject {{"action", "confirm-claim"}, {"voter", "g7"}, {"claimKind", "house"}}));
 
   // Local steps send nothing; refusals show their text.
   ASSERT_TRUE(Tap("boxes"));

@@ -52,8 +52,8 @@ class GamesRealWall : public GamesTest {
         [&] {
           PollOnce();
           const QJsonObject g = Game();
-          const QString now = MacText(g, "kind") == QLatin1String("boxes") ? MacText(MacObj(g, "box"), "phase")
-                                                                            : MacText(g, "phase");
+          const QString now =
+              MacText(g, "kind") == QLatin1String("boxes") ? MacText(MacObj(g, "box"), "phase") : MacText(g, "phase");
           return now == phase;
         },
         ms);
@@ -164,7 +164,8 @@ TEST_F(GamesRealWall, RaceRunsWithGuestsAndTheBoothConfirmsTheWinner) {
   // The lobby ends now (the wall takes Begin as "start now").
   booth->beginGame(nullptr);
   ASSERT_TRUE(WaitPhase("bets"));
-  for (int i = 0; i < 4; ++i) ASSERT_TRUE(Play(guests.at(i), {{"action", "bet"}, {"horse", i + 1}}).value("ok").toBool());
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(Play(guests.at(i), {{"action", "bet"}, {"horse", i + 1}}).value("ok").toBool());
   PollOnce();
   // The DJ pauses and resumes, then removes Ed from the runner list.
   PauseAndResume();
@@ -178,7 +179,8 @@ TEST_F(GamesRealWall, RaceRunsWithGuestsAndTheBoothConfirmsTheWinner) {
   ASSERT_FALSE(winner.isEmpty());
   RunnerMenu(winner, "Confirm");
   bool claimed = false;
-  for (const MacRow& r : booth->_rows.value("runner")) claimed = claimed || r.title == winner + QStringLiteral("    Claimed");
+  for (const MacRow& r : booth->_rows.value("runner"))
+    claimed = claimed || r.title == winner + QStringLiteral("    Claimed");
   EXPECT_TRUE(claimed);
   End();
 }
@@ -231,7 +233,8 @@ TEST_F(GamesRealWall, TouchGameRunsPausesAndEnds) {
   booth->_touchPick->setCurrentIndex(2);
   ASSERT_TRUE(Tap("game-start"));
   ASSERT_TRUE(WaitFor([&] { return Status() != QStringLiteral("Starting…"); }));
-  if (Status().contains(QLatin1String("not ready"))) GTEST_SKIP() << "this wall has no touch games yet: " << Status().toStdString();
+  if (Status().contains(QLatin1String("not ready")))
+    GTEST_SKIP() << "this wall has no touch games yet: " << Status().toStdString();
   ASSERT_EQ(Status(), QStringLiteral("Game started."));
   PollOnce();
   EXPECT_EQ(MacText(Game(), "kind"), QStringLiteral("touch"));

@@ -30,7 +30,7 @@ TEST_F(GamesSetup, WheelWedgesAndSpinTimeComeBackAfterARestart) {
   QLineEdit* second = booth->_wedgeFields.at(1);
   second->setFocus();
   QTest::keyClick(second, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(second, Qt::Key_Delete);  // an emptied wedge stays empty
+  QTest::keyClick(second, Qt::Key_Delete);                      // an emptied wedge stays empty
   booth->_wedgeFields.at(11)->insert(QStringLiteral("🎁 Hat"));  // as a paste
   Slide("spinSec", 12);
   Restart();
@@ -227,11 +227,13 @@ TEST_F(GamesSetup, TheBoxBoardOpensOnlyBoxesThatCanBeOpened) {
   EXPECT_EQ(MacBoxBoard::gridFor(17), (std::array<int, 2> {5, 4}));
   QJsonArray boxes;
   for (int i = 0; i < 4; ++i)
-    boxes.append(QJsonObject {{"n", i + 1}, {"open", i == 1}, {"mine", i == 2}, {"prize", QStringLiteral("£%1").arg(i)}});
+    boxes.append(
+        QJsonObject {{"n", i + 1}, {"open", i == 1}, {"mine", i == 2}, {"prize", QStringLiteral("£%1").arg(i)}});
   boxes.append(QJsonObject {{"open", false}, {"prize", 5}});
   boxes.append(7);  // not a box
   State({{"gameActive", true},
-         {"game", QJsonObject {{"kind", "boxes"}, {"box", QJsonObject {{"phase", "play"}, {"code", 12345}, {"boxes", boxes}}}}}});
+         {"game", QJsonObject {{"kind", "boxes"},
+                               {"box", QJsonObject {{"phase", "play"}, {"code", 12345}, {"boxes", boxes}}}}}});
   MacBoxBoard* board = booth->_boxBoard;
   ASSERT_FALSE(board->isHidden());
   EXPECT_EQ(board->cells().size(), 5);

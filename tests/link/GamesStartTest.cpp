@@ -38,11 +38,25 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
   const QJsonArray horses {"🐎", "🦓", "🦄", "🐪", "🐘", "🦒", "🦘", "🦙"};
   const QJsonArray eightPrizes {"£10", "£20", "£30", "£40", "£50", "£60", "£70", "£80"};
   const StartCase cases[] = {
-      {"raffle defaults", "raffle", nullptr,
-       {{"kind", "raffle"}, {"tickets", gold}, {"raffleSec", 1}, {"raffleSlip", 5}, {"raffleSlips", false},
-        {"raffleShowCalled", true}, {"raffleShowLeft", true}, {"raffleFrom", 1}, {"raffleTo", 100}, {"mode", "singles"},
-        {"hostStart", false}, {"timers", false}, {"balls", 90}, {"callMode", "off"}}},
-      {"raffle tickets sorted, cut to 999, odd colour gold", "raffle",
+      {"raffle defaults",
+       "raffle",
+       nullptr,
+       {{"kind", "raffle"},
+        {"tickets", gold},
+        {"raffleSec", 1},
+        {"raffleSlip", 5},
+        {"raffleSlips", false},
+        {"raffleShowCalled", true},
+        {"raffleShowLeft", true},
+        {"raffleFrom", 1},
+        {"raffleTo", 100},
+        {"mode", "singles"},
+        {"hostStart", false},
+        {"timers", false},
+        {"balls", 90},
+        {"callMode", "off"}}},
+      {"raffle tickets sorted, cut to 999, odd colour gold",
+       "raffle",
        [](GamesTest* t) {
          for (int i = 0; i < 3; ++i) ASSERT_TRUE(t->Tap("raffle-add"));
          t->Type("raffleFrom0", "0");
@@ -62,10 +76,16 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
                                 QJsonObject {{"name", "Yellow"}, {"color", "#FACC15"}, {"from", 20}, {"to", 150}},
                                 QJsonObject {{"name", "Green"}, {"color", "#16A34A"}, {"from", 12}, {"to", 999}},
                                 QJsonObject {{"name", "Gold"}, {"color", "#EAB308"}, {"from", 1}, {"to", 100}}}},
-        {"raffleSec", 7}, {"raffleSlips", true}, {"raffleShowLeft", false}, {"raffleShowCalled", true}}},
-      {"wheel defaults", "wheel", nullptr,
+        {"raffleSec", 7},
+        {"raffleSlips", true},
+        {"raffleShowLeft", false},
+        {"raffleShowCalled", true}}},
+      {"wheel defaults",
+       "wheel",
+       nullptr,
        {{"kind", "wheel"}, {"wedges", "Pint,Shot,Shoutout,Skip a song"}, {"spinMs", 8000}}},
-      {"wheel blanks dropped and spin clamped", "wheel",
+      {"wheel blanks dropped and spin clamped",
+       "wheel",
        [](GamesTest* t) {
          for (int i = 0; i < 12; ++i) t->Type(QStringLiteral("wedge%1").arg(i), QString());
          t->Type("wedge0", "Pint");
@@ -75,10 +95,18 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
          t->Slide("spinSec", 25);
        },
        {{"wedges", "Pint,Shot,🍺 Round"}, {"spinMs", 20000}}},
-      {"race defaults", "horserace", nullptr,
-       {{"kind", "horserace"}, {"lobbyMin", 2}, {"betSec", 45}, {"horses", 6}, {"raceSec", 16}, {"emojis", horses},
+      {"race defaults",
+       "horserace",
+       nullptr,
+       {{"kind", "horserace"},
+        {"lobbyMin", 2},
+        {"betSec", 45},
+        {"horses", 6},
+        {"raceSec", 16},
+        {"emojis", horses},
         {"prize", ""}}},
-      {"race set-up, runners clamped, empty face sent as the horse", "horserace",
+      {"race set-up, runners clamped, empty face sent as the horse",
+       "horserace",
        [](GamesTest* t) {
          t->Type("horsePrize", " Pint ");
          t->Slide("horseJoin", 1);
@@ -89,21 +117,38 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
          t->booth->_horseFaces[2] = QString();
          t->booth->_horseFaces.removeLast();
        },
-       {{"prize", "Pint"}, {"lobbyMin", 1}, {"betSec", 15}, {"raceSec", 120}, {"horses", 8},
+       {{"prize", "Pint"},
+        {"lobbyMin", 1},
+        {"betSec", 15},
+        {"raceSec", 120},
+        {"horses", 8},
         {"emojis", QJsonArray {"🐎", "🦓", "🐎", "🐪", "🐘", "🦒", "🦘", "🐎"}}}},
-      {"touch defaults", "touch", nullptr,
+      {"touch defaults",
+       "touch",
+       nullptr,
        {{"kind", "touch"}, {"touchGame", "snake"}, {"touchMin", 0}, {"touchUnlimited", false}}},
-      {"touch pong for five minutes, every tap", "touch",
+      {"touch pong for five minutes, every tap",
+       "touch",
        [](GamesTest* t) {
          t->booth->_touchPick->setCurrentIndex(1);
          t->Slide("touchMin", 5);
          t->Flag("touchUnlimited", true);
        },
        {{"touchGame", "pong"}, {"touchMin", 5}, {"touchUnlimited", true}}},
-      {"boxes defaults", "boxes", nullptr,
-       {{"kind", "boxes"}, {"boxCount", 8}, {"offerEvery", 3}, {"boxWait", 8}, {"pickSec", 15}, {"openSec", 2},
-        {"popSec", 2}, {"offerSec", 15}, {"prizes", eightPrizes}}},
-      {"boxes in play only, blank prize by position", "boxes",
+      {"boxes defaults",
+       "boxes",
+       nullptr,
+       {{"kind", "boxes"},
+        {"boxCount", 8},
+        {"offerEvery", 3},
+        {"boxWait", 8},
+        {"pickSec", 15},
+        {"openSec", 2},
+        {"popSec", 2},
+        {"offerSec", 15},
+        {"prizes", eightPrizes}}},
+      {"boxes in play only, blank prize by position",
+       "boxes",
        [](GamesTest* t) {
          t->Slide("boxCount", 5);
          t->Slide("offerEvery", 1);
@@ -112,7 +157,10 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
          t->booth->_boxPrizeFields[2]->setText("   ");
          t->booth->_boxPrizeFields[7]->setText("not in play");
        },
-       {{"boxCount", 5}, {"offerEvery", 1}, {"boxWait", 30}, {"prizes", QJsonArray {"Pint", "£20", "£30", "£40", "£50"}}}},
+       {{"boxCount", 5},
+        {"offerEvery", 1},
+        {"boxWait", 30},
+        {"prizes", QJsonArray {"Pint", "£20", "£30", "£40", "£50"}}}},
   };
   for (const StartCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,10 +175,9 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
     EXPECT_EQ(keys, want);
     EXPECT_EQ(body.size(), 68);
     for (auto it = c.expect.constBegin(); it != c.expect.constEnd(); ++it)
-      EXPECT_EQ(body.value(it.key()), it.value()) << it.key().toStdString() << " = "
-                                                  << QJsonDocument(QJsonObject {{it.key(), body.value(it.key())}})
-                                                         .toJson(QJsonDocument::Compact)
-                                                         .constData();
+      EXPECT_EQ(body.value(it.key()), it.value())
+          << it.key().toStdString() << " = "
+          << QJsonDocument(QJsonObject {{it.key(), body.value(it.key())}}).toJson(QJsonDocument::Compact).constData();
     // Every number is an integer, and the shared keys keep their types for any kind.
     for (const char* k : {"teamSize", "teamMin", "lobbyMin", "betSec", "horses", "raceSec", "touchMin", "seconds",
                           "autoSec", "balls", "spinMs", "boxCount", "raffleSec", "raffleSlip", "mixedTickets"}) {
@@ -146,10 +193,11 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
 
 TEST_F(GamesStart, PlaceOverridesTheSharedKeysOnceItsPhotosAreReady) {
   Build();
-  State({{"gameActive", false},
-         {"game", QJsonObject {{"kind", ""},
-                               {"placeBuild", QJsonObject {{"status", "ready"},
-                                                           {"places", QJsonArray {QJsonObject {}, QJsonObject {}}}}}}}});
+  State(
+      {{"gameActive", false},
+       {"game", QJsonObject {{"kind", ""},
+                             {"placeBuild", QJsonObject {{"status", "ready"},
+                                                         {"places", QJsonArray {QJsonObject {}, QJsonObject {}}}}}}}});
   ASSERT_TRUE(Tap("place"));
   Type("placePrize", "Shot");
   Slide("placeRounds", 2);
@@ -183,7 +231,8 @@ TEST_F(GamesStart, TheStartReplyIsShownAndNoReplyIsNeverSuccess) {
       {{200, R"({"ok":true})"}, "Game started."},
       {{409, R"({"ok":false,"error":"A game is running. End it first."})"}, "A game is running. End it first."},
       {{200, "not json"}, "The wall did not answer. Install Node on the Update page, then try again."},
-      {{200, "", "application/json", false, true}, "The wall did not answer. Install Node on the Update page, then try again."},
+      {{200, "", "application/json", false, true},
+       "The wall did not answer. Install Node on the Update page, then try again."},
       {{200, R"({"ok":false})"}, "Starting…"},
   };
   for (const Reply& r : replies) {
@@ -211,22 +260,35 @@ TEST_F(GamesStart, TheBoothsOwnRefusalsSendNothing) {
        "Build a new song list before you start. On Build, pick a source, then tap Build list.", "build"},
       {"quiz without its own questions", "quiz", noGame, nullptr,
        "Finish My questions first. Each round needs the number you set on Play.", "build"},
-      {"quiz list built for another plan", "quiz",
-       {{"gameActive", false}, {"quizOwn", QJsonObject {{"status", "ready"}, {"sig", "own|10|9:"}}}}, nullptr,
-       "Finish My questions first. Each round needs the number you set on Play.", "build"},
-      {"bingo event without games", "bingo", noGame,
-       [](GamesTest* t) { t->booth->flagRow("event", "Event", true); }, "Add a game on Event Setup first.", ""},
-      {"place without photos", "place", noGame, nullptr,
-       "Build the photos first. Open Build, check them, then start.", "build"},
-      {"place still building", "place",
-       {{"game", QJsonObject {{"placeBuild", QJsonObject {{"status", "building"}}}}}}, nullptr,
-       "Wait until the photos finish.", "build"},
-      {"place with fewer photos than places", "place",
-       {{"game", QJsonObject {{"placeBuild", QJsonObject {{"status", "ready"}, {"places", QJsonArray {QJsonObject {}}}}}}}},
-       [](GamesTest* t) { t->Slide("placeRounds", 2); }, "Build has 1 photo. Build again for 2, or lower Places.", "build"},
-      {"boxes running while the player picks", "boxes",
+      {"quiz list built for another plan",
+       "quiz",
+       {{"gameActive", false}, {"quizOwn", QJsonObject {{"status", "ready"}, {"sig", "own|10|9:"}}}},
+       nullptr,
+       "Finish My questions first. Each round needs the number you set on Play.",
+       "build"},
+      {"bingo event without games", "bingo", noGame, [](GamesTest* t) { t->booth->flagRow("event", "Event", true); },
+       "Add a game on Event Setup first.", ""},
+      {"place without photos", "place", noGame, nullptr, "Build the photos first. Open Build, check them, then start.",
+       "build"},
+      {"place still building",
+       "place",
+       {{"game", QJsonObject {{"placeBuild", QJsonObject {{"status", "building"}}}}}},
+       nullptr,
+       "Wait until the photos finish.",
+       "build"},
+      {"place with fewer photos than places",
+       "place",
+       {{"game",
+         QJsonObject {{"placeBuild", QJsonObject {{"status", "ready"}, {"places", QJsonArray {QJsonObject {}}}}}}}},
+       [](GamesTest* t) { t->Slide("placeRounds", 2); },
+       "Build has 1 photo. Build again for 2, or lower Places.",
+       "build"},
+      {"boxes running while the player picks",
+       "boxes",
        {{"gameActive", true}, {"game", QJsonObject {{"kind", "boxes"}, {"box", QJsonObject {{"phase", "choose"}}}}}},
-       nullptr, "", "live"},
+       nullptr,
+       "",
+       "live"},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.name);

@@ -7,8 +7,8 @@
 #include "booth/games/GamesCommon.h"
 
 #include <QComboBox>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QSlider>
 
@@ -16,17 +16,74 @@ namespace linktest {
 
 // The 68 keys every start body holds, whatever the kind.
 inline const QStringList& StartKeys() {
-  static const QStringList keys {
-      "kind",          "prize",        "prizeLine",   "prizeTwoline", "prizeHouse",      "mode",        "teamSize",
-      "teamMin",       "lobbyMin",     "hostStart",   "betSec",       "horses",          "raceSec",     "touchGame",
-      "touchMin",      "touchUnlimited", "emojis",    "source",       "rounds",          "roundPlan",   "category",
-      "difficulty",    "amount",       "seconds",     "revealSec",    "timers",          "autoSec",     "balls",
-      "showRecent",    "markCalled",   "autoDab",     "autoCall",     "autoArrange",     "playSec",     "gapSec",
-      "maxLine",       "showNow",      "showPlayed",  "maxTwoline",   "maxHouse",        "physicalTickets",
-      "mixedTickets",  "manualCall",   "phoneCall",   "payTickets",   "freeSingles",     "freeStrips",  "speakWins",
-      "callMode",      "speakNumbers", "wedges",      "spinMs",       "boxCount",        "offerEvery",  "boxWait",
-      "pickSec",       "openSec",      "popSec",      "offerSec",     "raffleFrom",      "raffleTo",    "raffleSec",
-      "raffleSlips",   "raffleShowCalled", "raffleShowLeft", "raffleSlip", "tickets",     "prizes"};
+  static const QStringList keys {"kind",
+                                 "prize",
+                                 "prizeLine",
+                                 "prizeTwoline",
+                                 "prizeHouse",
+                                 "mode",
+                                 "teamSize",
+                                 "teamMin",
+                                 "lobbyMin",
+                                 "hostStart",
+                                 "betSec",
+                                 "horses",
+                                 "raceSec",
+                                 "touchGame",
+                                 "touchMin",
+                                 "touchUnlimited",
+                                 "emojis",
+                                 "source",
+                                 "rounds",
+                                 "roundPlan",
+                                 "category",
+                                 "difficulty",
+                                 "amount",
+                                 "seconds",
+                                 "revealSec",
+                                 "timers",
+                                 "autoSec",
+                                 "balls",
+                                 "showRecent",
+                                 "markCalled",
+                                 "autoDab",
+                                 "autoCall",
+                                 "autoArrange",
+                                 "playSec",
+                                 "gapSec",
+                                 "maxLine",
+                                 "showNow",
+                                 "showPlayed",
+                                 "maxTwoline",
+                                 "maxHouse",
+                                 "physicalTickets",
+                                 "mixedTickets",
+                                 "manualCall",
+                                 "phoneCall",
+                                 "payTickets",
+                                 "freeSingles",
+                                 "freeStrips",
+                                 "speakWins",
+                                 "callMode",
+                                 "speakNumbers",
+                                 "wedges",
+                                 "spinMs",
+                                 "boxCount",
+                                 "offerEvery",
+                                 "boxWait",
+                                 "pickSec",
+                                 "openSec",
+                                 "popSec",
+                                 "offerSec",
+                                 "raffleFrom",
+                                 "raffleTo",
+                                 "raffleSec",
+                                 "raffleSlips",
+                                 "raffleShowCalled",
+                                 "raffleShowLeft",
+                                 "raffleSlip",
+                                 "tickets",
+                                 "prizes"};
   return keys;
 }
 
@@ -69,7 +126,8 @@ class GamesTest : public LinkTest {
   }
   // The phrase packs the wall ships.
   void ShippedPhrases() {
-    WriteFile(DataFolder() + QStringLiteral("/web/lang.json"), ReadFile(QStringLiteral(TAVRO_SOURCE_DIR "/wall/web/lang.json")));
+    WriteFile(DataFolder() + QStringLiteral("/web/lang.json"),
+              ReadFile(QStringLiteral(TAVRO_SOURCE_DIR "/wall/web/lang.json")));
     MacLangReset();
   }
   // The body of the last request to a path.

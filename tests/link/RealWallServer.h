@@ -37,8 +37,8 @@ class RealWallServer {
     env.insert(QStringLiteral("TAVRO_LISTEN_HOST"), QStringLiteral("127.0.0.1"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(node, {QStringLiteral(TAVRO_SOURCE_DIR "/wall/server/server.js"), QStringLiteral("0"),
-                         QString::number(port)});
+    process.start(
+        node, {QStringLiteral(TAVRO_SOURCE_DIR "/wall/server/server.js"), QStringLiteral("0"), QString::number(port)});
     if (!process.waitForStarted(5000)) {
       *why = QStringLiteral("node did not start");
       return false;
@@ -63,8 +63,8 @@ class RealWallServer {
     QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     if (!guest.isEmpty()) request.setRawHeader("X-Tavro-Guest", guest);
-    QNetworkReply* reply = method == "GET" ? net.get(request)
-                                           : net.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QNetworkReply* reply =
+        method == "GET" ? net.get(request) : net.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
     // An unfinished request reads as an empty reply.
     if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 5000)) reply->abort();
     const QJsonObject out = QJsonDocument::fromJson(reply->readAll()).object();
