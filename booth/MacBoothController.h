@@ -31,6 +31,8 @@
 #include <functional>  // server link (link/)
 #include <optional>    // server link (link/)
 
+class MacBoxBoard;
+class MacBoxPrizes;
 class MacBtn;
 class MacInfoView;
 class QProgressBar;
@@ -200,6 +202,85 @@ class MacBoothController : public QObject {
   void addGameRowMenus();
   // A game row was selected in its table: fills the game fields from it.
   void gameRowSelected(const QString& table, const MacRow& row);
+  // The page and its panes (games/GamesPage.cpp).
+  void primeGameControls();
+  void putTopPane(const QString& id, const QList<QWidget*>& views);
+  void putPane(const QString& name, const QList<QWidget*>& views);
+  void putPlacePane(const QString& name, const QList<QWidget*>& views);
+  static QStringList panesForKind(const QString& kind);
+  static QString paneTitle(const QString& pane);
+  void fillPaneRow(QWidget* row, const QStringList& names, bool bingo);
+  void showGamePane();
+  void gameTab(QWidget* sender);
+  void gamePaneTap(QWidget* sender);
+  // Shows a fixed English text in the Games status line, in the booth language.
+  void showGameText(const QString& english);
+  // The start request (games/GamesStart.cpp).
+  int slide(const QString& ident, int fallback) const;
+  bool kept(const QString& flag) const;
+  QJsonObject gameBody() const;
+  void startGame(QWidget* sender);
+  // The actions (games/GamesActions.cpp).
+  void showGameReply(const std::optional<QJsonObject>& reply, const QString& fallback);
+  void beginGame(QWidget* sender);
+  void pauseGame(QWidget* sender);
+  void nextGame(QWidget* sender);
+  void endGame(QWidget* sender);
+  void confirmClaim(QWidget* sender);
+  void falseClaim(QWidget* sender);
+  void wedgeFocus(QWidget* sender);
+  // Raffle (games/GamesRaffle.cpp).
+  void buildRafflePane();
+  QWidget* raffleSlider(const QString& ident, const QString& title, double min, double max, double value);
+  QWidget* raffleYn(const QString& ident, const QString& title, bool on, QLabel** titleLabel);
+  static void paintRaffleSwatch(MacBtn* button, int colour, bool picked, bool named);
+  void layoutRaffleTickets();
+  void loadRaffleSetup();
+  void raffleSwatch(QWidget* sender);
+  void raffleChip(QWidget* sender);
+  void raffleAdd(QWidget* sender);
+  void raffleRemove(QWidget* sender);
+  // Race runners (games/GamesRace.cpp).
+  void buildRacePanes();
+  int horseCount() const;
+  void paintHorseFaces();
+  void horseRacerTap(QWidget* sender);
+  void horsePaletteTap(QWidget* sender);
+  // Prize wheel and Open the Box (games/GamesWheelBoxes.cpp).
+  void buildWheelPane();
+  void buildBoxPanes();
+  void saveBoxSetup();
+  void boxPrizeEdited(QLineEdit* field);
+  void layoutBoxPrizes();
+  QStringList boxPrizeLines() const;
+  void pinBoxPane(const QString& id);
+  // Touch (games/GamesTouch.cpp).
+  void buildTouchPane();
+  QString touchHelpText() const;
+  void touchModeChanged(QWidget* sender);
+  void fillStack(QWidget* stack, const QList<QWidget*>& views);
+  void clearTouchSpans();
+  void span(QWidget* view, QWidget* other);
+  // Place set-up panes (games/GamesPlace.cpp).
+  void buildPlacePanes();
+  // Hooks of the quiz, bingo, music bingo and place booths (games/GamesPlaceholders.cpp
+  // until those booths bring their own).
+  void buildQuizPanes();
+  void buildBingoPanes();
+  void buildMusicPanes();
+  void applyQuizChrome();
+  void layoutBingo();
+  void loadPlaceToken();
+  void placeMode(QWidget* sender);
+  bool bingoAct(const QString& ident);
+  QJsonObject quizPlan() const;
+  bool quizSelection(int* round, int* index, QString* kind, QString* media) const;
+  int quizCueSeconds() const;
+  void stopQuizPreview();
+  void previewQuizSong(const QString& path, int startSec);
+  // The paused value the Pause button shows: from the state at every chrome
+  // sync, flipped by a tap until the next one.
+  bool _pauseShowsResume = false;
 
   // --- Operations of the Settings and Info tabs (settings/) ---------------------------------
   // The Settings part of the state mirror, run where the poll's reply handler
@@ -376,14 +457,14 @@ class MacBoothController : public QObject {
   QList<MacBtn*> _gamePaneButtons, _gameKindButtons;
   QList<QWidget*> _touchSpans;
   QList<QLineEdit*> _wedgeFields, _boxPrizeFields, _raffleFromFields, _raffleToFields;
-  QList<QWidget*> _raffleRows, _raffleSwatches, _raffleChips, _horseRacers;
-  QStringList _horsePalette;
-  QList<QWidget*> _horseRacerRows, _eventRounds;
+  QList<QWidget*> _raffleRows;
+  QList<MacBtn*> _raffleSwatches, _raffleChips, _horseRacers, _horsePalette;
+  QList<QWidget*> _horseRacerRows;
+  QJsonArray _eventRounds;
   QList<MacBtn*> _ballButtons, _voiceButtons, _evBallButtons, _evVoiceButtons, _eventTabButtons;
   QJsonArray _bingoPacks;
   QList<QWidget*> _musicSources, _musicTeamRows, _musicBars, _quizRoundRows;
   QList<MacBtn*> _quizSteps, _quizMarks;
-  QStringList _raffleColours;
   QStringList _horseFaces;
   int _raffleCount = 1;
   int _rafflePick = -1;
@@ -448,9 +529,12 @@ class MacBoothController : public QObject {
   QLabel *_gameStatus = nullptr, *_gameHint = nullptr;
   MacBtn *_gameStart = nullptr, *_gameBegin = nullptr, *_gamePause = nullptr, *_gameNext = nullptr;
   QLabel* _gameBuildStatus = nullptr;
-  QWidget *_boxPrizes = nullptr, *_boxBoard = nullptr;
+  MacBoxPrizes* _boxPrizes = nullptr;
+  MacBoxBoard* _boxBoard = nullptr;
   QLabel* _boxCodeLine = nullptr;
-  QWidget *_boxOfferRow = nullptr, *_boxEye = nullptr, *_touchPick = nullptr;
+  QWidget* _boxOfferRow = nullptr;
+  MacBtn* _boxEye = nullptr;
+  QComboBox* _touchPick = nullptr;
   QLabel *_touchHelp = nullptr, *_raffleCalledLab = nullptr, *_raffleLeftLab = nullptr;
   QWidget *_raffleSlipRow = nullptr, *_raffleChipHost = nullptr;
   MacBtn* _raffleAdd = nullptr;
@@ -458,7 +542,7 @@ class MacBoothController : public QObject {
   MacBtn *_liveNext = nullptr, *_liveCall = nullptr, *_liveOk = nullptr, *_liveBad = nullptr;
   QWidget *_eventList = nullptr, *_placePeople = nullptr;
   QLabel *_placeBuildStatus = nullptr, *_placeTokenStatus = nullptr;
-  QLineEdit *_placeTeamSize = nullptr, *_placeTeamMin = nullptr;
+  QWidget *_placeTeamSize = nullptr, *_placeTeamMin = nullptr;
   QWidget* _placeBuildStack = nullptr;
   MacBtn* _placeBuildBtn = nullptr;
   QLabel *_wheelWin = nullptr, *_quizStatus = nullptr;

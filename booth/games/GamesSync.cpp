@@ -17,7 +17,6 @@
 void MacBoothController::seedGamesState() {
   _gameKind = QStringLiteral("quiz");
   _gamePane = QStringLiteral("play");
-  _raffleColours = {QStringLiteral("Gold")};
   _horseFaces = {QStringLiteral("🐎"), QStringLiteral("🦓"), QStringLiteral("🦄"), QStringLiteral("🐪"),
                  QStringLiteral("🐘"), QStringLiteral("🦒"), QStringLiteral("🦘"), QStringLiteral("🦙")};
   _callMode = _evCallMode = QStringLiteral("off");
@@ -42,10 +41,6 @@ void MacBoothController::syncGamesFromState(const QJsonObject& state) {
   QWidget* gamesPage = _pages.value(QStringLiteral("games"));
   for (const char* id : {"claim-ok", "claim-bad"})
     if (QWidget* b = findId(QString::fromLatin1(id), gamesPage)) b->setEnabled(!_claimVoter.isEmpty());
-
-  // Pause button.
-  if (auto* pause = qobject_cast<MacBtn*>(findId(QStringLiteral("pause"), gamesPage)))
-    MacSetTitle(pause, MacFlag(game, "paused") ? QStringLiteral("Resume game") : QStringLiteral("Pause game"));
 
   syncRaffleChrome();
   layoutTouchActions();

@@ -1,0 +1,362 @@
+// The game start request: the control readers every game uses, the one body
+// of 68 keys that every kind sends (a bingo event adds five, the place game
+// overwrites eleven), and the Start button with the booth's own refusals.
+#include "booth/BoothMirror.h"
+#include "booth/MacBoothController.h"
+#include "booth/MacBtn.h"
+#include "booth/games/GamesCommon.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <algorithm>
+
+int MacBoothController::slide(const QString& ident, int fallback) const {
+  // The position: while the DJ drags, the slider's action runs before its
+  // value follows the knob.
+  QSlider* s = _sliders.value(ident);
+  return s ? s->sliderPosition() : fallback;
+}
+
+bool MacBoothController::kept(const QString& flag) const {
+  const QString yes = QStringLiteral("keep.") + flag + QStringLiteral("|yes");
+  for (MacBtn* b : _ynButtons)
+    if (b->objectName() == yes) return b->on();
+  return false;
+}
+
+namespace {
+
+int Balls(int n) { return n == 15 || n == 30 || n == 75 || n == 90 ? n : 90; }
+
+bool EventFlag(const QJsonObject& o, const char* key) {
+  const QJsonValue v = o.value(QLatin1String(key));
+  return v.isBool() ? v.toBool() : v.isDouble() ? v.toDouble() != 0 : false;
+}
+
+}  // namespace
+
+QJsonObject MacBoothController::gameBody() const {
+  const QString kind = _gameKind.isEmpty() ? QStringLiteral("quiz") : _gameKind;
+  const bool bingo = kind == QLatin1String("bingo");
+  const bool music = kind == QLatin1String("musicbingo");
+  auto field = [this](const char* key) { return fieldText(QString::fromLatin1(key)); };
+  auto flag = [this](const char* key) { return kept(QString::fromLatin1(key)); };
+  auto sl = [this](const char* key, int fallback) { return slide(QString::fromLatin1(key), fallback); };
+
+  // The event game being started.
+  const bool eventOn = bingo && flag("event") && !_eventRounds.isEmpty();
+  QJsonObject ev;
+  bool eventContinue = false;
+  int eventIndex = 0;
+  if (eventOn) {
+    const QJsonObject game = MacObj(_state, "game");
+    if (MacFlag(game, "eventWait")) {
+      int i = MacLeadingInt(MacText(game, "eventIndex"));
+      if (i < 0) i = -1;
+      eventIndex = std::min(i + 1, static_cast<int>(_eventRounds.size()) - 1);
+      eventContinue = true;
+    }
+    ev = _eventRounds.at(eventIndex).toObject();
+  }
+  auto evText = [&](const char* key, const QString& control) { return eventOn ? MacText(ev, key) : control; };
+
+  const bool mixedFlag = flag("mixed") || (eventOn && flag("evMixed"));
+  const bool paperFlag = flag("paper") || (eventOn && flag("evPaper"));
+  const bool paperOnly = music ? flag("musicPaper") && !flag("musicMixed") : paperFlag && !mixedFlag;
+  auto evFlag = [&](const char* own, const char* evKey) { return flag(eventOn ? evKey : own); };
+
+  const QString prizeLine = evText("prizeLine", field("prizeLine"));
+  const QString prizeTwo = evText("prizeTwo", field("prizeTwo"));
+  const QString prizeHouse = evText("prizeHouse", field("prizeHouse"));
+  QString prize;
+  if (bingo)
+    prize = !prizeHouse.isEmpty() ? prizeHouse : !prizeLine.isEmpty() ? prizeLine : prizeTwo;
+  else if (music)
+    prize = field("musicPrize");
+  else if (kind == QLatin1String("horserace"))
+    prize = field("horsePrize");
+  else
+    prize = field("prize");
+
+  QString mode = QStringLiteral("singles");
+  if (!bingo && popValue(music ? QStringLiteral("musicMode") : QStringLiteral("gameMode"), QStringLiteral("singles")) ==
+                    QLatin1String("teams"))
+    mode = QStringLiteral("teams");
+
+  int lobby;
+  if (kind == QLatin1String("horserace"))
+    lobby = sl("horseJoin", 2);
+  else if (bingo)
+    lobby = sl("bingoLobby", 2);
+  else if (music)
+    lobby = sl("musicLobby", 3);
+  else
+    lobby = sl("quizLobby", 3);
+
+  QJsonArray emojis;
+  for (int i = 0; i < 8; ++i) {
+    const QString face = i < _horseFaces.size() ? _horseFaces.at(i) : QString();
+    emojis.append(face.isEmpty() ? QStringLiteral("🐎") : face);
+  }
+
+  const QJsonObject plan = quizPlan();
+
+  const int autoSec = eventOn ? (flag("evHand") ? 0 : sl("evAuto", 5)) : (flag("callHand") ? 0 : sl("autoSec", 5));
+  const int balls = Balls(MacLeadingInt(evText("balls", popValue(QStringLiteral("balls"), QStringLiteral("90")))));
+
+  int maxLine = 0, maxTwo = 0, maxHouse = 0;
+  if (bingo) {
+    maxLine = flag("line") ? 1 : 0;
+    maxTwo = flag("two") ? 1 : 0;
+    maxHouse = flag("house") ? 1 : 0;
+  } else if (music) {
+    maxLine = std::clamp(sl("musicLines", 1), 0, 4);
+    maxHouse = flag("musicHouse") ? 1 : 0;
+  }
+  if (eventOn) {
+    maxLine = EventFlag(ev, "line") ? 1 : 0;
+    maxTwo = EventFlag(ev, "two") ? 1 : 0;
+    maxHouse = EventFlag(ev, "house") ? 1 : 0;
+  }
+
+  int singles = MacLeadingInt(evText("singles", field(music ? "musicSingles" : "bingoSingles")));
+  int strips = MacLeadingInt(evText("strips", field(music ? "musicStrips" : "bingoStrips")));
+  if (music && paperOnly) singles = strips = 0;
+  singles = std::clamp(singles, 0, 20);
+  strips = std::clamp(strips, 0, 8);
+  if (balls == 15) strips = 0;
+
+  QString callMode;
+  if (bingo && eventOn && !_evCallMode.isEmpty())
+    callMode = _evCallMode;
+  else if (bingo && !_callMode.isEmpty())
+    callMode = _callMode;
+  else
+    callMode = popValue(QStringLiteral("callMode"), QStringLiteral("off"));
+
+  QStringList wedges;
+  for (int i = 0; i < 12; ++i) {
+    const QString w = fieldText(QStringLiteral("wedge%1").arg(i)).trimmed();
+    if (!w.isEmpty()) wedges << w;
+  }
+
+  QJsonArray tickets;
+  const int n = std::clamp(_raffleCount, 1, 6);
+  for (int i = 0; i < n; ++i) {
+    const int c = _raffleColourIdx.at(i) >= 0 && _raffleColourIdx.at(i) < 12 ? _raffleColourIdx.at(i) : 2;
+    int a = MacLeadingInt(fieldText(QStringLiteral("raffleFrom%1").arg(i)));
+    int b = MacLeadingInt(fieldText(QStringLiteral("raffleTo%1").arg(i)));
+    a = a <= 0 ? 1 : std::min(a, 999);
+    b = b <= 0 ? 100 : std::min(b, 999);
+    const MacRaffleColour& colour = MacRafflePalette(c);
+    tickets.append(QJsonObject {{"name", QString::fromLatin1(colour.name)},
+                                {"color", QString::fromLatin1(colour.hex)},
+                                {"from", std::min(a, b)},
+                                {"to", std::max(a, b)}});
+  }
+
+  QJsonObject body {
+      {"kind", kind},
+      {"prize", prize},
+      {"prizeLine", prizeLine},
+      {"prizeTwoline", prizeTwo},
+      {"prizeHouse", prizeHouse},
+      {"mode", mode},
+      {"teamSize", std::max(music ? sl("musicTeamSize", 4) : sl("teamSize", 4), 2)},
+      {"teamMin", std::max(music ? sl("musicTeamMin", 3) : sl("teamMin", 3), 1)},
+      {"lobbyMin", std::max(lobby, 1)},
+      {"hostStart", bingo   ? flag("host")
+                    : music ? flag("musicHost")
+                            : false},
+      {"betSec", std::max(sl("betSec", 45), 15)},
+      {"horses", std::clamp(sl("horses", 6), 4, 8)},
+      {"raceSec", std::max(sl("raceSec", 16), 10)},
+      {"touchGame",
+       [&] {
+         const QString id = _touchPick && _touchPick->currentIndex() >= 0
+                                ? _touchPick->currentData(kItemIdRole).toString()
+                                : QString();
+         return id.isEmpty() ? QStringLiteral("snake") : id;
+       }()},
+      {"touchMin", std::max(sl("touchMin", 0), 0)},
+      {"touchUnlimited", flag("touchUnlimited")},
+      {"emojis", emojis},
+      {"source", plan.value("source")},
+      {"rounds", plan.value("rounds")},
+      {"roundPlan", plan.value("roundPlan")},
+      {"category", plan.value("category")},
+      {"difficulty", plan.value("difficulty")},
+      {"amount", plan.value("amount")},
+      {"seconds", std::max(sl("seconds", 20), 10)},
+      {"revealSec", std::max(sl("revealSec", 6), 3)},
+      {"timers", flag("timers")},
+      {"autoSec", autoSec},
+      {"balls", balls},
+      {"showRecent", evFlag("recent", "evRecent")},
+      {"markCalled", !paperOnly && evFlag("markCalled", "evMark")},
+      {"autoDab", !paperOnly && evFlag("autoDab", "evDab")},
+      {"autoCall", !paperOnly && evFlag("autoCall", "evAutoCall")},
+      {"autoArrange", !paperOnly && evFlag("autoArrange", "evArrange")},
+      {"playSec", std::max(sl("playSec", 30), 8)},
+      {"gapSec", std::max(sl("gapSec", 3), 2)},
+      {"maxLine", maxLine},
+      {"showNow", music ? flag("musicShowNow") : flag("showNow")},
+      {"showPlayed", music ? flag("musicShowPast") : flag("showPlayed")},
+      {"maxTwoline", maxTwo},
+      {"maxHouse", maxHouse},
+      {"physicalTickets", paperOnly},
+      {"mixedTickets", music   ? (flag("musicMixed") ? 1 : 0)
+                       : bingo ? (mixedFlag ? 1 : 0)
+                               : 0},
+      {"manualCall", music ? flag("musicPaper") || flag("musicMixed") : mixedFlag},
+      {"phoneCall", evFlag("phoneCall", "evCall")},
+      {"payTickets", !paperOnly && (bingo   ? evFlag("pay", "evPay")
+                                    : music ? flag("musicPay")
+                                            : false)},
+      {"freeSingles", singles},
+      {"freeStrips", strips},
+      {"speakWins", bingo   ? callMode != QLatin1String("off")
+                    : music ? flag("musicSpeak")
+                            : flag("speak")},
+      {"callMode", callMode},
+      {"speakNumbers", callMode == QLatin1String("slang")},
+      {"wedges", wedges.join(QLatin1Char(','))},
+      {"spinMs", std::clamp(sl("spinSec", 8), 3, 20) * 1000},
+      {"boxCount", sl("boxCount", 8) > 0 ? sl("boxCount", 8) : 8},
+      {"offerEvery", std::max(sl("offerEvery", 3), 1)},
+      {"boxWait", std::max(sl("boxWait", 8), 3)},
+      {"pickSec", std::max(sl("pickSec", 15), 5)},
+      {"openSec", std::max(sl("openSec", 2), 1)},
+      {"popSec", std::max(sl("popSec", 2), 1)},
+      {"offerSec", std::max(sl("offerSec", 15), 5)},
+      {"raffleFrom", 1},
+      {"raffleTo", 100},
+      {"raffleSec", std::max(sl("raffleSec", 1), 1)},
+      {"raffleSlips", flag("raffleSlips")},
+      {"raffleShowCalled", flag("raffleShowCalled")},
+      {"raffleShowLeft", flag("raffleShowLeft")},
+      {"raffleSlip", std::max(sl("raffleSlip", 5), 2)},
+      {"tickets", tickets},
+      {"prizes", QJsonArray::fromStringList(boxPrizeLines())},
+  };
+
+  if (eventOn) {
+    body.insert("eventOn", true);
+    body.insert("eventContinue", eventContinue);
+    body.insert("eventIndex", eventIndex);
+    const QString name = MacText(ev, "name");
+    body.insert("eventTitle", !name.isEmpty() ? name : QStringLiteral("Game %1").arg(eventIndex + 1));
+    QJsonArray games;
+    for (int i = 0; i < _eventRounds.size() && i < 12; ++i) {
+      const QJsonObject r = _eventRounds.at(i).toObject();
+      const int b = Balls(MacLeadingInt(MacText(r, "balls")));
+      const int st = std::clamp(MacLeadingInt(MacText(r, "strips")), 0, 8);
+      games.append(QJsonObject {{"name", MacText(r, "name")},
+                                {"balls", b},
+                                {"singles", std::clamp(MacLeadingInt(MacText(r, "singles")), 0, 20)},
+                                {"strips", b == 15 ? 0 : st},
+                                {"paper", r.contains("paper") ? EventFlag(r, "paper") : paperOnly},
+                                {"line", EventFlag(r, "line")},
+                                {"two", EventFlag(r, "two")},
+                                {"house", EventFlag(r, "house")},
+                                {"prizeLine", MacText(r, "prizeLine")},
+                                {"prizeTwo", MacText(r, "prizeTwo")},
+                                {"prizeHouse", MacText(r, "prizeHouse")}});
+    }
+    body.insert("eventGames", games);
+  }
+
+  if (kind == QLatin1String("place")) {
+    body.insert("rounds", std::clamp(sl("placeRounds", 1), 1, 10));
+    body.insert("seconds", std::clamp(sl("placeSec", 20), 10, 60));
+    body.insert("revealSec", std::clamp(sl("placeReveal", 6), 3, 15));
+    body.insert("lobbyMin", std::max(sl("placeLobby", 3), 1));
+    body.insert("mode", popValue(QStringLiteral("placeMode"), QStringLiteral("singles")) == QLatin1String("teams")
+                            ? QStringLiteral("teams")
+                            : QStringLiteral("singles"));
+    body.insert("teamSize", std::clamp(sl("placeTeam", 4), 2, 8));
+    body.insert("teamMin", std::max(sl("placeTeamMin", 3), 1));
+    const QString placePrize = field("placePrize");
+    for (const char* key : {"prize", "prizeLine", "prizeTwoline", "prizeHouse"}) body.insert(key, placePrize);
+  }
+  return body;
+}
+
+void MacBoothController::startGame(QWidget*) {
+  // 1. The stored set-ups follow the Start press whatever happens next.
+  if (_gameKind == QLatin1String("raffle")) saveRaffleSetup();
+  if (_gameKind == QLatin1String("wheel")) saveWheelSetup();
+
+  // 2.
+  const QJsonObject game = MacObj(_state, "game");
+  const bool running = MacFlag(_state, "gameActive");
+  const QString kind = _gameKind.isEmpty() ? QStringLiteral("quiz") : _gameKind;
+
+  // 3. Continue a music bingo.
+  if (running && MacText(game, "kind") == QLatin1String("musicbingo") && MacFlag(game, "musicContinue")) {
+    postGame({{"action", "music-continue"}}, QStringLiteral("Continuing…"));
+    return;
+  }
+  // 4. Continue Open the Box (only once the player has picked their box).
+  if (kind == QLatin1String("boxes") && running && MacText(game, "kind") == QLatin1String("boxes")) {
+    if (MacText(MacObj(game, "box"), "phase") == QLatin1String("ready"))
+      postGame({{"action", "box-continue"}}, QStringLiteral("Continuing…"));
+    return;
+  }
+  // 5. Music bingo needs its song list.
+  if (kind == QLatin1String("musicbingo") && !_musicReady) {
+    _gamePane = QStringLiteral("build");
+    showGamePane();
+    showGameText(
+        QStringLiteral("Build a new song list before you start. On Build, pick a source, then tap Build list."));
+    return;
+  }
+  // 6. The quiz needs its own questions, built for this plan.
+  if (kind == QLatin1String("quiz") &&
+      (!_quizOwnReady || _quizOwnSig != quizPlan().value(QStringLiteral("sig")).toString())) {
+    _gamePane = QStringLiteral("build");
+    showGamePane();
+    const QString text = QStringLiteral("Finish My questions first. Each round needs the number you set on Play.");
+    showGameText(text);
+    MacSetCaption(_quizStatus, text);
+    return;
+  }
+  // 7. A bingo event needs its games.
+  if (kind == QLatin1String("bingo") && kept(QStringLiteral("event")) && _eventRounds.isEmpty()) {
+    showGameText(QStringLiteral("Add a game on Event Setup first."));
+    return;
+  }
+  // 8. The place game needs its photos.
+  if (kind == QLatin1String("place")) {
+    const QJsonObject build = MacObj(game, "placeBuild");
+    const QString status = MacText(build, "status");
+    const int have = static_cast<int>(MacArr(build, "places").size());
+    const int want = std::max(slide(QStringLiteral("placeRounds"), 1), 1);
+    if (status == QLatin1String("building") || status == QLatin1String("refreshing")) {
+      _gamePane = QStringLiteral("build");
+      showGamePane();
+      showGameText(QStringLiteral("Wait until the photos finish."));
+      return;
+    }
+    if (status != QLatin1String("ready") || have < want) {
+      _gamePane = QStringLiteral("build");
+      showGamePane();
+      if (have == 0) {
+        showGameText(QStringLiteral("Build the photos first. Open Build, check them, then start."));
+      } else if (_gameStatus) {
+        _gameStatus->setText(QStringLiteral("Build has %1 %2. Build again for %3, or lower Places.")
+                                 .arg(have)
+                                 .arg(have == 1 ? QStringLiteral("photo") : QStringLiteral("photos"))
+                                 .arg(want));
+      }
+      return;
+    }
+  }
+  // 9. Post the start.
+  showGameText(QStringLiteral("Starting…"));
+  api(QStringLiteral("POST"), QStringLiteral("/api/game-start"), gameBody(),
+      [this](const std::optional<QJsonObject>& reply) { showGameReply(reply, QStringLiteral("Game started.")); });
+}

@@ -1,0 +1,246 @@
+// Each game against the real local wall server (Node.js, started here on a
+// free port with its own data folder): started from the booth, played through
+// the booth's buttons with scripted guests' phones, and ended.
+#include "GamesSupport.h"
+#include "RealWallServer.h"
+
+#include <QJsonArray>
+#include <QMenu>
+#include <QMouseEvent>
+
+using namespace linktest;
+
+class GamesRealWall : public GamesTest {
+ protected:
+  void SetUp() override {
+    GamesTest::SetUp();
+    QString why;
+    if (!wallServer.start(&why)) {
+      if (why.startsWith(QLatin1String("Node.js"))) GTEST_SKIP() << why.toStdString();
+      FAIL() << why.toStdString();
+    }
+    gPort = wallServer.port;
+    Build();
+    ASSERT_EQ(booth->_wallMiss, 0);
+  }
+  void TearDown() override {
+    GamesTest::TearDown();
+    wallServer.stop();
+  }
+
+  // A guest's phone: joins the wall, then acts in the game.
+  QByteArray Guest(const QString& name) { return wallServer.join(name); }
+  QJsonObject Play(const QByteArray& gid, const QJsonObject& body) {
+    return wallServer.call("POST", "/api/guest/game", body, gid);
+  }
+  // The DJ pauses the game with the Pause button, then resumes it.
+  void PauseAndResume() {
+    for (const bool paused : {true, false}) {
+      ASSERT_TRUE(Tap("pause"));
+      ASSERT_TRUE(WaitFor([&] {
+        PollOnce();
+        return MacFlag(Game(), "paused") == paused;
+      }));
+      EXPECT_EQ(Btn("pause")->title(), paused ? QStringLiteral("Resume game") : QStringLiteral("Pause game"));
+    }
+  }
+
+  QJsonObject Game() { return MacObj(booth->_state, "game"); }
+  // Polls until the running game is in that phase (the box game's own step for boxes).
+  bool WaitPhase(const QString& phase, int ms = 8000) {
+    return WaitFor(
+        [&] {
+          PollOnce();
+          const QJsonObject g = Game();
+          const QString now =
+              MacText(g, "kind") == QLatin1String("boxes") ? MacText(MacObj(g, "box"), "phase") : MacText(g, "phase");
+          return now == phase;
+        },
+        ms);
+  }
+  // Starts the selected kind with the Start button and waits for the wall's answer.
+  void Start() {
+    ASSERT_FALSE(Btn("game-start")->isHidden());
+    ASSERT_TRUE(Tap("game-start"));
+    ASSERT_TRUE(WaitFor([&] { return Status() != QStringLiteral("Starting…"); }));
+    ASSERT_EQ(Status(), QStringLiteral("Game started."));
+    PollOnce();
+    ASSERT_TRUE(MacFlag(booth->_state, "gameActive"));
+  }
+  void End() {
+    ASSERT_FALSE(Btn("game-end")->isHidden());
+    ASSERT_TRUE(Tap("game-end"));
+    ASSERT_TRUE(WaitFor([&] {
+      PollOnce();
+      return !MacFlag(booth->_state, "gameActive");
+    }));
+    EXPECT_FALSE(Btn("game-start")->isHidden());
+    EXPECT_TRUE(Btn("game-end")->isHidden());
+    EXPECT_EQ(Status(), QStringLiteral("No game running."));
+  }
+  // Chooses a row menu item on the runner row whose title begins so.
+  void RunnerMenu(const QString& titleStart, const QString& act) {
+    MacTable* table = Table("runner");
+    ASSERT_NE(table, nullptr);
+    const QVector<MacRow> rows = booth->_rows.value("runner");
+    int row = -1;
+    for (int i = 0; i < rows.size(); ++i)
+      if (rows.at(i).title.startsWith(titleStart)) row = i;
+    ASSERT_GE(row, 0) << titleStart.toStdString();
+    booth->openRowMenu(table, row);
+    QAction* item = nullptr;
+    for (QAction* a : table->menu()->actions())
+      if (a->property("macAct").toString() == act) item = a;
+    ASSERT_NE(item, nullptr) << act.toStdString();
+    item->trigger();
+    Settle(300);
+    PollOnce();
+  }
+
+  RealWallServer wallServer;
+};
+
+TEST_F(GamesRealWall, RaffleDrawsTicketsFromTheBooth) {
+  ASSERT_TRUE(Tap("raffle"));
+  Type("raffleFrom0", "1");
+  Type("raffleTo0", "3");
+  Start();
+  EXPECT_EQ(MacText(Game(), "kind"), QStringLiteral("raffle"));
+  EXPECT_EQ(Btn("game-next")->title(), QStringLiteral("Generate winning ticket"));
+  ASSERT_TRUE(Btn("game-next")->isEnabled());
+  EXPECT_TRUE(Btn("pause")->isHidden());
+  for (int draw = 0; draw < 3; ++draw) {
+    SCOPED_TRACE(draw);
+    ASSERT_TRUE(Tap("game-next"));
+    EXPECT_EQ(Status(), QStringLiteral("Drawing…"));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          PollOnce();
+          return MacText(Game(), "phase") == QLatin1String("show") && Game().value("called").toInt() == draw + 1;
+        },
+        6000))
+        << Status().toStdString();
+    EXPECT_EQ(Status(), MacText(booth->_state, "gameStatus"));
+    EXPECT_TRUE(Btn("game-next")->isEnabled() || MacFlag(Game(), "finished"));
+  }
+  // Three tickets drawn: nothing is left, and Next says so by its state.
+  EXPECT_TRUE(MacFlag(Game(), "finished"));
+  EXPECT_FALSE(Btn("game-next")->isEnabled());
+  End();
+}
+
+TEST_F(GamesRealWall, WheelSpinsAndShowsItsWinner) {
+  ASSERT_TRUE(Tap("wheel"));
+  for (int i = 0; i < 12; ++i) Type(QStringLiteral("wedge%1").arg(i), i < 2 ? QStringLiteral("Pint") : QString());
+  Slide("spinSec", 3);
+  Start();
+  EXPECT_EQ(Btn("game-next")->title(), QStringLiteral("Spin wheel"));
+  EXPECT_TRUE(Btn("pause")->isHidden());
+  ASSERT_TRUE(Tap("game-next"));
+  EXPECT_TRUE(WaitPhase("spinning", 3000));
+  EXPECT_EQ(booth->_wheelWin->text(), QStringLiteral("Spinning"));
+  EXPECT_FALSE(Btn("game-next")->isEnabled());
+  ASSERT_TRUE(WaitPhase("results", 8000));
+  EXPECT_EQ(booth->_wheelWin->text(), QStringLiteral("Winner  Pint"));
+  EXPECT_TRUE(Btn("game-next")->isEnabled());
+  End();
+}
+
+TEST_F(GamesRealWall, RaceRunsWithGuestsAndTheBoothConfirmsTheWinner) {
+  ASSERT_TRUE(Tap("horserace"));
+  Slide("horses", 4);
+  Slide("betSec", 15);
+  Slide("raceSec", 10);
+  Type("horsePrize", "Pint");
+  Start();
+  EXPECT_EQ(MacText(Game(), "phase"), QStringLiteral("lobby"));
+  EXPECT_EQ(Btn("pause")->title(), QStringLiteral("Pause game"));
+  EXPECT_TRUE(Btn("game-next")->isHidden());
+  QList<QByteArray> guests;
+  for (const char* name : {"Ann", "Bo", "Cy", "Di", "Ed"}) {
+    guests << Guest(QString::fromLatin1(name));
+    ASSERT_TRUE(Play(guests.last(), {{"action", "join"}}).value("ok").toBool());
+  }
+  // The lobby ends now (the wall takes Begin as "start now").
+  booth->beginGame(nullptr);
+  ASSERT_TRUE(WaitPhase("bets"));
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(Play(guests.at(i), {{"action", "bet"}, {"horse", i + 1}}).value("ok").toBool());
+  PollOnce();
+  // The DJ pauses and resumes, then removes Ed from the runner list.
+  PauseAndResume();
+  RunnerMenu("Ed", "Remove");
+  EXPECT_EQ(booth->_rows.value("runner").size(), 4);
+  ASSERT_TRUE(WaitPhase("results", 40000));
+  // Every lane had a bet, so one runner won: the booth confirms the winner.
+  QString winner;
+  for (const MacRow& r : booth->_rows.value("runner"))
+    if (r.horseWin) winner = r.title.section(QLatin1Char(' '), 0, 0);
+  ASSERT_FALSE(winner.isEmpty());
+  RunnerMenu(winner, "Confirm");
+  bool claimed = false;
+  for (const MacRow& r : booth->_rows.value("runner"))
+    claimed = claimed || r.title == winner + QStringLiteral("    Claimed");
+  EXPECT_TRUE(claimed);
+  End();
+}
+
+TEST_F(GamesRealWall, OpenTheBoxWithAPlayerAndAnOffer) {
+  ASSERT_TRUE(Tap("boxes"));
+  Slide("boxCount", 4);
+  Slide("offerEvery", 1);
+  Slide("openSec", 1);
+  Slide("popSec", 1);
+  booth->_boxPrizeFields.at(0)->setText("Pint");
+  Start();
+  EXPECT_EQ(booth->_gamePane, QStringLiteral("live"));
+  EXPECT_EQ(Btn("game-start")->title(), QStringLiteral("Continue game"));
+  EXPECT_FALSE(Btn("game-start")->isEnabled());
+  const QString code = MacText(MacObj(Game(), "box"), "code");
+  ASSERT_EQ(code.size(), 5);
+  EXPECT_TRUE(booth->_boxCodeLine->text().startsWith(QStringLiteral("Code  ") + code));
+  const QByteArray ann = Guest("Ann");
+  ASSERT_TRUE(Play(ann, {{"action", "code"}, {"code", code}}).value("ok").toBool());
+  ASSERT_TRUE(Play(ann, {{"action", "pick"}, {"n", 1}}).value("ok").toBool());
+  ASSERT_TRUE(WaitPhase("ready"));
+  ASSERT_TRUE(Btn("game-start")->isEnabled());
+  ASSERT_TRUE(Tap("game-start"));  // Continue game
+  ASSERT_TRUE(WaitPhase("play"));
+  // The DJ opens box 3 on the board.
+  MacBoxBoard* board = booth->_boxBoard;
+  board->resize(400, 220);
+  board->layoutHits();
+  const int at = board->hitNumbers().indexOf(3);
+  ASSERT_GE(at, 0);
+  const QPointF centre = board->hits().at(at).center();
+  QMouseEvent up(QEvent::MouseButtonRelease, centre, board->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                 Qt::NoModifier);
+  QCoreApplication::sendEvent(board, &up);
+  ASSERT_TRUE(WaitPhase("opening", 3000));
+  ASSERT_TRUE(WaitPhase("dealwait", 12000));
+  Type("boxOffer", "£25");
+  ASSERT_TRUE(Tap("box-offer"));
+  ASSERT_TRUE(WaitFor([&] { return Status() == QStringLiteral("Offer sent."); }));
+  ASSERT_TRUE(WaitPhase("offer"));
+  ASSERT_TRUE(Play(ann, {{"action", "accept"}}).value("ok").toBool());
+  ASSERT_TRUE(WaitPhase("taken"));
+  End();
+  EXPECT_EQ(booth->_gamePane, QStringLiteral("settings"));
+}
+
+TEST_F(GamesRealWall, TouchGameRunsPausesAndEnds) {
+  ASSERT_TRUE(Tap("touch"));
+  booth->_touchPick->setCurrentIndex(2);
+  ASSERT_TRUE(Tap("game-start"));
+  ASSERT_TRUE(WaitFor([&] { return Status() != QStringLiteral("Starting…"); }));
+  if (Status().contains(QLatin1String("not ready")))
+    GTEST_SKIP() << "this wall has no touch games yet: " << Status().toStdString();
+  ASSERT_EQ(Status(), QStringLiteral("Game started."));
+  PollOnce();
+  EXPECT_EQ(MacText(Game(), "kind"), QStringLiteral("touch"));
+  EXPECT_TRUE(Btn("game-next")->isHidden());
+  EXPECT_FALSE(Find("touch-actions")->isHidden());
+  ASSERT_FALSE(Btn("pause")->isHidden());
+  PauseAndResume();
+  End();
+}

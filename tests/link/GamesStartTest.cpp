@@ -1,0 +1,330 @@
+// The start request of the Games tab against a recording wall: the one body
+// of 68 keys for each set-up, and the booth's own refusals, which send nothing.
+#include "GamesSupport.h"
+
+#include <QJsonArray>
+#include <QSettings>
+#include <functional>
+
+using namespace linktest;
+
+namespace {
+
+struct StartCase {
+  const char* name;
+  const char* kind;
+  std::function<void(GamesTest*)> setUp;  // the DJ's set-up before Start
+  QJsonObject expect;                     // keys whose values are checked
+};
+
+}  // namespace
+
+class GamesStart : public GamesTest {
+ protected:
+  // Picks the kind, runs the set-up, taps Start and returns the body posted.
+  QJsonObject StartWith(const char* kind, const std::function<void(GamesTest*)>& setUp) {
+    EXPECT_TRUE(Tap(QString::fromLatin1(kind)));
+    if (setUp) setUp(this);
+    wall.clearLog();
+    EXPECT_TRUE(Tap("game-start"));
+    EXPECT_TRUE(WaitFor([&] { return wall.countOf("/api/game-start") == 1; }));
+    Settle();
+    return LastBody("/api/game-start");
+  }
+};
+
+TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
+  const QJsonArray gold {QJsonObject {{"name", "Gold"}, {"color", "#EAB308"}, {"from", 1}, {"to", 100}}};
+  const QJsonArray horses {"🐎", "🦓", "🦄", "🐪", "🐘", "🦒", "🦘", "🦙"};
+  const QJsonArray eightPrizes {"£10", "£20", "£30", "£40", "£50", "£60", "£70", "£80"};
+  const StartCase cases[] = {
+      {"raffle defaults",
+       "raffle",
+       nullptr,
+       {{"kind", "raffle"},
+        {"tickets", gold},
+        {"raffleSec", 1},
+        {"raffleSlip", 5},
+        {"raffleSlips", false},
+        {"raffleShowCalled", true},
+        {"raffleShowLeft", true},
+        {"raffleFrom", 1},
+        {"raffleTo", 100},
+        {"mode", "singles"},
+        {"hostStart", false},
+        {"timers", false},
+        {"balls", 90},
+        {"callMode", "off"}}},
+      {"raffle tickets sorted, cut to 999, odd colour gold",
+       "raffle",
+       [](GamesTest* t) {
+         for (int i = 0; i < 3; ++i) ASSERT_TRUE(t->Tap("raffle-add"));
+         t->Type("raffleFrom0", "0");
+         t->Type("raffleTo0", "0");
+         t->Type("raffleFrom1", "150");
+         t->Type("raffleTo1", "20");
+         t->Type("raffleFrom2", "12 red");
+         t->Type("raffleTo2", "5000");
+         t->Type("raffleFrom3", "x");
+         t->Type("raffleTo3", "-4");
+         t->booth->_raffleColourIdx[3] = 12;
+         t->Slide("raffleSec", 7);
+         t->Flag("raffleSlips", true);
+         t->Flag("raffleShowLeft", false);
+       },
+       {{"tickets", QJsonArray {QJsonObject {{"name", "Gold"}, {"color", "#EAB308"}, {"from", 1}, {"to", 100}},
+                                QJsonObject {{"name", "Yellow"}, {"color", "#FACC15"}, {"from", 20}, {"to", 150}},
+                                QJsonObject {{"name", "Green"}, {"color", "#16A34A"}, {"from", 12}, {"to", 999}},
+                                QJsonObject {{"name", "Gold"}, {"color", "#EAB308"}, {"from", 1}, {"to", 100}}}},
+        {"raffleSec", 7},
+        {"raffleSlips", true},
+        {"raffleShowLeft", false},
+        {"raffleShowCalled", true}}},
+      {"wheel defaults",
+       "wheel",
+       nullptr,
+       {{"kind", "wheel"}, {"wedges", "Pint,Shot,Shoutout,Skip a song"}, {"spinMs", 8000}}},
+      {"wheel blanks dropped and spin clamped",
+       "wheel",
+       [](GamesTest* t) {
+         for (int i = 0; i < 12; ++i) t->Type(QStringLiteral("wedge%1").arg(i), QString());
+         t->Type("wedge0", "Pint");
+         t->Type("wedge2", "  Shot  ");
+         t->Type("wedge11", "🍺 Round");
+         t->booth->_sliders.value("spinSec")->setRange(0, 40);
+         t->Slide("spinSec", 25);
+       },
+       {{"wedges", "Pint,Shot,🍺 Round"}, {"spinMs", 20000}}},
+      {"race defaults",
+       "horserace",
+       nullptr,
+       {{"kind", "horserace"},
+        {"lobbyMin", 2},
+        {"betSec", 45},
+        {"horses", 6},
+        {"raceSec", 16},
+        {"emojis", horses},
+        {"prize", ""}}},
+      {"race set-up, runners clamped, empty face sent as the horse",
+       "horserace",
+       [](GamesTest* t) {
+         t->Type("horsePrize", " Pint ");
+         t->Slide("horseJoin", 1);
+         t->Slide("betSec", 15);
+         t->Slide("raceSec", 120);
+         t->booth->_sliders.value("horses")->setRange(0, 20);
+         t->Slide("horses", 9);
+         t->booth->_horseFaces[2] = QString();
+         t->booth->_horseFaces.removeLast();
+       },
+       {{"prize", "Pint"},
+        {"lobbyMin", 1},
+        {"betSec", 15},
+        {"raceSec", 120},
+        {"horses", 8},
+        {"emojis", QJsonArray {"🐎", "🦓", "🐎", "🐪", "🐘", "🦒", "🦘", "🐎"}}}},
+      {"touch defaults",
+       "touch",
+       nullptr,
+       {{"kind", "touch"}, {"touchGame", "snake"}, {"touchMin", 0}, {"touchUnlimited", false}}},
+      {"touch pong for five minutes, every tap",
+       "touch",
+       [](GamesTest* t) {
+         t->booth->_touchPick->setCurrentIndex(1);
+         t->Slide("touchMin", 5);
+         t->Flag("touchUnlimited", true);
+       },
+       {{"touchGame", "pong"}, {"touchMin", 5}, {"touchUnlimited", true}}},
+      {"boxes defaults",
+       "boxes",
+       nullptr,
+       {{"kind", "boxes"},
+        {"boxCount", 8},
+        {"offerEvery", 3},
+        {"boxWait", 8},
+        {"pickSec", 15},
+        {"openSec", 2},
+        {"popSec", 2},
+        {"offerSec", 15},
+        {"prizes", eightPrizes}}},
+      {"boxes in play only, blank prize by position",
+       "boxes",
+       [](GamesTest* t) {
+         t->Slide("boxCount", 5);
+         t->Slide("offerEvery", 1);
+         t->Slide("boxWait", 30);
+         t->booth->_boxPrizeFields[0]->setText("Pint");
+         t->booth->_boxPrizeFields[2]->setText("   ");
+         t->booth->_boxPrizeFields[7]->setText("not in play");
+       },
+       {{"boxCount", 5},
+        {"offerEvery", 1},
+        {"boxWait", 30},
+        {"prizes", QJsonArray {"Pint", "£20", "£30", "£40", "£50"}}}},
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    booth.reset();
+    QDir(Home() + QStringLiteral("/.config")).removeRecursively();
+    Build();
+    const QJsonObject body = StartWith(c.kind, c.setUp);
+    QStringList keys = body.keys();
+    keys.sort();
+    QStringList want = StartKeys();
+    want.sort();
+    EXPECT_EQ(keys, want);
+    EXPECT_EQ(body.size(), 68);
+    for (auto it = c.expect.constBegin(); it != c.expect.constEnd(); ++it)
+      EXPECT_EQ(body.value(it.key()), it.value())
+          << it.key().toStdString() << " = "
+          << QJsonDocument(QJsonObject {{it.key(), body.value(it.key())}}).toJson(QJsonDocument::Compact).constData();
+    // Every number is an integer, and the shared keys keep their types for any kind.
+    for (const char* k : {"teamSize", "teamMin", "lobbyMin", "betSec", "horses", "raceSec", "touchMin", "seconds",
+                          "autoSec", "balls", "spinMs", "boxCount", "raffleSec", "raffleSlip", "mixedTickets"}) {
+      EXPECT_TRUE(body.value(k).isDouble()) << k;
+      EXPECT_EQ(body.value(k).toDouble(), std::floor(body.value(k).toDouble())) << k;
+    }
+    EXPECT_TRUE(body.value("emojis").isArray());
+    EXPECT_EQ(body.value("emojis").toArray().size(), 8);
+    EXPECT_EQ(body.value("tickets").toArray().size(), std::clamp(booth->_raffleCount, 1, 6));
+    EXPECT_EQ(body.value("prizes").toArray().size(), body.value("boxCount").toInt());
+  }
+}
+
+TEST_F(GamesStart, PlaceOverridesTheSharedKeysOnceItsPhotosAreReady) {
+  Build();
+  State(
+      {{"gameActive", false},
+       {"game", QJsonObject {{"kind", ""},
+                             {"placeBuild", QJsonObject {{"status", "ready"},
+                                                         {"places", QJsonArray {QJsonObject {}, QJsonObject {}}}}}}}});
+  ASSERT_TRUE(Tap("place"));
+  Type("placePrize", "Shot");
+  Slide("placeRounds", 2);
+  Slide("placeSec", 60);
+  Slide("placeReveal", 3);
+  booth->_pops.value("placeMode")->setCurrentIndex(1);
+  wall.clearLog();
+  ASSERT_TRUE(Tap("game-start"));
+  ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-start") == 1; }));
+  const QJsonObject body = LastBody("/api/game-start");
+  EXPECT_EQ(body.size(), 68);
+  EXPECT_EQ(body.value("kind"), "place");
+  EXPECT_EQ(body.value("rounds"), 2);
+  EXPECT_EQ(body.value("seconds"), 60);
+  EXPECT_EQ(body.value("revealSec"), 3);
+  EXPECT_EQ(body.value("lobbyMin"), 3);
+  EXPECT_EQ(body.value("mode"), "teams");
+  EXPECT_EQ(body.value("teamSize"), 4);
+  EXPECT_EQ(body.value("teamMin"), 3);
+  for (const char* k : {"prize", "prizeLine", "prizeTwoline", "prizeHouse"}) EXPECT_EQ(body.value(k), "Shot") << k;
+}
+
+TEST_F(GamesStart, TheStartReplyIsShownAndNoReplyIsNeverSuccess) {
+  Build();
+  ASSERT_TRUE(Tap("wheel"));
+  struct Reply {
+    Scripted script;
+    QString shown;
+  };
+  const Reply replies[] = {
+      {{200, R"({"ok":true})"}, "Game started."},
+      {{409, R"({"ok":false,"error":"A game is running. End it first."})"}, "A game is running. End it first."},
+      {{200, "not json"}, "The wall did not answer. Install Node on the Update page, then try again."},
+      {{200, "", "application/json", false, true},
+       "The wall did not answer. Install Node on the Update page, then try again."},
+      {{200, R"({"ok":false})"}, "Starting…"},
+  };
+  for (const Reply& r : replies) {
+    SCOPED_TRACE(r.shown.toStdString());
+    wall.script("/api/game-start", r.script);
+    const int before = wall.countOf("/api/game-start");
+    ASSERT_TRUE(Tap("game-start"));
+    ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-start") == before + 1; }));
+    EXPECT_TRUE(WaitFor([&] { return Status() == r.shown; }, 2000)) << Status().toStdString();
+  }
+}
+
+TEST_F(GamesStart, TheBoothsOwnRefusalsSendNothing) {
+  struct Refusal {
+    const char* name;
+    const char* kind;
+    QJsonObject state;
+    std::function<void(GamesTest*)> setUp;
+    QString shown;
+    QString pane;  // the pane the DJ is sent to ("" : unchanged)
+  };
+  const QJsonObject noGame {{"gameActive", false}, {"game", QJsonObject {{"kind", ""}}}};
+  const Refusal refusals[] = {
+      {"music list not built", "musicbingo", noGame, nullptr,
+       "Build a new song list before you start. On Build, pick a source, then tap Build list.", "build"},
+      {"quiz without its own questions", "quiz", noGame, nullptr,
+       "Finish My questions first. Each round needs the number you set on Play.", "build"},
+      {"quiz list built for another plan",
+       "quiz",
+       {{"gameActive", false}, {"quizOwn", QJsonObject {{"status", "ready"}, {"sig", "own|10|9:"}}}},
+       nullptr,
+       "Finish My questions first. Each round needs the number you set on Play.",
+       "build"},
+      {"bingo event without games", "bingo", noGame, [](GamesTest* t) { t->booth->flagRow("event", "Event", true); },
+       "Add a game on Event Setup first.", ""},
+      {"place without photos", "place", noGame, nullptr, "Build the photos first. Open Build, check them, then start.",
+       "build"},
+      {"place still building",
+       "place",
+       {{"game", QJsonObject {{"placeBuild", QJsonObject {{"status", "building"}}}}}},
+       nullptr,
+       "Wait until the photos finish.",
+       "build"},
+      {"place with fewer photos than places",
+       "place",
+       {{"game",
+         QJsonObject {{"placeBuild", QJsonObject {{"status", "ready"}, {"places", QJsonArray {QJsonObject {}}}}}}}},
+       [](GamesTest* t) { t->Slide("placeRounds", 2); },
+       "Build has 1 photo. Build again for 2, or lower Places.",
+       "build"},
+      {"boxes running while the player picks",
+       "boxes",
+       {{"gameActive", true}, {"game", QJsonObject {{"kind", "boxes"}, {"box", QJsonObject {{"phase", "choose"}}}}}},
+       nullptr,
+       "",
+       "live"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    booth.reset();
+    Build();
+    State(r.state);
+    ASSERT_TRUE(Tap(QString::fromLatin1(r.kind)));
+    if (r.setUp) r.setUp(this);
+    const QString before = Status();
+    wall.clearLog();
+    booth->startGame(nullptr);  // also when the button is hidden or disabled
+    Settle(150);
+    EXPECT_EQ(wall.countOf("/api/game-start"), 0);
+    EXPECT_EQ(wall.countOf("/api/game-action"), 0);
+    EXPECT_EQ(Status(), r.shown.isEmpty() ? before : r.shown);
+    if (!r.pane.isEmpty()) {
+      EXPECT_EQ(booth->_gamePane, r.pane);
+    }
+  }
+}
+
+TEST_F(GamesStart, ContinuingABoxOrMusicGameSendsItsContinueAction) {
+  Build();
+  State({{"gameActive", true}, {"game", QJsonObject {{"kind", "boxes"}, {"box", QJsonObject {{"phase", "ready"}}}}}});
+  ASSERT_TRUE(Tap("boxes"));
+  EXPECT_EQ(Btn("game-start")->title(), QStringLiteral("Continue game"));
+  EXPECT_TRUE(Btn("game-start")->isEnabled());
+  wall.clearLog();
+  ASSERT_TRUE(Tap("game-start"));
+  ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-action") == 1; }));
+  EXPECT_EQ(LastBody("/api/game-action"), (QJsonObject {{"action", "box-continue"}}));
+  EXPECT_EQ(wall.countOf("/api/game-start"), 0);
+
+  State({{"gameActive", true}, {"game", QJsonObject {{"kind", "musicbingo"}, {"musicContinue", true}}}});
+  wall.clearLog();
+  booth->startGame(nullptr);
+  ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-action") == 1; }));
+  EXPECT_EQ(LastBody("/api/game-action"), (QJsonObject {{"action", "music-continue"}}));
+}

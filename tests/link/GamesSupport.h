@@ -1,0 +1,140 @@
+#pragma once
+// Shared steps of the Games tab cases: the booth's own window driven by its
+// controls' identifiers against a wall (fake or real).
+#include "LinkSupport.h"
+#include "booth/BoothMirror.h"
+#include "booth/MacBtn.h"
+#include "booth/games/GamesCommon.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QSlider>
+
+namespace linktest {
+
+// The 68 keys every start body holds, whatever the kind.
+inline const QStringList& StartKeys() {
+  static const QStringList keys {"kind",
+                                 "prize",
+                                 "prizeLine",
+                                 "prizeTwoline",
+                                 "prizeHouse",
+                                 "mode",
+                                 "teamSize",
+                                 "teamMin",
+                                 "lobbyMin",
+                                 "hostStart",
+                                 "betSec",
+                                 "horses",
+                                 "raceSec",
+                                 "touchGame",
+                                 "touchMin",
+                                 "touchUnlimited",
+                                 "emojis",
+                                 "source",
+                                 "rounds",
+                                 "roundPlan",
+                                 "category",
+                                 "difficulty",
+                                 "amount",
+                                 "seconds",
+                                 "revealSec",
+                                 "timers",
+                                 "autoSec",
+                                 "balls",
+                                 "showRecent",
+                                 "markCalled",
+                                 "autoDab",
+                                 "autoCall",
+                                 "autoArrange",
+                                 "playSec",
+                                 "gapSec",
+                                 "maxLine",
+                                 "showNow",
+                                 "showPlayed",
+                                 "maxTwoline",
+                                 "maxHouse",
+                                 "physicalTickets",
+                                 "mixedTickets",
+                                 "manualCall",
+                                 "phoneCall",
+                                 "payTickets",
+                                 "freeSingles",
+                                 "freeStrips",
+                                 "speakWins",
+                                 "callMode",
+                                 "speakNumbers",
+                                 "wedges",
+                                 "spinMs",
+                                 "boxCount",
+                                 "offerEvery",
+                                 "boxWait",
+                                 "pickSec",
+                                 "openSec",
+                                 "popSec",
+                                 "offerSec",
+                                 "raffleFrom",
+                                 "raffleTo",
+                                 "raffleSec",
+                                 "raffleSlips",
+                                 "raffleShowCalled",
+                                 "raffleShowLeft",
+                                 "raffleSlip",
+                                 "tickets",
+                                 "prizes"};
+  return keys;
+}
+
+class GamesTest : public LinkTest {
+ public:
+  // The set-up steps of case tables reach the booth through these.
+  using LinkTest::booth;
+  using LinkTest::Find;
+  using LinkTest::Table;
+  using LinkTest::Tap;
+  MacBtn* Btn(const QString& ident) { return qobject_cast<MacBtn*>(Find(ident)); }
+  QString Status() { return booth->_gameStatus ? booth->_gameStatus->text() : QString(); }
+  // Moves a slider as the DJ's drag does (its action runs before its value follows).
+  void Slide(const QString& ident, int value) {
+    QSlider* s = booth->_sliders.value(ident);
+    ASSERT_NE(s, nullptr) << ident.toStdString();
+    s->setSliderPosition(value);
+  }
+  void Type(const QString& key, const QString& text) {
+    QLineEdit* f = booth->_gameFields.value(key);
+    ASSERT_NE(f, nullptr) << key.toStdString();
+    f->setText(text);
+  }
+  // Taps the Yes or No of a kept flag.
+  void Flag(const QString& flag, bool on) {
+    ASSERT_TRUE(Tap(QStringLiteral("keep.%1|%2").arg(flag, on ? QStringLiteral("yes") : QStringLiteral("no"))))
+        << flag.toStdString();
+  }
+  // Answers the next polls with this state and polls once.
+  void State(const QJsonObject& state) {
+    wall.json("/api/state", state);
+    PollOnce();
+  }
+  // Taps the game button with that identifier; one the window does not hold
+  // (a button of a later pane) is made as the panes make it and clicked.
+  void Press(const QString& ident) {
+    if (Tap(ident)) return;
+    std::unique_ptr<MacBtn> b(booth->act(ident, ident));
+    b->click();
+  }
+  // The phrase packs the wall ships.
+  void ShippedPhrases() {
+    WriteFile(DataFolder() + QStringLiteral("/web/lang.json"),
+              ReadFile(QStringLiteral(TAVRO_SOURCE_DIR "/wall/web/lang.json")));
+    MacLangReset();
+  }
+  // The body of the last request to a path.
+  QJsonObject LastBody(const QByteArray& path) {
+    const QList<Recorded> r = wall.requestsTo(path);
+    return r.isEmpty() ? QJsonObject() : r.last().json();
+  }
+};
+
+}  // namespace linktest
