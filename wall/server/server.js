@@ -24,6 +24,25 @@ import { registerTwitchRoutes } from './routes/twitch.js';
 import { registerGameRoutes } from './routes/games.js';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
+export const SAVE_FAILED = 'The wall could not save that, so nothing changed. Try again.';
+
+/** A save that failed answers 503 with SAVE_FAILED (the store has already undone the change). */
+const answerable = (commit) => () => commit().catch((err) => {
+  throw Object.assign(new HttpError(503, SAVE_FAILED), { cause: err });
+});
+
+/** Photos in uploads/ that nothing saved refers to (left by a save that failed or a night that ended) go. */
+function sweepUploads(uploads, wall, log) {
+  const used = new Set();
+  for (const p of wall.posts.values()) if (p.photo) used.add(path.basename(p.photo));
+  if (wall.vote?.photo) used.add(path.basename(wall.vote.photo));
+  let removed = 0;
+  for (const name of fs.readdirSync(uploads)) {
+    if (used.has(name) || name.startsWith('.')) continue;
+    try { fs.rmSync(path.join(uploads, name), { force: true }); removed += 1; } catch { /* left for the next start */ }
+  }
+  if (removed) log(`wall: removed ${removed} photos no post refers to`);
+}
 
 function lanAddress() {
   const nets = os.networkInterfaces();
@@ -128,6 +147,8 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
   const { saved, savedAt, newNight } = loadNight(dataDir, now, log);
   const wall = new Wall({ saved, now });
   const items = new PluginItems({ wall, saved });
+  sweepUploads(uploads, wall, log);
+  const commit = answerable(() => store.commit());
   const store = new StateStore({
     dir: dataDir, now, log, io: storeIo, compactMinBytes,
     source: {
@@ -145,7 +166,7 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
   let actualPort = port;
   const games = createGames({
     now, wall, saved: saved?.games ?? null, newNight,
-    commit: () => store.commit(),
+    commit,
     queueVdj: (job) => items.queueVdj(job),
     askMusicVerify: (id, deck) => items.askMusicVerify(id, deck),
     lang: () => wall.settings.lang,
@@ -167,8 +188,8 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
     joinUrl: join.url,
     lanIp: join.lanIp,
     lanAddress,
-    save: () => store.commit(),
-    saveCatalog: () => catalogFile.commit(),
+    save: commit,
+    saveCatalog: answerable(() => catalogFile.commit()),
     storePhoto: (dataUrl, maxBytes, maxSide) => storePhoto(uploads, dataUrl, maxBytes, maxSide),
     shutdown: (code) => shutdown(code),
   };

@@ -11,6 +11,7 @@ const listOf = (ok) => (v) => Array.isArray(v) && v.every(ok);
 const mapOf = (ok) => (v) => isObj(v) && Object.values(v).every(ok);
 const isPhoto = (v) => v === '' || (isStr(v) && /^\/uploads\/[A-Za-z0-9_-]{1,64}\.(jpg|png|webp)$/.test(v));
 const orNull = (ok) => (v) => v === null || ok(v);
+const optional = (ok) => (v) => v === undefined || ok(v);
 
 // A field is [check, default]; a field without a default is the record's identity.
 const POST = {
@@ -27,7 +28,7 @@ const REQUEST = {
 };
 const GUEST = {
   gid: [isStr], name: [isStr, ''], color: [isStr, ''], venue: [isBool, false], createdAt: [isNum, 0], lastAt: [isNum, 0],
-  addr: [isStr, ''], posts: [isNum, 0], votes: [isNum, 0], cids: [listOf((c) => Array.isArray(c) && c.length === 2 && c.every(isStr)), []],
+  addr: [isStr, ''], posts: [isNum, 0], votes: [isNum, 0], cids: [optional(listOf((c) => Array.isArray(c) && c.length === 2 && c.every(isStr))), []],
 };
 const BLOCKED = { id: [isStr], voter: [isStr, ''], name: [isStr, ''], addr: [isStr, ''], createdAt: [isNum, 0] };
 const NIGHT = {
@@ -35,7 +36,8 @@ const NIGHT = {
   rules: [listOf((r) => isObj(r) && isStr(r.text)), []], words: [listOf((w) => isObj(w) && isStr(w.w) && isBool(w.off)), []],
 };
 const FEATURED = {
-  queue: [listOf(isStr), []], current: [orNull(isStr), null], since: [isNum, 0], endedAt: [isNum, 0], replayed: [orNull(isStr), null],
+  queue: [listOf(isStr), []], current: [orNull(isStr), null], since: [isNum, 0], endedAt: [optional(isNum), 0],
+  replayed: [optional(orNull(isStr)), null],
 };
 const OPTION = { id: [isStr], label: [isStr, ''], votes: [isNum, 0], color: [isStr, '255,122,24'] };
 const VOTE = {

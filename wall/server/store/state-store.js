@@ -205,7 +205,16 @@ export class StateStore {
   commit() {
     return new Promise((resolve, reject) => {
       this.waiters.push({ resolve, reject });
-      if (!this.writing) this.writing = this.#rounds();
+      this.#kick();
+    });
+  }
+
+  /** Run save rounds until no change waits (a round may finish at once when nothing changed). */
+  #kick() {
+    if (this.writing) return;
+    this.writing = this.#rounds().finally(() => {
+      this.writing = null;
+      if (this.waiters.length) this.#kick();
     });
   }
 
@@ -224,6 +233,7 @@ export class StateStore {
   }
 
   async #rounds() {
+    await null; // start after the caller's own code, so this.writing is set first
     while (this.waiters.length) {
       const batch = this.waiters;
       this.waiters = [];
@@ -257,7 +267,6 @@ export class StateStore {
         for (const w of all) w.reject(err);
       }
     }
-    this.writing = null;
   }
 
   /** [key, JSON text or null] of every record that differs from what is saved. */
