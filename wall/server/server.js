@@ -160,7 +160,7 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
     },
   });
   const catalogFile = new JsonFile(path.join(dataDir, 'wall-catalog.json'), () => twitch.snapshot(), {
-    log, restore: (s) => { const version = twitch.version + 1; Object.assign(twitch, new Twitch(s), { version }); },
+    log, restore: (s) => { const version = twitch.version + 1; Object.assign(twitch, new Twitch(checkCatalog(s, new Findings())), { version }); },
   });
   const twitch = new Twitch(loadCatalog(catalogFile, log));
   let actualPort = port;

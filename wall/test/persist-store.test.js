@@ -328,3 +328,42 @@ test('a new night starts after six quiet hours; a restart within the night keeps
   clock += 60_000;
   assert.equal(JSON.parse((await call(base, 'GET', '/api/display')).text).featuredId, '');
 });
+
+test('a kill while the snapshot is rewritten in the background loses no answered post', { timeout: 60_000 }, async (t) => {
+  const dataDir = tempDir();
+  t.after(() => fs.rmSync(dataDir, { recursive: true, force: true }));
+  const serverUrl = new URL('../server/server.js', import.meta.url).href;
+  // a wall that rewrites its snapshot after every save, so kills land inside rewrites
+  const script = `import { startWall } from ${JSON.stringify(serverUrl)};
+    const w = await startWall({ dataDir: process.argv[1], port: 0, host: '127.0.0.1', log: () => {}, compactMinBytes: 1 });
+    console.log(w.port);`;
+  const { spawn } = await import('node:child_process');
+  const answered = new Set();
+  let gid = null;
+  for (let round = 0; round < 3; round++) {
+    const child = spawn(process.execPath, ['--input-type=module', '-e', script, dataDir], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const exited = new Promise((r) => child.once('exit', r));
+    const port = await new Promise((resolve) => child.stdout.once('data', (d) => resolve(Number(String(d).trim()))));
+    const base = `http://127.0.0.1:${port}`;
+    if (!gid) gid = (await call(base, 'POST', '/api/guest/join', { name: 'Ann' })).json.gid;
+    await call(base, 'POST', '/api/settings', { autoApprove: round % 2 === 0 });
+    let stop = false;
+    const writers = Array.from({ length: 8 }, async (_, k) => {
+      for (let i = 0; !stop; i++) {
+        const r = await call(base, 'POST', '/api/booth-post', { text: `r${round} w${k} n${i}` }).catch(() => null);
+        if (r?.status === 200) answered.add(r.json.id);
+      }
+    });
+    await new Promise((r) => setTimeout(r, 300 + round * 150));
+    child.kill('SIGKILL');
+    stop = true;
+    await Promise.all(writers);
+    await exited;
+  }
+  const w = await startWall({ dataDir, port: 0, host: '127.0.0.1', log: () => {} });
+  t.after(() => w.close());
+  const missing = [...answered].filter((id) => !w.wall.posts.has(id));
+  assert.ok(answered.size > 50, `${answered.size} answered`);
+  assert.deepEqual(missing, []);
+  assert.ok(!files(dataDir).some((f) => f.endsWith('.tmp')));
+});
