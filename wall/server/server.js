@@ -31,6 +31,8 @@ const answerable = (commit) => () => commit().catch((err) => {
   throw Object.assign(new HttpError(503, SAVE_FAILED), { cause: err });
 });
 
+const UPLOAD_NAME = /^p[A-Za-z0-9_-]{1,63}\.(jpg|png|webp)$/; // as storePhoto names them
+
 /** Photos in uploads/ that nothing saved refers to (left by a save that failed or a night that ended) go. */
 function sweepUploads(uploads, wall, log) {
   const used = new Set();
@@ -38,7 +40,7 @@ function sweepUploads(uploads, wall, log) {
   if (wall.vote?.photo) used.add(path.basename(wall.vote.photo));
   let removed = 0;
   for (const name of fs.readdirSync(uploads)) {
-    if (used.has(name) || name.startsWith('.')) continue;
+    if (used.has(name) || !UPLOAD_NAME.test(name)) continue;
     try { fs.rmSync(path.join(uploads, name), { force: true }); removed += 1; } catch { /* left for the next start */ }
   }
   if (removed) log(`wall: removed ${removed} photos no post refers to`);
