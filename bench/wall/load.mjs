@@ -73,7 +73,7 @@ function usage(pid) {
 /** One closed-loop autocannon run in its own process: {rps, p50, p99, max, errors} (latency in whole ms). */
 function cannon(port, { connections, seconds }) {
   return new Promise((resolve, reject) => {
-    const args = [AUTOCANNON, '-j', '-c', String(connections), '-d', String(seconds), `http://127.0.0.1:${port}/api/display`];
+    const args = [AUTOCANNON, '-j', '-w', '2', '-c', String(connections), '-d', String(seconds), `http://127.0.0.1:${port}/api/display`];
     const p = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'ignore'] });
     let out = '';
     p.stdout.on('data', (d) => { out += d; });
@@ -174,14 +174,17 @@ async function runSize(n) {
     rows.idleWall = await measure(port, wall.pid);
     rows.idleBare = await measure(barePort, bare.pid);
 
+    const journal = () => fs.readdirSync(data).filter((f) => f.startsWith('wall-journal-')).reduce((b, f) => b + fs.statSync(path.join(data, f)).size, 0);
     const c = await crowd(port);
     const io0 = usage(wall.pid);
+    const j0 = journal();
     const t0 = Date.now();
     c.go();
     await sleep(2000);
     rows.crowdWall = await measure(port, wall.pid);
     const cw = await c.stop();
     const io1 = usage(wall.pid);
+    const j1 = journal();
     const crowdS = (Date.now() - t0) / 1000;
     const cb = await crowd(barePort);
     cb.go();
@@ -201,7 +204,12 @@ async function runSize(n) {
     console.log(`  ratio wall/bare paced p99: idle ${f2(rows.idleWall.paced.p99 / rows.idleBare.paced.p99)}, while the crowd posts ${f2(rows.crowdWall.paced.p99 / rows.crowdBare.paced.p99)}`);
     console.log(`guest posts: ${cw.posts} in ${f1(crowdS)} s (${f1(cw.posts / crowdS)}/s), ${cw.failed} refused or failed; p50 ${f2(cw.postP50)} ms, p99 ${f2(cw.postP99)} ms; page state p99 ${f2(cw.stateP99)} ms`);
     const posts = Math.max(1, cw.posts);
-    console.log(`written per post: ${f1((io1.written - io0.written) / posts / 1024)} KiB reached the disk (write_bytes of the wall's process, file system blocks included)`);
+    console.log(`written per post: ${f1((io1.written - io0.written) / posts / 1024)} KiB reached the disk (write_bytes of the wall's process, file system blocks included); `
+      + `the journal grew ${f1(Math.max(0, j1 - j0) / posts / 1024)} KiB per post${j1 < j0 ? ' (rewritten meanwhile)' : ''}`);
+    const perPost = (io1.written - io0.written) / posts;
+    const goal = (ok) => (ok ? 'met' : 'missed');
+    console.log(`goals: /api/display p99 <= 5 ms while the crowd posts: ${goal(rows.crowdWall.paced.p99 <= 5)} (${f2(rows.crowdWall.paced.p99)} ms; bare ${f2(rows.crowdBare.paced.p99)} ms); `
+      + `guest post p99 <= 20 ms: ${goal(cw.postP99 <= 20)} (${f2(cw.postP99)} ms); <= 4 KB written per post: ${goal(perPost <= 4000)} (${f1(perPost)} B)`);
   } finally {
     wall.kill('SIGKILL');
     bare?.kill('SIGKILL');
