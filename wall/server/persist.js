@@ -4,44 +4,67 @@ import fsp from 'node:fs/promises';
 import path from 'node:path';
 import crypto from 'node:crypto';
 
-/** Write bytes to a file atomically and durably. */
+// Temporary files are named ".<target>.<pid>.<random>.tmp"; a failed write removes its own, and the wall
+// removes any left by a killed process when it starts (removeStaleTemps).
+const TEMP = /^\..+\.\d+\.[0-9a-f]{8}\.tmp$/;
+const tempFor = (file) => path.join(path.dirname(file), `.${path.basename(file)}.${process.pid}.${crypto.randomBytes(4).toString('hex')}.tmp`);
+
+/** Write bytes to a file atomically and durably. A failed write leaves no temporary file behind. */
 export async function writeFileAtomic(file, data, mode = 0o644) {
   const dir = path.dirname(file);
-  const tmp = path.join(dir, `.${path.basename(file)}.${process.pid}.${crypto.randomBytes(4).toString('hex')}.tmp`);
-  const fh = await fsp.open(tmp, 'w', mode);
+  const tmp = tempFor(file);
   try {
-    await fh.writeFile(data);
-    await fh.sync();
-  } finally {
-    await fh.close();
-  }
-  try {
+    const fh = await fsp.open(tmp, 'w', mode);
+    try {
+      await fh.writeFile(data);
+      await fh.sync();
+    } finally {
+      await fh.close();
+    }
     await fsp.rename(tmp, file);
   } catch (err) {
-    await fsp.rm(tmp, { force: true });
+    await fsp.rm(tmp, { force: true }).catch(() => {});
     throw err;
   }
   await syncDir(dir);
 }
 
+/** writeFileAtomic for small files saved at once (a booth action's list): the same rules, without waiting. */
 export function writeFileAtomicSync(file, data, mode = 0o644) {
   const dir = path.dirname(file);
-  const tmp = path.join(dir, `.${path.basename(file)}.${process.pid}.${crypto.randomBytes(4).toString('hex')}.tmp`);
-  const fd = fs.openSync(tmp, 'w', mode);
+  const tmp = tempFor(file);
   try {
-    fs.writeFileSync(fd, data);
-    fs.fsyncSync(fd);
-  } finally {
-    fs.closeSync(fd);
+    const fd = fs.openSync(tmp, 'w', mode);
+    try {
+      fs.writeFileSync(fd, data);
+      fs.fsyncSync(fd);
+    } finally {
+      fs.closeSync(fd);
+    }
+    fs.renameSync(tmp, file);
+  } catch (err) {
+    fs.rmSync(tmp, { force: true });
+    throw err;
   }
-  fs.renameSync(tmp, file);
   try {
     const d = fs.openSync(dir, 'r');
     try { fs.fsyncSync(d); } finally { fs.closeSync(d); }
   } catch { /* some file systems refuse a folder fsync */ }
 }
 
-async function syncDir(dir) {
+/** Remove temporary files of saves a killed process never finished. Returns how many went. */
+export function removeStaleTemps(dir) {
+  let removed = 0;
+  let names = [];
+  try { names = fs.readdirSync(dir); } catch { return 0; }
+  for (const n of names) {
+    if (!TEMP.test(n)) continue;
+    try { fs.rmSync(path.join(dir, n), { force: true }); removed += 1; } catch { /* read-only: left for the next start */ }
+  }
+  return removed;
+}
+
+export async function syncDir(dir) {
   let d;
   try {
     d = await fsp.open(dir, 'r');
@@ -58,9 +81,13 @@ async function syncDir(dir) {
  * reached the disk, so every change made before commit() is durable when it resolves.
  */
 export class JsonFile {
-  constructor(file, snapshot) {
+  /** snapshot(): the object to save. restore(saved): put the last saved object back after a failed save. */
+  constructor(file, snapshot, { restore = null, log = console.log } = {}) {
     this.file = file;
     this.snapshot = snapshot;
+    this.restore = restore;
+    this.log = log;
+    this.durable = null;
     this.writing = null;
     this.waiters = [];
   }
@@ -76,12 +103,21 @@ export class JsonFile {
     }
     try {
       const value = JSON.parse(text);
-      if (value && typeof value === 'object' && !Array.isArray(value)) return value;
+      if (value && typeof value === 'object' && !Array.isArray(value)) {
+        this.durable = text;
+        return value;
+      }
     } catch { /* fall through */ }
-    const aside = `${this.file}.broken-${Date.now()}`;
-    fs.renameSync(this.file, aside);
-    console.log(`wall: ${path.basename(this.file)} could not be read; kept as ${path.basename(aside)}`);
+    const aside = keepAside(this.file, { move: true });
+    this.log(`wall: ${path.basename(this.file)} could not be read; kept as ${path.basename(aside)}`);
     return null;
+  }
+
+  /** Save now, before returning (throws when the write failed; the file then stays as it was). */
+  saveSync() {
+    const text = JSON.stringify(this.snapshot());
+    writeFileAtomicSync(this.file, text);
+    this.durable = text;
   }
 
   commit() {
@@ -96,22 +132,32 @@ export class JsonFile {
     while (this.writing) await this.writing;
   }
 
-  saveSync() {
-    writeFileAtomicSync(this.file, JSON.stringify(this.snapshot()));
-  }
-
   async #round() {
     while (this.waiters.length) {
       const batch = this.waiters;
       this.waiters = [];
       try {
-        await writeFileAtomic(this.file, JSON.stringify(this.snapshot()));
+        const text = JSON.stringify(this.snapshot());
+        await writeFileAtomic(this.file, text);
+        this.durable = text;
         for (const w of batch) w.resolve();
       } catch (err) {
-        console.log(`wall: could not save ${path.basename(this.file)}: ${err.code || err.message}`);
-        for (const w of batch) w.reject(err);
+        this.log(`wall: could not save ${path.basename(this.file)}: ${err.code || err.message}`);
+        // Nothing changed: what was not saved goes back to the last saved state, and every waiting change fails.
+        const all = [...batch, ...this.waiters];
+        this.waiters = [];
+        this.restore?.(this.durable === null ? null : JSON.parse(this.durable));
+        for (const w of all) w.reject(err);
       }
     }
     this.writing = null;
   }
+}
+
+/** Keep a damaged file for a person to look at: <file>.broken-<ms>, moved or copied. Returns its path. */
+export function keepAside(file, { move = false } = {}) {
+  const aside = `${file}.broken-${Date.now()}`;
+  if (move) fs.renameSync(file, aside);
+  else fs.copyFileSync(file, aside);
+  return aside;
 }

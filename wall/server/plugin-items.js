@@ -11,16 +11,21 @@ const unquote = (t) => t.replace(/["'\\`]/g, ' ');
 export class PluginItems {
   /** wall: the night (its touch() marks the display body stale); saved: the state file, or null. */
   constructor({ wall, saved = null }) {
-    const s = saved ?? {};
     this.wall = wall;
-    this.vdjSearch = typeof s.vdjSearch === 'string' ? s.vdjSearch : '';
-    this.nowPlaying = s.nowPlaying ?? { title: '', artist: '' };
-    this.decks = Array.isArray(s.decks) ? s.decks : [];
-    this.musicVerify = s.musicVerify && typeof s.musicVerify.id === 'string' ? s.musicVerify : null;
+    this.reload(saved);
     this.meter = { d3: 0, d4: 0 };
     this.vdjQueue = [];
     this.vdjOut = '';
     this.vdjAcks = 0;
+  }
+
+  /** The saved part (search, now playing, decks, music check), from the state file or after a failed save. */
+  reload(saved) {
+    const s = saved ?? {};
+    this.vdjSearch = typeof s.vdjSearch === 'string' ? s.vdjSearch : '';
+    this.nowPlaying = s.nowPlaying ?? { title: '', artist: '' };
+    this.decks = Array.isArray(s.decks) ? s.decks : [];
+    this.musicVerify = s.musicVerify && typeof s.musicVerify.id === 'string' ? s.musicVerify : null;
   }
 
   snapshot() {

@@ -5,8 +5,10 @@ import os from 'node:os';
 import path from 'node:path';
 import crypto from 'node:crypto';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { JsonFile, writeFileAtomic } from './persist.js';
-import { Wall, HttpError } from './wall.js';
+import { JsonFile, writeFileAtomic, removeStaleTemps, keepAside } from './persist.js';
+import { Wall, HttpError, nightEnded, freshNight } from './wall.js';
+import { StateStore, readNight } from './store/state-store.js';
+import { Findings, checkState, checkCatalog } from './store/shape.js';
 import { Twitch } from './twitch.js';
 import { PluginItems } from './plugin-items.js';
 import { Guard, ConnectionGate } from './guard.js';
@@ -22,6 +24,27 @@ import { registerTwitchRoutes } from './routes/twitch.js';
 import { registerGameRoutes } from './routes/games.js';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
+export const SAVE_FAILED = 'The wall could not save that, so nothing changed. Try again.';
+
+/** A save that failed answers 503 with SAVE_FAILED (the store has already undone the change). */
+const answerable = (commit) => () => commit().catch((err) => {
+  throw Object.assign(new HttpError(503, SAVE_FAILED), { cause: err });
+});
+
+const UPLOAD_NAME = /^p[A-Za-z0-9_-]{1,63}\.(jpg|png|webp)$/; // as storePhoto names them
+
+/** Photos in uploads/ that nothing saved refers to (left by a save that failed or a night that ended) go. */
+function sweepUploads(uploads, wall, log) {
+  const used = new Set();
+  for (const p of wall.posts.values()) if (p.photo) used.add(path.basename(p.photo));
+  if (wall.vote?.photo) used.add(path.basename(wall.vote.photo));
+  let removed = 0;
+  for (const name of fs.readdirSync(uploads)) {
+    if (used.has(name) || !UPLOAD_NAME.test(name)) continue;
+    try { fs.rmSync(path.join(uploads, name), { force: true }); removed += 1; } catch { /* left for the next start */ }
+  }
+  if (removed) log(`wall: removed ${removed} photos no post refers to`);
+}
 
 function lanAddress() {
   const nets = os.networkInterfaces();
@@ -87,23 +110,63 @@ function joinAddress(wall, now, port) {
   };
 }
 
+/** The saved night, checked record by record; a file with faults is kept aside and what is sound is used. */
+function loadNight(dataDir, now, log) {
+  const found = new Findings();
+  const read = readNight(dataDir, { log, found });
+  let saved = read.state && checkState(read.state, found);
+  if (found.any) {
+    const kept = read.files.map((f) => path.basename(keepAside(f)));
+    log(`wall: the saved night had faults (${found}); kept what was sound; the files as they were are kept as ${kept.join(', ')}`);
+  }
+  const newNight = !!saved && nightEnded(read.savedAt, now());
+  if (newNight) {
+    log(`wall: the last change was saved ${Math.round((now() - read.savedAt) / 3_600_000)} h ago; a new night starts`);
+    saved = freshNight(saved);
+  }
+  return { saved, savedAt: read.savedAt || now(), newNight };
+}
+
+function loadCatalog(file, log) {
+  const found = new Findings();
+  const saved = checkCatalog(file.load(), found);
+  if (found.any) log(`wall: ${path.basename(file.file)} had faults (${found}); kept what was sound; the file as it was is kept as ${path.basename(keepAside(file.file))}`);
+  return saved;
+}
+
 /**
- * Start the wall. Tests may hand in createGames (a games module of their own), eventLimits (see game-events.js) and
- * bodyBudget (body bytes in flight over all requests) and connectionLimits (see CONNECTION_LIMITS in guard.js).
- * Returns {server, port, close(), wall, items, games, twitch, events, queueVdj, askMusicVerify, onShutdown}. */
-export async function startWall({ dataDir, port = 8787, host, starterPid = 0, webDir = path.resolve(HERE, '..', 'web'), now = () => Date.now(), log = console.log, peerOf = (req) => req.socket.remoteAddress ?? '', eventLimits = {}, createGames = createRegisteredGames, bodyBudget = BODY_BUDGET, connectionLimits = {} } = {}) {
+ * Start the wall. Tests may hand in createGames (a games module of their own), eventLimits (see
+ * game-events.js), bodyBudget (body bytes in flight over all requests), connectionLimits (see
+ * CONNECTION_LIMITS in guard.js) and storeIo / compactMinBytes (see store/state-store.js).
+ * Returns {server, port, close(), wall, items, games, twitch, events, store, queueVdj, askMusicVerify, onShutdown}. */
+export async function startWall({ dataDir, port = 8787, host, starterPid = 0, webDir = path.resolve(HERE, '..', 'web'), now = () => Date.now(), log = console.log, peerOf = (req) => req.socket.remoteAddress ?? '', eventLimits = {}, createGames = createRegisteredGames, bodyBudget = BODY_BUDGET, connectionLimits = {}, storeIo, compactMinBytes } = {}) {
   const uploads = path.join(dataDir, 'uploads');
   fs.mkdirSync(uploads, { recursive: true });
-  const stateFile = new JsonFile(path.join(dataDir, 'wall-state.json'), () => ({ ...wall.snapshot(), ...items.snapshot(), games: games.snapshot() }));
-  const catalogFile = new JsonFile(path.join(dataDir, 'wall-catalog.json'), () => twitch.snapshot());
-  const saved = stateFile.load();
+  removeStaleTemps(dataDir);
+  removeStaleTemps(uploads);
+  const { saved, savedAt, newNight } = loadNight(dataDir, now, log);
   const wall = new Wall({ saved, now });
   const items = new PluginItems({ wall, saved });
-  const twitch = new Twitch(catalogFile.load());
+  sweepUploads(uploads, wall, log);
+  const commit = answerable(() => store.commit());
+  const store = new StateStore({
+    dir: dataDir, now, log, io: storeIo, compactMinBytes,
+    source: {
+      tops: () => ({ ...wall.tops(), ...items.snapshot(), games: games.snapshot() }),
+      keyed: () => wall.keyed(),
+      value: (kind, id) => wall.recordOf(kind, id),
+      takeDirty: () => wall.takeDirty(),
+      reload: (state) => { wall.reload(state); items.reload(state); },
+    },
+  });
+  const catalogFile = new JsonFile(path.join(dataDir, 'wall-catalog.json'), () => twitch.snapshot(), {
+    log, restore: (s) => { const version = twitch.version + 1; Object.assign(twitch, new Twitch(checkCatalog(s, new Findings())), { version }); },
+  });
+  const twitch = new Twitch(loadCatalog(catalogFile, log));
   let actualPort = port;
   const games = createGames({
-    now, wall, saved: saved?.games ?? null,
-    commit: () => stateFile.commit(),
+    now, wall, saved: saved?.games ?? null, newNight,
+    commit,
     queueVdj: (job) => items.queueVdj(job),
     askMusicVerify: (id, deck) => items.askMusicVerify(id, deck),
     lang: () => wall.settings.lang,
@@ -112,7 +175,7 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
     dataDir,
     log,
   });
-  if (!saved) await stateFile.commit(); // the venue PIN and settings exist on disk from the first start
+  await store.start(savedAt); // the night as loaded (the venue PIN and settings from the first start) in a new snapshot
   wall.setAlbumHook(albumHook(wall, uploads));
 
   const join = joinAddress(wall, now, () => actualPort);
@@ -125,8 +188,8 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
     joinUrl: join.url,
     lanIp: join.lanIp,
     lanAddress,
-    save: () => stateFile.commit(),
-    saveCatalog: () => catalogFile.commit(),
+    save: commit,
+    saveCatalog: answerable(() => catalogFile.commit()),
     storePhoto: (dataUrl, maxBytes, maxSide) => storePhoto(uploads, dataUrl, maxBytes, maxSide),
     shutdown: (code) => shutdown(code),
   };
@@ -186,7 +249,7 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
         server.close(() => resolve());
         server.closeAllConnections?.();
       });
-      await stateFile.flush();
+      await store.close();
       await catalogFile.flush();
     })();
     return closing;
@@ -199,7 +262,7 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
   }
 
   return {
-    server, wall, items, games, twitch, events, port: actualPort, close,
+    server, wall, items, games, twitch, events, store, port: actualPort, close,
     queueVdj: (job) => items.queueVdj(job),
     askMusicVerify: (id, deck) => items.askMusicVerify(id, deck),
     onShutdown(fn) { onShutdown = fn; },

@@ -37,6 +37,34 @@ const REPLAY_GAP_MS = 15000; // "replay when quiet": this long with nothing feat
 const GUEST_STATUS = { pending: 'waiting', shown: 'on screen', rejected: 'not shown', removed: 'not shown' };
 const REQUEST_STATUS = { '': 'waiting', now: 'playing now', played: 'played', refuse: 'not played' };
 
+// A night has ended when the last saved change is older than this when the wall starts.
+export const NIGHT_GAP_MS = 6 * 60 * 60 * 1000;
+
+/** Whether a wall starting at `now` whose last saved change was at `savedAt` opens a new night. */
+export function nightEnded(savedAt, now) {
+  return savedAt > 0 && now - savedAt > NIGHT_GAP_MS;
+}
+
+/**
+ * A saved night made ready for the next one: no posts, requests, waiting posts, featured post, vote or
+ * replays from before. Blocks (with the blocked guests, so their ids stay blocked), settings, TV profiles,
+ * the couple lists, the word list and rules, the album and the venue PIN stay; ids keep counting so a new
+ * post never takes an old one's id (album copies are named by id).
+ */
+export function freshNight(s) {
+  const blocked = s.blocked ?? {};
+  const guests = {};
+  for (const [gid, g] of Object.entries(s.guests ?? {})) {
+    if (gid in blocked) guests[gid] = { ...g, posts: 0, votes: 0, cids: [], venue: false };
+  }
+  return {
+    ...s, posts: [], requests: [], guests, voters: {}, vote: null, look: null,
+    featured: { queue: [], current: null, since: 0 },
+    night: s.night ? { ...s.night, hold: false, reqLock: false } : s.night,
+    vdjSearch: '', musicVerify: null, nowPlaying: { title: '', artist: '' },
+  };
+}
+
 export function newGuestId() {
   return crypto.randomBytes(16).toString('base64url');
 }
@@ -51,15 +79,33 @@ export class Wall {
   constructor({ saved = null, now = () => Date.now() } = {}) {
     this.now = now;
     this.version = 1;
-    const s = saved ?? {};
-    this.nextId = Number.isInteger(s.nextId) && s.nextId > 0 ? s.nextId : 1;
-    this.venuePin = typeof s.venuePin === 'string' && /^\d{6}$/.test(s.venuePin) ? s.venuePin : newPin();
-    this.settings = loadSettings(s.settings);
+    this.dirty = new Set();
     // Goes up with every settings change; never saved, and a new start begins at the clock so a reader never
     // mistakes a restarted wall's count for one it has seen.
     this.settingsRev = Date.now();
     // The booth's recent shout-outs by retry id: a resend of the same request answers the first post.
     this.boothCids = [];
+    this.#load(saved);
+  }
+
+  /** Put a saved night back in memory (after a save failed, nothing of what was not saved stays). */
+  reload(saved) {
+    const before = JSON.stringify(this.settings);
+    const undone = this.settingsBefore;
+    this.#load(saved);
+    const now = JSON.stringify(this.settings);
+    if (undone && now === undone.json) this.settingsRev = undone.rev; // the unsaved change never happened
+    else if (now !== before) this.settingsRev += 1; // a reader must fetch them again
+    this.settingsBefore = null;
+    this.dirty.clear();
+    this.touch();
+  }
+
+  #load(saved) {
+    const s = saved ?? {};
+    this.nextId = Number.isInteger(s.nextId) && s.nextId > 0 ? s.nextId : 1;
+    this.venuePin = typeof s.venuePin === 'string' && /^\d{6}$/.test(s.venuePin) ? s.venuePin : newPin();
+    this.settings = loadSettings(s.settings);
     this.guests = new Map(Object.entries(s.guests ?? {}));
     this.posts = new Map((s.posts ?? []).map((p) => [p.id, p]));
     this.requests = new Map((s.requests ?? []).map((r) => [r.id, r]));
@@ -69,7 +115,8 @@ export class Wall {
       ...(s.night ?? {}),
     };
     this.featured = { queue: [], current: null, since: 0, ...(s.featured ?? {}) };
-    this.vote = s.vote ?? null;
+    // Ballots are saved one record each (top-level "voters"); older files keep them inside the vote.
+    this.vote = s.vote ? { ...s.vote, voters: { ...(s.vote.voters ?? {}), ...(s.voters ?? {}) } } : null;
     this.look = s.look ?? null;
     this.couple = { must: s.couple?.must ?? [], ban: s.couple?.ban ?? [] };
     this.profiles = s.profiles ?? [];
@@ -78,6 +125,57 @@ export class Wall {
     this.postsByGuest = new Map();
     for (const p of this.posts.values()) this.#index(p.gid, p.id);
     for (const r of this.requests.values()) for (const g of r.askers ?? [r.gid]) this.#index(g, r.id);
+  }
+
+  // ---- what the store saves: one record per post, request, guest, blocked guest and ballot, plus the rest
+
+  /** Note that a record changed; the next save writes it (or its removal). */
+  #mark(kind, id) {
+    this.dirty.add(`${kind}\t${id}`);
+  }
+
+  #markGuest(g) {
+    this.#mark('guests', g.gid);
+  }
+
+  takeDirty() {
+    const d = this.dirty;
+    this.dirty = new Set();
+    return d;
+  }
+
+  /** A keyed record as it is now, or undefined when it is gone. */
+  recordOf(kind, id) {
+    switch (kind) {
+      case 'posts': return this.posts.get(id);
+      case 'requests': return this.requests.get(id);
+      case 'guests': return this.guests.get(id);
+      case 'blocked': return this.blocked.get(id);
+      case 'voters': return this.vote?.voters?.[id];
+      default: return undefined;
+    }
+  }
+
+  /** Every keyed record: [kind, id, value]. */
+  *keyed() {
+    for (const [id, v] of this.posts) yield ['posts', id, v];
+    for (const [id, v] of this.requests) yield ['requests', id, v];
+    for (const [id, v] of this.guests) yield ['guests', id, v];
+    for (const [id, v] of this.blocked) yield ['blocked', id, v];
+    for (const [id, v] of Object.entries(this.vote?.voters ?? {})) yield ['voters', id, v];
+  }
+
+  /** Everything else, one record per key (the vote without its ballots). */
+  tops() {
+    let vote = null;
+    if (this.vote) {
+      const { voters, ...rest } = this.vote;
+      vote = rest;
+    }
+    return {
+      v: 1, nextId: this.nextId, venuePin: this.venuePin, settings: this.settings, night: this.night, featured: this.featured,
+      vote, look: this.look, couple: this.couple, profiles: this.profiles, guestLook: this.guestLook, album: this.album,
+    };
   }
 
   snapshot() {
@@ -134,7 +232,8 @@ export class Wall {
     g.addr = addr;
     g.lastAt = now;
     if (body.color !== undefined) g.color = cleanColor(body.color);
-    if (this.blocked.has(g.gid)) this.blocked.get(g.gid).name = name;
+    if (this.blocked.has(g.gid)) { this.blocked.get(g.gid).name = name; this.#mark('blocked', g.gid); }
+    this.#markGuest(g);
     this.touch();
     return { gid: g.gid, name: g.name, color: g.color };
   }
@@ -155,6 +254,7 @@ export class Wall {
     const b = Buffer.from(this.venuePin);
     if (a.length !== b.length || !crypto.timingSafeEqual(a, b)) throw new HttpError(403, 'That PIN is not right.');
     g.venue = true;
+    this.#markGuest(g);
     this.touch();
   }
 
@@ -217,6 +317,8 @@ export class Wall {
     };
     if (f.hit && !this.night.stars) p.status = 'rejected';
     this.posts.set(p.id, p);
+    this.#mark('posts', p.id);
+    this.#markGuest(g);
     this.#index(g.gid, p.id);
     this.#remember(g, body, p.id);
     g.posts += 1;
@@ -248,6 +350,8 @@ export class Wall {
       if (r.key === key && r.reqKind === reqKind && (r.mark === '' || r.mark === 'now') && title !== '') {
         if (!r.askers.includes(g.gid)) { r.askers.push(g.gid); r.count += 1; }
         r.lastAt = now;
+        this.#mark('requests', r.id);
+        this.#markGuest(g);
         this.#index(g.gid, r.id);
         this.#remember(g, body, r.id);
         g.lastAt = now;
@@ -264,6 +368,8 @@ export class Wall {
       count: 1, askers: [g.gid], createdAt: now, lastAt: now,
     };
     this.requests.set(r.id, r);
+    this.#mark('requests', r.id);
+    this.#markGuest(g);
     this.#index(g.gid, r.id);
     this.#remember(g, body, r.id);
     g.posts += 1;
@@ -276,6 +382,7 @@ export class Wall {
         shownAt: 0, inFeed: false, reactions: {}, reactors: {}, reactTimes: [], hot: false, request: r.id,
       };
       this.posts.set(line.id, line);
+      this.#mark('posts', line.id);
       this.#show(line);
     }
     this.touch();
@@ -303,6 +410,8 @@ export class Wall {
     p.reactTimes.push(now);
     if (!p.hot && p.reactTimes.length >= s.hotNeed) p.hot = true;
     g.lastAt = now;
+    this.#mark('posts', p.id);
+    this.#markGuest(g);
     this.touch();
   }
 
@@ -318,6 +427,8 @@ export class Wall {
     opt.votes += 1;
     g.votes += 1;
     g.lastAt = now;
+    this.#mark('voters', g.gid);
+    this.#markGuest(g);
     this.touch();
   }
 
@@ -362,6 +473,7 @@ export class Wall {
   #post(id) {
     const p = typeof id === 'string' ? this.posts.get(id) : undefined;
     if (!p) throw new HttpError(404, 'No post with that id.');
+    this.#mark('posts', p.id);
     return p;
   }
 
@@ -371,6 +483,7 @@ export class Wall {
     p.shownAt = now;
     p.lastAt = now;
     p.inFeed = true;
+    this.#mark('posts', p.id);
     this.#feature(p.id);
     this.#albumCopy?.(p);
   }
@@ -509,6 +622,7 @@ export class Wall {
   #request(id) {
     const r = typeof id === 'string' ? this.requests.get(id) : undefined;
     if (!r) throw new HttpError(404, 'No request with that id.');
+    this.#mark('requests', r.id);
     return r;
   }
 
@@ -544,6 +658,7 @@ export class Wall {
     if (!g) throw new HttpError(404, 'No guest with that id.');
     if (!this.blocked.has(gid)) {
       this.blocked.set(gid, { id: gid, voter: gid, name: g.name, addr: g.addr && !isLocalAddr(g.addr) ? g.addr : '', createdAt: this.now() });
+      this.#mark('blocked', gid);
     }
     this.#dropWaiting(gid);
     this.touch();
@@ -554,9 +669,10 @@ export class Wall {
     const now = this.now();
     for (const id of this.postsByGuest.get(gid) ?? []) {
       const p = this.posts.get(id);
-      if (p && p.status === 'pending') { p.status = 'rejected'; p.lastAt = now; }
+      if (p && p.status === 'pending') { p.status = 'rejected'; p.lastAt = now; this.#mark('posts', id); }
       const r = this.requests.get(id);
       if (!r || r.mark !== '') continue;
+      this.#mark('requests', id);
       const others = (r.askers ?? [r.gid]).filter((x) => x !== gid);
       if (!others.length) { r.mark = 'refuse'; r.lastAt = now; continue; }
       // A song others asked for stays theirs.
@@ -568,6 +684,7 @@ export class Wall {
 
   unblock(body) {
     if (body.all === true) {
+      for (const gid of this.blocked.keys()) this.#mark('blocked', gid);
       this.blocked.clear();
       this.touch();
       return;
@@ -575,6 +692,7 @@ export class Wall {
     const gid = this.#guestOf(str(body.id) ?? str(body.voter));
     if (!gid || !this.blocked.has(gid)) throw new HttpError(404, 'That guest is not blocked.');
     this.blocked.delete(gid);
+    this.#mark('blocked', gid);
     this.touch();
   }
 
@@ -616,6 +734,7 @@ export class Wall {
       reactions: {}, reactors: {}, reactTimes: [], hot: false, booth: true,
     };
     this.posts.set(p.id, p);
+    this.#mark('posts', p.id);
     this.touch();
     return p.id;
   }
@@ -640,7 +759,9 @@ export class Wall {
   }
 
   clearFeed() {
-    for (const p of this.posts.values()) p.inFeed = false;
+    for (const p of this.posts.values()) {
+      if (p.inFeed) { p.inFeed = false; this.#mark('posts', p.id); }
+    }
     this.featured.current = null;
     this.featured.queue = [];
     this.featured.endedAt = this.now();
@@ -738,6 +859,7 @@ export class Wall {
       if (typeof body.duration !== 'number' || !Number.isFinite(body.duration)) throw new HttpError(400, 'Give a duration or an end time.');
       ms = Math.min(86400, Math.max(5, Math.trunc(body.duration))) * 1000;
     }
+    for (const gid of Object.keys(this.vote?.voters ?? {})) this.#mark('voters', gid);
     this.vote = {
       id: this.#id('v'), title: cleanLine(body.title ?? '', LIMITS.voteTitle) || 'Vote', photo: photo ? `/uploads/${photo}` : '',
       options: opts.map((label, i) => ({ id: `o${i + 1}`, label, votes: 0, color: VOTE_COLORS[i] })),
@@ -785,8 +907,10 @@ export class Wall {
   markNowPlaying(title, artist) {
     const key = songKey(artist, title);
     for (const r of this.requests.values()) {
+      const before = r.mark;
       if (r.mark === 'now') r.mark = 'played';
       if (title && r.mark === '' && (r.key === key || (songKey('', title) === songKey('', r.text) && !r.artist))) r.mark = 'now';
+      if (r.mark !== before) this.#mark('requests', r.id);
     }
     this.touch();
   }
@@ -812,10 +936,13 @@ export class Wall {
     if (error) throw new HttpError(400, error);
     const before = JSON.stringify(this.settings);
     applySettings(this.settings, changes);
-    if (JSON.stringify(this.settings) !== before) this.#settingsChanged();
+    if (JSON.stringify(this.settings) !== before) this.#settingsChanged(before);
   }
 
-  #settingsChanged() {
+  /** before: the settings as JSON before the change. */
+  #settingsChanged(before) {
+    // the revision the settings had before, so a change undone by a failed save reads as no change at all
+    this.settingsBefore ??= { rev: this.settingsRev, json: before };
     this.settingsRev += 1;
     this.touch();
   }
@@ -836,8 +963,9 @@ export class Wall {
   profileLoad(id) {
     const p = this.profiles.find((x) => x.id === id);
     if (!p) throw new HttpError(404, 'No profile with that id.');
+    const before = JSON.stringify(this.settings);
     applySettings(this.settings, checkSettings(p.settings, { lenient: true }).changes);
-    this.#settingsChanged();
+    this.#settingsChanged(before);
   }
 
   profileDelete(id) {

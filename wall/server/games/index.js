@@ -65,6 +65,17 @@ export function createGames(ctx, opts = {}) {
     Promise.resolve().then(() => ctx.commit?.()).catch((e) => log(`games: saving failed: ${e.message}`));
   }
 
+  /** Save a change; when the save fails the game goes back to `before` (its JSON) and the failure is passed on. */
+  async function commitOrUndo(before) {
+    try {
+      await ctx.commit?.();
+    } catch (e) {
+      g = before === 'null' ? null : JSON.parse(before);
+      bump();
+      throw e;
+    }
+  }
+
   // The helpers a module sees in every callback.
   function env(now, kind = g?.kind) {
     return {
@@ -165,7 +176,7 @@ export function createGames(ctx, opts = {}) {
     }
     if (alwaysSave || JSON.stringify(g) !== before) {
       bump();
-      await ctx.commit?.();
+      await commitOrUndo(before);
     }
     return r.keep ? { httpStatus: r.httpStatus, reply: r.reply } : r;
   }
@@ -256,7 +267,7 @@ export function createGames(ctx, opts = {}) {
       m.begin(g, env(now));
       vdjError = '';
       bump();
-      await ctx.commit?.();
+      await commitOrUndo('null');
       return ok();
     },
 
@@ -282,10 +293,11 @@ export function createGames(ctx, opts = {}) {
       const m = mod();
       const e = env(now);
       if (action === 'end') {
+        const before = JSON.stringify(g);
         m.onEnd?.(g, e);
         g = null;
         bump();
-        await ctx.commit?.();
+        await commitOrUndo(before);
         return ok();
       }
       return change(() => {

@@ -98,10 +98,11 @@ export function registerBoothRoutes(routes, app) {
   act('/api/guest-bg-looks', (b) => wall.setGuestLook(typeof b.apply === 'string' ? b.apply : 'tavro'));
   routes.post('/api/clear-media', async () => {
     let removed = 0;
-    for (const f of wall.takeAlbum()) {
+    const files = wall.takeAlbum();
+    await app.save(); // the list is saved empty before any copy goes, so a failed save keeps both
+    for (const f of files) {
       try { await fsp.rm(f); removed += 1; } catch { /* already gone */ }
     }
-    await app.save();
     return { ok: true, removed };
   });
   routes.post('/api/brand-logo', async ({ body }) => {

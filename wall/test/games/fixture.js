@@ -37,7 +37,10 @@ export function makeGames(opts = {}) {
     now: () => clock.t,
     wall: { settings: { lang: opts.lang ?? 'en', gameChat: true } },
     saved: opts.saved ?? null,
-    commit: async () => { rec.saves += 1; },
+    commit: async () => {
+      if (rec.failSaves) throw Object.assign(new Error('The wall could not save that, so nothing changed. Try again.'), { status: 503 });
+      rec.saves += 1;
+    },
     queueVdj: (job) => rec.vdj.push(job),
     askMusicVerify: (id, deck) => rec.verify.push({ id, deck }),
     lang: () => opts.lang ?? 'en',

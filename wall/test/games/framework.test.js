@@ -109,3 +109,18 @@ test('framework: a saved game that cannot be read is dropped, not half-loaded', 
     assert.equal(h.display().gameActive, false);
   }
 });
+
+test('framework: a change whose save fails is undone and the failure reaches the caller', async () => {
+  const h = makeGames({ modules: [demoModule([])] });
+  h.rec.failSaves = true;
+  await assert.rejects(h.games.start({ kind: 'demo' }), /could not save/);
+  assert.equal(h.state().gameActive, false, 'a start that was not saved never happened');
+  h.rec.failSaves = false;
+  await h.start({ kind: 'demo' });
+  const before = JSON.stringify(h.games.snapshot());
+  h.rec.failSaves = true;
+  await assert.rejects(h.games.action({ action: 'play' }), /could not save/);
+  assert.equal(JSON.stringify(h.games.snapshot()), before, 'the play was undone');
+  await assert.rejects(h.games.action({ action: 'end' }), /could not save/);
+  assert.equal(h.state().gameActive, true, 'an end that was not saved leaves the game running');
+});
