@@ -12,13 +12,16 @@ import raffle from './raffle.js';
 import wheel from './wheel.js';
 import horserace from './horserace.js';
 import boxes from './boxes.js';
+import bingo from './bingo.js';
 
 /** Every game module this wall plays, by kind. Further games add their module here. */
-export const MODULES = [raffle, wheel, horserace, boxes];
+export const MODULES = [raffle, wheel, horserace, boxes, bingo];
 
 // Kinds the booth knows that have no module on this wall yet (their start is refused with 501).
-const OTHER_KINDS = { quiz: 'Pub Quiz', bingo: 'Bingo', musicbingo: 'Music Bingo', place: 'Geo Guesser', touch: 'Touch games' };
+const OTHER_KINDS = { quiz: 'Pub Quiz', musicbingo: 'Music Bingo', place: 'Geo Guesser', touch: 'Touch games' };
 
+// Actions the registry answers for any running game.
+const SEAM_ACTIONS = new Set(['end', 'pause', 'resume', 'begin', 'next', 'kick-player', 'assign-team', 'unassign-team', 'rename-team', 'delete-team']);
 const VDJ_TIMEOUT_MS = 6000; // a deck job with no ack by then: the video effect is off in the DJ software
 const VERIFY_TIMEOUT_MS = 8000;
 const MAX_STEPS = 10_000; // deadlines handled in one catch-up (a long downtime cannot loop forever)
@@ -45,6 +48,9 @@ export function createGames(ctx, opts = {}) {
   let vdjPending = []; // ms stamps of deck jobs not yet acknowledged
   let vdjError = '';
   let verifying = null; // {id, deck, at}
+  // What a kind keeps between its games (a bingo event, a music list), plain JSON by kind; saved with the game.
+  let shelves = {};
+  const shelf = (kind) => (shelves[kind] ??= {});
 
   const lang = () => (ctx.lang?.() ?? ctx.wall?.settings?.lang ?? 'en');
   const mod = () => (g ? modules.get(g.kind) : undefined);
@@ -55,9 +61,11 @@ export function createGames(ctx, opts = {}) {
   }
 
   // The helpers a module sees in every callback.
-  function env(now) {
+  function env(now, kind = g?.kind) {
     return {
       now,
+      shelf: kind ? shelf(kind) : {},
+      dataDir: ctx.dataDir ?? '',
       lang: lang(),
       meter,
       guestName: (gid) => cleanLine(ctx.guestName?.(gid) ?? '', 28),
@@ -77,6 +85,7 @@ export function createGames(ctx, opts = {}) {
   // Restore a saved game (a crash or restart mid-game resumes it with its deadlines).
   if (isObject(ctx.saved)) {
     count = Number.isInteger(ctx.saved.count) && ctx.saved.count >= 0 ? ctx.saved.count : 0;
+    if (isObject(ctx.saved.shelves)) shelves = clone(ctx.saved.shelves);
     const sg = ctx.saved.game;
     const m = isObject(sg) ? modules.get(sg.kind) : undefined;
     if (m && isRecord(sg) && (m.restore ? m.restore(sg) !== false : true)) {
@@ -110,10 +119,28 @@ export function createGames(ctx, opts = {}) {
       if (g) mod()?.onMusicVerify?.(g, { id: v.id, ok: false, timedOut: true }, env(now));
       changed = true;
     }
+    if (g?.over) { // the game ended by itself (its results hold ran out)
+      mod()?.onEnd?.(g, env(now));
+      g = null;
+      changed = true;
+    }
     if (changed) {
       bump();
       save();
     }
+  }
+
+  // Keys every kind shows whether or not it runs (a music list, a bingo event waiting): {top, game}.
+  function idleKeys(now) {
+    const top = {};
+    let game = {};
+    for (const m of modules.values()) {
+      const k = m.idleState?.(shelf(m.kind), env(now, m.kind));
+      if (!k) continue;
+      Object.assign(top, k.top ?? {});
+      if (!g && k.game) game = { ...game, ...k.game };
+    }
+    return { top, game };
   }
 
   function pause(now) {
@@ -175,17 +202,19 @@ export function createGames(ctx, opts = {}) {
     stateKeys(now = ctx.now()) {
       advance(now);
       const m = mod();
+      const idle = idleKeys(now);
       if (!g) {
-        const game = { kind: '', active: false, phase: '', paused: false, finished: false };
+        const game = { kind: '', active: false, phase: '', paused: false, finished: false, ...idle.game };
         if (vdjError) game.vdjError = vdjError;
-        return { gameActive: false, gameStatus: '', game };
+        return { ...idle.top, gameActive: false, gameStatus: '', game };
       }
       const e = env(now);
       const own = m.stateKeys(g, e);
       const game = { ...baseGame(now), roster: rosterView(g), teams: teamsView(g), ...own.game };
       if (vdjError) game.vdjError = vdjError;
-      const status = quietStatus(own.status || m.title);
-      return { gameActive: true, gameStatus: g.paused ? `PAUSED · ${status}` : status, game };
+      let status = quietStatus(own.status || m.title);
+      if (own.claim) status = `CLAIM · ${status}`; // the booth's signal while a claim waits
+      return { ...idle.top, gameActive: true, gameStatus: g.paused ? `PAUSED · ${status}` : status, game };
     },
 
     displayKeys(now = ctx.now()) {
@@ -207,6 +236,7 @@ export function createGames(ctx, opts = {}) {
         gamePlayers: d.players ?? g.roster.length,
         gameRemain: showRemain ? remainSec(g, now) : 0,
         gamePacked: packRecords([...ui, ...d.records]),
+        ...(d.extra ?? {}),
       };
       let until = Infinity;
       if (g.deadline && !g.paused) until = showRemain && left > 0 ? now + (left % 100 || 100) : g.deadline;
@@ -224,7 +254,7 @@ export function createGames(ctx, opts = {}) {
       if (!m) return OTHER_KINDS[kind] ? fail(`${OTHER_KINDS[kind]} is not ready on this wall yet.`, 501) : fail('Unknown game kind.');
       let read;
       try {
-        read = m.readStart(body, env(now));
+        read = m.readStart(body, env(now, kind));
       } catch (e) {
         log(`games: ${e.stack ?? e}`);
         read = { error: 'The game settings could not be read.' };
@@ -249,6 +279,15 @@ export function createGames(ctx, opts = {}) {
       if (!isObject(body)) return fail('Send the action as a JSON object.');
       const action = typeof body.action === 'string' ? body.action : '';
       advance(now);
+      const own = g && (SEAM_ACTIONS.has(action) || mod().actions?.[action]);
+      const idle = own ? undefined : [...modules.values()].find((x) => x.idleActions?.[action]);
+      if (idle) {
+        // an action that works with no game of its kind running (printing tickets, a music list)
+        const r = await idle.idleActions[action](shelf(idle.kind), body, env(now, idle.kind));
+        bump();
+        await ctx.commit?.();
+        return r;
+      }
       if (!g) return fail(NO_GAME, 409);
       const m = mod();
       const e = env(now);
@@ -303,6 +342,8 @@ export function createGames(ctx, opts = {}) {
       return change(() => {
         if (action === 'join') {
           if (!m.joinPhases?.includes(g.phase)) return fail('Joining is closed for this game.', 409);
+          const closed = m.joinRefusal?.(g, gid, e);
+          if (closed) return fail(closed, 403);
           const name = readName(body) || e.guestName(gid);
           const r = join(g, gid, name, now);
           if (r.error) return fail(r.error, 403);
@@ -340,7 +381,8 @@ export function createGames(ctx, opts = {}) {
     },
 
     snapshot() {
-      return { v: 1, count, game: g ? clone(g) : null };
+      const kept = Object.entries(shelves).filter(([, v]) => Object.keys(v).length);
+      return { v: 1, count, game: g ? clone(g) : null, shelves: clone(Object.fromEntries(kept)) };
     },
   };
 }

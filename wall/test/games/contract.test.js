@@ -74,6 +74,7 @@ for (const m of MODULES) {
       }
       checkDisplay(h, `${m.kind} step ${step}`);
       checkState(h, `${m.kind} step ${step}`);
+      if (!h.state().gameActive) break; // a kind that ends by itself (bingo after its results) reached its end
       const v = h.view('a');
       assert.equal(v.kind, m.kind);
       assert.equal(typeof v.rev, 'number');
@@ -84,6 +85,7 @@ for (const m of MODULES) {
       assert.deepEqual(again.display(), h.display(), 'display after a restart');
       h.tick(step === 3 ? 3_600_000 : 20_000);
     }
+    if (!h.state().gameActive) await h.start(startBody(m.kind));
     await h.act('pause');
     checkState(h, 'paused');
     assert.equal(h.display().gamePhase, 'paused');
