@@ -278,7 +278,7 @@ export default {
       if (want !== null && !cards.some((c) => c.id === want)) return fail('That card is not yours.', 403);
       const called = calledSet(g);
       const card = cards.find((c) => (want === null || c.id === want) && cardWins(c, stage, called));
-      if (!card) return fail(`Not yet: no card of yours has ${STAGE_WORDS[stage]} with the numbers called.`, 409);
+      if (!card) return fail('Not yet: no card of yours has that prize with the numbers called.', 409);
       fileClaim(g, { voter: gid, kind: stage, name: p.name, card: card.id, checked: true }, e.now);
       return ok();
     },
