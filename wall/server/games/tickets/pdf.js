@@ -16,11 +16,22 @@ const FONT_FILE = path.resolve(HERE, '..', '..', 'fonts', 'DejaVuSans.ttf');
 
 export const PDF_MAX = 1000;
 const PER_PAGE = 6;
-const CHUNK = 24; // tickets drawn between two yields
 const A4 = [595.28, 841.89];
 const MARGIN = 28;
 
+const SLICE_MS = 6; // longest stretch of drawing between two yields to the event loop
+
 const pause = () => new Promise((resolve) => setImmediate(resolve));
+
+/** A yield point: gives the event loop back once the current slice has run SLICE_MS. */
+function slicer() {
+  let since = performance.now();
+  return async () => {
+    if (performance.now() - since < SLICE_MS) return;
+    await pause();
+    since = performance.now();
+  };
+}
 
 let lib = null;
 function pdfLib() {
@@ -98,6 +109,7 @@ function boxes(wide) {
 export async function writeTicketsPdf({ dataDir, kind, balls, count, tickets, title, now = Date.now(), wide, big = true }) {
   const { PDFDocument, rgb, fontkit } = pdfLib();
   let list = tickets;
+  const slice = slicer();
   const batch = crypto.randomBytes(2).toString('hex').toUpperCase();
   if (!list) {
     const strip = STRIP_SIZE[balls] || 1;
@@ -107,7 +119,7 @@ export async function writeTicketsPdf({ dataDir, kind, balls, count, tickets, ti
       // whole strips where they fit, so each strip of paper holds every number once
       const n = Math.min(strip, count - cards.length);
       cards.push(...(n === strip && strip > 1 ? dealCards(balls, 0, 1, seen) : dealCards(balls, n, 0, seen)));
-      if (cards.length % (CHUNK * 4) === 0) await pause();
+      await slice();
     }
     list = cards.map((c, i) => ({
       heading: `${title || 'Bingo'} · ${balls} balls · ticket ${i + 1} of ${count} · batch ${batch}`,
@@ -131,9 +143,9 @@ export async function writeTicketsPdf({ dataDir, kind, balls, count, tickets, ti
         page.drawText(head, { x: MARGIN, y: A4[1] - MARGIN - 4, size: 10, font, color: rgb(0.3, 0.3, 0.35) });
       }
       drawTicket(page, font, spots[i % PER_PAGE], list[i].heading, list[i].cells, big, rgb);
-      if (i % CHUNK === CHUNK - 1) await pause();
+      await slice();
     }
-    bytes = await doc.save({ objectsPerTick: 40 });
+    bytes = await doc.save({ objectsPerTick: 10 });
   } catch (err) {
     return fail(`The ticket PDF could not be made: ${err.message}`, 500);
   }
