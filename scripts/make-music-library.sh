@@ -22,6 +22,10 @@ songs=(
   "Los Tonos|Fiesta|Disco" "Los Tonos|Mañana|Pop" "Los Tonos|Corazón|Pop"
   "Quiet Room|Slow Dance|Chill" "Quiet Room|Last Call|Chill" "Quiet Room|Home Time|Rock"
   "Mixed Bag|Odd Time|Rock" "Mixed Bag|Backbeat|Rock" "Mixed Bag|Finale|Disco"
+  "Ceol|Oíche Mhaith|Chill" "Ceol|Fáilte|Pop" "Ceol|Céilí|Disco"
+  "Dragon Choir|Calon Lân|Chill" "Dragon Choir|Hiraeth|Chill" "Dragon Choir|Cwtch|Pop"
+  "Nord|Ødegård|Rock" "Nord|Fjord|Chill" "Nord|Midnattsol|Pop"
+  "Zorba|Καλημέρα|Disco" "Zorba|Θάλασσα|Chill" "Zorba|Syrtaki|Disco"
 )
 i=0
 friday=()
@@ -32,7 +36,7 @@ for s in "${songs[@]}"; do
   freq=$((220 + i * 23))
   sox -n -r 8000 -c 1 --comment "TITLE=$title" --add-comment "ARTIST=$artist" --add-comment "GENRE=$genre" \
     "$dir/$name" synth 20 sine "$freq" gain -14 fade 0.2 20 0.5
-  ((i % 2 == 0)) && friday+=("$name")
+  ((i % 7 != 6)) && friday+=("$name")
   [[ "$genre" == Chill ]] && chill+=("$name")
   i=$((i + 1))
 done

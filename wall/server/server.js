@@ -105,6 +105,7 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
     commit: () => stateFile.commit(),
     queueVdj: (job) => items.queueVdj(job),
     askMusicVerify: (id, deck) => items.askMusicVerify(id, deck),
+    recentPlays: () => items.played,
     lang: () => wall.settings.lang,
     guestName: (gid) => wall.guest(gid)?.name ?? '',
     chat: (text) => (wall.settings.gameChat ? wall.gameNote(text) !== '' : false),
@@ -196,6 +197,7 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
     server, wall, items, games, twitch, events, port: actualPort, close,
     queueVdj: (job) => items.queueVdj(job),
     askMusicVerify: (id, deck) => items.askMusicVerify(id, deck),
+    recentPlays: () => items.played,
     onShutdown(fn) { onShutdown = fn; },
   };
 }

@@ -13,12 +13,13 @@ import wheel from './wheel.js';
 import horserace from './horserace.js';
 import boxes from './boxes.js';
 import bingo from './bingo.js';
+import musicbingo from './musicbingo.js';
 
 /** Every game module this wall plays, by kind. Further games add their module here. */
-export const MODULES = [raffle, wheel, horserace, boxes, bingo];
+export const MODULES = [raffle, wheel, horserace, boxes, bingo, musicbingo];
 
 // Kinds the booth knows that have no module on this wall yet (their start is refused with 501).
-const OTHER_KINDS = { quiz: 'Pub Quiz', musicbingo: 'Music Bingo', place: 'Geo Guesser', touch: 'Touch games' };
+const OTHER_KINDS = { quiz: 'Pub Quiz', place: 'Geo Guesser', touch: 'Touch games' };
 
 // Actions the registry answers for any running game.
 const SEAM_ACTIONS = new Set(['end', 'pause', 'resume', 'begin', 'next', 'kick-player', 'assign-team', 'unassign-team', 'rename-team', 'delete-team']);
@@ -75,8 +76,9 @@ export function createGames(ctx, opts = {}) {
         ctx.queueVdj?.(job);
         vdjPending.push(now);
       },
+      recentPlays: () => (ctx.recentPlays?.() ?? []).slice().reverse(),
       verify(id, deck) {
-        verifying = { id: String(id), deck: deck === 4 ? 4 : 3, at: now };
+        verifying = { id: String(id), deck: deck === 4 ? 4 : 3, at: now, kind };
         ctx.askMusicVerify?.(verifying.id, verifying.deck);
       },
     };
@@ -116,7 +118,7 @@ export function createGames(ctx, opts = {}) {
       const v = verifying;
       verifying = null;
       vdjError = 'The DJ software did not answer the music check. Turn on the video effect.';
-      if (g) mod()?.onMusicVerify?.(g, { id: v.id, ok: false, timedOut: true }, env(now));
+      verified(v, { id: v.id, ok: false, timedOut: true }, now);
       changed = true;
     }
     if (g?.over) { // the game ended by itself (its results hold ran out)
@@ -143,6 +145,12 @@ export function createGames(ctx, opts = {}) {
     return { top, game };
   }
 
+  // A music check's answer goes to the game that asked, or to its kind's idle handler (a list being built).
+  function verified(v, report, now) {
+    if (g && (!v.kind || g.kind === v.kind)) mod()?.onMusicVerify?.(g, report, env(now));
+    else if (v.kind) modules.get(v.kind)?.idleVerify?.(shelf(v.kind), report, env(now, v.kind));
+  }
+
   function pause(now) {
     if (g.paused) return;
     g.paused = true;
@@ -164,7 +172,7 @@ export function createGames(ctx, opts = {}) {
     const before = JSON.stringify(g);
     let r;
     try {
-      r = fn();
+      r = await fn(); // an action may take a while (a PDF), the record is put back whole on a refusal
     } catch (e) {
       log(`games: ${e.stack ?? e}`);
       r = fail('The game could not do that.', 500);
@@ -364,9 +372,11 @@ export function createGames(ctx, opts = {}) {
 
     onMusicVerify(report) {
       if (!verifying || !isObject(report) || String(report.id) !== verifying.id) return;
+      const v = verifying;
       verifying = null;
-      if (g) mod()?.onMusicVerify?.(g, report, env(ctx.now()));
+      verified(v, report, ctx.now());
       bump();
+      save();
     },
 
     onMeter(d3, d4) {

@@ -5,6 +5,10 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { MODULES, RUNNING } from '../../server/games/index.js';
 import { makeGames, startBody } from './fixture.js';
+import { savedWithList } from './musicbingo-fixture.js';
+
+// What a kind needs before it can start (music bingo: a built song list).
+const READY = { musicbingo: () => savedWithList() };
 
 const JUNK = [
   {}, { n: 'x' }, { n: -1 }, { n: 1e9 }, { voter: 42 }, { voter: 'nobody' }, { horse: -3 }, { horse: '2' }, { offer: 5 },
@@ -36,7 +40,7 @@ function checkState(h, what) {
 
 for (const m of MODULES) {
   test(`contract: ${m.kind}`, async () => {
-    const h = makeGames({ names: { a: 'Ann', b: 'Bob' } });
+    const h = makeGames({ names: { a: 'Ann', b: 'Bob' }, saved: READY[m.kind]?.() ?? null });
     checkDisplay(h, 'no game');
     checkState(h, 'no game');
     assert.deepEqual(h.games.guestView('a', h.clock.t), { ok: true, game: null });

@@ -168,7 +168,7 @@ export function cardProgress(card, called) {
   let left = 0;
   for (const row of card.rows) {
     const open = row.filter((n) => n > 0 && !called.has(n)).length;
-    if (open === 0) lines += 1;
+    if (open === 0 && row.some((n) => n > 0)) lines += 1; // a row of blanks is no line
     left += open;
   }
   return { lines, house: left === 0, left };
