@@ -5,7 +5,8 @@
 // kind, name, card, checked, at}], wins [{voter, name, kind, prize}], outcomes {voter: {kind, result}},
 // sale {latest, code}, sold [{code, what, used}], gate {wrong, total}.
 import crypto from 'node:crypto';
-import { ok, fail, failKeep, player, codeGateRefusal, codeGateMiss, sameCode } from './framework.js';
+import { ok, fail, failKeep, player, kick, readText, codeGateRefusal, codeGateMiss, sameCode } from './framework.js';
+import { speak } from './speech.js';
 
 export const PAPER = 'paper'; // the pseudo-voter of a claim the host calls for a paper ticket
 export const STAGE_WORDS = { line: '1 line', twoline: '2 lines', house: 'full house' };
@@ -103,7 +104,7 @@ export function pickClaim(g, body) {
 export function judgeClaim(g, i, won, prize) {
   const [c] = g.s.claims.splice(i, 1);
   g.s.outcomes[c.voter] = { kind: c.kind, result: won ? 'won' : 'false' };
-  if (won) g.s.wins.push({ voter: c.voter, name: c.voter === PAPER ? '' : c.name, kind: c.kind, prize: prize ?? '' });
+  if (won) g.s.wins.push({ voter: c.voter, name: c.voter === PAPER ? '' : c.name, kind: c.kind, prize: prize ?? '', card: c.card });
   return c;
 }
 
@@ -133,3 +134,60 @@ export function rosterWithTickets(g, base) {
 
 /** A guest's name in this game, or "" when not joined. */
 export const nameOf = (g, voter) => player(g, voter)?.name ?? '';
+
+/**
+ * The booth's `confirm-claim` (won) or `false-claim` action: judge the claim it names (nothing waits: the
+ * booth's empty default, ignored), note and say a win, then `after(g, now, e)` moves the game on.
+ * prize(g, kind): the prize text; words: what a prize is called ("1 line").
+ */
+export function judgeAction(won, { prize, words, after }) {
+  return (g, body, e) => {
+    const i = pickClaim(g, body);
+    if (i < 0) return ok();
+    const c = judgeClaim(g, i, won, won ? prize(g, g.s.claims[i].kind) : '');
+    if (won) {
+      const who = c.voter === PAPER ? 'A paper ticket' : c.name;
+      e.chat(`${who} won ${words[c.kind]}`);
+      if (g.cfg.speakWins) speak(`${who} wins ${words[c.kind]}`, e.lang);
+    }
+    after(g, e.now, e);
+    return ok();
+  };
+}
+
+/**
+ * A guest's claim of the open prize `stage` in one of `phases`: with a card, only one of the guest's own
+ * cards that `wins(card)` (checked before the host sees it, else `notYet`); without a card only where paper
+ * tickets are played and the phone may call. `file(claim)` queues it.
+ */
+export function guestClaim(g, gid, body, { stage, phases, wins, notYet, file }) {
+  const p = player(g, gid);
+  if (!p) return fail('Join the game first.', 403);
+  if (!stage || !phases.includes(g.phase)) return fail('No prize is open.', 409);
+  if (body.kind !== undefined && body.kind !== stage) return fail('That prize is not open.', 409);
+  if (claimWaiting(g, gid)) return fail('Your claim is with the host.', 409);
+  const cards = cardsOf(g, gid);
+  if (!cards.length) {
+    if (!(g.cfg.paperOnly || g.cfg.mixed) || !g.cfg.phoneCall) return fail('You have no card in this game.', 403);
+    file({ voter: gid, kind: stage, name: p.name, checked: false });
+    return ok();
+  }
+  const want = body.card === undefined ? null : String(body.card);
+  if (want !== null && !cards.some((c) => c.id === want)) return fail('That card is not yours.', 403);
+  const card = cards.find((c) => (want === null || c.id === want) && wins(c));
+  if (!card) return fail(notYet, 409);
+  file({ voter: gid, kind: stage, name: p.name, card: card.id, checked: true });
+  return ok();
+}
+
+/** The booth's `bingo-kick`: the player whose voter id or name (any case) was typed. */
+export function kickByName(g, body) {
+  const typed = readText(body, 'voter', 64) || readText(body, 'name', 64);
+  if (!typed) return fail('Type the player\'s name.');
+  const low = typed.toLowerCase();
+  const p = g.roster.find((x) => x.voter === typed) ?? g.roster.find((x) => x.name.toLowerCase() === low);
+  if (!p) return fail('Nobody in this game has that name.');
+  dropGuest(g, p.voter);
+  kick(g, p.voter);
+  return ok();
+}

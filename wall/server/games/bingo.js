@@ -4,11 +4,11 @@
 // stop) → confirm opens the next prize (line → two lines → full house, among those turned on) → after the
 // last prize "housewait" (the winner hold) → "results" (gameDuration) → the game is over, or an event waits
 // for its next game. Phone claims are checked against the called numbers before they reach the host.
-import { ok, fail, readInt, readFlag, readText, setPhase, randInt, kick, player, rosterView } from './framework.js';
+import { ok, fail, readInt, readFlag, readText, setPhase, randInt, player, rosterView } from './framework.js';
 import { ballCount, dealCards, cardKey, cardNumbers, cardWins, cardProgress, callLabel, STRIP_SIZE } from './tickets/numbers.js';
 import {
   PAPER, STAGE_WORDS, initTickets, ticketCode, giveCards, cardsOf, allCards, redeem, dab, addClaim, claimWaiting,
-  pickClaim, judgeClaim, claimsView, claimDetail, dropGuest, rosterWithTickets,
+  claimsView, claimDetail, rosterWithTickets, judgeAction, guestClaim, kickByName,
 } from './bingo-claims.js';
 import { callWords } from './bingo-calls.js';
 import { speak } from './speech.js';
@@ -46,10 +46,6 @@ const freeCards = (cfg) => !cfg.paperOnly && !cfg.pay;
 function deal(g, voter, singles, strips) {
   const seen = new Set(allCards(g).map(cardKey));
   return giveCards(g, voter, dealCards(g.cfg.balls, singles, strips, seen));
-}
-
-function say(g, e, text) {
-  if (g.cfg.callMode !== 'off' || g.cfg.speakWins) speak(text, e.lang);
 }
 
 function callNumber(g, at, e) {
@@ -229,58 +225,22 @@ export default {
       fileClaim(g, { voter: PAPER, kind: stage, name: 'Paper ticket', checked: false }, e.now);
       return ok();
     },
-    'confirm-claim'(g, body, e) {
-      const i = pickClaim(g, body);
-      if (i < 0) return ok(); // nothing waits: the booth's empty default
-      const c = judgeClaim(g, i, true, prizeOf(g.cfg, g.s.claims[i].kind));
-      const who = c.voter === PAPER ? 'A paper ticket' : c.name;
-      e.chat(`${who} won ${STAGE_WORDS[c.kind]}`);
-      if (g.cfg.speakWins) say(g, e, `${who} wins ${STAGE_WORDS[c.kind]}`);
-      afterJudge(g, e.now, e);
-      return ok();
-    },
-    'false-claim'(g, body, e) {
-      const i = pickClaim(g, body);
-      if (i < 0) return ok();
-      judgeClaim(g, i, false);
-      afterJudge(g, e.now, e);
-      return ok();
-    },
-    'bingo-kick'(g, body) {
-      const typed = readText(body, 'voter', 64) || readText(body, 'name', 64);
-      if (!typed) return fail('Type the player\'s name.');
-      const low = typed.toLowerCase();
-      const p = g.roster.find((x) => x.voter === typed) ?? g.roster.find((x) => x.name.toLowerCase() === low);
-      if (!p) return fail('Nobody in this game has that name.');
-      dropGuest(g, p.voter);
-      kick(g, p.voter);
-      return ok();
-    },
+    'confirm-claim': judgeAction(true, { prize: (g, kind) => prizeOf(g.cfg, kind), words: STAGE_WORDS, after: afterJudge }),
+    'false-claim': judgeAction(false, { prize: () => '', words: STAGE_WORDS, after: afterJudge }),
+    'bingo-kick': kickByName,
     'sell-ticket'(g, body, e) { return sell(g, e, 'ticket'); },
     'sell-strip'(g, body, e) { return sell(g, e, 'strip'); },
   },
 
   guestActions: {
     claim(g, gid, body, e) {
-      const p = player(g, gid);
-      if (!p) return fail('Join the game first.', 403);
-      const stage = openStage(g);
-      if (!stage || !['play', 'paused'].includes(g.phase)) return fail('No prize is open.', 409);
-      if (body.kind !== undefined && body.kind !== stage) return fail('That prize is not open.', 409);
-      if (claimWaiting(g, gid)) return fail('Your claim is with the host.', 409);
-      const cards = cardsOf(g, gid);
-      if (!cards.length) {
-        if (!(g.cfg.paperOnly || g.cfg.mixed) || !g.cfg.phoneCall) return fail('You have no card in this game.', 403);
-        fileClaim(g, { voter: gid, kind: stage, name: p.name, checked: false }, e.now);
-        return ok();
-      }
-      const want = body.card === undefined ? null : String(body.card);
-      if (want !== null && !cards.some((c) => c.id === want)) return fail('That card is not yours.', 403);
       const called = calledSet(g);
-      const card = cards.find((c) => (want === null || c.id === want) && cardWins(c, stage, called));
-      if (!card) return fail('Not yet: no card of yours has that prize with the numbers called.', 409);
-      fileClaim(g, { voter: gid, kind: stage, name: p.name, card: card.id, checked: true }, e.now);
-      return ok();
+      const stage = openStage(g);
+      return guestClaim(g, gid, body, {
+        stage, phases: ['play', 'paused'], wins: (c) => cardWins(c, stage, called),
+        notYet: 'Not yet: no card of yours has that prize with the numbers called.',
+        file: (claim) => fileClaim(g, claim, e.now),
+      });
     },
     dab(g, gid, body) {
       return dab(g, gid, body, cardNumbers);

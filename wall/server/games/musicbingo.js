@@ -4,14 +4,13 @@
 // claims wait (the clip stops) → after the judgement "waiting" with musicContinue until `music-continue`
 // plays the claimed song again and goes on → the last prize: "housewait" (15 s winner hold) → "results".
 // Prizes: maxLine line prizes one after another, then the full house when maxHouse is on.
-import { ok, fail, readInt, readFlag, readText, setPhase, player, rosterView, newTeam, teamOf, kick, shuffle } from './framework.js';
+import { ok, fail, readInt, readFlag, readText, setPhase, player, rosterView, newTeam, teamOf, shuffle } from './framework.js';
 import { cardProgress } from './tickets/numbers.js';
 import { dealSongCards, stripSize } from './tickets/songs.js';
 import {
-  PAPER, initTickets, ticketCode, giveCards, cardsOf, allCards, redeem, dab, addClaim, claimWaiting, pickClaim,
-  judgeClaim, claimsView, claimDetail, rosterWithTickets,
+  PAPER, initTickets, ticketCode, giveCards, cardsOf, allCards, redeem, dab, addClaim, claimWaiting, claimsView,
+  claimDetail, rosterWithTickets, judgeAction, guestClaim, kickByName,
 } from './bingo-claims.js';
-import { speak } from './speech.js';
 import { writeTicketsPdf, PDF_MAX } from './tickets/pdf.js';
 import {
   NOT_READY, listActions, listOf, listReady, playable, playlistView, onVerified, loadJob, songLabel, MIN_SONGS,
@@ -238,58 +237,24 @@ export default {
       fileClaim(g, { voter: PAPER, kind: stage, name: 'Paper ticket', checked: false }, e.now, e);
       return ok();
     },
-    'confirm-claim'(g, body, e) {
-      const i = pickClaim(g, body);
-      if (i < 0) return ok();
-      const c = judgeClaim(g, i, true, g.cfg.prize);
-      g.s.wins.at(-1).card = c.card;
-      const who = c.voter === PAPER ? 'A paper ticket' : c.name;
-      e.chat(`${who} won ${WORDS[c.kind]}`);
-      if (g.cfg.speakWins) speak(`${who} wins ${WORDS[c.kind]}`, e.lang);
-      afterJudge(g, e.now, e);
-      return ok();
-    },
-    'false-claim'(g, body, e) {
-      const i = pickClaim(g, body);
-      if (i < 0) return ok();
-      judgeClaim(g, i, false);
-      afterJudge(g, e.now, e);
-      return ok();
-    },
+    'confirm-claim': judgeAction(true, { prize: (g) => g.cfg.prize, words: WORDS, after: afterJudge }),
+    'false-claim': judgeAction(false, { prize: () => '', words: WORDS, after: afterJudge }),
     'sell-ticket'(g, body) { return sell(g, 'ticket'); },
     'sell-strip'(g, body) { return sell(g, 'strip'); },
     'music-tickets-pdf'(g, body, e) { return ticketsPdf(e.shelf, body, e); },
-    'bingo-kick'(g, body) {
-      const typed = readText(body, 'voter', 64);
-      const p = g.roster.find((x) => x.voter === typed) ?? g.roster.find((x) => x.name.toLowerCase() === typed.toLowerCase());
-      if (!p) return fail('Nobody in this game has that name.');
-      kick(g, p.voter);
-      return ok();
-    },
+    'bingo-kick': kickByName,
     ...Object.fromEntries(Object.entries(listActions).map(([name, fn]) => [name, (g, body, e) => fn(e.shelf, body, e, true)])),
   },
 
   guestActions: {
     claim(g, gid, body, e) {
-      const p = player(g, gid);
-      if (!p) return fail('Join the game first.', 403);
-      const stage = openStage(g);
-      if (!stage || !['play', 'paused', 'waiting'].includes(g.phase)) return fail('No prize is open.', 409);
-      if (body.kind !== undefined && body.kind !== stage) return fail('That prize is not open.', 409);
-      if (claimWaiting(g, gid)) return fail('Your claim is with the host.', 409);
-      const cards = cardsOf(g, gid);
-      if (!cards.length) {
-        if (!(g.cfg.paperOnly || g.cfg.mixed) || !g.cfg.phoneCall) return fail('You have no card in this game.', 403);
-        fileClaim(g, { voter: gid, kind: stage, name: p.name, checked: false }, e.now, e);
-        return ok();
-      }
-      const want = body.card === undefined ? null : String(body.card);
-      if (want !== null && !cards.some((c) => c.id === want)) return fail('That card is not yours.', 403);
       const played = playedSet(g);
-      const card = cards.find((c) => (want === null || c.id === want) && cardWinsStage(g, c, stage, played));
-      if (!card) return fail('Not yet: no card of yours has that prize with the songs played.', 409);
-      fileClaim(g, { voter: gid, kind: stage, name: p.name, card: card.id, checked: true }, e.now, e);
-      return ok();
+      const stage = openStage(g);
+      return guestClaim(g, gid, body, {
+        stage, phases: ['play', 'paused', 'waiting'], wins: (c) => cardWinsStage(g, c, stage, played),
+        notYet: 'Not yet: no card of yours has that prize with the songs played.',
+        file: (claim) => fileClaim(g, claim, e.now, e),
+      });
     },
     dab(g, gid, body) {
       return dab(g, gid, body, (card) => card.rows.flat().filter((n) => n > 0));

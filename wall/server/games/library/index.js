@@ -11,7 +11,7 @@ import { cleanLine } from '../../text.js';
 
 const AUDIO = /\.(flac|mp3|m4a|aac|ogg|wav|aiff?)$/i;
 const MAX_SONGS = 20_000;
-const TAG_BYTES = 256 * 1024; // metadata read from the head of a file
+const TAG_BYTES = 64 * 1024; // metadata read from the head of a file
 
 /** The library folder: $TAVRO_MUSIC_LIBRARY, else ~/Music/TAVRO Library. */
 export function libraryDir() {
