@@ -5,7 +5,7 @@
 // kind, name, card, checked, at}], wins [{voter, name, kind, prize}], outcomes {voter: {kind, result}},
 // sale {latest, code}, sold [{code, what, used}], gate {wrong, total}.
 import crypto from 'node:crypto';
-import { ok, fail, failKeep, player, kick, readText, codeGateRefusal, codeGateMiss, sameCode } from './framework.js';
+import { ok, fail, failKeep, player, kick, readText, readFlag, readInt, codeGateRefusal, codeGateMiss, sameCode } from './framework.js';
 import { speak } from './speech.js';
 
 export const PAPER = 'paper'; // the pseudo-voter of a claim the host calls for a paper ticket
@@ -190,4 +190,27 @@ export function kickByName(g, body) {
   dropGuest(g, p.voter);
   kick(g, p.voter);
   return ok();
+}
+
+/**
+ * The ticket keys of a start body both games read alike: paper only (paper on, mixed off) turns the phone
+ * helpers and pay off. `singles`: the default count of free single tickets.
+ */
+export function readTicketKeys(body, singles) {
+  const paper = readFlag(body, 'physicalTickets', false);
+  const mixed = readInt(body, 'mixedTickets', 0, 1, 0) === 1;
+  const paperOnly = paper && !mixed;
+  return {
+    paperOnly, mixed,
+    markCalled: !paperOnly && readFlag(body, 'markCalled', true),
+    autoDab: !paperOnly && readFlag(body, 'autoDab', false),
+    autoCall: !paperOnly && readFlag(body, 'autoCall', false),
+    autoArrange: !paperOnly && readFlag(body, 'autoArrange', false),
+    manualCall: paper || mixed || readFlag(body, 'manualCall', false),
+    phoneCall: readFlag(body, 'phoneCall', true),
+    pay: !paperOnly && readFlag(body, 'payTickets', false),
+    singles: paperOnly ? 0 : readInt(body, 'freeSingles', 0, 20, singles),
+    strips: paperOnly ? 0 : readInt(body, 'freeStrips', 0, 8, 0),
+    speakWins: readFlag(body, 'speakWins', false),
+  };
 }

@@ -8,7 +8,7 @@ import { ok, fail, readInt, readFlag, readText, setPhase, randInt, player, roste
 import { ballCount, dealCards, cardKey, cardNumbers, cardWins, cardProgress, callLabel, STRIP_SIZE } from './tickets/numbers.js';
 import {
   PAPER, STAGE_WORDS, initTickets, ticketCode, giveCards, cardsOf, allCards, redeem, dab, addClaim, claimWaiting,
-  claimsView, claimDetail, rosterWithTickets, judgeAction, guestClaim, kickByName,
+  claimsView, claimDetail, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys,
 } from './bingo-claims.js';
 import { callWords } from './bingo-calls.js';
 import { speak } from './speech.js';
@@ -119,30 +119,19 @@ export default {
       if (!ev?.waiting) return { error: 'No bingo event is waiting for its next game.' };
       if (event.index !== ev.index + 1) return { error: 'That game is not the next one of this event.' };
     }
-    const paper = readFlag(body, 'physicalTickets', false);
-    const mixed = readInt(body, 'mixedTickets', 0, 1, 0) === 1;
-    const paperOnly = paper && !mixed;
+    const tickets = readTicketKeys(body, 0);
     const balls = ballCount(body.balls);
     const callMode = ['numbers', 'slang'].includes(body.callMode) ? body.callMode : 'off';
     return {
       cfg: {
-        balls, stages, paperOnly, mixed,
+        balls, stages, ...tickets,
         prize: readText(body, 'prize', 60),
         prizes: { line: readText(body, 'prizeLine', 60), twoline: readText(body, 'prizeTwoline', 60), house: readText(body, 'prizeHouse', 60) },
         lobbyMin: readInt(body, 'lobbyMin', 1, 30, 2),
         hostStart: readFlag(body, 'hostStart', false),
         autoSec: readInt(body, 'autoSec', 0, 20, 5),
         showRecent: readFlag(body, 'showRecent', false),
-        markCalled: !paperOnly && readFlag(body, 'markCalled', true),
-        autoDab: !paperOnly && readFlag(body, 'autoDab', false),
-        autoCall: !paperOnly && readFlag(body, 'autoCall', false),
-        autoArrange: !paperOnly && readFlag(body, 'autoArrange', false),
-        manualCall: paper || mixed || readFlag(body, 'manualCall', false),
-        phoneCall: readFlag(body, 'phoneCall', true),
-        pay: !paperOnly && readFlag(body, 'payTickets', false),
-        singles: readInt(body, 'freeSingles', 0, 20, 0),
-        strips: balls === 15 ? 0 : readInt(body, 'freeStrips', 0, 8, 0),
-        speakWins: readFlag(body, 'speakWins', false),
+        strips: balls === 15 ? 0 : tickets.strips,
         callMode,
         event: event ? { index: event.index, title: event.title, name: event.games[event.index].name } : null,
         eventStart: event,

@@ -9,7 +9,7 @@ import { cardProgress } from './tickets/numbers.js';
 import { dealSongCards, stripSize } from './tickets/songs.js';
 import {
   PAPER, initTickets, ticketCode, giveCards, cardsOf, allCards, redeem, dab, addClaim, claimWaiting, claimsView,
-  claimDetail, rosterWithTickets, judgeAction, guestClaim, kickByName,
+  claimDetail, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys,
 } from './bingo-claims.js';
 import { writeTicketsPdf, PDF_MAX } from './tickets/pdf.js';
 import {
@@ -134,12 +134,9 @@ export default {
     const maxHouse = readInt(body, 'maxHouse', 0, 1, 1) === 1;
     const stages = [...Array(maxLine).fill('line'), ...(maxHouse ? ['house'] : [])];
     if (!stages.length) return { error: 'Turn on at least one prize.' };
-    const paper = readFlag(body, 'physicalTickets', false);
-    const mixed = readInt(body, 'mixedTickets', 0, 1, 0) === 1;
-    const paperOnly = paper && !mixed;
     return {
       cfg: {
-        stages, paperOnly, mixed,
+        stages, ...readTicketKeys(body, 1),
         prize: readText(body, 'prize', 60),
         teams: body.mode === 'teams',
         teamSize: readInt(body, 'teamSize', 2, 8, 4),
@@ -150,16 +147,6 @@ export default {
         gapSec: readInt(body, 'gapSec', 2, 15, 3),
         showNow: readFlag(body, 'showNow', true),
         showPlayed: readFlag(body, 'showPlayed', true),
-        speakWins: readFlag(body, 'speakWins', false),
-        markCalled: !paperOnly && readFlag(body, 'markCalled', true),
-        autoDab: !paperOnly && readFlag(body, 'autoDab', false),
-        autoCall: !paperOnly && readFlag(body, 'autoCall', false),
-        autoArrange: !paperOnly && readFlag(body, 'autoArrange', false),
-        manualCall: paper || mixed || readFlag(body, 'manualCall', false),
-        phoneCall: readFlag(body, 'phoneCall', true),
-        pay: !paperOnly && readFlag(body, 'payTickets', false),
-        singles: paperOnly ? 0 : readInt(body, 'freeSingles', 0, 20, 1),
-        strips: paperOnly ? 0 : readInt(body, 'freeStrips', 0, 8, 0),
       },
     };
   },
