@@ -63,7 +63,6 @@ export function redeem(g, voter, typed, passes) {
   if (pass && (!pass.voter || pass.voter === voter)) {
     if (pass.voter === voter && (g.s.passUsed ?? []).includes(voter)) return fail('Your pass already gave you tickets for this game.', 409);
     pass.voter = voter;
-    (g.s.passUsed ??= []).push(voter);
     return { what: 'pass' };
   }
   codeGateMiss(g.s.gate, voter);

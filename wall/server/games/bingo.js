@@ -154,6 +154,7 @@ export default {
       for (const p of shelf.players) {
         g.roster.push({ voter: p.voter, name: p.name, teamId: '', joinedAt: e.now });
         if (freeCards(g.cfg)) deal(g, p.voter, g.cfg.singles, g.cfg.strips);
+        else if (g.cfg.pay && shelf.passes.some((x) => x.voter === p.voter)) passCards(g, e, p.voter);
       }
     } else {
       delete e.shelf.event;
@@ -239,8 +240,7 @@ export default {
       if (!g.cfg.pay) return fail('This game has no tickets to buy.', 409);
       const r = redeem(g, gid, body.code, eventOf(g, e)?.passes);
       if (!r.what) return r;
-      const ev = e.shelf.event?.games?.[g.cfg.event?.index ?? -1];
-      if (r.what === 'pass') deal(g, gid, ev ? Math.max(ev.singles, ev.strips ? 0 : 1) : 1, ev?.strips ?? 0);
+      if (r.what === 'pass') passCards(g, e, gid);
       else if (r.what === 'strip' && STRIP_SIZE[g.cfg.balls]) deal(g, gid, 0, 1);
       else deal(g, gid, 1, 0);
       return ok();
@@ -352,6 +352,13 @@ export default {
       && Array.isArray(g.cfg.stages) && [15, 30, 75, 90].includes(g.cfg.balls);
   },
 };
+
+/** The cards an event pass gives in this game: the event game's singles and strips (one single when neither). */
+function passCards(g, e, voter) {
+  const ev = e.shelf.event?.games?.[g.cfg.event?.index ?? -1];
+  deal(g, voter, ev ? Math.max(ev.singles, ev.strips ? 0 : 1) : 1, ev?.strips ?? 0);
+  (g.s.passUsed ??= []).push(voter);
+}
 
 function sell(g, e, what) {
   if (!g.cfg.pay) return fail('Turn on Pay for a ticket to sell tickets.', 409);

@@ -172,7 +172,7 @@ export function createGames(ctx, opts = {}) {
     const before = JSON.stringify(g);
     let r;
     try {
-      r = await fn(); // an action may take a while (a PDF), the record is put back whole on a refusal
+      r = fn();
     } catch (e) {
       log(`games: ${e.stack ?? e}`);
       r = fail('The game could not do that.', 500);

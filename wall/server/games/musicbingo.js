@@ -228,7 +228,6 @@ export default {
     'false-claim': judgeAction(false, { prize: () => '', words: WORDS, after: afterJudge }),
     'sell-ticket'(g, body) { return sell(g, 'ticket'); },
     'sell-strip'(g, body) { return sell(g, 'strip'); },
-    'music-tickets-pdf'(g, body, e) { return ticketsPdf(e.shelf, body, e); },
     'bingo-kick': kickByName,
     ...Object.fromEntries(Object.entries(listActions).map(([name, fn]) => [name, (g, body, e) => fn(e.shelf, body, e, true)])),
   },

@@ -231,3 +231,24 @@ test('bingo: refusals at the start and display records while playing', async () 
   assert.equal(h.state().game.openStage, 'twoline', 'the first prize turned on');
   assert.equal(h.state().game.callReady, true);
 });
+
+test('bingo: with pay, an event pass is one code for the whole event', async () => {
+  const h = makeGames({ names: NAMES });
+  const eventGames = [{ name: 'One', balls: 90, singles: 2, strips: 0 }, { name: 'Two', balls: 75, singles: 0, strips: 1 }];
+  const ev = { eventOn: true, eventContinue: false, eventIndex: 0, eventTitle: 'Quiz night', eventGames };
+  await h.start(startBody('bingo', { ...ev, balls: 90, payTickets: true, autoSec: 0, hostStart: true }));
+  await h.guest('a', 'join');
+  await h.guest('b', 'join');
+  const { code } = await h.act('sell-ticket');
+  assert.equal(h.state().game.ticketSale.eventPass, true);
+  assert.deepEqual(await h.guest('a', 'code', { code }), { ok: true });
+  assert.equal(h.view('a').cards.length, 2, 'the event game\'s two singles');
+  assert.match((await h.guest('a', 'code', { code })).error, /already gave you tickets/);
+  assert.equal((await h.guest('b', 'code', { code })).error, 'That code is not right.', 'a pass belongs to the first guest who types it');
+  await h.act('begin');
+  for (let i = 0; i < 3; i += 1) { await h.act('manual-claim'); await h.act('confirm-claim', { voter: 'paper' }); }
+  h.tick(WIN_HOLD_MS + RESULTS_SEC * 1000);
+  assert.deepEqual(await h.start(startBody('bingo', { ...ev, eventContinue: true, eventIndex: 1, balls: 75, payTickets: true })), { ok: true });
+  assert.equal(h.view('a').cards.length, 3, 'a 75-ball strip of three without typing the pass again');
+  assert.equal(h.view('b').cards.length, 0);
+});
