@@ -1,6 +1,7 @@
-// Two guests play a 30-ball bingo in headless Chromium to a line and a full house: the bingo view is mounted
-// for each on a stub page, its taps go to the games seam in this process, and every reply refreshes both
-// views (as the guest page's poll would).
+// The ticket game views in headless Chromium: two guests play a 30-ball bingo to a line and a full house,
+// and a music bingo card shows song titles and its claim. Each view is mounted for each guest on a stub
+// page, its taps go to the games seam in this process, and every reply refreshes both views (as the guest
+// page's poll would).
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -9,14 +10,15 @@ import { fileURLToPath } from 'node:url';
 import { tempDir } from '../helpers.js';
 import { makeGames, startBody } from './fixture.js';
 import { cardWins } from '../../server/games/tickets/numbers.js';
+import { makeLibrary } from './musicbingo-fixture.js';
 
 const CHROMIUM = process.env.TAVRO_CHROMIUM || '/usr/bin/chromium';
 const WEB = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'web', 'games');
 const ORIGIN = 'http://game.test';
 
-const PAGE = (gids) => `<!doctype html><meta charset="utf-8"><body>${gids.map((g) => `<div id="v-${g}"></div>`).join('')}
+const PAGE = (kind, gids) => `<!doctype html><meta charset="utf-8"><body>${gids.map((g) => `<div id="v-${g}"></div>`).join('')}
 <script type="module">
-  import { mount } from '/games/bingo.js';
+  import { mount } from '/games/${kind}.js';
   const views = {};
   window.refresh = (all) => { for (const [gid, v] of Object.entries(all)) views[gid].update(v); };
   for (const gid of ${JSON.stringify(gids)}) {
@@ -28,13 +30,11 @@ const PAGE = (gids) => `<!doctype html><meta charset="utf-8"><body>${gids.map((g
   window.ready = true;
 </script>`;
 
-test('bingo view: two guests play 30 balls to a line and a full house', { timeout: 90_000 }, async (t) => {
+/** The stub page with the `kind` view mounted for each guest; null when Chromium is not there. */
+async function openStub(t, kind, gids, h) {
   let chromium = null;
   try { chromium = (await import('playwright-core')).chromium; } catch { /* not installed */ }
-  if (!chromium || !fs.existsSync(CHROMIUM)) { t.skip('needs playwright-core and /usr/bin/chromium'); return; }
-  const gids = ['ann', 'bob'];
-  const h = makeGames();
-  await h.start(startBody('bingo', { balls: 30, autoSec: 0, hostStart: true, freeSingles: 1, freeStrips: 1, markCalled: true, autoDab: false, autoCall: false, autoArrange: true }));
+  if (!chromium || !fs.existsSync(CHROMIUM)) return null;
   const profile = tempDir('tavro-chromium-');
   const browser = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM, headless: true, timeout: 30_000, viewport: { width: 390, height: 844 },
@@ -48,7 +48,7 @@ test('bingo view: two guests play 30 balls to a line and a full house', { timeou
   page.setDefaultTimeout(10_000);
   await page.route(`${ORIGIN}/**`, (route) => {
     const url = new URL(route.request().url());
-    if (url.pathname === '/') return route.fulfill({ contentType: 'text/html', body: PAGE(gids) });
+    if (url.pathname === '/') return route.fulfill({ contentType: 'text/html', body: PAGE(kind, gids) });
     const file = path.join(WEB, path.basename(url.pathname));
     if (!url.pathname.startsWith('/games/') || !fs.existsSync(file)) return route.fulfill({ status: 404, body: '' });
     return route.fulfill({ contentType: 'text/javascript', body: fs.readFileSync(file) });
@@ -62,6 +62,18 @@ test('bingo view: two guests play 30 balls to a line and a full house', { timeou
   await page.waitForFunction(() => window.ready === true);
   const refresh = () => page.evaluate((v) => window.refresh(v), views());
   await refresh();
+  return { page, refresh };
+}
+
+const SKIP = 'needs playwright-core and /usr/bin/chromium';
+
+test('bingo view: two guests play 30 balls to a line and a full house', { timeout: 90_000 }, async (t) => {
+  const gids = ['ann', 'bob'];
+  const h = makeGames();
+  await h.start(startBody('bingo', { balls: 30, autoSec: 0, hostStart: true, freeSingles: 1, freeStrips: 1, markCalled: true, autoDab: false, autoCall: false, autoArrange: true }));
+  const stub = await openStub(t, 'bingo', gids, h);
+  if (!stub) { t.skip(SKIP); return; }
+  const { page, refresh } = stub;
 
   for (const g of gids) {
     await page.click(`#v-${g} button:has-text("Join the game")`);
@@ -103,4 +115,36 @@ test('bingo view: two guests play 30 balls to a line and a full house', { timeou
   }
   assert.equal(h.state().game.step, 'housewait');
   assert.equal(await page.textContent('#v-ann .tg-big'), 'Game over');
+});
+
+test('music bingo view: a card of song titles, dabs and a claim', { timeout: 60_000 }, async (t) => {
+  const lib = makeLibrary();
+  t.after(() => lib.remove());
+  const h = makeGames();
+  await h.act('music-playlist-build', { type: 'list', list: 'Friday Mix', songCount: 30 });
+  for (let i = 0; i < 60 && h.rec.verify.length; i += 1) {
+    const v = h.rec.verify.shift();
+    const file = h.rec.vdj.at(-1).slice(`deck ${v.deck} load `.length + 1, -1);
+    h.games.onMusicVerify({ id: v.id, ok: true, filepath: file, title: 'x' });
+  }
+  await h.start(startBody('musicbingo', { lobbyMin: 1, playSec: 8, gapSec: 2, freeSingles: 1, autoCall: false, markCalled: true }));
+  const stub = await openStub(t, 'musicbingo', ['ann'], h);
+  if (!stub) { t.skip(SKIP); return; }
+  const { page, refresh } = stub;
+  await page.click('#v-ann button:has-text("Join the game")');
+  await page.waitForFunction(() => document.querySelector('#v-ann [data-role=msg]').textContent === 'You are in.');
+  h.tick(60_000);
+  h.state();
+  await refresh();
+  const now = h.state().game.played[0];
+  assert.equal((await page.textContent('#v-ann .tb-last')).trim(), `${now.title} · ${now.artist}`);
+  const texts = await page.locator('#v-ann .tb-cell').allTextContents();
+  assert.equal(texts.filter(Boolean).length, 15, 'fifteen songs on the card');
+  const card = h.view('ann').cards[0];
+  for (let i = 0; i < 40 && !cardWins(card, 'line', new Set(h.view('ann').called)); i += 1) await h.act('next');
+  await refresh();
+  assert.ok(await page.locator('#v-ann .tb-cell[data-called="1"]').count() >= 5);
+  await page.click('#v-ann button:has-text("Claim 1 line")');
+  await page.waitForFunction(() => document.querySelector('#v-ann .tb-outcome').textContent === 'Your claim is with the host.');
+  assert.match(h.state().gameStatus, /CLAIM/);
 });
