@@ -1,12 +1,13 @@
 // Paper tickets as a PDF in the data folder (tickets/<kind>-tickets-<stamp>.pdf), six tickets a page, with a
 // subset of DejaVu Sans embedded so names and song titles in any script print. The PDF library and the
-// font travel inside server/ (vendor/, fonts/), so a venue needs no install step. A large batch is drawn in
-// chunks that give the event loop back between them, and saved the same way, so /api/display keeps answering.
+// font travel inside server/ (vendor/, fonts/), so a venue needs no install step. A batch is built in a
+// worker thread, and drawn there in slices that yield, so /api/display keeps answering during a large one.
 import fs from 'node:fs';
 import path from 'node:path';
 import crypto from 'node:crypto';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
+import { Worker } from 'node:worker_threads';
 import { ok, fail } from '../framework.js';
 import { dealCards, STRIP_SIZE } from './numbers.js';
 
@@ -103,14 +104,13 @@ function boxes(wide) {
 }
 
 /**
- * Write a PDF of tickets and reply {ok, file, count} or {error}.
- * tickets: [{heading, cells}] (already made), or for number bingo pass balls and count.
+ * The PDF bytes of a batch. tickets: [{heading, cells}] (already made), or for number bingo `balls` and
+ * `count` (dealt here in whole strips). Returns {bytes, count}.
  */
-export async function writeTicketsPdf({ dataDir, kind, balls, count, tickets, title, now = Date.now(), wide, big = true }) {
+export async function buildTicketsPdf({ balls, count, tickets, title, wide, big = true, batch }) {
   const { PDFDocument, rgb, fontkit } = pdfLib();
   let list = tickets;
   const slice = slicer();
-  const batch = crypto.randomBytes(2).toString('hex').toUpperCase();
   if (!list) {
     const strip = STRIP_SIZE[balls] || 1;
     const cards = [];
@@ -127,25 +127,50 @@ export async function writeTicketsPdf({ dataDir, kind, balls, count, tickets, ti
     }));
     wide = balls === 90;
   }
-  let bytes;
-  try {
-    const doc = await PDFDocument.create();
-    doc.registerFontkit(fontkit);
-    doc.setTitle(`${title || 'Bingo'} tickets`);
-    doc.setCreator('Tavro wall');
-    const font = await doc.embedFont(fs.readFileSync(FONT_FILE), { subset: true });
-    const spots = boxes(!!wide);
-    let page = null;
-    for (let i = 0; i < list.length; i += 1) {
-      if (i % PER_PAGE === 0) {
-        page = doc.addPage(A4);
-        const head = `${title || 'Bingo'} · page ${i / PER_PAGE + 1} of ${Math.ceil(list.length / PER_PAGE)}`;
-        page.drawText(head, { x: MARGIN, y: A4[1] - MARGIN - 4, size: 10, font, color: rgb(0.3, 0.3, 0.35) });
-      }
-      drawTicket(page, font, spots[i % PER_PAGE], list[i].heading, list[i].cells, big, rgb);
-      await slice();
+  const doc = await PDFDocument.create();
+  doc.registerFontkit(fontkit);
+  doc.setTitle(`${title || 'Bingo'} tickets`);
+  doc.setCreator('Tavro wall');
+  const font = await doc.embedFont(fs.readFileSync(FONT_FILE), { subset: true });
+  const spots = boxes(!!wide);
+  let page = null;
+  for (let i = 0; i < list.length; i += 1) {
+    if (i % PER_PAGE === 0) {
+      page = doc.addPage(A4);
+      const head = `${title || 'Bingo'} · page ${i / PER_PAGE + 1} of ${Math.ceil(list.length / PER_PAGE)}`;
+      page.drawText(head, { x: MARGIN, y: A4[1] - MARGIN - 4, size: 10, font, color: rgb(0.3, 0.3, 0.35) });
     }
-    bytes = await doc.save({ objectsPerTick: 10 });
+    drawTicket(page, font, spots[i % PER_PAGE], list[i].heading, list[i].cells, big, rgb);
+    await slice();
+  }
+  return { bytes: await doc.save({ objectsPerTick: 10 }), count: list.length };
+}
+
+/** Build in a worker thread (the wall keeps answering whatever the font work costs); in this thread if none starts. */
+function buildOffThread(job) {
+  return new Promise((resolve, reject) => {
+    let worker;
+    try {
+      worker = new Worker(new URL('./pdf-worker.js', import.meta.url), { workerData: job });
+    } catch {
+      buildTicketsPdf(job).then(resolve, reject);
+      return;
+    }
+    worker.once('message', (m) => (m.error ? reject(new Error(m.error)) : resolve({ bytes: m.bytes, count: m.count })));
+    worker.once('error', reject);
+    worker.once('exit', (code) => { if (code !== 0) reject(new Error(`the PDF worker stopped (${code})`)); });
+  });
+}
+
+/**
+ * Write a PDF of tickets into <dataDir>/tickets and reply {ok, file, count} or {error}.
+ * The batch is built off the event loop; the file appears whole (written beside it, then renamed).
+ */
+export async function writeTicketsPdf({ dataDir, kind, balls, count, tickets, title, now = Date.now(), wide, big = true }) {
+  const batch = crypto.randomBytes(2).toString('hex').toUpperCase();
+  let built;
+  try {
+    built = await buildOffThread({ balls, count, tickets, title, wide, big, batch });
   } catch (err) {
     return fail(`The ticket PDF could not be made: ${err.message}`, 500);
   }
@@ -155,11 +180,11 @@ export async function writeTicketsPdf({ dataDir, kind, balls, count, tickets, ti
   const temp = `${file}.${process.pid}.part`;
   try {
     await fs.promises.mkdir(dir, { recursive: true });
-    await fs.promises.writeFile(temp, bytes);
+    await fs.promises.writeFile(temp, built.bytes);
     await fs.promises.rename(temp, file);
   } catch (err) {
     await fs.promises.rm(temp, { force: true }).catch(() => {});
     return fail(`The ticket PDF could not be written: ${err.code ?? err.message}`, 500);
   }
-  return ok({ file, count: list.length });
+  return ok({ file, count: built.count });
 }
