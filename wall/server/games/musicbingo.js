@@ -43,6 +43,9 @@ function cardWinsStage(g, card, stage, played) {
   return stage === 'line' && freshLines(g, card, played) > 0;
 }
 
+/** A clip: the checked load line, then a hot cue if the song has one, else 45 s in, then play. */
+const clipJob = (load, deck) => `${load} & deck ${deck} has_cue 1 ? deck ${deck} goto_cue 1 : deck ${deck} ${START_AT} & deck ${deck} play`;
+
 function stopJob(g, e) {
   if (g.s.deck) e.vdj(`deck ${g.s.deck} stop`);
 }
@@ -63,7 +66,7 @@ function startClip(g, at, e, again = false) {
     return;
   }
   g.s.deck = deck;
-  e.vdj(`${load} & deck ${deck} has_cue 1 ? deck ${deck} goto_cue 1 : deck ${deck} ${START_AT} & deck ${deck} play`);
+  e.vdj(clipJob(load, deck));
   if (!g.s.played.includes(id)) g.s.played.push(id);
   g.s.clip = 'clip';
   g.s.musicContinue = false;
@@ -187,6 +190,17 @@ export default {
       return;
     }
     if (g.phase === 'housewait') toResults(g, at, e);
+  },
+
+  onPause(g, e) {
+    if (g.phase === 'play' && g.s.clip === 'clip') stopJob(g, e);
+  },
+
+  onResume(g, shift, e) {
+    // the clip starts again for the time it had left
+    const song = g.phase === 'play' && g.s.clip === 'clip' ? songs(e)[current(g) - 1] : null;
+    const load = song ? loadJob(song, g.s.deck) : '';
+    if (load) e.vdj(clipJob(load, g.s.deck));
   },
 
   onVdjTimeout(g, e) {

@@ -148,6 +148,10 @@ test('music bingo: clips and gaps, lines then the full house, music-continue, th
   h.state();
   assert.match(h.rec.vdj.at(-1), /^deck 4 load .* deck 4 play$/, 'the next song on the other deck');
   assert.equal(h.packed().PAST.length, 1, 'the songs played before');
+  await h.act('pause');
+  assert.equal(h.rec.vdj.at(-1), 'deck 4 stop', 'a pause stops the clip');
+  await h.act('resume');
+  assert.match(h.rec.vdj.at(-1), /^deck 4 load .* deck 4 play$/, 'and a resume plays it again');
 
   const card = h.view('a').cards[0];
   const wins = [];
