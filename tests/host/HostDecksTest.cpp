@@ -69,6 +69,7 @@ TEST(HostDecks, RunsMixerStepsAndLogsEveryCommand) {
   EXPECT_EQ(d.Commands().size(), 3u);
   EXPECT_LT(d.SendCommand("deck 1 explode"), 0);
   EXPECT_EQ(d.Commands().size(), 4u);
+  std::filesystem::remove_all(std::filesystem::path(song).parent_path());
 }
 
 TEST(HostDecks, ConditionalsSetScriptVariables) {
@@ -117,6 +118,7 @@ TEST(HostDecks, AFileThatIsNotThereDoesNotLoad) {
   EXPECT_EQ(Text(d, "deck 4 get_title"), "");
   EXPECT_FALSE(d.Deck(4).playing);
   EXPECT_EQ(Number(d, "deck 4 loaded"), 0);
+  std::filesystem::remove_all(std::filesystem::path(song).parent_path());
 }
 
 }  // namespace
