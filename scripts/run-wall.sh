@@ -53,6 +53,9 @@ if [[ ! -x "$support/runtime/node/bin/node" || ! -e "$support/video-wall/from-we
   "$host" --install || echo "run-wall: an install did not finish; the booth stays in set-up mode" >&2
 fi
 
+# The music library the stand-in decks play and music bingo reads (made once).
+"$root/scripts/make-music-library.sh" || echo "run-wall: no music library; music bingo has no songs" >&2
+
 args=()
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   args+=(--headless --out "$picture")

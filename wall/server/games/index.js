@@ -14,13 +14,17 @@ import horserace from './horserace.js';
 import boxes from './boxes.js';
 import quiz from './quiz.js';
 import place from './place.js';
+import bingo from './bingo.js';
+import musicbingo from './musicbingo.js';
 
 /** Every game module this wall plays, by kind. Further games add their module here. */
-export const MODULES = [raffle, wheel, horserace, boxes, quiz, place];
+export const MODULES = [raffle, wheel, horserace, boxes, quiz, place, bingo, musicbingo];
 
 // Kinds the booth knows that have no module on this wall yet (their start is refused with 501).
-const OTHER_KINDS = { bingo: 'Bingo', musicbingo: 'Music Bingo', touch: 'Touch games' };
+const OTHER_KINDS = { touch: 'Touch games' };
 
+// Actions the registry answers for any running game.
+const SEAM_ACTIONS = new Set(['end', 'pause', 'resume', 'begin', 'next', 'kick-player', 'assign-team', 'unassign-team', 'rename-team', 'delete-team']);
 const VDJ_TIMEOUT_MS = 6000; // a deck job with no ack by then: the video effect is off in the DJ software
 const VERIFY_TIMEOUT_MS = 8000;
 const MAX_STEPS = 10_000; // deadlines handled in one catch-up (a long downtime cannot loop forever)
@@ -52,6 +56,9 @@ export function createGames(ctx, opts = {}) {
   let vdjPending = []; // ms stamps of deck jobs not yet acknowledged
   let vdjError = '';
   let verifying = null; // {id, deck, at}
+  // What a kind keeps between its games (a bingo event, a music list), plain JSON by kind; saved with the game.
+  let shelves = {};
+  const shelf = (kind) => (shelves[kind] ??= {});
 
   const lang = () => (ctx.lang?.() ?? ctx.wall?.settings?.lang ?? 'en');
   const mod = () => (g ? modules.get(g.kind) : undefined);
@@ -81,6 +88,8 @@ export function createGames(ctx, opts = {}) {
     return {
       now,
       own: standing.get(kind),
+      shelf: kind ? shelf(kind) : {},
+      dataDir: ctx.dataDir ?? '',
       lang: lang(),
       meter,
       desk: kind ? desks.get(kind) : undefined,
@@ -91,8 +100,9 @@ export function createGames(ctx, opts = {}) {
         ctx.queueVdj?.(job);
         vdjPending.push(now);
       },
+      recentPlays: () => (ctx.recentPlays?.() ?? []).slice().reverse(),
       verify(id, deck) {
-        verifying = { id: String(id), deck: deck === 4 ? 4 : 3, at: now };
+        verifying = { id: String(id), deck: deck === 4 ? 4 : 3, at: now, kind };
         ctx.askMusicVerify?.(verifying.id, verifying.deck);
       },
     };
@@ -101,6 +111,7 @@ export function createGames(ctx, opts = {}) {
   // Restore a saved game (a crash or restart mid-game resumes it with its deadlines).
   if (isObject(ctx.saved)) {
     count = Number.isInteger(ctx.saved.count) && ctx.saved.count >= 0 ? ctx.saved.count : 0;
+    if (isObject(ctx.saved.shelves)) shelves = clone(ctx.saved.shelves);
     const sg = ctx.saved.game;
     const m = isObject(sg) ? modules.get(sg.kind) : undefined;
     if (m && isRecord(sg) && (m.restore ? m.restore(sg) !== false : true)) {
@@ -131,13 +142,37 @@ export function createGames(ctx, opts = {}) {
       const v = verifying;
       verifying = null;
       vdjError = 'The DJ software did not answer the music check. Turn on the video effect.';
-      if (g) mod()?.onMusicVerify?.(g, { id: v.id, ok: false, timedOut: true }, env(now));
+      verified(v, { id: v.id, ok: false, timedOut: true }, now);
+      changed = true;
+    }
+    if (g?.over) { // the game ended by itself (its results hold ran out)
+      mod()?.onEnd?.(g, env(now));
+      g = null;
       changed = true;
     }
     if (changed) {
       bump();
       save();
     }
+  }
+
+  // Keys every kind shows whether or not it runs (a music list, a bingo event waiting): {top, game}.
+  function idleKeys(now) {
+    const top = {};
+    let game = {};
+    for (const m of modules.values()) {
+      const k = m.idleState?.(shelf(m.kind), env(now, m.kind));
+      if (!k) continue;
+      Object.assign(top, k.top ?? {});
+      if (!g && k.game) game = { ...game, ...k.game };
+    }
+    return { top, game };
+  }
+
+  // A music check's answer goes to the game that asked, or to its kind's idle handler (a list being built).
+  function verified(v, report, now) {
+    if (g && (!v.kind || g.kind === v.kind)) mod()?.onMusicVerify?.(g, report, env(now));
+    else if (v.kind) modules.get(v.kind)?.idleVerify?.(shelf(v.kind), report, env(now, v.kind));
   }
 
   function pause(now) {
@@ -201,17 +236,19 @@ export function createGames(ctx, opts = {}) {
       const m = mod();
       const extra = {};
       for (const d of desks.values()) Object.assign(extra, d.stateKeys?.());
+      const idle = idleKeys(now);
       if (!g) {
-        const game = { kind: '', active: false, phase: '', paused: false, finished: false, ...standingKeys() };
+        const game = { kind: '', active: false, phase: '', paused: false, finished: false, ...idle.game, ...standingKeys() };
         if (vdjError) game.vdjError = vdjError;
-        return { gameActive: false, gameStatus: '', game, ...extra };
+        return { ...idle.top, gameActive: false, gameStatus: '', game, ...extra };
       }
       const e = env(now);
       const own = m.stateKeys(g, e);
       const game = { ...baseGame(now), roster: rosterView(g), teams: teamsView(g), ...own.game, ...standingKeys() };
       if (vdjError) game.vdjError = vdjError;
-      const status = quietStatus(own.status || m.title);
-      return { gameActive: true, gameStatus: g.paused ? `PAUSED · ${status}` : status, game, ...extra };
+      let status = quietStatus(own.status || m.title);
+      if (own.claim) status = `CLAIM · ${status}`; // the booth's signal while a claim waits
+      return { ...idle.top, gameActive: true, gameStatus: g.paused ? `PAUSED · ${status}` : status, game, ...extra };
     },
 
     displayKeys(now = ctx.now()) {
@@ -233,6 +270,7 @@ export function createGames(ctx, opts = {}) {
         gamePlayers: d.players ?? g.roster.length,
         gameRemain: showRemain ? remainSec(g, now) : 0,
         gamePacked: packRecords([...ui, ...d.records]),
+        ...(d.extra ?? {}),
       };
       if (typeof d.photo === 'string') keys.gamePhoto = d.photo;
       let until = Infinity;
@@ -289,6 +327,15 @@ export function createGames(ctx, opts = {}) {
         const fn = s.actions?.[action];
         if (fn) return fn(body, g ? g.kind : '');
       }
+      const own = g && (SEAM_ACTIONS.has(action) || mod().actions?.[action]);
+      const idle = own ? undefined : [...modules.values()].find((x) => x.idleActions?.[action]);
+      if (idle) {
+        // an action that works with no game of its kind running (printing tickets, a music list)
+        const r = await idle.idleActions[action](shelf(idle.kind), body, env(now, idle.kind));
+        bump();
+        await ctx.commit?.();
+        return r;
+      }
       if (!g) return fail(NO_GAME, 409);
       const m = mod();
       const e = env(now);
@@ -344,6 +391,8 @@ export function createGames(ctx, opts = {}) {
       return change(() => {
         if (action === 'join') {
           if (!m.joinPhases?.includes(g.phase)) return fail('Joining is closed for this game.', 409);
+          const closed = m.joinRefusal?.(g, gid, e);
+          if (closed) return fail(closed, 403);
           const name = readName(body) || e.guestName(gid);
           const r = join(g, gid, name, now);
           if (r.error) return fail(r.error, 403);
@@ -364,9 +413,11 @@ export function createGames(ctx, opts = {}) {
 
     onMusicVerify(report) {
       if (!verifying || !isObject(report) || String(report.id) !== verifying.id) return;
+      const v = verifying;
       verifying = null;
-      if (g) mod()?.onMusicVerify?.(g, report, env(ctx.now()));
+      verified(v, report, ctx.now());
       bump();
+      save();
     },
 
     onMeter(d3, d4) {
@@ -381,7 +432,8 @@ export function createGames(ctx, opts = {}) {
     },
 
     snapshot() {
-      return { v: 1, count, game: g ? clone(g) : null };
+      const kept = Object.entries(shelves).filter(([, v]) => Object.keys(v).length);
+      return { v: 1, count, game: g ? clone(g) : null, shelves: clone(Object.fromEntries(kept)) };
     },
 
     /** Wait for the workshops' background work (tests, shutdown). */
