@@ -69,13 +69,13 @@ export function enable(button, on) {
 }
 
 /**
- * Send an action with feedback: the line says "Sending…" at once, then the result ("Done." or a text of the
- * caller's choosing) or the wall's error. The tapped button stays where it is; it is only disabled while
- * the answer is on its way. Returns the reply.
+ * Send an action with feedback: the line says "Sending…" at once, then the result ("Done." or the caller's
+ * own text, already translated) or the wall's error (ctx.act translates it). The tapped button stays where
+ * it is; it is only disabled while the answer is on its way. Returns the reply.
  */
 export function sender(ctx, line) {
   let seq = 0;
-  return async (body, button, doneText = 'Done.') => {
+  return async (body, button, doneText = ctx.t('Done.')) => {
     const mine = ++seq;
     line.className = 'tg-msg';
     setText(line, ctx.t('Sending…'));
@@ -83,14 +83,14 @@ export function sender(ctx, line) {
     let r;
     try {
       r = await ctx.act(body);
-    } catch {
-      r = { ok: false, error: 'No answer from the wall. Try again.' };
+    } catch (e) {
+      r = { ok: false, error: e?.message || ctx.t('No answer from the wall. Try again.') };
     }
     if (button) delete button.dataset.busy;
     if (mine !== seq) return r;
     const good = r && r.ok === true;
     line.className = `tg-msg ${good ? 'good' : 'bad'}`;
-    setText(line, good ? ctx.t(doneText) : ctx.t(r?.error || 'That did not work.'));
+    setText(line, good ? doneText : r?.error || ctx.t('That did not work.'));
     return r;
   };
 }
