@@ -12,12 +12,13 @@ import raffle from './raffle.js';
 import wheel from './wheel.js';
 import horserace from './horserace.js';
 import boxes from './boxes.js';
+import touch from './touch.js';
 
 /** Every game module this wall plays, by kind. Further games add their module here. */
-export const MODULES = [raffle, wheel, horserace, boxes];
+export const MODULES = [raffle, wheel, horserace, boxes, touch];
 
 // Kinds the booth knows that have no module on this wall yet (their start is refused with 501).
-const OTHER_KINDS = { quiz: 'Pub Quiz', bingo: 'Bingo', musicbingo: 'Music Bingo', place: 'Geo Guesser', touch: 'Touch games' };
+const OTHER_KINDS = { quiz: 'Pub Quiz', bingo: 'Bingo', musicbingo: 'Music Bingo', place: 'Geo Guesser' };
 
 const VDJ_TIMEOUT_MS = 6000; // a deck job with no ack by then: the video effect is off in the DJ software
 const VERIFY_TIMEOUT_MS = 8000;
@@ -45,6 +46,7 @@ export function createGames(ctx, opts = {}) {
   let vdjPending = []; // ms stamps of deck jobs not yet acknowledged
   let vdjError = '';
   let verifying = null; // {id, deck, at}
+  let timer = null; // the clocked kinds' step timer (arm())
 
   const lang = () => (ctx.lang?.() ?? ctx.wall?.settings?.lang ?? 'en');
   const mod = () => (g ? modules.get(g.kind) : undefined);
@@ -81,6 +83,7 @@ export function createGames(ctx, opts = {}) {
     const m = isObject(sg) ? modules.get(sg.kind) : undefined;
     if (m && isRecord(sg) && (m.restore ? m.restore(sg) !== false : true)) {
       g = sg;
+      arm();
     } else if (sg) {
       log('games: the saved game could not be read; no game is running');
     }
@@ -90,11 +93,13 @@ export function createGames(ctx, opts = {}) {
   function advance(now) {
     const m = mod();
     let changed = false;
+    let quiet = true; // only steps that said {quiet:true}: nothing worth a save
     for (let i = 0; m && g && !g.paused && g.deadline && g.deadline <= now && i < MAX_STEPS; i += 1) {
       const at = g.deadline;
       g.deadline = 0;
-      m.onDeadline(g, at, env(now));
+      if (m.onDeadline(g, at, env(now))?.quiet !== true) quiet = false;
       changed = true;
+      if (g.phase === 'over') { m.onEnd?.(g, env(now)); g = null; quiet = false; } // the game ended by itself
     }
     if (vdjPending.length && now - vdjPending[0] > VDJ_TIMEOUT_MS) {
       vdjPending = [];
@@ -102,6 +107,7 @@ export function createGames(ctx, opts = {}) {
       log('games: deck jobs timed out (the video effect is off)');
       if (g) mod()?.onVdjTimeout?.(g, env(now));
       changed = true;
+      quiet = false;
     }
     if (verifying && now - verifying.at > VERIFY_TIMEOUT_MS) {
       const v = verifying;
@@ -109,11 +115,23 @@ export function createGames(ctx, opts = {}) {
       vdjError = 'The DJ software did not answer the music check. Turn on the video effect.';
       if (g) mod()?.onMusicVerify?.(g, { id: v.id, ok: false, timedOut: true }, env(now));
       changed = true;
+      quiet = false;
     }
     if (changed) {
       bump();
-      save();
+      if (!quiet) save();
+      arm();
     }
+  }
+
+  // A `clocked` kind's steps run on time while nobody asks (a timer at the next deadline, only while such a
+  // game runs unpaused); the other kinds wait for the next call.
+  function arm() {
+    if (timer) clearTimeout(timer);
+    timer = null;
+    if (!g || g.paused || !g.deadline || !mod()?.clocked) return;
+    timer = setTimeout(() => { timer = null; advance(ctx.now()); if (!timer) arm(); }, Math.max(0, g.deadline - ctx.now()));
+    timer.unref?.();
   }
 
   function pause(now) {
@@ -152,6 +170,7 @@ export function createGames(ctx, opts = {}) {
     }
     if (alwaysSave || JSON.stringify(g) !== before) {
       bump();
+      arm();
       await ctx.commit?.();
     }
     return r.keep ? { httpStatus: r.httpStatus, reply: r.reply } : r;
@@ -240,6 +259,7 @@ export function createGames(ctx, opts = {}) {
       m.begin(g, env(now));
       vdjError = '';
       bump();
+      arm();
       await ctx.commit?.();
       return ok();
     },
@@ -253,8 +273,10 @@ export function createGames(ctx, opts = {}) {
       const m = mod();
       const e = env(now);
       if (action === 'end') {
+        if (m.finish?.(g, e)) { bump(); arm(); await ctx.commit?.(); return ok(); } // the kind shows its score first
         m.onEnd?.(g, e);
         g = null;
+        arm();
         bump();
         await ctx.commit?.();
         return ok();

@@ -88,6 +88,12 @@ for (const m of MODULES) {
     checkState(h, 'paused');
     assert.equal(h.display().gamePhase, 'paused');
     assert.deepEqual(await h.act('end'), { ok: true });
+    if (m.finish && h.state().gameActive) {
+      // a kind that shows its score first: End stops the game into "results", a second End ends it
+      assert.equal(h.state().game.step, 'results');
+      assert.equal(h.state().game.paused, false);
+      assert.deepEqual(await h.act('end'), { ok: true });
+    }
     assert.equal(h.state().gameActive, false);
     assert.equal((await h.act('end')).error, 'No game is running.');
   });

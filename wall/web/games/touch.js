@@ -110,8 +110,8 @@ export function mount(el, ctx) {
     let reply;
     try {
       reply = await ctx.act({ action: 'tap', dir, step: view.step });
-    } catch {
-      reply = null;
+    } catch (e) {
+      reply = { ok: false, error: e && e.status ? e.message : '' }; // the wall's refusal, translated by ctx.act
     }
     if (reply && reply.ok) {
       msg.textContent = '';
