@@ -68,12 +68,14 @@ test('real page: three phones join a race, pick runners, and the winner\'s phone
     await tick(15_000);
     await waitText(phones[0], '#gameCard .tg-big', 'They are off! Watch the screen');
     assert.equal(await phones[0].isEnabled('#gameCard .tg-lane >> nth=3'), false, 'no picks while they run');
+    await new Promise((r) => setTimeout(r, 3000)); // the pick's answer is old news by the results
     await tick(1_000 + 10_000);
     const st = (await booth.state()).game;
     assert.equal(st.step, 'results');
     const winners = st.runners.filter((r) => r.win);
     for (const [i, p] of phones.entries()) {
       await until(async () => (await textOf(p, '#gameCard .tg-big')).startsWith('Winner:'), `${p.name} sees the winner`);
+      await waitText(p, '#gameCard .tg-msg', '');
       const mine = st.runners.find((r) => r.name === p.name);
       if (i + 1 === st.winner) {
         await waitText(p, '#gameCard .tg-code', mine.code);
@@ -168,8 +170,12 @@ test('real page: two phones steer the snake; the TV body follows their votes', {
   await tick(stepMs);
   assert.deepEqual(await headOf(), [start[0] - 1, start[1] + 1], 'then left');
 
+  await ann.click('#gameCard button[data-dir="up"]');
+  await ann.click('#gameCard button[data-dir="up"]');
+  await until(async () => (await textOf(ann, '#gameCard .tp-mark')).startsWith('Your tap waits for step'), 'a held tap');
   assert.deepEqual(await booth.act('end'), { ok: true });
   await until(async () => (await textOf(bob, '#gameCard .tp-state')).startsWith('Game over. Score'), 'the score on the phone');
+  await until(async () => (await textOf(ann, '#gameCard .tp-mark')) === '', 'no tap waits once the game is over');
   assert.equal(await bob.isEnabled('#gameCard button[data-dir="down"]'), false);
   assert.deepEqual(ann.errors, []);
   assert.deepEqual(bob.errors, []);

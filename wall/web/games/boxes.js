@@ -1,7 +1,7 @@
 // Open the Box on a guest's phone: anyone may type the five-digit code; the one with the right code is the
 // player, who picks their own box, then boxes to open, answers the offers and, at the end, swaps or keeps.
 // Everyone else watches the board.
-import { ensureStyles, h, setText, show, enable, setAttr, sender, keyed } from './kit.js';
+import { ensureStyles, h, setText, show, enable, setAttr, sender, stepClears, keyed } from './kit.js';
 
 /** The status line of each step, in the wall's language. */
 const stepText = (t, step) => ({
@@ -18,6 +18,7 @@ export function mount(el, ctx) {
   const status = h('p', { className: 'tg-big' });
   const msg = h('p', { className: 'tg-msg', attrs: { 'aria-live': 'polite' } });
   const send = sender(ctx, msg);
+  const newStep = stepClears(msg);
   let view = null;
 
   const codeIn = h('input', { type: 'text', inputMode: 'numeric', autocomplete: 'one-time-code', maxLength: 5, placeholder: '12345', attrs: { 'aria-label': t('Code') } });
@@ -35,9 +36,9 @@ export function mount(el, ctx) {
   const swap = h('button', { text: t('Swap'), type: 'button', on: { click: () => send({ action: 'swap' }, swap, t('Swapped.')) } });
   const keep = h('button', { text: t('Keep'), type: 'button', className: 'ghost', on: { click: () => send({ action: 'keep' }, keep, t('Kept.')) } });
   const swapBox = h('div', { hidden: true }, h('div', { className: 'tg-row' }, swap, keep));
-  const result = h('p', { className: 'tg-code', hidden: true });
+  const result = h('p', { className: 'tg-code tg-won', hidden: true });
   const grid = h('div', { className: 'tg-grid' });
-  const root = h('section', { className: 'card tg tg-boxes' }, h('h2', { text: t('Open the Box') }), who, status, codeBox, offerBox, swapBox, result, grid, msg);
+  const root = h('section', { className: 'tg tg-boxes' }, h('h2', { text: t('Open the Box') }), who, status, codeBox, offerBox, swapBox, result, grid, msg);
   el.appendChild(root);
   const boxes = keyed(grid);
 
@@ -51,6 +52,7 @@ export function mount(el, ctx) {
       if (!v) return;
       view = v;
       const step = v.step;
+      newStep(step);
       setText(who, v.player ? (v.isPlayer ? t('You are the player') : t('Player: {name}', { name: v.player })) : '');
       let line = stepText(t, step);
       if (v.paused) line = t('Paused');

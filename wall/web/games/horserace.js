@@ -1,6 +1,6 @@
 // Race game on a guest's phone: join in the lobby, pick a runner while the odds show (a new pick replaces
 // the old one until betting closes), watch the race, and, for a winner, the code to show the host.
-import { ensureStyles, h, setText, show, enable, setAttr, sender, countdown, keyed } from './kit.js';
+import { ensureStyles, h, setText, show, enable, setAttr, sender, stepClears, countdown, keyed } from './kit.js';
 
 export function mount(el, ctx) {
   ensureStyles();
@@ -10,6 +10,7 @@ export function mount(el, ctx) {
   const clock = h('p', { className: 'tg-clock' });
   const msg = h('p', { className: 'tg-msg', attrs: { 'aria-live': 'polite' } });
   const send = sender(ctx, msg);
+  const newStep = stepClears(msg);
   let view = null;
   const joinBtn = h('button', { text: t('Join the race'), on: { click: () => send({ action: 'join', name: ctx.name }, joinBtn, t('You are in.')) } });
   const lanesBox = h('div');
@@ -18,7 +19,7 @@ export function mount(el, ctx) {
   codeBox.appendChild(code);
   const collected = h('p', { className: 'note', text: t('Prize collected.'), hidden: true });
   codeBox.appendChild(collected);
-  const root = h('section', { className: 'card tg tg-race' }, h('h2', { text: t('Race Game') }), prize, status, clock, joinBtn, codeBox, lanesBox, msg);
+  const root = h('section', { className: 'tg tg-race' }, h('h2', { text: t('Race Game') }), prize, status, clock, joinBtn, codeBox, lanesBox, msg);
   el.appendChild(root);
   const lanes = keyed(lanesBox);
   const timer = countdown(clock);
@@ -34,6 +35,7 @@ export function mount(el, ctx) {
       view = v;
       setText(prize, v.prize ? t('Prize: {prize}', { prize: v.prize }) : '');
       const step = v.step;
+      newStep(step);
       let line = '';
       if (v.kicked) line = t('The host took you out of this game.');
       else if (v.paused) line = t('Paused');

@@ -19,6 +19,7 @@ const CSS = `
 .tg-box[data-mine="1"] { outline: 3px solid #ff7a18; }
 .tg-tile { display: inline-block; min-width: 64px; padding: 8px 10px; margin: 4px; border-radius: 10px; font-weight: 800;
   text-align: center; color: #111; }
+.tg-code.tg-won { font-size: 34px; letter-spacing: normal; }
 .tg-ticket { font-size: 40px; font-weight: 900; text-align: center; border-radius: 16px; padding: 18px 8px; color: #111; }
 .tg-row { display: flex; gap: 10px; }
 .tg-row > button { flex: 1; min-height: 64px; font-size: 20px; }
@@ -90,8 +91,24 @@ export function sender(ctx, line) {
     if (mine !== seq) return r;
     const good = r && r.ok === true;
     line.className = `tg-msg ${good ? 'good' : 'bad'}`;
+    line.dataset.at = String(Date.now());
     setText(line, good ? doneText : r?.error || ctx.t('That did not work.'));
     return r;
+  };
+}
+
+/**
+ * Clears the feedback line when the game moves to another step, unless the line is an answer of the last
+ * few seconds (a tap that moved the game keeps its "Deal!"): an old "Done." would read as news.
+ */
+export function stepClears(line, keepMs = 3000) {
+  let last;
+  return (step) => {
+    if (last !== undefined && step !== last && !(Date.now() - Number(line.dataset.at || 0) < keepMs)) {
+      line.className = 'tg-msg';
+      setText(line, '');
+    }
+    last = step;
   };
 }
 

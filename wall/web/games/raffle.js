@@ -15,7 +15,7 @@ export function mount(el, ctx) {
   const counts = h('p', { className: 'note' });
   const calledHead = h('h2', { text: t('Called'), hidden: true });
   const called = h('div');
-  const root = h('section', { className: 'card tg tg-raffle' }, h('h2', { text: t('Raffle') }), prize, status, ticket, counts, calledHead, called);
+  const root = h('section', { className: 'tg tg-raffle' }, h('h2', { text: t('Raffle') }), prize, status, ticket, counts, calledHead, called);
   el.appendChild(root);
   const tiles = keyed(called);
 

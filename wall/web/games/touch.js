@@ -132,7 +132,8 @@ export function mount(el, ctx) {
   function paintMark() {
     const m = mine();
     mark.classList.remove('tp-wait');
-    if (!m || !view || !view.active) {
+    // a held tap never counts once the round stopped (a new round opens an empty step)
+    if (!m || !view || !view.active || view.phase !== 'play') {
       mark.textContent = '';
       return;
     }

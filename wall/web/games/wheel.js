@@ -7,7 +7,7 @@ export function mount(el, ctx) {
   const t = ctx.t;
   const status = h('p', { className: 'tg-big' });
   const list = h('div', { className: 'tg-grid' });
-  const root = h('section', { className: 'card tg tg-wheel' }, h('h2', { text: t('Prize wheel') }), status, h('p', { className: 'note', text: t('Guests watch the TV.') }), list);
+  const root = h('section', { className: 'tg tg-wheel' }, h('h2', { text: t('Prize wheel') }), status, h('p', { className: 'note', text: t('Guests watch the TV.') }), list);
   el.appendChild(root);
   const wedges = keyed(list);
 
