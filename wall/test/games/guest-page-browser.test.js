@@ -149,6 +149,7 @@ test('real page: two phones steer the snake; the TV body follows their votes', {
   const bob = await phone('Bob');
   assert.deepEqual(await booth.start('touch', { touchGame: 'snake' }), { ok: true });
   await until(async () => (await textOf(ann, '#gameCard .tp-state')).startsWith('The game starts in'), 'the intro on the phone');
+  assert.equal(await textOf(ann, '#gameCard .tp-title'), 'Snake');
   assert.equal(await ann.isEnabled('#gameCard button[data-dir="up"]'), false, 'no taps in the intro');
   assert.deepEqual(await booth.act('begin'), { ok: true });
   await until(async () => (await textOf(bob, '#gameCard .tp-state')).startsWith('Step '), 'play on the phone');
