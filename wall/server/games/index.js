@@ -5,7 +5,7 @@
 // saving through ctx.commit(), snapshot and restore, and the deck job channel.
 import { cleanLine } from '../text.js';
 import {
-  ok, fail, replyOf, remainMs, remainSec, join, player, rosterAction, rosterView, teamsView, packRecords, quietStatus,
+  ok, fail, replyOf, SHOWN, remainMs, remainSec, join, player, rosterAction, rosterView, teamsView, packRecords, quietStatus,
 } from './framework.js';
 import { uiRecords } from './words.js';
 import raffle from './raffle.js';
@@ -16,12 +16,10 @@ import quiz from './quiz.js';
 import place from './place.js';
 import bingo from './bingo.js';
 import musicbingo from './musicbingo.js';
+import touch from './touch.js';
 
 /** Every game module this wall plays, by kind. Further games add their module here. */
-export const MODULES = [raffle, wheel, horserace, boxes, quiz, place, bingo, musicbingo];
-
-// Kinds the booth knows that have no module on this wall yet (their start is refused with 501).
-const OTHER_KINDS = { touch: 'Touch games' };
+export const MODULES = [raffle, wheel, horserace, boxes, quiz, place, bingo, musicbingo, touch];
 
 // Actions the registry answers for any running game.
 const SEAM_ACTIONS = new Set(['end', 'pause', 'resume', 'begin', 'next', 'kick-player', 'assign-team', 'unassign-team', 'rename-team', 'delete-team']);
@@ -59,6 +57,7 @@ export function createGames(ctx, opts = {}) {
   // What a kind keeps between its games (a bingo event, a music list), plain JSON by kind; saved with the game.
   let shelves = {};
   const shelf = (kind) => (shelves[kind] ??= {});
+  let timer = null; // the clocked kinds' step timer (arm())
 
   const lang = () => (ctx.lang?.() ?? ctx.wall?.settings?.lang ?? 'en');
   const mod = () => (g ? modules.get(g.kind) : undefined);
@@ -79,6 +78,7 @@ export function createGames(ctx, opts = {}) {
     } catch (e) {
       g = before === 'null' ? null : JSON.parse(before);
       bump();
+      arm();
       throw e;
     }
   }
@@ -116,6 +116,7 @@ export function createGames(ctx, opts = {}) {
     const m = isObject(sg) ? modules.get(sg.kind) : undefined;
     if (m && isRecord(sg) && (m.restore ? m.restore(sg) !== false : true)) {
       g = sg;
+      arm();
     } else if (sg) {
       log('games: the saved game could not be read; no game is running');
     }
@@ -125,11 +126,13 @@ export function createGames(ctx, opts = {}) {
   function advance(now) {
     const m = mod();
     let changed = false;
+    let quiet = true; // only steps that said {quiet:true}: nothing worth a save
     for (let i = 0; m && g && !g.paused && g.deadline && g.deadline <= now && i < MAX_STEPS; i += 1) {
       const at = g.deadline;
       g.deadline = 0;
-      m.onDeadline(g, at, env(now));
+      if (m.onDeadline(g, at, env(now))?.quiet !== true) quiet = false;
       changed = true;
+      if (g.phase === 'over') { m.onEnd?.(g, env(now)); g = null; quiet = false; } // the game ended by itself
     }
     if (vdjPending.length && now - vdjPending[0] > VDJ_TIMEOUT_MS) {
       vdjPending = [];
@@ -137,6 +140,7 @@ export function createGames(ctx, opts = {}) {
       log('games: deck jobs timed out (the video effect is off)');
       if (g) mod()?.onVdjTimeout?.(g, env(now));
       changed = true;
+      quiet = false;
     }
     if (verifying && now - verifying.at > VERIFY_TIMEOUT_MS) {
       const v = verifying;
@@ -149,10 +153,12 @@ export function createGames(ctx, opts = {}) {
       mod()?.onEnd?.(g, env(now));
       g = null;
       changed = true;
+      quiet = false;
     }
     if (changed) {
       bump();
-      save();
+      if (!quiet) save();
+      arm();
     }
   }
 
@@ -173,6 +179,16 @@ export function createGames(ctx, opts = {}) {
   function verified(v, report, now) {
     if (g && (!v.kind || g.kind === v.kind)) mod()?.onMusicVerify?.(g, report, env(now));
     else if (v.kind) modules.get(v.kind)?.idleVerify?.(shelf(v.kind), report, env(now, v.kind));
+  }
+
+  // A `clocked` kind's steps run on time while nobody asks (a timer at the next deadline, only while such a
+  // game runs unpaused); the other kinds wait for the next call.
+  function arm() {
+    if (timer) clearTimeout(timer);
+    timer = null;
+    if (!g || g.paused || !g.deadline || !mod()?.clocked) return;
+    timer = setTimeout(() => { timer = null; advance(ctx.now()); if (!timer) arm(); }, Math.max(0, g.deadline - ctx.now()));
+    timer.unref?.();
   }
 
   function pause(now) {
@@ -211,7 +227,10 @@ export function createGames(ctx, opts = {}) {
     }
     if (alwaysSave || JSON.stringify(g) !== before) {
       bump();
+      arm();
       await commitOrUndo(before);
+    } else if (replyOf(r)[SHOWN]) {
+      bump(); // a move outside the saved record (a vote): shown, not saved
     }
     return r.keep ? { httpStatus: r.httpStatus, reply: r.reply } : r;
   }
@@ -286,7 +305,7 @@ export function createGames(ctx, opts = {}) {
       if (g) return fail(RUNNING, 409);
       const kind = typeof body.kind === 'string' ? body.kind : '';
       const m = modules.get(kind);
-      if (!m) return OTHER_KINDS[kind] ? fail(`${OTHER_KINDS[kind]} is not ready on this wall yet.`, 501) : fail('Unknown game kind.');
+      if (!m) return fail('Unknown game kind.');
       let read;
       try {
         read = m.readStart(body, env(now, kind));
@@ -305,6 +324,7 @@ export function createGames(ctx, opts = {}) {
       m.begin(g, env(now));
       vdjError = '';
       bump();
+      arm();
       await commitOrUndo('null');
       return ok();
     },
@@ -341,8 +361,10 @@ export function createGames(ctx, opts = {}) {
       const e = env(now);
       if (action === 'end') {
         const before = JSON.stringify(g);
+        if (m.finish?.(g, e)) { bump(); arm(); await commitOrUndo(before); return ok(); } // the kind shows its score first
         m.onEnd?.(g, e);
         g = null;
+        arm();
         bump();
         await commitOrUndo(before);
         return ok();

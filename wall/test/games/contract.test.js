@@ -103,6 +103,12 @@ for (const m of MODULES) {
     checkState(h, 'paused');
     assert.equal(h.display().gamePhase, 'paused');
     assert.deepEqual(await h.act('end'), { ok: true });
+    if (m.finish && h.state().gameActive) {
+      // a kind that shows its score first: End stops the game into "results", a second End ends it
+      assert.equal(h.state().game.step, 'results');
+      assert.equal(h.state().game.paused, false);
+      assert.deepEqual(await h.act('end'), { ok: true });
+    }
     assert.equal(h.state().gameActive, false);
     assert.equal((await h.act('end')).error, 'No game is running.');
   });
@@ -114,11 +120,10 @@ test('contract: UI words follow the wall language, also with no game', () => {
   assert.match(makeGames({ lang: 'xx' }).display().gamePacked, /^UI\tpause\tPaused$/m);
 });
 
-test('contract: unknown and not-yet-built kinds are refused clearly', async () => {
+test('contract: every kind the booth offers has a module; an unknown kind is refused clearly', async () => {
+  const booth = ['quiz', 'bingo', 'musicbingo', 'raffle', 'horserace', 'wheel', 'place', 'touch', 'boxes'];
+  assert.deepEqual(MODULES.map((m) => m.kind).sort(), [...booth].sort());
   const h = makeGames();
-  const bingo = await h.games.start(startBody('bingo'));
-  assert.equal(bingo.httpStatus, 501);
-  assert.equal(bingo.reply.error, 'Bingo is not ready on this wall yet.');
   assert.equal((await h.start(startBody('chess'))).error, 'Unknown game kind.');
   assert.equal(h.state().gameActive, false);
 });

@@ -28,7 +28,7 @@ const PAGE = (kind, gids) => `<!doctype html><meta charset="utf-8"><body>${gids.
   window.refresh = (all) => { for (const [gid, v] of Object.entries(all)) views[gid].update(v); };
   for (const gid of ${JSON.stringify(gids)}) {
     views[gid] = mount(document.getElementById('v-' + gid), {
-      gid, name: gid.toUpperCase(), lang: 'en', t: (s) => s,
+      gid, name: gid.toUpperCase(), lang: 'en', t: (s, vars) => s.replace(/\\{(\\w+)\\}/g, (m, k) => (vars && vars[k] !== undefined ? String(vars[k]) : m)),
       act: async (body) => { const r = await window.gameAct(gid, body); window.refresh(r.views); return r.reply; },
     });
   }
