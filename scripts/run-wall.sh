@@ -34,17 +34,8 @@ if [[ -x "$root/scripts/services/start.sh" ]]; then
   fi
 fi
 
-trivia_started=0
-if settings=$("$root/scripts/services/trivia-start.sh" "$build"); then
-  eval "$settings"
-  trivia_started=1
-else
-  echo "run-wall: the trivia stand-in did not start; quiz questions from the internet will fail" >&2
-fi
-
 stop_services() {
   if ((services_started)); then "$root/scripts/services/stop.sh" "$build" || true; fi
-  if ((trivia_started)); then "$root/scripts/services/trivia-start.sh" --stop "$build" || true; fi
 }
 trap stop_services EXIT
 
