@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "PrivateServerPort.h"
 #include "host/HostDecks.h"
 #include "plugin/VideoWallPluginMac.h"
 
