@@ -26,6 +26,11 @@ const char* kServerJs = R"JS(
 const fs = require('fs');
 const http = require('http');
 if (fs.existsSync(__dirname + '/ignore-term')) process.on('SIGTERM', () => {});
+// A wall still writing its last changes when asked to stop (a busy machine).
+if (fs.existsSync(__dirname + '/slow-term')) process.on('SIGTERM', () => setTimeout(() => {
+  fs.writeFileSync(process.env.TAVRO_DATA + '/last-writes', 'saved');
+  process.exit(0);
+}, 300));
 const env = fs.readFileSync('/proc/self/environ', 'latin1').split('\0')
   .filter((e) => e.startsWith('TAVRO_DATA='));
 const info = { argv: process.argv.slice(1), cwd: process.cwd(), tavroData: env,
@@ -204,7 +209,7 @@ TEST_F(ServerControl, RespawnReplacesTheRunningServerAndAppendsTheLog) {
   EXPECT_NE(log.find("listening"), log.rfind("listening")) << "both runs appended";
 }
 
-TEST_F(ServerControl, ChildIgnoringTermIsKilled) {
+TEST_F(ServerControl, ChildIgnoringTermIsKilledAfterTheGrace) {
   WriteFile(data_ + "/server/ignore-term", "");
   PlatformAllowServer(true);
   ASSERT_TRUE(PlatformSpawnServer(0));
@@ -214,9 +219,26 @@ TEST_F(ServerControl, ChildIgnoringTermIsKilled) {
   PlatformStopServer();
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_NE(kill(pid, 0), 0) << "killed and collected";
-  EXPECT_GE(ms, 70) << "SIGTERM got its ~80 ms first";
-  EXPECT_LT(ms, 1000);
+  EXPECT_GE(ms, kServerStopGraceMs - 20) << "SIGTERM got its grace first";
+  EXPECT_LT(ms, kServerStopGraceMs + 1000);
   EXPECT_FALSE(PlatformServerRunning());
+}
+
+// A server that takes a while to save its last changes after SIGTERM (it
+// needed about 120 ms on a core shared with the DJ program's work) finishes
+// them before it is stopped; a stop ends as soon as the server has.
+TEST_F(ServerControl, StopLetsTheServerFinishItsLastWrites) {
+  WriteFile(data_ + "/server/slow-term", "");
+  PlatformAllowServer(true);
+  ASSERT_TRUE(PlatformSpawnServer(0));
+  ASSERT_TRUE(WaitReady());
+  const pid_t pid = PidFromFile();
+  auto start = std::chrono::steady_clock::now();
+  PlatformStopServer();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_NE(kill(pid, 0), 0);
+  EXPECT_EQ(ReadFile(data_ + "/last-writes"), "saved") << "stopped after " << ms << " ms";
+  EXPECT_LT(ms, kServerStopGraceMs);
 }
 
 // The render thread asks for the port while the poll thread stops a server
