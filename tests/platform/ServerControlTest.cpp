@@ -95,6 +95,20 @@ class ServerControl : public ::testing::Test {
     return WaitFor([&] { return FileExists(data_ + "/info.json"); }, 10000);
   }
   pid_t PidFromFile() { return static_cast<pid_t>(std::atol(ReadFile(data_ + "/server.pid").c_str())); }
+  // Starts the test server told how to meet SIGTERM (a file of that name in
+  // its folder) and waits until it serves; its pid, or 0.
+  pid_t StartReady(const char* onTerm) {
+    WriteFile(data_ + "/server/" + onTerm, "");
+    PlatformAllowServer(true);
+    if (!PlatformSpawnServer(0) || !WaitReady()) return 0;
+    return PidFromFile();
+  }
+  // Milliseconds one PlatformStopServer took.
+  static long long TimedStop() {
+    const auto start = std::chrono::steady_clock::now();
+    PlatformStopServer();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  }
 
   ScopedHome home_;
   std::string data_;
@@ -210,14 +224,9 @@ TEST_F(ServerControl, RespawnReplacesTheRunningServerAndAppendsTheLog) {
 }
 
 TEST_F(ServerControl, ChildIgnoringTermIsKilledAfterTheGrace) {
-  WriteFile(data_ + "/server/ignore-term", "");
-  PlatformAllowServer(true);
-  ASSERT_TRUE(PlatformSpawnServer(0));
-  ASSERT_TRUE(WaitReady());
-  const pid_t pid = PidFromFile();
-  auto start = std::chrono::steady_clock::now();
-  PlatformStopServer();
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  const pid_t pid = StartReady("ignore-term");
+  ASSERT_GT(pid, 1);
+  const long long ms = TimedStop();
   EXPECT_NE(kill(pid, 0), 0) << "killed and collected";
   EXPECT_GE(ms, kServerStopGraceMs - 20) << "SIGTERM got its grace first";
   EXPECT_LT(ms, kServerStopGraceMs + 1000);
@@ -228,14 +237,9 @@ TEST_F(ServerControl, ChildIgnoringTermIsKilledAfterTheGrace) {
 // needed about 120 ms on a core shared with the DJ program's work) finishes
 // them before it is stopped; a stop ends as soon as the server has.
 TEST_F(ServerControl, StopLetsTheServerFinishItsLastWrites) {
-  WriteFile(data_ + "/server/slow-term", "");
-  PlatformAllowServer(true);
-  ASSERT_TRUE(PlatformSpawnServer(0));
-  ASSERT_TRUE(WaitReady());
-  const pid_t pid = PidFromFile();
-  auto start = std::chrono::steady_clock::now();
-  PlatformStopServer();
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  const pid_t pid = StartReady("slow-term");
+  ASSERT_GT(pid, 1);
+  const long long ms = TimedStop();
   EXPECT_NE(kill(pid, 0), 0);
   EXPECT_EQ(ReadFile(data_ + "/last-writes"), "saved") << "stopped after " << ms << " ms";
   EXPECT_LT(ms, kServerStopGraceMs);
@@ -244,13 +248,10 @@ TEST_F(ServerControl, StopLetsTheServerFinishItsLastWrites) {
 // The render thread asks for the port while the poll thread stops a server
 // that takes its time: the answer never waits for the stop.
 TEST_F(ServerControl, PortIsAnsweredWhileAStopWaitsForTheChild) {
-  WriteFile(data_ + "/server/ignore-term", "");
-  PlatformAllowServer(true);
-  ASSERT_TRUE(PlatformSpawnServer(0));
-  ASSERT_TRUE(WaitReady());
-  const pid_t pid = PidFromFile();
+  const pid_t pid = StartReady("ignore-term");
+  ASSERT_GT(pid, 1);
   std::thread stopper([] { PlatformStopServer(); });
-  // The pid file goes first, then the stop gives SIGTERM about 80 ms.
+  // The pid file goes first, then the stop gives SIGTERM its grace.
   ASSERT_TRUE(WaitFor([&] { return !FileExists(data_ + "/server.pid"); }, 10000));
   EXPECT_EQ(PlatformListenPort(), port_);
   EXPECT_EQ(kill(pid, 0), 0) << "answered only once the child was gone";
