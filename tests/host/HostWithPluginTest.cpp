@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "PrivateServerPort.h"
 #include "host/HostDecks.h"
 #include "plugin/VideoWallPluginMac.h"
 

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "PrivateServerPort.h"
 #include "platform/PlatformMac.h"
 
 namespace fs = std::filesystem;
