@@ -2,7 +2,8 @@
 // guests' phones (/api/guest/game), shown on the TV through /api/display. Each game kind is a module of
 // callbacks (see docs/server-api.md, "How a game plugs in"); this file is the registry and the shared rules:
 // lazy deadlines on the settable clock, pause and resume, lobby joins and teams, gameStatus, replies,
-// saving through ctx.commit(), snapshot and restore, and the deck job channel.
+// saving through ctx.commit(), snapshot and restore, the deck job channel, and each kind's desk on its shelf
+// (what a kind keeps and does between its games).
 import { cleanLine } from '../text.js';
 import {
   ok, fail, replyOf, SHOWN, OVER, remainMs, remainSec, join, player, rosterAction, rosterView, teamsView, packRecords, quietStatus,
