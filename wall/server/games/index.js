@@ -49,10 +49,10 @@ export function createGames(ctx, opts = {}) {
   let meter = { d3: 0, d4: 0 };
   let vdjPending = []; // ms stamps of deck jobs not yet acknowledged
   let vdjError = '';
-  let verifying = null; // {id, deck, at}
+  let verifying = null; // {id, deck, at, kind}
   // Each kind's shelf: plain JSON it keeps between its games (a bingo event, a music list), saved with the
   // games under `shelves`. One object per kind for the whole run: its desk holds on to it.
-  let shelves = isObject(ctx.saved) && isObject(ctx.saved.shelves) ? clone(ctx.saved.shelves) : {};
+  const shelves = isObject(ctx.saved) && isObject(ctx.saved.shelves) ? clone(ctx.saved.shelves) : {};
   const shelf = (kind) => (isObject(shelves[kind]) ? shelves[kind] : (shelves[kind] = {}));
   let timer = null; // the clocked kinds' step timer (arm())
 
