@@ -4,7 +4,7 @@
 // stop) → confirm opens the next prize (line → two lines → full house, among those turned on) → after the
 // last prize "housewait" (the winner hold) → "results" (gameDuration) → the game is over, or an event waits
 // for its next game. Phone claims are checked against the called numbers before they reach the host.
-import { ok, fail, readInt, readFlag, readText, setPhase, randInt, player, rosterView } from './framework.js';
+import { ok, fail, readInt, readFlag, readText, setPhase, OVER, randInt, player, rosterView } from './framework.js';
 import { ballCount, dealCards, cardKey, cardNumbers, cardWins, cardProgress, callLabel, STRIP_SIZE } from './tickets/numbers.js';
 import {
   PAPER, STAGE_WORDS, initTickets, ticketCode, giveCards, cardsOf, allCards, redeem, dab, addClaim, claimWaiting,
@@ -193,7 +193,7 @@ export default {
         ev.waiting = true;
         g.s.keepEvent = true;
       }
-      g.over = true;
+      setPhase(g, OVER, at);
     }
   },
 
@@ -327,24 +327,28 @@ export default {
     };
   },
 
-  idleState(shelf) {
-    const ev = shelf.event;
-    if (!ev?.waiting) return null;
-    return { game: { kind: 'bingo', eventWait: true, eventIndex: ev.index, eventNext: ev.games[ev.index + 1]?.name ?? '', eventTitle: ev.title } };
-  },
-
-  idleActions: {
-    end(shelf) {
-      if (!shelf.event?.waiting) return fail('No game is running.', 409);
-      delete shelf.event;
-      return ok();
-    },
-    async 'bingo-tickets-pdf'(shelf, body, e) {
-      const count = readInt(body, 'count', 1, Infinity, 1);
-      if (count > PDF_MAX) return fail(`Print at most ${PDF_MAX} tickets at a time.`);
-      const balls = ballCount(body.balls);
-      return writeTicketsPdf({ dataDir: e.dataDir, balls, count, now: e.now, kind: 'bingo' });
-    },
+  /** Between games: an event waiting for its next game (shown, or ended by End), and paper tickets. */
+  desk(ctx, shelf) {
+    return {
+      state({ running }) {
+        const ev = shelf.event;
+        if (running || !ev?.waiting) return {};
+        return { game: { kind: 'bingo', eventWait: true, eventIndex: ev.index, eventNext: ev.games[ev.index + 1]?.name ?? '', eventTitle: ev.title } };
+      },
+      actions: {
+        end() {
+          if (!shelf.event?.waiting) return fail('No game is running.', 409);
+          delete shelf.event;
+          return ok();
+        },
+        async 'bingo-tickets-pdf'(body, { e }) {
+          const count = readInt(body, 'count', 1, Infinity, 1);
+          if (count > PDF_MAX) return fail(`Print at most ${PDF_MAX} tickets at a time.`);
+          const balls = ballCount(body.balls);
+          return writeTicketsPdf({ dataDir: e.dataDir, balls, count, now: e.now, kind: 'bingo' });
+        },
+      },
+    };
   },
 
   restore(g) {

@@ -78,6 +78,9 @@ export function readColor(v, def) {
 
 // ---- phases and deadlines ------------------------------------------------------------------------
 
+/** The phase a step enters to end the game by itself: the registry then runs `onEnd` and no game runs. */
+export const OVER = 'over';
+
 /** Enter a phase; ms > 0 sets its deadline from `at` (the moment the phase begins). */
 export function setPhase(g, phase, at, ms = 0) {
   g.phase = phase;

@@ -2,10 +2,11 @@
 // guests' phones (/api/guest/game), shown on the TV through /api/display. Each game kind is a module of
 // callbacks (see docs/server-api.md, "How a game plugs in"); this file is the registry and the shared rules:
 // lazy deadlines on the settable clock, pause and resume, lobby joins and teams, gameStatus, replies,
-// saving through ctx.commit(), snapshot and restore, and the deck job channel.
+// saving through ctx.commit(), snapshot and restore, the deck job channel, and each kind's desk on its shelf
+// (what a kind keeps and does between its games).
 import { cleanLine } from '../text.js';
 import {
-  ok, fail, replyOf, SHOWN, remainMs, remainSec, join, player, rosterAction, rosterView, teamsView, packRecords, quietStatus,
+  ok, fail, replyOf, SHOWN, OVER, remainMs, remainSec, join, player, rosterAction, rosterView, teamsView, packRecords, quietStatus,
 } from './framework.js';
 import { uiRecords } from './words.js';
 import raffle from './raffle.js';
@@ -41,11 +42,6 @@ const clone = (v) => JSON.parse(JSON.stringify(v));
  */
 export function createGames(ctx, opts = {}) {
   const modules = new Map((opts.modules ?? MODULES).map((m) => [m.kind, m]));
-  // A kind's workshop: content built before and between games (the quiz's own list), with booth actions
-  // that work whether or not a game runs and top-level state keys of its own.
-  const desks = new Map();
-  for (const m of modules.values()) if (m.workshop) desks.set(m.kind, m.workshop(ctx));
-  const deskFor = (action) => [...desks.values()].find((d) => d.actions?.[action]);
   const log = (line) => ctx.log?.(line);
   let g = null; // the running game record (plain JSON)
   let count = 0; // games started tonight
@@ -53,19 +49,20 @@ export function createGames(ctx, opts = {}) {
   let meter = { d3: 0, d4: 0 };
   let vdjPending = []; // ms stamps of deck jobs not yet acknowledged
   let vdjError = '';
-  let verifying = null; // {id, deck, at}
-  // What a kind keeps between its games (a bingo event, a music list), plain JSON by kind; saved with the game.
-  let shelves = {};
-  const shelf = (kind) => (shelves[kind] ??= {});
+  let verifying = null; // {id, deck, at, kind}
+  // Each kind's shelf: plain JSON it keeps between its games (a bingo event, a music list), saved with the
+  // games under `shelves`. One object per kind for the whole run: its desk holds on to it.
+  const shelves = isObject(ctx.saved) && isObject(ctx.saved.shelves) ? clone(ctx.saved.shelves) : {};
+  const shelf = (kind) => (isObject(shelves[kind]) ? shelves[kind] : (shelves[kind] = {}));
   let timer = null; // the clocked kinds' step timer (arm())
 
   const lang = () => (ctx.lang?.() ?? ctx.wall?.settings?.lang ?? 'en');
   const mod = () => (g ? modules.get(g.kind) : undefined);
   const bump = () => { revN += 1; };
-  // What a kind keeps between its games (the place game's photo desk): made once, its keys always in `game`,
-  // its actions answered with or without a game (`live` = the running kind, or '').
-  const standing = new Map([...modules.values()].filter((m) => m.standing).map((m) => [m.kind, m.standing(ctx)]));
-  const standingKeys = () => Object.assign({}, ...[...standing.values()].map((s) => s.gameKeys?.() ?? {}));
+  // Each kind's desk (optional): what the kind keeps and does between its games, made once on its shelf.
+  const desks = new Map([...modules.values()].filter((m) => m.desk).map((m) => [m.kind, m.desk(ctx, shelf(m.kind))]));
+  // What every desk callback gets besides its own arguments: the running kind ('' for none) and the helpers.
+  const deskArg = (now, kind) => ({ running: g?.kind ?? '', e: env(now, kind) });
 
   function save() {
     Promise.resolve().then(() => ctx.commit?.()).catch((e) => log(`games: saving failed: ${e.message}`));
@@ -87,7 +84,6 @@ export function createGames(ctx, opts = {}) {
   function env(now, kind = g?.kind) {
     return {
       now,
-      own: standing.get(kind),
       shelf: kind ? shelf(kind) : {},
       dataDir: ctx.dataDir ?? '',
       lang: lang(),
@@ -111,7 +107,6 @@ export function createGames(ctx, opts = {}) {
   // Restore a saved game (a crash or restart mid-game resumes it with its deadlines).
   if (isObject(ctx.saved)) {
     count = Number.isInteger(ctx.saved.count) && ctx.saved.count >= 0 ? ctx.saved.count : 0;
-    if (isObject(ctx.saved.shelves)) shelves = clone(ctx.saved.shelves);
     const sg = ctx.saved.game;
     const m = isObject(sg) ? modules.get(sg.kind) : undefined;
     if (m && isRecord(sg) && (m.restore ? m.restore(sg) !== false : true)) {
@@ -132,7 +127,7 @@ export function createGames(ctx, opts = {}) {
       g.deadline = 0;
       if (m.onDeadline(g, at, env(now))?.quiet !== true) quiet = false;
       changed = true;
-      if (g.phase === 'over') { m.onEnd?.(g, env(now)); g = null; quiet = false; } // the game ended by itself
+      if (g.phase === OVER) { m.onEnd?.(g, env(now)); g = null; quiet = false; } // the game ended by itself
     }
     if (vdjPending.length && now - vdjPending[0] > VDJ_TIMEOUT_MS) {
       vdjPending = [];
@@ -149,12 +144,6 @@ export function createGames(ctx, opts = {}) {
       verified(v, { id: v.id, ok: false, timedOut: true }, now);
       changed = true;
     }
-    if (g?.over) { // the game ended by itself (its results hold ran out)
-      mod()?.onEnd?.(g, env(now));
-      g = null;
-      changed = true;
-      quiet = false;
-    }
     if (changed) {
       bump();
       if (!quiet) save();
@@ -162,23 +151,42 @@ export function createGames(ctx, opts = {}) {
     }
   }
 
-  // Keys every kind shows whether or not it runs (a music list, a bingo event waiting): {top, game}.
-  function idleKeys(now) {
+  // The desks' keys for /api/state: {top, game}, in the order of the modules.
+  function deskKeys(now) {
     const top = {};
-    let game = {};
-    for (const m of modules.values()) {
-      const k = m.idleState?.(shelf(m.kind), env(now, m.kind));
-      if (!k) continue;
-      Object.assign(top, k.top ?? {});
-      if (!g && k.game) game = { ...game, ...k.game };
+    const game = {};
+    for (const [kind, d] of desks) {
+      const k = d.state?.(deskArg(now, kind));
+      Object.assign(top, k?.top);
+      Object.assign(game, k?.game);
     }
     return { top, game };
   }
 
-  // A music check's answer goes to the game that asked, or to its kind's idle handler (a list being built).
+  // A music check's answer goes to the asking kind's desk when it takes checks (a music list being built),
+  // else to the running game that asked.
   function verified(v, report, now) {
-    if (g && (!v.kind || g.kind === v.kind)) mod()?.onMusicVerify?.(g, report, env(now));
-    else if (v.kind) modules.get(v.kind)?.idleVerify?.(shelf(v.kind), report, env(now, v.kind));
+    const d = desks.get(v.kind);
+    if (d?.verify) d.verify(report, deskArg(now, v.kind));
+    else if (g && (!v.kind || g.kind === v.kind)) mod()?.onMusicVerify?.(g, report, env(now));
+  }
+
+  /** A desk's booth action; its kind's shelf is saved when the action changed it. */
+  async function deskAction(kind, fn, body, now) {
+    const sh = shelf(kind);
+    const before = JSON.stringify(sh);
+    let r;
+    try {
+      r = await fn(body, deskArg(now, kind));
+    } catch (e) {
+      log(`games: ${e.stack ?? e}`);
+      return fail('The game could not do that.', 500);
+    }
+    if (JSON.stringify(sh) !== before) {
+      bump();
+      await ctx.commit?.();
+    }
+    return r;
   }
 
   // A `clocked` kind's steps run on time while nobody asks (a timer at the next deadline, only while such a
@@ -253,21 +261,19 @@ export function createGames(ctx, opts = {}) {
     stateKeys(now = ctx.now()) {
       advance(now);
       const m = mod();
-      const extra = {};
-      for (const d of desks.values()) Object.assign(extra, d.stateKeys?.());
-      const idle = idleKeys(now);
+      const desk = deskKeys(now);
       if (!g) {
-        const game = { kind: '', active: false, phase: '', paused: false, finished: false, ...idle.game, ...standingKeys() };
+        const game = { kind: '', active: false, phase: '', paused: false, finished: false, ...desk.game };
         if (vdjError) game.vdjError = vdjError;
-        return { ...idle.top, gameActive: false, gameStatus: '', game, ...extra };
+        return { gameActive: false, gameStatus: '', game, ...desk.top };
       }
       const e = env(now);
       const own = m.stateKeys(g, e);
-      const game = { ...baseGame(now), roster: rosterView(g), teams: teamsView(g), ...own.game, ...standingKeys() };
+      const game = { ...baseGame(now), roster: rosterView(g), teams: teamsView(g), ...own.game, ...desk.game };
       if (vdjError) game.vdjError = vdjError;
       let status = quietStatus(own.status || m.title);
       if (own.claim) status = `CLAIM · ${status}`; // the booth's signal while a claim waits
-      return { ...idle.top, gameActive: true, gameStatus: g.paused ? `PAUSED · ${status}` : status, game, ...extra };
+      return { gameActive: true, gameStatus: g.paused ? `PAUSED · ${status}` : status, game, ...desk.top };
     },
 
     displayKeys(now = ctx.now()) {
@@ -334,27 +340,12 @@ export function createGames(ctx, opts = {}) {
       if (!isObject(body)) return fail('Send the action as a JSON object.');
       const action = typeof body.action === 'string' ? body.action : '';
       advance(now);
-      const desk = deskFor(action);
-      if (desk) {
-        try {
-          return await desk.actions[action](body, { running: g?.kind ?? '' });
-        } catch (e) {
-          log(`games: ${e.stack ?? e}`);
-          return fail('The game could not do that.', 500);
+      // the running game's own actions first, then the desks' (with or without a game)
+      if (!(g && (SEAM_ACTIONS.has(action) || mod().actions?.[action]))) {
+        for (const [kind, d] of desks) {
+          const fn = d.actions && Object.hasOwn(d.actions, action) ? d.actions[action] : undefined;
+          if (fn) return deskAction(kind, fn, body, now);
         }
-      }
-      for (const s of standing.values()) {
-        const fn = s.actions?.[action];
-        if (fn) return fn(body, g ? g.kind : '');
-      }
-      const own = g && (SEAM_ACTIONS.has(action) || mod().actions?.[action]);
-      const idle = own ? undefined : [...modules.values()].find((x) => x.idleActions?.[action]);
-      if (idle) {
-        // an action that works with no game of its kind running (printing tickets, a music list)
-        const r = await idle.idleActions[action](shelf(idle.kind), body, env(now, idle.kind));
-        bump();
-        await ctx.commit?.();
-        return r;
       }
       if (!g) return fail(NO_GAME, 409);
       const m = mod();
@@ -454,11 +445,11 @@ export function createGames(ctx, opts = {}) {
     },
 
     snapshot() {
-      const kept = Object.entries(shelves).filter(([, v]) => Object.keys(v).length);
+      const kept = Object.entries(shelves).filter(([, v]) => isObject(v) && Object.keys(v).length);
       return { v: 1, count, game: g ? clone(g) : null, shelves: clone(Object.fromEntries(kept)) };
     },
 
-    /** Wait for the workshops' background work (tests, shutdown). */
+    /** Wait for the desks' background work (tests, shutdown). */
     async settle() {
       await Promise.all([...desks.values()].map((d) => d.settle?.()));
     },

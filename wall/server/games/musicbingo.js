@@ -208,10 +208,6 @@ export default {
     if (list) list.error = DECKS_OFF;
   },
 
-  onMusicVerify(g, report, e) {
-    onVerified(listOf(e.shelf), report, e);
-  },
-
   onEnd(g, e) {
     const list = listOf(e.shelf);
     if (list) { list.status = 'used'; list.error = ''; }
@@ -243,7 +239,6 @@ export default {
     'sell-ticket'(g, body) { return sell(g, 'ticket'); },
     'sell-strip'(g, body) { return sell(g, 'strip'); },
     'bingo-kick': kickByName,
-    ...Object.fromEntries(Object.entries(listActions).map(([name, fn]) => [name, (g, body, e) => fn(e.shelf, body, e, true)])),
   },
 
   guestActions: {
@@ -381,17 +376,17 @@ export default {
     };
   },
 
-  idleState(shelf) {
-    return { top: { musicPlaylist: playlistView(shelf) } };
-  },
-
-  idleVerify(shelf, report, e) {
-    onVerified(listOf(shelf), report, e);
-  },
-
-  idleActions: {
-    ...Object.fromEntries(Object.entries(listActions).map(([name, fn]) => [name, (shelf, body, e) => fn(shelf, body, e, false)])),
-    'music-tickets-pdf': (shelf, body, e) => ticketsPdf(shelf, body, e),
+  /** The song list on the shelf: built, checked and kept in rounds with or without a game; paper tickets. */
+  desk(ctx, shelf) {
+    const inUse = (running) => running === 'musicbingo';
+    return {
+      state: () => ({ top: { musicPlaylist: playlistView(shelf) } }),
+      verify: (report, { e }) => onVerified(listOf(shelf), report, e),
+      actions: {
+        ...Object.fromEntries(Object.entries(listActions).map(([name, fn]) => [name, (body, { running, e }) => fn(shelf, body, e, inUse(running))])),
+        'music-tickets-pdf': (body, { e }) => ticketsPdf(shelf, body, e),
+      },
+    };
   },
 
   restore(g) {

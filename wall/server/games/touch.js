@@ -7,10 +7,10 @@
 //   Steps are `clocked`: the registry runs them on time with a timer while nobody asks.
 // - A step that only moves the board is not saved (`{quiet:true}`); round ends, results and starts are.
 // - Begin ends the intro now; End shows the score ("results") first, and an End in "results" ends the game.
-//   "results" ends by itself after RESULTS_MS.
+//   "results" ends by itself after RESULTS_MS (the rules step to OVER).
 // - The open step's tally lives in memory only (per game, by `g.s.tally`); a restart opens an empty step.
 import crypto from 'node:crypto';
-import { ok, okShown, fail } from './framework.js';
+import { ok, okShown, fail, OVER } from './framework.js';
 import { freshSeed } from './touch/rng.js';
 import { isTouchGame, newTouchGame, readTouchStart, touchRules, touchVotes } from './touch/session.js';
 
@@ -25,13 +25,14 @@ function rulesOf(g, hooks = {}) {
   return touchRules(g.s, votes, { holdResults: false, ...hooks });
 }
 
-// The registry's view of the touch game: its phase and next deadline; the game over leaves 'over'.
+// The registry's view of the touch game: its phase and next deadline. The rules' "over" is the registry's
+// OVER: the step that reaches it ends the game by itself.
 function sync(g) {
   const t = g.s;
   g.phase = t.phase;
   const next = t.paused ? 0 : touchRules(t, tallies.get(t.tally) ?? touchVotes(t)).due();
   g.deadline = Number.isFinite(next) ? next : 0;
-  if (t.phase === 'over') tallies.delete(t.tally);
+  if (g.phase === OVER) tallies.delete(t.tally);
 }
 
 export default {
