@@ -4,68 +4,12 @@
 // page's poll would).
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { tempDir } from '../helpers.js';
 import { makeGames, startBody } from './fixture.js';
+import { openStub, SKIP } from './view-stub.js';
 import { cardWins } from '../../server/games/tickets/numbers.js';
 import { makeLibrary } from './musicbingo-fixture.js';
 
-const CHROMIUM = process.env.TAVRO_CHROMIUM || '/usr/bin/chromium';
-const WEB = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'web', 'games');
-const ORIGIN = 'http://game.test';
 
-const PAGE = (kind, gids) => `<!doctype html><meta charset="utf-8"><body>${gids.map((g) => `<div id="v-${g}"></div>`).join('')}
-<script type="module">
-  import { mount } from '/games/${kind}.js';
-  const views = {};
-  window.refresh = (all) => { for (const [gid, v] of Object.entries(all)) views[gid].update(v); };
-  for (const gid of ${JSON.stringify(gids)}) {
-    views[gid] = mount(document.getElementById('v-' + gid), {
-      gid, name: gid.toUpperCase(), lang: 'en', t: (s, vars = {}) => s.replace(/\\{(\\w+)\\}/g, (m, k) => vars[k] ?? m),
-      act: async (body) => { const r = await window.gameAct(gid, body); window.refresh(r.views); if (!r.reply.ok) throw new Error(r.reply.error); return r.reply; },
-    });
-  }
-  window.ready = true;
-</script>`;
-
-/** The stub page with the `kind` view mounted for each guest; null when Chromium is not there. */
-async function openStub(t, kind, gids, h) {
-  let chromium = null;
-  try { chromium = (await import('playwright-core')).chromium; } catch { /* not installed */ }
-  if (!chromium || !fs.existsSync(CHROMIUM)) return null;
-  const profile = tempDir('tavro-chromium-');
-  const browser = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM, headless: true, timeout: 30_000, viewport: { width: 390, height: 844 },
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
-  t.after(async () => {
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-  });
-  const page = browser.pages()[0] ?? await browser.newPage();
-  page.setDefaultTimeout(10_000);
-  await page.route(`${ORIGIN}/**`, (route) => {
-    const url = new URL(route.request().url());
-    if (url.pathname === '/') return route.fulfill({ contentType: 'text/html', body: PAGE(kind, gids) });
-    const file = path.join(WEB, path.basename(url.pathname));
-    if (!url.pathname.startsWith('/games/') || !fs.existsSync(file)) return route.fulfill({ status: 404, body: '' });
-    return route.fulfill({ contentType: 'text/javascript', body: fs.readFileSync(file) });
-  });
-  const views = () => Object.fromEntries(gids.map((g) => [g, h.view(g)]));
-  await page.exposeFunction('gameAct', async (gid, body) => {
-    const r = await h.games.guestAction(gid, body, h.clock.t);
-    return { reply: r.reply ?? r, views: views() };
-  });
-  await page.goto(`${ORIGIN}/`);
-  await page.waitForFunction(() => window.ready === true);
-  const refresh = () => page.evaluate((v) => window.refresh(v), views());
-  await refresh();
-  return { page, refresh };
-}
-
-const SKIP = 'needs playwright-core and /usr/bin/chromium';
 
 test('bingo view: two guests play 30 balls to a line and a full house', { timeout: 90_000 }, async (t) => {
   const gids = ['ann', 'bob'];
