@@ -1,6 +1,8 @@
 #include "booth/BoothPhrases.h"
 
 #include "booth/BoothCommon.h"
+#include "booth/BoothHost.h"
+#include "booth/link/LinkCommon.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "platform/PlatformMac.h"
@@ -10,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +39,14 @@ constexpr int kItemEnglishRole = Qt::UserRole + 7;
 
 QString MacAppliedLang() { return AppliedLang().isEmpty() ? QStringLiteral("en") : AppliedLang(); }
 void MacSetAppliedLang(const QString& code) { AppliedLang() = code; }
+
+Qt::LayoutDirection MacLangDirection(const QString& code) {
+  return code.trimmed().compare(QLatin1String("ar"), Qt::CaseInsensitive) == 0 ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+void MacDirectWindow(QWidget* window) {
+  if (window && window->layoutDirection() != MacBoothDirection()) window->setLayoutDirection(MacBoothDirection());
+}
 
 QJsonObject MacLangAll() {
   QJsonObject& cache = LangCache();
@@ -149,6 +160,20 @@ void MacBoothController::applyLanguage(const QString& code) {
   const QString from = AppliedLang();
   AppliedLang() = lang;
   if (_root) MacTranslate(_root, from, lang);
+  // The booth's own windows turn with the language. In the moderator
+  // application the booth owns the process, so its dialogs and pop-ups turn
+  // too; inside the host only the booth's windows do, and the host's stay.
+  if (MacIsHelper()) QGuiApplication::setLayoutDirection(MacBoothDirection());
+  if (_root) {
+    MacDirectWindow(_root);
+    MacDirectWindow(_root->window());
+    // Pop-ups (the row menus) are windows of their own: a direction set on
+    // the window does not reach them.
+    for (QWidget* w : _root->window()->findChildren<QWidget*>())
+      if (w->isWindow()) MacDirectWindow(w);
+  }
+  MacDirectWindow(MacPhotoWindow());
+  MacDirectWindow(_printWindow);
   paintHot();
 }
 

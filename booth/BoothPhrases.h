@@ -2,6 +2,7 @@
 // Booth captions in the chosen language: the phrase packs of lang.json keyed
 // by the English text, and the walk that swaps the captions of a view tree.
 #include <QJsonObject>
+#include <QtCore/qnamespace.h>
 #include <QString>
 #include <functional>
 
@@ -13,6 +14,15 @@ class QWidget;
 // The booth language in force ("en" before the first change).
 QString MacAppliedLang();
 void MacSetAppliedLang(const QString& code);
+
+// The layout direction of a booth language: right to left for Arabic, left to
+// right for every other language.
+Qt::LayoutDirection MacLangDirection(const QString& code);
+// The direction of the booth language in force.
+inline Qt::LayoutDirection MacBoothDirection() { return MacLangDirection(MacAppliedLang()); }
+// Gives a window of the booth (its main window, the photo and QR windows, a
+// row menu, a question) the booth language's direction.
+void MacDirectWindow(QWidget* window);
 
 // The parsed phrase file (an object with a "booth" object), cached once valid;
 // an empty object when there is none.

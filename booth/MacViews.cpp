@@ -115,6 +115,7 @@ void MacRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     const double s = MacBoothScale();
     const QRectF area = QRectF(option.rect).adjusted(0, 2 * s, 0, -2 * s);
     p->save();
+    p->setLayoutDirection(option.direction);
     p->translate(area.topLeft());
     p->scale(s, s);
     const MacZoomHold hold;

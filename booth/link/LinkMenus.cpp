@@ -91,6 +91,7 @@ void MacBoothController::menuNeedsUpdate(QMenu* menu) {
     menu->setPalette(pal);
   }
   menu->clear();
+  MacDirectWindow(menu);
   MacTable* table = nullptr;
   for (MacTable* t : _tables)
     if (t->menu() == menu) table = t;

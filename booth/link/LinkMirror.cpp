@@ -16,7 +16,6 @@
 #include <QLabel>
 
 void MacBoothController::pollAnswered(const QJsonObject& state) {
-  const QString lang = MacAppliedLang();
   // 1. Venue PIN.
   const QString pin = MacStr(state.value(QStringLiteral("venuePin")));
   if (!pin.isEmpty() && _pin)
@@ -49,16 +48,17 @@ void MacBoothController::pollAnswered(const QJsonObject& state) {
   fill(QStringLiteral("couple"), MacArr(couple, _spotList == QLatin1String("ban") ? "ban" : "must"),
        QStringLiteral("couple"));
 
-  // 6. Messages tab title.
+  // 6. Settings: the bound controls, the yes/no pairs and the Settings lines
+  // (the booth language among them, so the lines below are in the new one).
+  syncSettingsFromState(state);
+
+  // 7. Messages tab title.
   const qint64 pending = MacArr(state, "pending").size();
   for (MacBtn* b : _tabButtons) {
     if (b->objectName() != QLatin1String("messages")) continue;
-    const QString word = MacPhrase(lang, QStringLiteral("Messages"));
+    const QString word = MacPhrase(MacAppliedLang(), QStringLiteral("Messages"));
     b->setTitle(pending > 0 ? QStringLiteral("%1 (%2)").arg(word).arg(pending) : word);
   }
-
-  // 7. Settings: the bound controls, the yes/no pairs and the Settings lines.
-  syncSettingsFromState(state);
 
   // 8. The request list's lock.
   if (hasNight) MacSetOn(_lockList, MacFlag(night, "reqLock"));

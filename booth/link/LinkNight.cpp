@@ -158,6 +158,7 @@ void MacBoothController::presentPhoto(const QImage& image) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new MacPhotoView(image));
   window->setFixedSize(content);
+  MacDirectWindow(window);
   gPhotoWindow = window;
   if (QScreen* screen = QGuiApplication::primaryScreen())
     window->move(screen->availableGeometry().center() - QPoint(content.width() / 2, content.height() / 2));

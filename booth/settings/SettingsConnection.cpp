@@ -209,6 +209,7 @@ void MacBoothController::printQr(QWidget*) {
   printBtn->setObjectName(QStringLiteral("printQrSheet"));
   printBtn->setGeometry(110, 310, 100, 28);
   MacTranslate(window, QString(), MacAppliedLang());
+  MacDirectWindow(window);
   _printWindow = window;
   window->show();
   window->raise();

@@ -2,6 +2,7 @@
 // rules and the photo album; the venue website, logo and phone looks; the
 // word filter and the blocked guests.
 #include "booth/BoothCommon.h"
+#include "booth/BoothPhrases.h"
 #include "booth/BoothHost.h"
 #include "booth/BoothMirror.h"
 #include "booth/MacBoothController.h"
@@ -46,6 +47,7 @@ MacBtn* Named(MacBtn* b, const char* ident) {
 bool MacConfirm(MacBoothController* b, const QString& title, const QString& text, const QString& ok) {
   if (b->_confirm) return b->_confirm(title, text, ok);
   QMessageBox box(QMessageBox::Warning, title, text);
+  MacDirectWindow(&box);
   QPushButton* first = box.addButton(ok, QMessageBox::AcceptRole);
   box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
   box.exec();
