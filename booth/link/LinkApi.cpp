@@ -3,6 +3,9 @@
 // the wall does not answer, and the window title with the waiting count.
 #include "booth/BoothCommon.h"
 #include "booth/BoothHost.h"
+#include "booth/BoothMirror.h"
+#include "booth/BoothPhrases.h"
+#include "booth/link/LinkCommon.h"
 #include "booth/MacBoothController.h"
 
 #include <QJsonDocument>
@@ -80,12 +83,35 @@ void MacBoothController::api(const QString& method, const QString& path, const s
       const QJsonDocument doc = QJsonDocument::fromJson(data);
       if (doc.isObject()) answer = doc.object();
     }
+    // An error status is a refusal whatever its body says (a 503 of a save
+    // that failed changed nothing), so no caller can read it as success.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (answer && status >= 400) answer->insert(QStringLiteral("ok"), false);
     done(answer);
   });
 }
 
+bool MacTaken(const std::optional<QJsonObject>& reply) {
+  if (!reply) return false;
+  if (!MacText(*reply, "error").isEmpty()) return false;
+  const QJsonValue ok = reply->value(QStringLiteral("ok"));
+  return !(ok.isBool() && !ok.toBool());
+}
+
+QString MacRefusal(const std::optional<QJsonObject>& reply, const QString& refused) {
+  if (MacTaken(reply)) return {};
+  const QString lang = MacAppliedLang();
+  if (!reply) return MacPhrase(lang, QStringLiteral("The wall did not answer."));
+  const QString error = MacText(*reply, "error");
+  return MacPhrase(lang, error.isEmpty() ? refused : error);
+}
+
 void MacBoothController::post(const QString& path, const QJsonObject& body) {
-  api(QStringLiteral("POST"), path, body, nullptr);
+  // A change the wall refused (a failed save, a bad value) says so on the
+  // status line; one that was taken shows at the next poll.
+  api(QStringLiteral("POST"), path, body, [this](const std::optional<QJsonObject>& reply) {
+    if (reply && !MacTaken(reply) && _status) MacSetLabel(_status, MacRefusal(reply));
+  });
 }
 
 void MacBoothController::startPolling() {

@@ -3,6 +3,7 @@
 // requests, and the pane and list switches of the queue pages.
 #include "booth/BoothCommon.h"
 #include "booth/BoothHost.h"
+#include "booth/BoothMirror.h"
 #include "booth/BoothPhrases.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
@@ -214,15 +215,35 @@ void MacBoothController::postShout(QWidget*) {
     return;
   }
   // One shout-out, one retry id: a resend of this request (the network layer
-  // sends it again when a kept-alive connection closed under it) is known by
-  // the wall and stored once.
+  // sends it again when a kept-alive connection closed under it, or the DJ
+  // presses again before the answer) is known by the wall and stored once.
+  const QString shout = name + QChar(0) + text + QChar(0) + _stagedPhoto;
+  if (property("macShout").toString() != shout) {
+    setProperty("macShout", shout);
+    setProperty("macShoutCid", QUuid::createUuid().toString(QUuid::WithoutBraces));
+  }
   QJsonObject body {{QStringLiteral("name"), name},
                     {QStringLiteral("text"), text},
-                    {QStringLiteral("cid"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
+                    {QStringLiteral("cid"), property("macShoutCid").toString()}};
   if (!_stagedPhoto.isEmpty()) body.insert(QStringLiteral("photo"), _stagedPhoto);
-  post(QStringLiteral("/api/booth-post"), body);
-  if (_djText) _djText->clear();
-  clearPhoto(nullptr);
+  // The typed text and the photo stay until the wall took the post, so a
+  // refused one (a failed save) can be sent again as it was.
+  const QString sentPhoto = _stagedPhoto;
+  const QString typed = _djText ? _djText->text() : QString();
+  api(QStringLiteral("POST"), QStringLiteral("/api/booth-post"), body,
+      [this, typed, sentPhoto](const std::optional<QJsonObject>& reply) {
+        const QString refusal = MacRefusal(reply, QStringLiteral("The wall did not post that. Try again."));
+        if (!refusal.isEmpty()) {
+          // A refused post never happened: its resend is a new post. One
+          // that got no answer may have been stored: its resend keeps the id.
+          if (reply) setProperty("macShout", QVariant());
+          if (_status) MacSetLabel(_status, refusal);
+          return;
+        }
+        setProperty("macShout", QVariant());
+        if (_djText && _djText->text() == typed) _djText->clear();
+        if (_stagedPhoto == sentPhoto) clearPhoto(nullptr);
+      });
 }
 
 void MacBoothController::addPhoto(QWidget*) {
