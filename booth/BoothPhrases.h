@@ -4,10 +4,12 @@
 #include <QJsonObject>
 #include <QtCore/qnamespace.h>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QAbstractButton;
 class QComboBox;
+class QLabel;
 class QObject;
 class QWidget;
 
@@ -32,6 +34,16 @@ void MacLangReset();
 
 // The translation of an English text into lang, or the text itself.
 QString MacPhrase(const QString& lang, const QString& text);
+
+// A text of the wall in the booth language: one of its fixed texts, or one of
+// its texts that carry values (the values kept as they came); any other text
+// as it came.
+QString MacWallText(const QString& lang, const QString& text);
+
+// Writes a status line in the booth language: an English text of the booth
+// (its %1, %2 ... filled with args, which are never translated) or a text of
+// the wall (see MacWallText). A language change translates a fixed text again.
+void MacSay(QLabel* line, const QString& english, const QStringList& args = {});
 
 // Gives a button its title by its English text, shown in the booth language.
 void MacSetTitle(QAbstractButton* button, const QString& english);

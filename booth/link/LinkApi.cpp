@@ -103,7 +103,7 @@ QString MacRefusal(const std::optional<QJsonObject>& reply, const QString& refus
   const QString lang = MacAppliedLang();
   if (!reply) return MacPhrase(lang, QStringLiteral("The wall did not answer."));
   const QString error = MacText(*reply, "error");
-  return MacPhrase(lang, error.isEmpty() ? refused : error);
+  return error.isEmpty() ? MacPhrase(lang, refused) : MacWallText(lang, error);
 }
 
 void MacBoothController::post(const QString& path, const QJsonObject& body) {
@@ -134,7 +134,7 @@ void MacBoothController::poll() {
           if (_installing || _setup) return;
           ++_wallMiss;
           if (_status)
-            _status->setText(_wallMiss < 4 ? QStringLiteral("Guest phones are starting.")
+            MacSay(_status, _wallMiss < 4 ? QStringLiteral("Guest phones are starting.")
                                            : QStringLiteral("Guest phones are not answering."));
           return;
         }
@@ -195,7 +195,7 @@ void MacBoothController::refreshTitle() {
 
 // The status line's counts of an answered poll.
 QString MacStatusCounts(const QJsonObject& state) {
-  return QStringLiteral("%1 messages    %2 requests    %3 tips    %4 live")
+  return MacPhrase(MacAppliedLang(), QStringLiteral("%1 messages    %2 requests    %3 tips    %4 live"))
       .arg(CountOf(state, "pending"))
       .arg(CountOf(state, "requests"))
       .arg(CountOf(state, "tips"))

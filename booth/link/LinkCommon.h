@@ -9,6 +9,7 @@
 #include <optional>
 
 class MacBoothController;
+class QLabel;
 class QWidget;
 
 // The file panels: the booth's own choosers when set, else Qt's dialogs.
@@ -20,6 +21,11 @@ QString MacChooseSaveFile(MacBoothController* booth, const QString& proposedName
 QString MacStatusCounts(const QJsonObject& state);
 // Starts the process-wide waiting counts of the window title afresh.
 void MacResetTitleCounts();
+// The venue PIN pause line for a polled state: the text of its `pinLock` in
+// the booth language, shown; hidden and empty while `pinLock` is null or
+// missing.
+void MacShowPinLock(QLabel* line, const QJsonObject& state);
+
 // A reply that says the wall took a change: an object without an error
 // whose ok is not false. A reply with an error status (4xx, 5xx) always has
 // ok false (the request layer marks it so).

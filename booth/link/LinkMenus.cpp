@@ -175,7 +175,7 @@ void MacBoothController::addQueueRowMenus() {
       post(QStringLiteral("/api/couple/mark"), {{"id", id}, {"added", !row.added}});
     } else if (is("Search in VirtualDJ")) {
       post(QStringLiteral("/api/vdj-search"), byId);
-      if (_status) _status->setText(QStringLiteral("Searching VirtualDJ for that song."));
+      if (_status) MacSay(_status, QStringLiteral("Searching VirtualDJ for that song."));
     } else if (is("Restore")) {
       post(QStringLiteral("/api/restore"), byId);
     } else if (is("Block guest") || is("Block")) {

@@ -15,11 +15,18 @@
 #include <QCheckBox>
 #include <QLabel>
 
+void MacShowPinLock(QLabel* line, const QJsonObject& state) {
+  if (!line) return;
+  const QString text = MacText(MacObj(state, "pinLock"), "text");
+  MacSetLabel(line, text.isEmpty() ? QString() : MacWallText(MacAppliedLang(), text));
+  line->setVisible(!text.isEmpty());
+}
+
 void MacBoothController::pollAnswered(const QJsonObject& state) {
   // 1. Venue PIN.
   const QString pin = MacStr(state.value(QStringLiteral("venuePin")));
   if (!pin.isEmpty() && _pin)
-    MacSetLabel(_pin, QStringLiteral("Venue PIN  %1   Give this to the manager. Same QR, then Venue login.").arg(pin));
+    MacSay(_pin, QStringLiteral("Venue PIN  %1   Give this to the manager. Same QR, then Venue login."), {pin});
 
   // 2. Status counts.
   if (!_setup && !_installing && _status) MacSetLabel(_status, MacStatusCounts(state));
@@ -65,11 +72,14 @@ void MacBoothController::pollAnswered(const QJsonObject& state) {
 
   // 9. The rest of the booth, the title, and the vote and game lines.
   noteState(state);
+  // The venue PIN pause, after the state is kept: a language change on the
+  // way redraws it from the kept state.
+  MacShowPinLock(_pinLock, state);
   refreshTitle();
-  if (_voteStatus) MacSetLabel(_voteStatus, voteStatusLine(state));
+  if (_voteStatus) MacSay(_voteStatus, voteStatusLine(state));
   if (_gameStatus) {
     const QString gameStatus = MacText(state, "gameStatus");
-    MacSetLabel(_gameStatus, gameStatus.isEmpty() ? QStringLiteral("No game running.") : gameStatus);
+    MacSay(_gameStatus, gameStatus.isEmpty() ? QStringLiteral("No game running.") : gameStatus);
   }
 }
 

@@ -138,7 +138,7 @@ QWidget* MacPhotoWindow() { return gPhotoWindow; }
 
 void MacBoothController::presentPhoto(const QImage& image) {
   if (image.isNull()) {
-    if (_status) _status->setText(QStringLiteral("No photo on this post."));
+    if (_status) MacSay(_status, QStringLiteral("No photo on this post."));
     return;
   }
   double w = image.width(), h = image.height();
@@ -172,7 +172,7 @@ void MacBoothController::presentPhoto(const QImage& image) {
 void MacBoothController::showPhoto(const std::optional<MacRow>& row) {
   const QString reference = row ? row->photo : QString();
   if (reference.isEmpty()) {
-    if (_status) _status->setText(QStringLiteral("No photo on this post."));
+    if (_status) MacSay(_status, QStringLiteral("No photo on this post."));
     return;
   }
   const QImage local = MacImageFromPhoto(reference);
@@ -186,10 +186,10 @@ void MacBoothController::showPhoto(const std::optional<MacRow>& row) {
                      .arg(gPort)
                      .arg(QString::fromLatin1(QUrl::toPercentEncoding(name))));
   if (name.isEmpty() || !url.isValid()) {
-    if (_status) _status->setText(QStringLiteral("No photo on this post."));
+    if (_status) MacSay(_status, QStringLiteral("No photo on this post."));
     return;
   }
-  if (_status) _status->setText(QStringLiteral("Opening photo…"));
+  if (_status) MacSay(_status, QStringLiteral("Opening photo…"));
   if (!_net) _net = new QNetworkAccessManager(this);
   QNetworkRequest request(url);
   request.setTransferTimeout(20000);
@@ -211,7 +211,7 @@ void MacBoothController::postShout(QWidget*) {
   const QString text = clip(_djText ? _djText->text() : QString(), 180);
   if (name.isEmpty()) name = QStringLiteral("DJ");
   if (text.isEmpty() && _stagedPhoto.isEmpty()) {
-    if (_status) _status->setText(QStringLiteral("Type a shoutout or add a photo first."));
+    if (_status) MacSay(_status, QStringLiteral("Type a shoutout or add a photo first."));
     return;
   }
   // One shout-out, one retry id: a resend of this request (the network layer
@@ -252,12 +252,12 @@ void MacBoothController::addPhoto(QWidget*) {
   if (path.isEmpty()) return;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || file.size() > 5242880) {
-    if (_status) _status->setText(QStringLiteral("Use a jpg, png, or webp under 5 MB."));
+    if (_status) MacSay(_status, QStringLiteral("Use a jpg, png, or webp under 5 MB."));
     return;
   }
   const QByteArray bytes = file.read(5242881);
   if (bytes.size() > 5242880) {
-    if (_status) _status->setText(QStringLiteral("Use a jpg, png, or webp under 5 MB."));
+    if (_status) MacSay(_status, QStringLiteral("Use a jpg, png, or webp under 5 MB."));
     return;
   }
   if (!PictureType(path)) return;
@@ -265,14 +265,14 @@ void MacBoothController::addPhoto(QWidget*) {
   _stagedName = QFileInfo(path).fileName();
   if (_stagedName.isEmpty()) _stagedName = QStringLiteral("photo");
   if (_photoBtn) MacSetTitle(_photoBtn, QStringLiteral("Change photo"));
-  if (_photoNote) _photoNote->setText(QStringLiteral("Photo: %1").arg(_stagedName));
+  MacSay(_photoNote, QStringLiteral("Photo: %1"), {_stagedName});
 }
 
 void MacBoothController::clearPhoto(QWidget*) {
   _stagedPhoto.clear();
   _stagedName.clear();
   if (_photoBtn) MacSetTitle(_photoBtn, QStringLiteral("Add photo"));
-  if (_photoNote) _photoNote->setText(MacPhrase(MacAppliedLang(), QStringLiteral("Type a shoutout.")));
+  MacSay(_photoNote, QStringLiteral("Type a shoutout."));
 }
 
 void MacBoothController::hold(QWidget*) { post(QStringLiteral("/api/night"), {{"action", "hold"}}); }
@@ -286,7 +286,7 @@ void MacBoothController::trigger(QWidget*) {
                                             : QString();
   const QString word = (english.isEmpty() ? title : english).toLower();
   if (title.isEmpty()) {
-    if (_status) _status->setText(QStringLiteral("Pick a background first."));
+    if (_status) MacSay(_status, QStringLiteral("Pick a background first."));
     return;
   }
   api(QStringLiteral("POST"), QStringLiteral("/api/night"), QJsonObject {{"action", "look"}, {"word", word}},
@@ -294,11 +294,12 @@ void MacBoothController::trigger(QWidget*) {
         if (!_status) return;
         const QString error = reply ? MacStr(reply->value(QStringLiteral("error"))) : QString();
         if (!error.isEmpty())
-          _status->setText(error);
+          MacSay(_status, error);
         else if (reply && reply->value(QStringLiteral("ok")).toBool())
-          _status->setText(QStringLiteral("%1 is on the TV for 8 seconds.").arg(title.isEmpty() ? QStringLiteral("Background") : title));
+          MacSay(_status, QStringLiteral("%1 is on the TV for 8 seconds."),
+                 {title.isEmpty() ? MacPhrase(MacAppliedLang(), QStringLiteral("Background")) : title});
         else
-          _status->setText(QStringLiteral("The wall did not start that background."));
+          MacSay(_status, QStringLiteral("The wall did not start that background."));
       });
 }
 

@@ -289,7 +289,7 @@ void MacBoothController::startVote(QWidget*) {
       [this](const std::optional<QJsonObject>& reply) {
         if (!_voteStatus) return;
         const QString refusal = MacRefusal(reply, QStringLiteral("The wall did not start the vote. Try again."));
-        MacSetLabel(_voteStatus, refusal.isEmpty() ? MacPhrase(MacAppliedLang(), QStringLiteral("Vote started")) : refusal);
+        MacSay(_voteStatus, refusal.isEmpty() ? QStringLiteral("Vote started") : refusal);
       });
 }
 
@@ -298,7 +298,7 @@ void MacBoothController::stopVote(QWidget*) {
       [this](const std::optional<QJsonObject>& reply) {
         if (!_voteStatus) return;
         const QString refusal = MacRefusal(reply, QStringLiteral("The wall did not stop the vote. Try again."));
-        MacSetLabel(_voteStatus, refusal.isEmpty() ? MacPhrase(MacAppliedLang(), QStringLiteral("Vote stopped")) : refusal);
+        MacSay(_voteStatus, refusal.isEmpty() ? QStringLiteral("Vote stopped") : refusal);
       });
 }
 
@@ -314,7 +314,7 @@ void MacBoothController::addVotePhoto(QWidget*) {
     ok = bytes.size() >= 24 && bytes.size() <= 2097152;
   }
   if (!ok) {
-    if (_voteStatus) _voteStatus->setText(QStringLiteral("Picture must be under 2 MB."));
+    if (_voteStatus) MacSay(_voteStatus, QStringLiteral("Picture must be under 2 MB."));
     return;
   }
   const QString ext = QFileInfo(path).suffix().toLower();
@@ -328,7 +328,7 @@ void MacBoothController::addVotePhoto(QWidget*) {
 
 void MacBoothController::clearVotePhoto(QWidget*) {
   _votePhoto.clear();
-  if (_votePhotoName) _votePhotoName->setText(MacPhrase(MacAppliedLang(), QStringLiteral("No picture")));
+  MacSay(_votePhotoName, QStringLiteral("No picture"));
 }
 
 QString MacBoothController::voteStatusLine(const QJsonObject& state) {

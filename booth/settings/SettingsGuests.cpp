@@ -191,7 +191,7 @@ QWidget* MacBoothController::blockedPage() {
 void MacBoothController::chooseAlbum(QWidget*) {
   const QString path = _chooseFolder ? _chooseFolder() : QFileDialog::getExistingDirectory(nullptr);
   if (path.isEmpty()) return;
-  if (_albumPath) _albumPath->setText(path);
+  if (_albumPath) MacSay(_albumPath, path);
   postSettings(QJsonObject {{QStringLiteral("mediaDir"), path}});
 }
 
@@ -201,7 +201,7 @@ void MacBoothController::openAlbum(QWidget*) {
   const QString text = _albumPath ? _albumPath->text() : QString();
   const QFileInfo info(text);
   if (text.isEmpty() || !info.isAbsolute() || !info.isDir()) {
-    if (_albumPath) _albumPath->setText(QStringLiteral("Choose a folder first."));
+    if (_albumPath) MacSay(_albumPath, QStringLiteral("Choose a folder first."));
     return;
   }
   open(QUrl::fromLocalFile(info.canonicalFilePath()).toString());
@@ -213,7 +213,7 @@ void MacBoothController::clearAlbum(QWidget*) {
                   QStringLiteral("Clear album")))
     return;
   post(QStringLiteral("/api/clear-media"), QJsonObject {});
-  if (_albumPath) _albumPath->setText(QStringLiteral("Album cleared."));
+  if (_albumPath) MacSay(_albumPath, QStringLiteral("Album cleared."));
 }
 
 // ----- Tips, rules, looks, website -------------------------------------------------------------
@@ -221,11 +221,11 @@ void MacBoothController::clearAlbum(QWidget*) {
 void MacBoothController::saveTips(QWidget*) {
   const QJsonArray links {_tip1 ? _tip1->text() : QString(), _tip2 ? _tip2->text() : QString(),
                           _tip3 ? _tip3->text() : QString()};
-  if (_status) _status->setText(QStringLiteral("Saving tip links…"));
+  if (_status) MacSay(_status, QStringLiteral("Saving tip links…"));
   api(QStringLiteral("POST"), QStringLiteral("/api/settings"), QJsonObject {{QStringLiteral("tipLinks"), links}},
       [this](const std::optional<QJsonObject>& r) {
         if (_status)
-          _status->setText(MacTaken(r) ? QStringLiteral("Tip links saved.")
+          MacSay(_status, MacTaken(r) ? QStringLiteral("Tip links saved.")
                                        : QStringLiteral("The wall did not save the tip links. Try again."));
       });
 }
@@ -262,26 +262,26 @@ void MacBoothController::chooseLogo(QWidget*) {
   QFile file(path);
   if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) bytes = file.read(kLogoMaxBytes + 1);
   if (!MacLogoFileOk(bytes)) {
-    if (_logoStatus) _logoStatus->setText(QStringLiteral("Use a PNG under 2 MB."));
+    if (_logoStatus) MacSay(_logoStatus, QStringLiteral("Use a PNG under 2 MB."));
     return;
   }
   const QByteArray png = MacCroppedPng(bytes);
   if (png.isEmpty()) {
-    if (_logoStatus) _logoStatus->setText(QStringLiteral("Could not read that PNG."));
+    if (_logoStatus) MacSay(_logoStatus, QStringLiteral("Could not read that PNG."));
     return;
   }
-  if (_logoStatus) _logoStatus->setText(QStringLiteral("Sending the logo…"));
+  if (_logoStatus) MacSay(_logoStatus, QStringLiteral("Sending the logo…"));
   api(QStringLiteral("POST"), QStringLiteral("/api/brand-logo"),
       QJsonObject {{QStringLiteral("png"), QString::fromLatin1(png.toBase64())}},
       [this](const std::optional<QJsonObject>& r) {
         const QString error = r ? MacText(*r, "error") : QString();
         if (!error.isEmpty() || !MacTaken(r)) {
           if (_logoStatus)
-            _logoStatus->setText(error.isEmpty() ? QStringLiteral("The wall did not save the logo. Try again.")
+            MacSay(_logoStatus, error.isEmpty() ? QStringLiteral("The wall did not save the logo. Try again.")
                                                  : error);
           return;
         }
-        if (_logoStatus) _logoStatus->setText(QStringLiteral("Logo saved."));
+        if (_logoStatus) MacSay(_logoStatus, QStringLiteral("Logo saved."));
         // The website goes with the logo, now that the wall answered.
         postSettings(QJsonObject {{QStringLiteral("brandUrl"), _brandUrl ? _brandUrl->text() : QString()}});
       });
@@ -293,9 +293,9 @@ void MacBoothController::clearLogo(QWidget*) {
         const QString error = r ? MacText(*r, "error") : QString();
         if (!_logoStatus) return;
         if (!error.isEmpty())
-          _logoStatus->setText(error);
+          MacSay(_logoStatus, error);
         else
-          _logoStatus->setText(MacTaken(r) ? QStringLiteral("Using the TAVRO logo")
+          MacSay(_logoStatus, MacTaken(r) ? QStringLiteral("Using the TAVRO logo")
                                            : QStringLiteral("The wall did not remove the logo. Try again."));
       });
 }
