@@ -2,9 +2,9 @@
 
 #include "booth/BoothCommon.h"
 #include "booth/BoothHost.h"
-#include "booth/link/LinkCommon.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
+#include "booth/link/LinkCommon.h"
 #include "platform/PlatformMac.h"
 
 #include <QAbstractButton>

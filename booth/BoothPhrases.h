@@ -1,8 +1,8 @@
 #pragma once
 // Booth captions in the chosen language: the phrase packs of lang.json keyed
 // by the English text, and the walk that swaps the captions of a view tree.
-#include <QJsonObject>
 #include <QtCore/qnamespace.h>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <functional>

@@ -140,8 +140,10 @@ void MacQueueCell::draw(QPainter& p, const QRectF& bounds) const {
   auto M = [&](const QRectF& r) { return rtl ? QRectF(mx(r.x() + r.width()), r.y(), r.width(), r.height()) : r; };
   auto A = [&](Qt::Alignment a) {
     Qt::Alignment h = a & Qt::AlignHorizontal_Mask;
-    if (rtl && h == Qt::AlignLeft) h = Qt::AlignRight;
-    else if (rtl && h == Qt::AlignRight) h = Qt::AlignLeft;
+    if (rtl && h == Qt::AlignLeft)
+      h = Qt::AlignRight;
+    else if (rtl && h == Qt::AlignRight)
+      h = Qt::AlignLeft;
     return (a & ~Qt::AlignHorizontal_Mask) | h | Qt::AlignAbsolute;
   };
 

@@ -5,8 +5,8 @@
 #include "booth/BoothHost.h"
 #include "booth/BoothMirror.h"
 #include "booth/BoothPhrases.h"
-#include "booth/link/LinkCommon.h"
 #include "booth/MacBoothController.h"
+#include "booth/link/LinkCommon.h"
 
 #include <QJsonDocument>
 #include <QLabel>
@@ -135,7 +135,7 @@ void MacBoothController::poll() {
           ++_wallMiss;
           if (_status)
             MacSay(_status, _wallMiss < 4 ? QStringLiteral("Guest phones are starting.")
-                                           : QStringLiteral("Guest phones are not answering."));
+                                          : QStringLiteral("Guest phones are not answering."));
           return;
         }
         _wallMiss = 0;

@@ -311,7 +311,7 @@ void MacBoothController::goLive(QWidget*) {
           if (_goLive) MacSetTitle(_goLive, on ? QStringLiteral("Stop Live") : QStringLiteral("Go Live"));
           if (_liveMsg)
             MacSay(_liveMsg, on ? QStringLiteral("You are listed on the live list.")
-                                 : QStringLiteral("You are off the live list."));
+                                : QStringLiteral("You are off the live list."));
           return;
         }
         const QString error = r ? MacText(*r, "error") : QString();

@@ -2,9 +2,9 @@
 // rules and the photo album; the venue website, logo and phone looks; the
 // word filter and the blocked guests.
 #include "booth/BoothCommon.h"
-#include "booth/BoothPhrases.h"
 #include "booth/BoothHost.h"
 #include "booth/BoothMirror.h"
+#include "booth/BoothPhrases.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
@@ -226,7 +226,7 @@ void MacBoothController::saveTips(QWidget*) {
       [this](const std::optional<QJsonObject>& r) {
         if (_status)
           MacSay(_status, MacTaken(r) ? QStringLiteral("Tip links saved.")
-                                       : QStringLiteral("The wall did not save the tip links. Try again."));
+                                      : QStringLiteral("The wall did not save the tip links. Try again."));
       });
 }
 
@@ -277,8 +277,7 @@ void MacBoothController::chooseLogo(QWidget*) {
         const QString error = r ? MacText(*r, "error") : QString();
         if (!error.isEmpty() || !MacTaken(r)) {
           if (_logoStatus)
-            MacSay(_logoStatus, error.isEmpty() ? QStringLiteral("The wall did not save the logo. Try again.")
-                                                 : error);
+            MacSay(_logoStatus, error.isEmpty() ? QStringLiteral("The wall did not save the logo. Try again.") : error);
           return;
         }
         if (_logoStatus) MacSay(_logoStatus, QStringLiteral("Logo saved."));
@@ -296,7 +295,7 @@ void MacBoothController::clearLogo(QWidget*) {
           MacSay(_logoStatus, error);
         else
           MacSay(_logoStatus, MacTaken(r) ? QStringLiteral("Using the TAVRO logo")
-                                           : QStringLiteral("The wall did not remove the logo. Try again."));
+                                          : QStringLiteral("The wall did not remove the logo. Try again."));
       });
 }
 

@@ -1,8 +1,8 @@
 // TV profiles: named sets of the TV's display settings that the wall keeps;
 // the booth lists, saves, loads and deletes them.
 #include "booth/BoothCommon.h"
-#include "booth/BoothPhrases.h"
 #include "booth/BoothMirror.h"
+#include "booth/BoothPhrases.h"
 #include "booth/MacBoothController.h"
 #include "booth/settings/SettingsParts.h"
 
@@ -57,7 +57,7 @@ void MacBoothController::saveProfile(QWidget*) {
       [this](const std::optional<QJsonObject>& r) {
         if (_status)
           MacSay(_status, Outcome(r, QStringLiteral("Profile saved."),
-                                   QStringLiteral("The wall did not save the profile. Try again.")));
+                                  QStringLiteral("The wall did not save the profile. Try again.")));
         refreshProfiles();
       });
 }
@@ -84,7 +84,7 @@ void MacBoothController::deleteProfile(QWidget*) {
       [this](const std::optional<QJsonObject>& r) {
         if (_status)
           MacSay(_status, Outcome(r, QStringLiteral("Profile deleted."),
-                                   QStringLiteral("The wall did not delete the profile. Try again.")));
+                                  QStringLiteral("The wall did not delete the profile. Try again.")));
         refreshProfiles();
       });
 }

@@ -17,9 +17,7 @@ namespace {
 
 const char* const kSaveFailed = "The wall could not save that, so nothing changed. Try again.";
 
-Scripted SaveFailed() {
-  return Scripted {503, QByteArray(R"({"ok":false,"error":")") + kSaveFailed + "\"}"};
-}
+Scripted SaveFailed() { return Scripted {503, QByteArray(R"({"ok":false,"error":")") + kSaveFailed + "\"}"}; }
 
 }  // namespace
 
@@ -53,8 +51,8 @@ class Refusal : public LinkTest {
     };
     auto tapIn = [this](const char* page, const char* ident) {
       return [this, page, ident] {
-        auto* b = qobject_cast<MacBtn*>(MacBoothController::findId(QString::fromLatin1(ident),
-                                                                    booth->_pages.value(QString::fromLatin1(page))));
+        auto* b = qobject_cast<MacBtn*>(
+            MacBoothController::findId(QString::fromLatin1(ident), booth->_pages.value(QString::fromLatin1(page))));
         ASSERT_NE(b, nullptr) << ident;
         b->click();
       };
