@@ -53,14 +53,15 @@ TEST_F(StatusLines, TheLinksLinesFollowTheBoothLanguage) {
       ASSERT_EQ(MacAppliedLang(), QString::fromLatin1(lang));
       EXPECT_EQ(booth->_gameStatus->text(), Say(lang, QStringLiteral("No game running.")));
       EXPECT_NE(booth->_gameStatus->text(), QStringLiteral("No game running."));
+      // Already in the new language at the poll that changed it.
+      EXPECT_EQ(booth->_voteStatus->text(), Say(lang, QStringLiteral("No vote running.")));
+      EXPECT_EQ(
+          booth->_status->text(),
+          Say(lang, QStringLiteral("%1 messages    %2 requests    %3 tips    %4 live")).arg(1).arg(0).arg(0).arg(0));
+      EXPECT_TRUE(booth->_pin->text().contains(QStringLiteral("123456")));
+      EXPECT_FALSE(booth->_pin->text().contains(QStringLiteral("Give this to the manager")))
+          << booth->_pin->text().toStdString();
     }
-    EXPECT_EQ(booth->_voteStatus->text(), Say(lang, QStringLiteral("No vote running.")));
-    EXPECT_EQ(
-        booth->_status->text(),
-        Say(lang, QStringLiteral("%1 messages    %2 requests    %3 tips    %4 live")).arg(1).arg(0).arg(0).arg(0));
-    EXPECT_TRUE(booth->_pin->text().contains(QStringLiteral("123456")));
-    EXPECT_FALSE(booth->_pin->text().contains(QStringLiteral("Give this to the manager")))
-        << booth->_pin->text().toStdString();
     // A refusal the booth makes itself.
     booth->_djText->clear();
     ASSERT_TRUE(Tap("postShout"));
