@@ -136,8 +136,8 @@ void MacRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
   const int titleW = MacLineTitleWidth(p->font(), title, !row->detail.isEmpty(), r.width());
   // Right to left the line is its own mirror image: the title at the right edge.
   const auto side = [&](const QRect& part) { return QStyle::visualRect(option.direction, r, part); };
-  const int align = static_cast<int>(Qt::AlignVCenter | Qt::AlignAbsolute |
-                                     QStyle::visualAlignment(option.direction, Qt::AlignLeft));
+  const int align =
+      static_cast<int>(Qt::AlignVCenter | Qt::AlignAbsolute | QStyle::visualAlignment(option.direction, Qt::AlignLeft));
   p->drawText(side(QRect(r.x(), r.y(), titleW, r.height())), align, m.elidedText(title, Qt::ElideRight, titleW));
   if (!row->detail.isEmpty()) {
     p->setFont(MacFont(13));
