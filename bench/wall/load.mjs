@@ -5,7 +5,8 @@
 //   idle   /api/display polled as the plug-in does (probe.mjs: one connection, 20 a second) and closed-loop
 //          (16 connections), against the wall and against the bare server answering the same bytes;
 //   crowd  the same two runs while <guests> guests (4 processes of their own) post a shout-out every 10 s
-//          and poll their page every 3 s; the bare server gets the same crowd.
+//          and poll their page every 3 s, and the booth (a process of its own) polls /api/state every second;
+//          the bare server gets the same crowd and the same booth poll (answered with its fixed bytes).
 // The load generators are autocannon, probe.mjs and crowd.mjs, each in a process of its own (never this one). Prints
 // latencies, requests per second, the wall's CPU time per request, each ratio to the bare server, the guests'
 // post latency, the bytes the wall wrote per post (/proc/<pid>/io) and what /api/state costs.
@@ -86,10 +87,10 @@ function cannon(port, { connections, seconds }) {
   });
 }
 
-/** The plug-in's poll (probe.mjs) in its own process: {p50, p99, max} in ms. */
-function probe(port, seconds) {
+/** A paced poll (probe.mjs) in its own process: the plug-in's by default; {n, p50, p99, max, bytes} in ms. */
+function probe(port, seconds, every = 50, target = '/api/display') {
   return new Promise((resolve) => {
-    const p = spawn(process.execPath, [path.join(HERE, 'probe.mjs'), String(port), String(seconds), '50'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const p = spawn(process.execPath, [path.join(HERE, 'probe.mjs'), String(port), String(seconds), String(every), target], { stdio: ['ignore', 'pipe', 'inherit'] });
     let out = '';
     p.stdout.on('data', (d) => { out += d; });
     p.on('exit', () => resolve(JSON.parse(out)));
@@ -180,17 +181,21 @@ async function runSize(n) {
     const j0 = journal();
     const t0 = Date.now();
     c.go();
+    const booth = probe(port, 16, 1000, '/api/state');
     await sleep(2000);
     rows.crowdWall = await measure(port, wall.pid);
     const cw = await c.stop();
+    const bs = await booth;
     const io1 = usage(wall.pid);
     const j1 = journal();
     const crowdS = (Date.now() - t0) / 1000;
     const cb = await crowd(barePort);
     cb.go();
+    const boothBare = probe(barePort, 16, 1000, '/api/state');
     await sleep(2000);
     rows.crowdBare = await measure(barePort, bare.pid);
     await cb.stop();
+    await boothBare;
 
     const stateAfter = await get(port, '/api/state');
     console.log(`\n== stored night of ${n} posts; ${GUESTS} guests in the crowd ==`);
@@ -202,6 +207,7 @@ async function runSize(n) {
     const ratio = (a, b) => f2(rows[a].closed.rps / rows[b].closed.rps);
     console.log(`  ratio wall/bare req/s: idle ${ratio('idleWall', 'idleBare')}, while the crowd posts ${ratio('crowdWall', 'crowdBare')}`);
     console.log(`  ratio wall/bare paced p99: idle ${f2(rows.idleWall.paced.p99 / rows.idleBare.paced.p99)}, while the crowd posts ${f2(rows.crowdWall.paced.p99 / rows.crowdBare.paced.p99)}`);
+    console.log(`booth /api/state polled every second while the crowd posts: ${bs.n} polls, p50 ${f2(bs.p50)} ms, p99 ${f2(bs.p99)} ms, max ${f2(bs.max)} ms, last body ${(bs.bytes / 1024).toFixed(0)} KiB`);
     console.log(`guest posts: ${cw.posts} in ${f1(crowdS)} s (${f1(cw.posts / crowdS)}/s), ${cw.failed} refused or failed; p50 ${f2(cw.postP50)} ms, p99 ${f2(cw.postP99)} ms; page state p99 ${f2(cw.stateP99)} ms`);
     const posts = Math.max(1, cw.posts);
     console.log(`written per post: ${f1((io1.written - io0.written) / posts / 1024)} KiB reached the disk (write_bytes of the wall's process, file system blocks included); `
