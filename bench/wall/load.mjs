@@ -1,5 +1,5 @@
 // Load run of the local wall server on loopback, each figure beside a bare node:http server in the same run.
-//   node bench/wall/load.mjs [--sizes 100,1000,10000] [--guests 1000] [--server path/to/server.js]
+//   node bench/wall/load.mjs [--sizes 100,1000,10000] [--guests 1000] [--server path/to/server.js] [--cpu-prof dir]
 //
 // For each size of stored night (posts already on the wall when it starts):
 //   idle   /api/display polled as the plug-in does (probe.mjs: one connection, 20 a second) and closed-loop
@@ -26,6 +26,7 @@ const arg = (name, def) => {
 const SERVER = path.resolve(arg('server', path.resolve(HERE, '..', '..', 'wall', 'server', 'server.js')));
 const SIZES = arg('sizes', '100,1000,10000').split(',').map(Number);
 const GUESTS = Number(arg('guests', '1000'));
+const PROF = arg('cpu-prof', ''); // a folder: the wall runs with --cpu-prof and writes its profile there at the end
 const CROWD_PROCS = 4;
 const POST_EVERY_S = 10; // a guest may post 6 times a minute
 const AUTOCANNON = path.join(HERE, 'node_modules', 'autocannon', 'autocannon.js');
@@ -147,7 +148,8 @@ async function runSize(n) {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'tavro-bench-'));
   seed(data, n);
   const port = await freePort();
-  const wall = spawn(process.execPath, [SERVER, '0', String(port)], { env: { ...process.env, TAVRO_DATA: data, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: data }, stdio: 'ignore' });
+  const flags = PROF ? ['--cpu-prof', '--cpu-prof-dir', path.resolve(PROF)] : [];
+  const wall = spawn(process.execPath, [...flags, SERVER, '0', String(port)], { env: { ...process.env, TAVRO_DATA: data, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: data }, stdio: 'ignore' });
   let bare = null;
   try {
     await waitUp(port);
@@ -217,6 +219,11 @@ async function runSize(n) {
     console.log(`goals: /api/display p99 <= 5 ms while the crowd posts: ${goal(rows.crowdWall.paced.p99 <= 5)} (${f2(rows.crowdWall.paced.p99)} ms; bare ${f2(rows.crowdBare.paced.p99)} ms); `
       + `guest post p99 <= 20 ms: ${goal(cw.postP99 <= 20)} (${f2(cw.postP99)} ms); <= 4 KB written per post: ${goal(perPost <= 4000)} (${f1(perPost)} B)`);
   } finally {
+    if (PROF) { // a stopped wall writes its profile
+      const gone = new Promise((r) => wall.once('exit', r));
+      wall.kill('SIGTERM');
+      await gone;
+    }
     wall.kill('SIGKILL');
     bare?.kill('SIGKILL');
     fs.rmSync(data, { recursive: true, force: true });

@@ -1,7 +1,8 @@
 // The booth's /api/state body. Each list goes out only as far as the booth shows it: its first BOOTH_ROWS rows
 // in the order the booth shows them (the booth builds at most that many rows a table and drops the rest), and
-// `counts` carries every list's full length. Rows are kept as JSON text between polls and built again only
-// when their record changed, so a poll costs what the booth shows, not the size of the night.
+// `counts` carries every list's full length. The posts come sorted from the wall's lists (post-lists.js), and
+// rows are kept as JSON text between polls and built again only when their record changed, so a poll costs
+// what the booth shows, not the size of the night.
 
 /** The most rows of one list the booth builds (a table of more rows than that cannot be read through). */
 export const BOOTH_ROWS = 500;
@@ -65,16 +66,7 @@ export function boothState(wall, cap = BOOTH_ROWS) {
       texts = {};
       epoch = wall.epoch;
     }
-    // One pass over the posts sorts them into the lists the booth shows.
-    const pending = [];
-    const tips = [];
-    const shown = [];
-    const rejected = [];
-    for (const p of wall.posts.values()) {
-      if (p.status === 'pending') (p.kind === 'tip' ? tips : pending).push(p);
-      else if (p.status === 'shown') shown.push(p);
-      else if (p.status === 'rejected' || p.status === 'removed') rejected.push(p);
-    }
+    const [pending, tips, shown, rejected] = ['pending', 'tips', 'shown', 'rejected'].map((n) => wall.lists.get(n).items);
     const requests = firstOf(wall.requests.values(), () => true, cap);
     const blocked = firstOf(wall.blocked.values(), () => true, cap);
     const clients = [...wall.guests.values()].sort(newest('lastAt')).slice(0, cap);
@@ -84,8 +76,8 @@ export function boothState(wall, cap = BOOTH_ROWS) {
     const lists = {
       pending: postList('pending', pending.slice(0, cap)),
       requests: rows('requests').list(requests.rows, (r) => r.id, (r) => wall.stampOf('requests', r.id), (r) => wall.requestRow(r, now), (r) => wall.waitMin(r, now)),
-      feed: postList('feed', shown.sort(newest('shownAt')).slice(0, cap)),
-      rejected: postList('rejected', rejected.sort(newest('lastAt')).slice(0, cap)),
+      feed: postList('feed', shown.slice(0, cap)),
+      rejected: postList('rejected', rejected.slice(0, cap)),
       tips: postList('tips', tips.slice(0, cap)),
       // A client row also shows whether the guest is blocked and how many of their songs are still asked for.
       clients: rows('clients').list(clients, (g) => g.gid, (g) => (wall.blocked.has(g.gid) ? -1 : 1) * (wall.stampOf('guests', g.gid) + 1),

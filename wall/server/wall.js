@@ -2,6 +2,7 @@
 import crypto from 'node:crypto';
 import { cleanLine, cleanName, cleanColor, songKey } from './text.js';
 import { loadSettings, checkSettings, applySettings, PROFILE_KEYS } from './settings.js';
+import { PostLists } from './post-lists.js';
 
 export class HttpError extends Error {
   constructor(status, message) {
@@ -89,6 +90,8 @@ export class Wall {
     this.settingsRev = Date.now();
     // The booth's recent shout-outs by retry id: a resend of the same request answers the first post.
     this.boothCids = [];
+    // The posts sorted into the lists the booth and the TV show, kept up to date from the changes noted below.
+    this.lists = new PostLists(() => this.posts);
     this.#load(saved);
   }
 
@@ -109,6 +112,7 @@ export class Wall {
     const s = saved ?? {};
     this.stamps.clear();
     this.epoch += 1;
+    this.lists.reset();
     this.nextId = Number.isInteger(s.nextId) && s.nextId > 0 ? s.nextId : 1;
     this.venuePin = typeof s.venuePin === 'string' && /^\d{6}$/.test(s.venuePin) ? s.venuePin : newPin();
     this.settings = loadSettings(s.settings);
@@ -141,6 +145,7 @@ export class Wall {
     let m = this.stamps.get(kind);
     if (!m) this.stamps.set(kind, (m = new Map()));
     m.set(id, (this.stampN += 1));
+    if (kind === 'posts') this.lists.changed(id);
   }
 
   /** A number that goes up whenever the record changed (0 before its first change); see `epoch`. */

@@ -39,6 +39,21 @@ function night() {
 
 const build = (b, wall) => JSON.parse(b({ head: {}, tail: {} }, wall.now()));
 
+/** The wall's post lists as ids, and the same lists made from scratch: a filter and a stable sort of every post. */
+function listsBothWays(wall) {
+  const posts = [...wall.posts.values()];
+  const sorted = (ok, cmp = () => 0) => posts.filter(ok).sort(cmp).map((p) => p.id);
+  const scratch = {
+    pending: sorted((p) => p.status === 'pending' && p.kind !== 'tip'),
+    tips: sorted((p) => p.status === 'pending' && p.kind === 'tip'),
+    shown: sorted((p) => p.status === 'shown', (a, b) => b.shownAt - a.shownAt),
+    rejected: sorted((p) => p.status === 'rejected' || p.status === 'removed', (a, b) => b.lastAt - a.lastAt),
+    screen: sorted((p) => p.inFeed && p.status === 'shown', (a, b) => a.shownAt - b.shownAt),
+  };
+  const kept = Object.fromEntries(Object.keys(scratch).map((n) => [n, wall.lists.get(n).items.map((p) => p.id)]));
+  return { kept, scratch };
+}
+
 test('each list goes out as far as the booth shows it, in its order, with its full count', () => {
   const { wall } = night();
   const all = build(boothState(wall, Infinity), wall);
@@ -75,12 +90,17 @@ test('rows kept between polls follow every change of what they show', () => {
     ['a minute of waiting', () => tick(61_000)],
     ['a block', () => wall.blockGuest(guests[0].gid)],
     ['an unblock', () => wall.unblock({ all: true })],
+    ['the feed cleared', () => wall.clearFeed()],
+    ['a booth post', () => wall.boothPost({ text: 'From the DJ' }, '')],
+    ['a game note', () => wall.gameNote('Bingo!')],
     ['a renamed guest', () => wall.join(g.gid, { name: 'Renamed' }, g.addr)],
     ['the night put back', () => wall.reload({ ...wall.snapshot(), posts: [...wall.posts.values()].map((p) => ({ ...p, text: `${p.text}!` })) })],
   ];
   for (const [what, change] of steps) {
     change();
     assert.deepEqual(build(kept, wall), fresh(), `after ${what}`);
+    const { kept: lists, scratch } = listsBothWays(wall);
+    assert.deepEqual(lists, scratch, `the post lists after ${what}`);
   }
 });
 
