@@ -98,16 +98,24 @@ export async function displayAgainstCeiling(port, dir, { concurrency, seconds, t
  * fn({port, data, child}), then kill it and remove the folder.
  */
 export async function withWall(fn) {
-  const server = path.resolve(HERE, '..', '..', 'wall', 'server', 'server.js');
+  // TAVRO_BENCH_SERVER: another server.js to load (an older build, for before and after); TAVRO_BENCH_PROF: a
+  // folder the wall writes its CPU profile to when the run ends.
+  const server = path.resolve(process.env.TAVRO_BENCH_SERVER || path.join(HERE, '..', '..', 'wall', 'server', 'server.js'));
+  const prof = process.env.TAVRO_BENCH_PROF ? ['--cpu-prof', '--cpu-prof-dir', path.resolve(process.env.TAVRO_BENCH_PROF)] : [];
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'tavro-bench-'));
   const port = await freePort();
-  const child = spawn(process.execPath, [server, String(process.pid), String(port)], {
+  const child = spawn(process.execPath, [...prof, server, String(process.pid), String(port)], {
     env: { ...process.env, TAVRO_DATA: data, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: data }, stdio: 'ignore',
   });
   try {
     await waitUp(port);
     return await fn({ port, data, child });
   } finally {
+    if (prof.length) { // a stopped wall writes its profile
+      const gone = new Promise((r) => child.once('exit', r));
+      child.kill('SIGTERM');
+      await gone;
+    }
     child.kill('SIGKILL');
     agent.destroy();
     fs.rmSync(data, { recursive: true, force: true });

@@ -168,6 +168,12 @@ test('one more post writes a few KB however long the night is', async (t) => {
   assert.ok(perPost < 4096, `${perPost} bytes per post`);
   assert.ok(snapshotBefore > 1_000_000);
   assert.equal(fs.statSync(path.join(dataDir, 'wall-state.json')).size, snapshotBefore, 'the snapshot was not rewritten for a post');
+  // The snapshot written at start (in pieces, a night this size takes several) reads back whole.
+  const snap = JSON.parse(fs.readFileSync(path.join(dataDir, 'wall-state.json'), 'utf8'));
+  assert.deepEqual(snap.posts.map((p) => p.id), posts.map((p) => p.id));
+  assert.deepEqual(snap.posts[4999], posts[4999]);
+  const w = await box.restart();
+  assert.equal(w.wall.posts.size, 5005);
 });
 
 test('a save that fails changes nothing, says so, and leaves no files behind', async (t) => {
