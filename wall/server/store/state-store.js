@@ -26,6 +26,18 @@ const MB = 1024 * 1024;
 // The snapshot is rewritten once the journal is larger than it, and never for less than this.
 export const COMPACT_MIN_BYTES = 4 * MB;
 
+/**
+ * A top-level value its owner has already turned into JSON text (and keeps while it does not change), so a
+ * save neither copies nor serialises it again: tops() may give one in place of the value.
+ */
+export class SavedText {
+  constructor(json) {
+    this.json = json;
+  }
+}
+
+const textOf = (v) => (v instanceof SavedText ? v.json : JSON.stringify(v));
+
 const check = (json) => crypto.createHash('sha1').update(json).digest('hex').slice(0, 12);
 
 /** The journal files in a folder, oldest first: [{gen, file}]. */
@@ -154,7 +166,7 @@ function parseLine(line, last) {
 
 /**
  * Saves the night. source: {
- *   tops(): {key: value} of everything that is not a keyed record,
+ *   tops(): {key: value} of everything that is not a keyed record (a value may be a SavedText),
  *   keyed(): iterable of [kind, id, value] (every keyed record, for the snapshot at start),
  *   value(kind, id): the record now, or undefined when it is gone,
  *   takeDirty(): iterable of "kind\tid" changed since the last call,
@@ -190,7 +202,7 @@ export class StateStore {
   async start(savedAt) {
     this.savedAt = savedAt;
     this.gen = journals(this.dir).reduce((g, j) => Math.max(g, j.gen), 0);
-    for (const [k, v] of Object.entries(this.source.tops())) this.image.set(`top\t${k}`, JSON.stringify(v));
+    for (const [k, v] of Object.entries(this.source.tops())) this.image.set(`top\t${k}`, textOf(v));
     for (const [kind, id, v] of this.source.keyed()) this.image.set(`${kind}\t${id}`, JSON.stringify(v));
     [...this.source.takeDirty()];
     try {
@@ -280,7 +292,7 @@ export class StateStore {
     }
     for (const [k, v] of Object.entries(this.source.tops())) {
       const key = `top\t${k}`;
-      const s = v === undefined ? null : JSON.stringify(v);
+      const s = v === undefined ? null : textOf(v);
       if (s !== (this.image.get(key) ?? null)) out.push([key, s]);
     }
     return out;
