@@ -15,8 +15,9 @@ import fs from 'node:fs';
 import os from 'node:os';
 import net from 'node:net';
 import path from 'node:path';
-import { spawn, spawnSync, execFileSync } from 'node:child_process';
+import { spawn, execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
+import { cannon } from './http-load.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const arg = (name, def) => {
@@ -29,12 +30,6 @@ const GUESTS = Number(arg('guests', '1000'));
 const PROF = arg('cpu-prof', ''); // a folder: the wall runs with --cpu-prof and writes its profile there at the end
 const CROWD_PROCS = 4;
 const POST_EVERY_S = 10; // a guest may post 6 times a minute
-const AUTOCANNON = path.join(HERE, 'node_modules', 'autocannon', 'autocannon.js');
-
-if (!fs.existsSync(AUTOCANNON)) {
-  console.log('installing the load generator (npm install in bench/wall) ...');
-  spawnSync('npm', ['install', '--no-audit', '--no-fund'], { cwd: HERE, stdio: 'inherit' });
-}
 
 function freePort() {
   return new Promise((resolve) => {
@@ -70,22 +65,6 @@ function usage(pid) {
   const tick = 1000 / Number(execFileSync('getconf', ['CLK_TCK']).toString().trim() || 100);
   const io = Object.fromEntries(fs.readFileSync(`/proc/${pid}/io`, 'utf8').trim().split('\n').map((l) => l.split(': ')).map(([k, v]) => [k, Number(v)]));
   return { cpu: (Number(f[11]) + Number(f[12])) * tick, written: io.write_bytes };
-}
-
-/** One closed-loop autocannon run in its own process: {rps, p50, p99, max, errors} (latency in whole ms). */
-function cannon(port, { connections, seconds }) {
-  return new Promise((resolve, reject) => {
-    const args = [AUTOCANNON, '-j', '-w', '2', '-c', String(connections), '-d', String(seconds), `http://127.0.0.1:${port}/api/display`];
-    const p = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'ignore'] });
-    let out = '';
-    p.stdout.on('data', (d) => { out += d; });
-    p.on('exit', () => {
-      try {
-        const j = JSON.parse(out);
-        resolve({ rps: j.requests.average, p50: j.latency.p50, p99: j.latency.p99, max: j.latency.max, errors: j.errors + j.non2xx + j.timeouts });
-      } catch (err) { reject(err); }
-    });
-  });
 }
 
 /** A paced poll (probe.mjs) in its own process: the plug-in's by default; {n, p50, p99, max, bytes} in ms. */

@@ -2,6 +2,7 @@
 // for <seconds>, one connection kept alive, timed with the high-resolution clock. Prints {n, p50, p99, max,
 // bytes} in ms (bytes: the last body's size) as JSON.
 //   node probe.mjs <port> <seconds> <every ms> [path]
+// SIGTERM ends the poll early (after the request in flight) and prints the figures so far.
 import http from 'node:http';
 
 const [port, seconds, every] = process.argv.slice(2, 5).map(Number);
@@ -17,11 +18,12 @@ const get = () => new Promise((resolve) => {
     res.on('end', () => { bytes = n; resolve(Number(process.hrtime.bigint() - t0) / 1e6); });
   }).on('error', () => resolve(NaN));
 });
-const end = Date.now() + seconds * 1000;
+let end = Date.now() + seconds * 1000;
+process.on('SIGTERM', () => { end = 0; });
 while (Date.now() < end) {
   const t = Date.now();
   lat.push(await get());
-  await new Promise((r) => setTimeout(r, Math.max(0, every - (Date.now() - t))));
+  if (Date.now() < end) await new Promise((r) => setTimeout(r, Math.max(0, every - (Date.now() - t))));
 }
 const s = lat.filter(Number.isFinite).sort((a, b) => a - b);
 const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))];
