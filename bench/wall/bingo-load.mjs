@@ -3,10 +3,11 @@
 // 1. Paper tickets: 1,000 tickets as a PDF at 90 and at 75 balls (wall time, the wall's CPU time, file size),
 //    while the plug-in polls /api/display every 150 ms (p50/p99/max of those polls during the build).
 // 2. A 90-ball bingo with 300 phones joined, calls every 2 s: the phones poll /api/guest/game every second
-//    and dab now and then, the booth polls /api/state, the plug-in /api/display every 150 ms. Prints the
-//    latencies, then /api/display in a closed loop against a bare node:http server answering the same bytes.
+//    and dab now and then, the booth polls /api/state, the plug-in /api/display every 150 ms (probe.mjs, a
+//    process of its own). Prints the latencies, then /api/display in a closed loop (autocannon, a process of
+//    its own) against a bare node:http server answering the same bytes.
 import fs from 'node:fs';
-import { request, sleep, pct, pool, displayAgainstCeiling, withWall, latencyLine } from './http-load.mjs';
+import { request, sleep, pool, displayAgainstCeiling, withWall, latencyLine, pacedProbe, probeLine } from './http-load.mjs';
 
 const RUN_S = Math.min(60, Math.max(5, Number(process.argv[2]) || 15));
 const GUESTS = 300;
@@ -19,21 +20,8 @@ function cpuSeconds(pid) {
   } catch { return NaN; }
 }
 
-/** Poll /api/display every 150 ms until stop() and return the latencies. */
-function pluginPoll(port) {
-  const lat = [];
-  let on = true;
-  const done = (async () => {
-    while (on) {
-      lat.push((await request(port, 'GET', '/api/display')).ms);
-      await sleep(150);
-    }
-  })();
-  return { async stop() { on = false; await done; return lat; } };
-}
-
 async function pdfRun(port, child, balls) {
-  const poll = pluginPoll(port);
+  const poll = pacedProbe(port);
   await sleep(600);
   const cpu0 = cpuSeconds(child.pid);
   const t0 = process.hrtime.bigint();
@@ -44,7 +32,7 @@ async function pdfRun(port, child, balls) {
   if (!r?.ok) { console.log(`  ${balls} balls: failed: ${r?.error}`); return; }
   const size = fs.statSync(r.file).size;
   console.log(`  ${balls} balls: 1000 tickets in ${ms.toFixed(0)} ms wall, ${(cpu * 1000).toFixed(0)} ms wall-server CPU, ${(size / 1024).toFixed(0)} KiB (${(size / 1000).toFixed(0)} B a ticket)`);
-  console.log(`    /api/display during the build: ${lat.length} polls  p50 ${pct(lat, 50).toFixed(2)} ms  p99 ${pct(lat, 99).toFixed(2)} ms  max ${Math.max(...lat).toFixed(2)} ms`);
+  console.log(`    /api/display during the build: ${lat.n} polls  p50 ${lat.p50.toFixed(2)} ms  p99 ${lat.p99.toFixed(2)} ms  max ${lat.max.toFixed(2)} ms`);
 }
 
 async function main() {
@@ -70,7 +58,7 @@ async function main() {
 
     const cpu0 = cpuSeconds(child.pid);
     const end = Date.now() + RUN_S * 1000;
-    const poll = pluginPoll(port);
+    const poll = pacedProbe(port);
     const stateLat = [];
     const guestLat = [];
     let errors = 0;
@@ -98,7 +86,7 @@ async function main() {
     await Promise.all([booth, ...crowd]);
     const displayLat = await poll.stop();
     const cpu = cpuSeconds(child.pid) - cpu0;
-    console.log(latencyLine('/api/display', displayLat, RUN_S));
+    console.log(probeLine('/api/display', displayLat, RUN_S));
     console.log(latencyLine('/api/state', stateLat, RUN_S));
     console.log(latencyLine('/api/guest/game', guestLat, RUN_S));
     console.log(`  wall CPU ${cpu.toFixed(2)} s over ${RUN_S} s (${((cpu / RUN_S) * 100).toFixed(0)} % of a core), errors ${errors}`);

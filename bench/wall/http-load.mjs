@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
@@ -56,20 +56,54 @@ export async function pool(items, n, fn) {
   await Promise.all(new Array(n).fill(0).map(async () => { while (i < items.length) await fn(items[i++]); }));
 }
 
-/** /api/display as fast as `concurrency` connections can go for `seconds`. */
-export async function closedLoop(port, seconds, concurrency) {
-  const lat = [];
-  const end = Date.now() + seconds * 1000;
-  await Promise.all(new Array(concurrency).fill(0).map(async () => {
-    while (Date.now() < end) lat.push((await request(port, 'GET', '/api/display')).ms);
-  }));
-  return { rps: lat.length / seconds, p50: pct(lat, 50), p99: pct(lat, 99) };
+
+const AUTOCANNON = path.join(HERE, 'node_modules', 'autocannon', 'autocannon.js');
+
+/**
+ * One closed-loop autocannon run of /api/display in a process of its own (never the one that runs the crowd):
+ * {rps, p50, p99, max, errors}, latencies in whole ms as autocannon reports them.
+ */
+export function cannon(port, { connections, seconds }) {
+  if (!fs.existsSync(AUTOCANNON)) {
+    console.log('installing the load generator (npm install in bench/wall) ...');
+    spawnSync('npm', ['install', '--no-audit', '--no-fund'], { cwd: HERE, stdio: 'inherit' });
+  }
+  return new Promise((resolve, reject) => {
+    const args = [AUTOCANNON, '-j', '-w', '2', '-c', String(connections), '-d', String(seconds), `http://127.0.0.1:${port}/api/display`];
+    const p = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'ignore'] });
+    let out = '';
+    p.stdout.on('data', (d) => { out += d; });
+    p.on('exit', () => {
+      try {
+        const j = JSON.parse(out);
+        resolve({ rps: j.requests.average, p50: j.latency.p50, p99: j.latency.p99, max: j.latency.max, errors: j.errors + j.non2xx + j.timeouts });
+      } catch (err) { reject(err); }
+    });
+  });
+}
+
+/**
+ * The plug-in's poll (probe.mjs, a process of its own, so the crowd this process plays cannot slow it):
+ * GET <target> every <every> ms until stop(), which resolves {n, p50, p99, max} in ms.
+ */
+export function pacedProbe(port, { every = 150, target = '/api/display' } = {}) {
+  const p = spawn(process.execPath, [path.join(HERE, 'probe.mjs'), String(port), '3600', String(every), target], { stdio: ['ignore', 'pipe', 'inherit'] });
+  let out = '';
+  p.stdout.on('data', (d) => { out += d; });
+  const done = new Promise((resolve) => p.on('exit', () => resolve(JSON.parse(out))));
+  return { stop() { p.kill('SIGTERM'); return done; } };
+}
+
+/** "  <label>  N requests (R/s)  p50 … ms  p99 … ms" from a probe's figures gathered over `seconds`. */
+export function probeLine(label, r, seconds) {
+  const f = (x) => x.toFixed(2);
+  return `  ${label.padEnd(17)}${r.n} requests (${f(r.n / seconds)}/s)  p50 ${f(r.p50)} ms  p99 ${f(r.p99)} ms  max ${f(r.max)} ms`;
 }
 
 /**
  * Closed-loop /api/display of the wall on `port` against a bare node:http server (bare-server.mjs, its own
- * process) answering the same bytes: both warmed for 1 s, then measured for `seconds`. Prints both and the
- * ratio under `title`.
+ * process) answering the same bytes, each driven by autocannon in a process of its own: both warmed for 1 s,
+ * then measured for `seconds`. Prints both and the ratio under `title`.
  */
 export async function displayAgainstCeiling(port, dir, { concurrency, seconds, title }) {
   const body = (await request(port, 'GET', '/api/display')).text;
@@ -79,10 +113,10 @@ export async function displayAgainstCeiling(port, dir, { concurrency, seconds, t
   const bare = spawn(process.execPath, [path.join(HERE, 'bare-server.mjs'), String(barePort), bodyFile], { stdio: 'ignore' });
   try {
     await waitUp(barePort);
-    await closedLoop(barePort, 1, concurrency); // warm both paths before measuring
-    await closedLoop(port, 1, concurrency);
-    const ceiling = await closedLoop(barePort, seconds, concurrency);
-    const wall = await closedLoop(port, seconds, concurrency);
+    await cannon(barePort, { connections: concurrency, seconds: 1 }); // warm both paths before measuring
+    await cannon(port, { connections: concurrency, seconds: 1 });
+    const ceiling = await cannon(barePort, { connections: concurrency, seconds });
+    const wall = await cannon(port, { connections: concurrency, seconds });
     const f = (x) => x.toFixed(2);
     console.log(`${title}, ${concurrency} connections, ${seconds} s each:`);
     console.log(`  wall /api/display  ${wall.rps.toFixed(0)} req/s  p50 ${f(wall.p50)} ms  p99 ${f(wall.p99)} ms`);
@@ -98,16 +132,24 @@ export async function displayAgainstCeiling(port, dir, { concurrency, seconds, t
  * fn({port, data, child}), then kill it and remove the folder.
  */
 export async function withWall(fn) {
-  const server = path.resolve(HERE, '..', '..', 'wall', 'server', 'server.js');
+  // TAVRO_BENCH_SERVER: another server.js to load (an older build, for before and after); TAVRO_BENCH_PROF: a
+  // folder the wall writes its CPU profile to when the run ends.
+  const server = path.resolve(process.env.TAVRO_BENCH_SERVER || path.join(HERE, '..', '..', 'wall', 'server', 'server.js'));
+  const prof = process.env.TAVRO_BENCH_PROF ? ['--cpu-prof', '--cpu-prof-dir', path.resolve(process.env.TAVRO_BENCH_PROF)] : [];
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'tavro-bench-'));
   const port = await freePort();
-  const child = spawn(process.execPath, [server, String(process.pid), String(port)], {
+  const child = spawn(process.execPath, [...prof, server, String(process.pid), String(port)], {
     env: { ...process.env, TAVRO_DATA: data, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: data }, stdio: 'ignore',
   });
   try {
     await waitUp(port);
     return await fn({ port, data, child });
   } finally {
+    if (prof.length) { // a stopped wall writes its profile
+      const gone = new Promise((r) => child.once('exit', r));
+      child.kill('SIGTERM');
+      await gone;
+    }
     child.kill('SIGKILL');
     agent.destroy();
     fs.rmSync(data, { recursive: true, force: true });

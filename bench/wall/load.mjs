@@ -1,11 +1,12 @@
 // Load run of the local wall server on loopback, each figure beside a bare node:http server in the same run.
-//   node bench/wall/load.mjs [--sizes 100,1000,10000] [--guests 1000] [--server path/to/server.js]
+//   node bench/wall/load.mjs [--sizes 100,1000,10000] [--guests 1000] [--server path/to/server.js] [--cpu-prof dir]
 //
 // For each size of stored night (posts already on the wall when it starts):
 //   idle   /api/display polled as the plug-in does (probe.mjs: one connection, 20 a second) and closed-loop
 //          (16 connections), against the wall and against the bare server answering the same bytes;
 //   crowd  the same two runs while <guests> guests (4 processes of their own) post a shout-out every 10 s
-//          and poll their page every 3 s; the bare server gets the same crowd.
+//          and poll their page every 3 s, and the booth (a process of its own) polls /api/state every second;
+//          the bare server gets the same crowd and the same booth poll (answered with its fixed bytes).
 // The load generators are autocannon, probe.mjs and crowd.mjs, each in a process of its own (never this one). Prints
 // latencies, requests per second, the wall's CPU time per request, each ratio to the bare server, the guests'
 // post latency, the bytes the wall wrote per post (/proc/<pid>/io) and what /api/state costs.
@@ -14,8 +15,9 @@ import fs from 'node:fs';
 import os from 'node:os';
 import net from 'node:net';
 import path from 'node:path';
-import { spawn, spawnSync, execFileSync } from 'node:child_process';
+import { spawn, execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
+import { cannon } from './http-load.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const arg = (name, def) => {
@@ -25,14 +27,9 @@ const arg = (name, def) => {
 const SERVER = path.resolve(arg('server', path.resolve(HERE, '..', '..', 'wall', 'server', 'server.js')));
 const SIZES = arg('sizes', '100,1000,10000').split(',').map(Number);
 const GUESTS = Number(arg('guests', '1000'));
+const PROF = arg('cpu-prof', ''); // a folder: the wall runs with --cpu-prof and writes its profile there at the end
 const CROWD_PROCS = 4;
 const POST_EVERY_S = 10; // a guest may post 6 times a minute
-const AUTOCANNON = path.join(HERE, 'node_modules', 'autocannon', 'autocannon.js');
-
-if (!fs.existsSync(AUTOCANNON)) {
-  console.log('installing the load generator (npm install in bench/wall) ...');
-  spawnSync('npm', ['install', '--no-audit', '--no-fund'], { cwd: HERE, stdio: 'inherit' });
-}
 
 function freePort() {
   return new Promise((resolve) => {
@@ -70,26 +67,10 @@ function usage(pid) {
   return { cpu: (Number(f[11]) + Number(f[12])) * tick, written: io.write_bytes };
 }
 
-/** One closed-loop autocannon run in its own process: {rps, p50, p99, max, errors} (latency in whole ms). */
-function cannon(port, { connections, seconds }) {
-  return new Promise((resolve, reject) => {
-    const args = [AUTOCANNON, '-j', '-w', '2', '-c', String(connections), '-d', String(seconds), `http://127.0.0.1:${port}/api/display`];
-    const p = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'ignore'] });
-    let out = '';
-    p.stdout.on('data', (d) => { out += d; });
-    p.on('exit', () => {
-      try {
-        const j = JSON.parse(out);
-        resolve({ rps: j.requests.average, p50: j.latency.p50, p99: j.latency.p99, max: j.latency.max, errors: j.errors + j.non2xx + j.timeouts });
-      } catch (err) { reject(err); }
-    });
-  });
-}
-
-/** The plug-in's poll (probe.mjs) in its own process: {p50, p99, max} in ms. */
-function probe(port, seconds) {
+/** A paced poll (probe.mjs) in its own process: the plug-in's by default; {n, p50, p99, max, bytes} in ms. */
+function probe(port, seconds, every = 50, target = '/api/display') {
   return new Promise((resolve) => {
-    const p = spawn(process.execPath, [path.join(HERE, 'probe.mjs'), String(port), String(seconds), '50'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const p = spawn(process.execPath, [path.join(HERE, 'probe.mjs'), String(port), String(seconds), String(every), target], { stdio: ['ignore', 'pipe', 'inherit'] });
     let out = '';
     p.stdout.on('data', (d) => { out += d; });
     p.on('exit', () => resolve(JSON.parse(out)));
@@ -146,7 +127,8 @@ async function runSize(n) {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'tavro-bench-'));
   seed(data, n);
   const port = await freePort();
-  const wall = spawn(process.execPath, [SERVER, '0', String(port)], { env: { ...process.env, TAVRO_DATA: data, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: data }, stdio: 'ignore' });
+  const flags = PROF ? ['--cpu-prof', '--cpu-prof-dir', path.resolve(PROF)] : [];
+  const wall = spawn(process.execPath, [...flags, SERVER, '0', String(port)], { env: { ...process.env, TAVRO_DATA: data, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: data }, stdio: 'ignore' });
   let bare = null;
   try {
     await waitUp(port);
@@ -180,17 +162,21 @@ async function runSize(n) {
     const j0 = journal();
     const t0 = Date.now();
     c.go();
+    const booth = probe(port, 16, 1000, '/api/state');
     await sleep(2000);
     rows.crowdWall = await measure(port, wall.pid);
     const cw = await c.stop();
+    const bs = await booth;
     const io1 = usage(wall.pid);
     const j1 = journal();
     const crowdS = (Date.now() - t0) / 1000;
     const cb = await crowd(barePort);
     cb.go();
+    const boothBare = probe(barePort, 16, 1000, '/api/state');
     await sleep(2000);
     rows.crowdBare = await measure(barePort, bare.pid);
     await cb.stop();
+    await boothBare;
 
     const stateAfter = await get(port, '/api/state');
     console.log(`\n== stored night of ${n} posts; ${GUESTS} guests in the crowd ==`);
@@ -202,6 +188,7 @@ async function runSize(n) {
     const ratio = (a, b) => f2(rows[a].closed.rps / rows[b].closed.rps);
     console.log(`  ratio wall/bare req/s: idle ${ratio('idleWall', 'idleBare')}, while the crowd posts ${ratio('crowdWall', 'crowdBare')}`);
     console.log(`  ratio wall/bare paced p99: idle ${f2(rows.idleWall.paced.p99 / rows.idleBare.paced.p99)}, while the crowd posts ${f2(rows.crowdWall.paced.p99 / rows.crowdBare.paced.p99)}`);
+    console.log(`booth /api/state polled every second while the crowd posts: ${bs.n} polls, p50 ${f2(bs.p50)} ms, p99 ${f2(bs.p99)} ms, max ${f2(bs.max)} ms, last body ${(bs.bytes / 1024).toFixed(0)} KiB`);
     console.log(`guest posts: ${cw.posts} in ${f1(crowdS)} s (${f1(cw.posts / crowdS)}/s), ${cw.failed} refused or failed; p50 ${f2(cw.postP50)} ms, p99 ${f2(cw.postP99)} ms; page state p99 ${f2(cw.stateP99)} ms`);
     const posts = Math.max(1, cw.posts);
     console.log(`written per post: ${f1((io1.written - io0.written) / posts / 1024)} KiB reached the disk (write_bytes of the wall's process, file system blocks included); `
@@ -211,6 +198,11 @@ async function runSize(n) {
     console.log(`goals: /api/display p99 <= 5 ms while the crowd posts: ${goal(rows.crowdWall.paced.p99 <= 5)} (${f2(rows.crowdWall.paced.p99)} ms; bare ${f2(rows.crowdBare.paced.p99)} ms); `
       + `guest post p99 <= 20 ms: ${goal(cw.postP99 <= 20)} (${f2(cw.postP99)} ms); <= 4 KB written per post: ${goal(perPost <= 4000)} (${f1(perPost)} B)`);
   } finally {
+    if (PROF) { // a stopped wall writes its profile
+      const gone = new Promise((r) => wall.once('exit', r));
+      wall.kill('SIGTERM');
+      await gone;
+    }
     wall.kill('SIGKILL');
     bare?.kill('SIGKILL');
     fs.rmSync(data, { recursive: true, force: true });

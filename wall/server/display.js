@@ -78,10 +78,7 @@ export function buildDisplay(wall, games, items, { now, joinUrl, port, vdjJob })
   if (vdjJob) o.gameVdj = vdjJob;
   const feed = [];
   if (n.tv) {
-    const shown = [];
-    for (const p of wall.posts.values()) if (p.inFeed && p.status === 'shown') shown.push(p);
-    shown.sort((a, b) => a.shownAt - b.shownAt);
-    for (const p of shown.slice(-FEED_LINES)) {
+    for (const p of wall.lists.get('screen').items.slice(-FEED_LINES)) {
       feed.push([p.id, p.kind === 'shoutout' ? 'shoutout' : p.kind, p.name, p.text, p.photo, reactionText(p), p.color, p.hot ? '1' : '']);
     }
   }

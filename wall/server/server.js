@@ -7,7 +7,7 @@ import crypto from 'node:crypto';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { JsonFile, writeFileAtomic, removeStaleTemps, keepAside } from './persist.js';
 import { Wall, HttpError, nightEnded, freshNight } from './wall.js';
-import { StateStore, readNight } from './store/state-store.js';
+import { StateStore, SavedText, readNight } from './store/state-store.js';
 import { Findings, checkState, checkCatalog } from './store/shape.js';
 import { Twitch } from './twitch.js';
 import { PluginItems } from './plugin-items.js';
@@ -152,7 +152,8 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
   const store = new StateStore({
     dir: dataDir, now, log, io: storeIo, compactMinBytes,
     source: {
-      tops: () => ({ ...wall.tops(), ...items.snapshot(), games: games.snapshot() }),
+      // A games module that keeps its saved record as text (snapshotText()) spares every save a copy of it.
+      tops: () => ({ ...wall.tops(), ...items.snapshot(), games: games.snapshotText ? new SavedText(games.snapshotText()) : games.snapshot() }),
       keyed: () => wall.keyed(),
       value: (kind, id) => wall.recordOf(kind, id),
       takeDirty: () => wall.takeDirty(),

@@ -2,6 +2,7 @@
 import crypto from 'node:crypto';
 import { cleanLine, cleanName, cleanColor, songKey } from './text.js';
 import { loadSettings, checkSettings, applySettings, PROFILE_KEYS } from './settings.js';
+import { PostLists } from './post-lists.js';
 
 export class HttpError extends Error {
   constructor(status, message) {
@@ -29,7 +30,6 @@ const ONE_EMOJI = /^(?:\p{Extended_Pictographic}(?:\p{Emoji_Modifier}|\uFE0F|\u2
 const VOTE_COLORS = ['255,122,24', '168,85,247', '52,211,153', '59,130,246'];
 const BUILT_IN_WORDS = ['fuck', 'shit', 'cunt', 'bitch', 'bastard', 'wanker', 'twat', 'dick', 'prick', 'slut', 'whore', 'nigger', 'faggot', 'retard'];
 const FEED_LINES = 12;
-const LIST_CAP = 500;
 const LOOK_MS = 8000;
 const VOTE_SHOW_CLOSED_MS = 30000;
 const REPLAY_GAP_MS = 15000; // "replay when quiet": this long with nothing featured brings back an older post
@@ -80,11 +80,18 @@ export class Wall {
     this.now = now;
     this.version = 1;
     this.dirty = new Set();
+    // A stamp per record (by kind, then id) that goes up with every change of it, and an epoch that goes up when
+    // the whole night is put back: together they tell a reader whether a record it turned into text has changed.
+    this.stamps = new Map();
+    this.stampN = 0;
+    this.epoch = 0;
     // Goes up with every settings change; never saved, and a new start begins at the clock so a reader never
     // mistakes a restarted wall's count for one it has seen.
     this.settingsRev = Date.now();
     // The booth's recent shout-outs by retry id: a resend of the same request answers the first post.
     this.boothCids = [];
+    // The posts sorted into the lists the booth and the TV show, kept up to date from the changes noted below.
+    this.lists = new PostLists(() => this.posts);
     this.#load(saved);
   }
 
@@ -103,6 +110,9 @@ export class Wall {
 
   #load(saved) {
     const s = saved ?? {};
+    this.stamps.clear();
+    this.epoch += 1;
+    this.lists.reset();
     this.nextId = Number.isInteger(s.nextId) && s.nextId > 0 ? s.nextId : 1;
     this.venuePin = typeof s.venuePin === 'string' && /^\d{6}$/.test(s.venuePin) ? s.venuePin : newPin();
     this.settings = loadSettings(s.settings);
@@ -132,6 +142,15 @@ export class Wall {
   /** Note that a record changed; the next save writes it (or its removal). */
   #mark(kind, id) {
     this.dirty.add(`${kind}\t${id}`);
+    let m = this.stamps.get(kind);
+    if (!m) this.stamps.set(kind, (m = new Map()));
+    m.set(id, (this.stampN += 1));
+    if (kind === 'posts') this.lists.changed(id);
+  }
+
+  /** A number that goes up whenever the record changed (0 before its first change); see `epoch`. */
+  stampOf(kind, id) {
+    return this.stamps.get(kind)?.get(id) ?? 0;
   }
 
   #markGuest(g) {
@@ -1017,19 +1036,29 @@ export class Wall {
 
   // ---- booth views --------------------------------------------------------------------------------
 
-  clients() {
-    return [...this.guests.values()].sort((a, b) => b.lastAt - a.lastAt).slice(0, 1000).map((g) => {
-      const ids = this.postsByGuest.get(g.gid) ?? [];
-      const reqs = ids.filter((id) => this.requests.has(id)).length;
-      return {
-        voter: g.gid, id: g.gid, name: g.name, lastAt: g.lastAt, createdAt: g.createdAt, count: g.posts,
-        activity: `${counted(ids.length - reqs, 'post')} · ${counted(reqs, 'request')}${g.venue ? ' · venue' : ''}`,
-        blocked: this.blocked.has(g.gid), type: g.venue ? 'venue' : '',
-      };
-    });
+  /** Guests, most recently active first, at most `cap`. */
+  clients(cap = 1000) {
+    return [...this.guests.values()].sort((a, b) => b.lastAt - a.lastAt).slice(0, cap).map((g) => this.clientRow(g));
   }
 
-  #postItem(p) {
+  /** [posts, requests] a guest sent (what their client row counts). */
+  sentBy(gid) {
+    const ids = this.postsByGuest.get(gid) ?? [];
+    let reqs = 0;
+    for (const id of ids) if (this.requests.has(id)) reqs += 1;
+    return [ids.length - reqs, reqs];
+  }
+
+  clientRow(g, sent = this.sentBy(g.gid)) {
+    const [posts, reqs] = sent;
+    return {
+      voter: g.gid, id: g.gid, name: g.name, lastAt: g.lastAt, createdAt: g.createdAt, count: g.posts,
+      activity: `${counted(posts, 'post')} · ${counted(reqs, 'request')}${g.venue ? ' · venue' : ''}`,
+      blocked: this.blocked.has(g.gid), type: g.venue ? 'venue' : '',
+    };
+  }
+
+  postRow(p) {
     return {
       // A karaoke request's line on the TV is a request row to the booth.
       id: p.id, type: p.kind === 'karaoke' ? 'request' : p.kind, name: p.name, text: p.text, photo: p.photo, voter: p.gid, color: p.color,
@@ -1038,41 +1067,40 @@ export class Wall {
     };
   }
 
-  stateView(extra) {
-    const now = this.now();
-    const posts = [...this.posts.values()];
-    const newest = (a, b) => b.lastAt - a.lastAt;
-    const pending = posts.filter((p) => p.status === 'pending' && p.kind !== 'tip');
-    const tips = posts.filter((p) => p.status === 'pending' && p.kind === 'tip');
-    const feed = posts.filter((p) => p.status === 'shown').sort((a, b) => b.shownAt - a.shownAt).slice(0, LIST_CAP);
-    const rejected = posts.filter((p) => p.status === 'rejected' || p.status === 'removed').sort(newest).slice(0, LIST_CAP);
-    // Every song request is a "request" row to the booth, whatever its kind; `reqKind` tells music, video and karaoke apart.
-    const requests = [...this.requests.values()].map((r) => ({
+  /** Minutes a waiting request has waited (0 once it is marked). */
+  waitMin(r, now) {
+    return r.mark === '' ? Math.floor((now - r.createdAt) / 60000) : 0;
+  }
+
+  /** Every song request is a "request" row to the booth, whatever its kind; `reqKind` tells music, video and karaoke apart. */
+  requestRow(r, now) {
+    return {
       id: r.id, type: 'request', reqKind: r.reqKind, name: r.name, text: r.text, artist: r.artist, decade: r.decade,
       style: r.style, duet: r.duet, mark: r.mark, count: r.count, voter: r.gid, createdAt: r.createdAt, lastAt: r.lastAt,
-      waitMin: r.mark === '' ? Math.floor((now - r.createdAt) / 60000) : 0,
-    }));
+      waitMin: this.waitMin(r, now),
+    };
+  }
+
+  blockedRow(b) {
+    return { id: b.id, voter: b.voter, name: b.name, createdAt: b.createdAt, text: 'blocked' };
+  }
+
+  coupleRow(c) {
+    return { id: c.id, type: c.type, name: c.title, title: c.title, text: c.title, artist: c.artist, mark: c.mark, added: c.added, createdAt: c.createdAt, lastAt: c.lastAt };
+  }
+
+  /** The booth's view of the night without its lists (booth-state.js adds them). */
+  stateHead(now = this.now()) {
     const v = this.#voteView(now);
-    const coupleItem = (c) => ({ id: c.id, type: c.type, name: c.title, title: c.title, text: c.title, artist: c.artist, mark: c.mark, added: c.added, createdAt: c.createdAt, lastAt: c.lastAt });
     return {
       ok: true,
       venuePin: this.venuePin,
-      ...extra.head,
       settings: this.settings,
-      pending: pending.map((p) => this.#postItem(p)),
-      requests,
-      feed: feed.map((p) => this.#postItem(p)),
-      rejected: rejected.map((p) => this.#postItem(p)),
-      tips: tips.map((p) => this.#postItem(p)),
-      clients: this.clients(),
-      blocked: [...this.blocked.values()].map((b) => ({ id: b.id, voter: b.voter, name: b.name, createdAt: b.createdAt, text: 'blocked' })),
-      couple: { must: this.couple.must.map(coupleItem), ban: this.couple.ban.map(coupleItem) },
       night: { tv: this.night.tv, hold: this.night.hold, reqLock: this.night.reqLock, stars: this.night.stars, rules: this.night.rules, words: this.night.words },
       voteActive: !!v, voteClosed: !!v?.closed, voteTitle: v?.title ?? '', voteRemain: v?.remain ?? 0,
       voteSummary: v ? v.options.map((o) => `${o.label} ${o.votes}`).join(' · ') : '',
       guestLooks: GUEST_LOOKS, guestLookActive: this.guestLook,
       guestBgStatus: `Guests see the ${GUEST_LOOKS.find((l) => l.id === this.guestLook)?.name ?? 'TAVRO'} look.`,
-      ...extra.tail,
     };
   }
 

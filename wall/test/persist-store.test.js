@@ -168,6 +168,12 @@ test('one more post writes a few KB however long the night is', async (t) => {
   assert.ok(perPost < 4096, `${perPost} bytes per post`);
   assert.ok(snapshotBefore > 1_000_000);
   assert.equal(fs.statSync(path.join(dataDir, 'wall-state.json')).size, snapshotBefore, 'the snapshot was not rewritten for a post');
+  // The snapshot written at start (in pieces, a night this size takes several) reads back whole.
+  const snap = JSON.parse(fs.readFileSync(path.join(dataDir, 'wall-state.json'), 'utf8'));
+  assert.deepEqual(snap.posts.map((p) => p.id), posts.map((p) => p.id));
+  assert.deepEqual(snap.posts[4999], posts[4999]);
+  const w = await box.restart();
+  assert.equal(w.wall.posts.size, 5005);
 });
 
 test('a save that fails changes nothing, says so, and leaves no files behind', async (t) => {
@@ -366,4 +372,31 @@ test('a kill while the snapshot is rewritten in the background loses no answered
   assert.ok(answered.size > 20, `${answered.size} answered`);
   assert.deepEqual(missing, []);
   assert.ok(!files(dataDir).some((f) => f.endsWith('.tmp')));
+});
+
+test('a games record given as text is saved as it is and comes back after a restart', async (t) => {
+  // A games module that keeps its saved record as text: the store takes the text and never asks for a copy.
+  const textGames = (ctx) => {
+    let record = ctx.saved ?? { v: 1, count: 0, game: null };
+    let text = JSON.stringify(record);
+    return {
+      stateKeys: () => ({ gameActive: false, gameStatus: '', game: {} }),
+      displayKeys: () => ({ keys: {}, until: Infinity }),
+      rev: () => record.count,
+      onMusicVerify() {}, onMeter() {}, onVdjAck() {},
+      snapshot: () => { throw new Error('the store asked for a copy'); },
+      snapshotText: () => text,
+      async start() {
+        record = { ...record, count: record.count + 1, game: { kind: 'tap', title: 'Täp "1"' } };
+        text = JSON.stringify(record);
+        await ctx.commit();
+        return { ok: true };
+      },
+      saved: () => record,
+    };
+  };
+  const box = await openWall(t, { createGames: textGames });
+  assert.equal((await call(box.first.base, 'POST', '/api/game-start', { kind: 'tap' })).status, 200);
+  const w = await box.restart();
+  assert.deepEqual(w.games.saved(), { v: 1, count: 1, game: { kind: 'tap', title: 'Täp "1"' } });
 });

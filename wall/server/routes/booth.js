@@ -4,6 +4,7 @@ import fsp from 'node:fs/promises';
 import { MB } from '../route-table.js';
 import { sniffImage, withinBounds } from '../images.js';
 import { writeFileAtomic } from '../persist.js';
+import { boothState } from '../booth-state.js';
 import { HttpError } from '../wall.js';
 
 const NEEDS_INTERNET = {
@@ -29,11 +30,13 @@ const voterOf = (b) => (typeof b.voter === 'string' ? b.voter : '');
 
 export function registerBoothRoutes(routes, app) {
   const { wall, items, games } = app;
+  const state = boothState(wall);
 
   function stateReply() {
     const url = app.joinUrl();
-    const g = games.stateKeys(app.now());
-    return wall.stateView({
+    const now = app.now();
+    const g = games.stateKeys(now);
+    return state({
       head: {
         joinUrl: url,
         net: servedNet(app.port(), wall.settings.netMode),
@@ -49,10 +52,10 @@ export function registerBoothRoutes(routes, app) {
         musicMeter: items.meter,
         twitchDecks: items.decks,
       },
-    });
+    }, now);
   }
 
-  routes.get('/api/state', () => stateReply());
+  routes.get('/api/state', () => ({ raw: stateReply(), type: 'application/json; charset=utf-8' }));
   routes.get('/api/clients', () => ({ ok: true, clients: wall.clients() }));
   // A booth action on the night: stored before the answer.
   const act = (p, fn) => routes.post(p, async (ctx) => {

@@ -26,6 +26,18 @@ const MB = 1024 * 1024;
 // The snapshot is rewritten once the journal is larger than it, and never for less than this.
 export const COMPACT_MIN_BYTES = 4 * MB;
 
+/**
+ * A top-level value its owner has already turned into JSON text (and keeps while it does not change), so a
+ * save neither copies nor serialises it again: tops() may give one in place of the value.
+ */
+export class SavedText {
+  constructor(json) {
+    this.json = json;
+  }
+}
+
+const textOf = (v) => (v instanceof SavedText ? v.json : JSON.stringify(v));
+
 const check = (json) => crypto.createHash('sha1').update(json).digest('hex').slice(0, 12);
 
 /** The journal files in a folder, oldest first: [{gen, file}]. */
@@ -154,7 +166,7 @@ function parseLine(line, last) {
 
 /**
  * Saves the night. source: {
- *   tops(): {key: value} of everything that is not a keyed record,
+ *   tops(): {key: value} of everything that is not a keyed record (a value may be a SavedText),
  *   keyed(): iterable of [kind, id, value] (every keyed record, for the snapshot at start),
  *   value(kind, id): the record now, or undefined when it is gone,
  *   takeDirty(): iterable of "kind\tid" changed since the last call,
@@ -190,7 +202,7 @@ export class StateStore {
   async start(savedAt) {
     this.savedAt = savedAt;
     this.gen = journals(this.dir).reduce((g, j) => Math.max(g, j.gen), 0);
-    for (const [k, v] of Object.entries(this.source.tops())) this.image.set(`top\t${k}`, JSON.stringify(v));
+    for (const [k, v] of Object.entries(this.source.tops())) this.image.set(`top\t${k}`, textOf(v));
     for (const [kind, id, v] of this.source.keyed()) this.image.set(`${kind}\t${id}`, JSON.stringify(v));
     [...this.source.takeDirty()];
     try {
@@ -280,7 +292,7 @@ export class StateStore {
     }
     for (const [k, v] of Object.entries(this.source.tops())) {
       const key = `top\t${k}`;
-      const s = v === undefined ? null : JSON.stringify(v);
+      const s = v === undefined ? null : textOf(v);
       if (s !== (this.image.get(key) ?? null)) out.push([key, s]);
     }
     return out;
@@ -314,13 +326,15 @@ export class StateStore {
     this.fh = null;
     await this.#openJournal();
     await old?.close().catch(() => {});
-    return { gen: this.gen, text: this.#compose(this.gen) };
+    // The saved records as they stand at the switch (their texts never change, so the copy is the snapshot).
+    return { gen: this.gen, entries: [...this.image], savedAt: this.savedAt };
   }
 
   /** Write a snapshot made by #switchJournal, then drop the journals it covers. */
-  async #writeSnapshot({ gen, text }) {
-    await writeFileAtomic(path.join(this.dir, SNAPSHOT), text);
-    this.snapshotBytes = text.length;
+  async #writeSnapshot({ gen, entries, savedAt }) {
+    const out = { bytes: 0 };
+    await writeFileAtomic(path.join(this.dir, SNAPSHOT), snapshotChunks(entries, savedAt, gen, out));
+    this.snapshotBytes = out.bytes;
     this.stats.compactions += 1;
     for (const j of journals(this.dir)) {
       if (j.gen < gen) await fsp.rm(j.file, { force: true }).catch(() => {});
@@ -349,20 +363,7 @@ export class StateStore {
 
   /** The snapshot text of what is saved, built from the saved records without serialising them again. */
   #compose(gen) {
-    const tops = [];
-    const lists = Object.fromEntries(KEYED.map((k) => [k, []]));
-    for (const [key, s] of this.image) {
-      const i = key.indexOf('\t');
-      const kind = key.slice(0, i);
-      if (kind === 'top') tops.push(`${JSON.stringify(key.slice(i + 1))}:${s}`);
-      else if (LISTS.includes(kind)) lists[kind].push(s);
-      else lists[kind].push(`${JSON.stringify(key.slice(i + 1))}:${s}`);
-    }
-    const parts = [...tops];
-    for (const k of LISTS) parts.push(`"${k}":[${lists[k].join(',')}]`);
-    for (const k of MAPS) parts.push(`"${k}":{${lists[k].join(',')}}`);
-    parts.push(`"savedAt":${this.savedAt}`, `"journalGen":${gen}`);
-    return `{${parts.join(',')}}`;
+    return snapshotParts([...this.image], this.savedAt, gen).join('');
   }
 
   #rollback() {
@@ -373,4 +374,52 @@ export class StateStore {
       this.log(`wall: could not put the saved night back: ${err.message}`);
     }
   }
+}
+
+/** The snapshot text in pieces: `{`, then each top, list and map, then the stamps, then `}`. */
+function snapshotParts(entries, savedAt, gen) {
+  const tops = [];
+  const lists = Object.fromEntries(KEYED.map((k) => [k, []]));
+  for (const [key, s] of entries) {
+    const i = key.indexOf('\t');
+    const kind = key.slice(0, i);
+    if (kind === 'top') tops.push(`${JSON.stringify(key.slice(i + 1))}:${s}`);
+    else if (LISTS.includes(kind)) lists[kind].push(s);
+    else lists[kind].push(`${JSON.stringify(key.slice(i + 1))}:${s}`);
+  }
+  const parts = ['{'];
+  const add = (head, items, tail) => {
+    parts.push(head);
+    for (let i = 0; i < items.length; i++) parts.push(i ? `,${items[i]}` : items[i]);
+    parts.push(tail);
+  };
+  for (const t of tops) parts.push(`${t},`);
+  for (const k of LISTS) add(`"${k}":[`, lists[k], '],');
+  for (const k of MAPS) add(`"${k}":{`, lists[k], '},');
+  parts.push(`"savedAt":${savedAt},"journalGen":${gen}}`);
+  return parts;
+}
+
+// A snapshot is written in pieces of about this many characters, with a turn of the event loop between them,
+// so a large night never holds up the requests being answered while it is written.
+const SNAPSHOT_PIECE = 256 * 1024;
+
+/** The snapshot as Buffers of about SNAPSHOT_PIECE; out.bytes counts what was given. */
+async function* snapshotChunks(entries, savedAt, gen, out) {
+  let batch = [];
+  let size = 0;
+  for (const part of snapshotParts(entries, savedAt, gen)) {
+    batch.push(part);
+    size += part.length;
+    if (size < SNAPSHOT_PIECE) continue;
+    const buf = Buffer.from(batch.join(''));
+    out.bytes += buf.length;
+    batch = [];
+    size = 0;
+    yield buf;
+    await new Promise((resolve) => setImmediate(resolve));
+  }
+  const buf = Buffer.from(batch.join(''));
+  out.bytes += buf.length;
+  yield buf;
 }
