@@ -34,6 +34,7 @@
 class MacBoxBoard;
 class MacBoxPrizes;
 class MacBtn;
+class MacSongPlayer;
 class MacInfoView;
 class QProgressBar;
 class MacTable;
@@ -278,6 +279,24 @@ class MacBoothController : public QObject {
   int quizCueSeconds() const;
   void stopQuizPreview();
   void previewQuizSong(const QString& path, int startSec);
+  // --- The quiz, bingo, music bingo and place booths (games/Games{Quiz,Bingo,Music,Place}*.cpp) ---
+  // Quiz panes: a pane's content column, a caption beside a control, the mode
+  // and subject/file pop-up actions.
+  QWidget* putQuizPane(const QString& name, const QList<QWidget*>& views);
+  QWidget* quizPair(const QString& caption, QWidget* control);
+  void quizMode(QWidget* sender);
+  void quizFilesChanged(QWidget* sender);
+  // A text cut to max characters, its last one "…" when it was longer.
+  static QString quizClip(const QString& text, int max);
+  // The song preview's player of a kind ("media", "sound"), owned by the booth.
+  MacSongPlayer* makeSongPlayer(const QString& kind);
+  // Seams for tests: the players of the song preview (none: Qt Multimedia's),
+  // and a question asking for a text (nothing: cancelled).
+  std::function<MacSongPlayer*(const QString& kind)> _songPlayers;
+  std::function<std::optional<QString>(const QString& title, const QString& text, const QString& current)> _askText;
+  QWidget *_quizTeamRow = nullptr, *_quizTeamMinRow = nullptr, *_quizSecRow = nullptr, *_quizRevealRow = nullptr;
+  QWidget* _quizParked = nullptr;
+  QScrollArea* _quizTeamsScroll = nullptr;
   // The paused value the Pause button shows: from the state at every chrome
   // sync, flipped by a tap until the next one.
   bool _pauseShowsResume = false;

@@ -9,6 +9,7 @@
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/games/GamesCommon.h"
+#include "booth/games/GamesFiles.h"
 #include "booth/link/LinkCommon.h"
 
 #include <QComboBox>
@@ -270,7 +271,8 @@ void MacBoothController::gameAct(QWidget* sender) {
       const QString file = fileValue.typeId() == QMetaType::QString ? fileValue.toString() : QString();
       if (id != QLatin1String("music") || file.isEmpty() || _quizFolder.isEmpty())
         return quizRefuse(QStringLiteral("Pick a song first."));
-      path = _quizFolder + QLatin1Char('/') + file;
+      path = MacNamedIn(_quizFolder, file, MacEntryKind::File);
+      if (path.isEmpty()) return quizRefuse(QStringLiteral("That song would not play."));
     }
     previewQuizSong(path, quizCueSeconds());
     return;

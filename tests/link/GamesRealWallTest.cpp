@@ -244,3 +244,56 @@ TEST_F(GamesRealWall, TouchGameRunsPausesAndEnds) {
   PauseAndResume();
   End();
 }
+
+TEST_F(GamesRealWall, QuizOfOneRoundTypedInTheBoothAndPlayed) {
+  ASSERT_TRUE(Tap("quiz"));
+  Slide("quizAmt", 5);
+  Flag("timers", false);
+  ASSERT_TRUE(Tap("build"));
+  // The build pane uploads the plan; the wall echoes its signature.
+  const QString sig = booth->quizPlan().value("sig").toString();
+  ASSERT_TRUE(WaitFor([&] {
+    PollOnce();
+    return MacText(MacObj(booth->_state, "quizOwn"), "sig") == sig;
+  }));
+  ASSERT_TRUE(Tap("quiz-step-1"));
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    Type("ownQ", QStringLiteral("Question %1?").arg(i + 1));
+    Type("ownA", QStringLiteral("Right %1").arg(i + 1));
+    Type("wrong1", QStringLiteral("Wrong %1").arg(i + 1));
+    ASSERT_TRUE(Tap("quiz-own-add"));
+    ASSERT_TRUE(WaitFor([&] { return booth->_gameFields.value("ownQ")->text().isEmpty(); }))
+        << booth->_quizStatus->text().toStdString();
+    ASSERT_TRUE(Tap("quiz-step-1"));
+  }
+  ASSERT_TRUE(Tap("quiz-step-0"));
+  ASSERT_TRUE(WaitFor([&] {
+    PollOnce();
+    return booth->_quizStatus->text() == QStringLiteral("Ready. 5 questions.");
+  })) << booth->_quizStatus->text().toStdString();
+  ASSERT_EQ(booth->_rows.value("quizq").size(), 6);  // the round's head and its questions
+  EXPECT_EQ(booth->_rows.value("quizq").at(1).title, QStringLiteral("Question 1?"));
+
+  Start();
+  const QByteArray ann = Guest("Ann");
+  ASSERT_TRUE(Play(ann, {{"action", "join"}}).value("ok").toBool());
+  PollOnce();
+  ASSERT_EQ(booth->_rows.value("quizp").size(), 1);
+  EXPECT_EQ(booth->_rows.value("quizp").at(0).title, QStringLiteral("Ann"));
+  // Lobby, the round's card, then five questions each answered and shown.
+  ASSERT_TRUE(Tap("game-next"));
+  ASSERT_TRUE(WaitPhase("ready"));
+  for (int q = 0; q < 5; ++q) {
+    SCOPED_TRACE(q);
+    ASSERT_TRUE(Tap("game-next"));
+    ASSERT_TRUE(WaitPhase("question"));
+    ASSERT_TRUE(Play(ann, {{"action", "answer"}, {"key", "A"}}).value("ok").toBool());
+    ASSERT_TRUE(WaitPhase("reveal"));
+  }
+  ASSERT_TRUE(Tap("game-next"));
+  ASSERT_TRUE(WaitPhase("board"));
+  ASSERT_TRUE(Tap("game-next"));
+  ASSERT_TRUE(WaitPhase("results"));
+  End();
+}

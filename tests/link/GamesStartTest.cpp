@@ -52,7 +52,7 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
         {"raffleTo", 100},
         {"mode", "singles"},
         {"hostStart", false},
-        {"timers", false},
+        {"timers", true},  // the quiz's Timers flag starts on
         {"balls", 90},
         {"callMode", "off"}}},
       {"raffle tickets sorted, cut to 999, odd colour gold",
