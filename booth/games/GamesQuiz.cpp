@@ -22,10 +22,12 @@ struct Subject {
   const char* title;
   const char* id;
 };
-constexpr Subject kSubjects[] = {{"Mixed", "0"},       {"General knowledge", "9"}, {"Music", "12"},
-                                 {"Film", "11"},       {"Television", "14"},       {"Sport", "21"},
-                                 {"Geography", "22"},  {"History", "23"},          {"Video games", "15"},
-                                 {"Science & nature", "17"}, {"Celebrities", "26"}, {"Animals", "27"}};
+constexpr Subject kSubjects[] = {{"Mixed", "0"},        {"General knowledge", "9"},
+                                 {"Music", "12"},       {"Film", "11"},
+                                 {"Television", "14"},  {"Sport", "21"},
+                                 {"Geography", "22"},   {"History", "23"},
+                                 {"Video games", "15"}, {"Science & nature", "17"},
+                                 {"Celebrities", "26"}, {"Animals", "27"}};
 
 const char* const kAnswerFields[] = {"ownA", "wrong1", "wrong2", "wrong3"};
 
@@ -114,9 +116,8 @@ void MacBoothController::buildQuizPanes() {
 
   QLineEdit* prize = gField(QStringLiteral("prize"), QString());
   putQuizPane(QStringLiteral("quiz.play"),
-              {label(QStringLiteral("Prize (optional)")), prize,
-               quizPair(QStringLiteral("Singles or teams"), mode), _quizTeamRow, _quizTeamMinRow, lobby, rounds,
-               amount, timers, _quizSecRow, _quizRevealRow});
+              {label(QStringLiteral("Prize (optional)")), prize, quizPair(QStringLiteral("Singles or teams"), mode),
+               _quizTeamRow, _quizTeamMinRow, lobby, rounds, amount, timers, _quizSecRow, _quizRevealRow});
 
   // Rounds: a subject and a difficulty for each of up to ten rounds.
   QLabel* roundsHelp = label(QStringLiteral("Pick a subject and difficulty for each round."));
@@ -129,10 +130,10 @@ void MacBoothController::buildQuizPanes() {
     QComboBox* cat = popNamed(QStringLiteral("rndcat%1").arg(i), SubjectTitles(), SubjectIds());
     cat->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     wire(cat, &MacBoothController::quizFilesChanged);
-    QComboBox* diff = popNamed(QStringLiteral("rnddiff%1").arg(i),
-                               {QStringLiteral("Any"), QStringLiteral("Easy"), QStringLiteral("Medium"),
-                                QStringLiteral("Hard")},
-                               {QString(), "easy", "medium", "hard"});
+    QComboBox* diff =
+        popNamed(QStringLiteral("rnddiff%1").arg(i),
+                 {QStringLiteral("Any"), QStringLiteral("Easy"), QStringLiteral("Medium"), QStringLiteral("Hard")},
+                 {QString(), "easy", "medium", "hard"});
     diff->setFixedWidth(110);
     QWidget* r = Line({n, cat, diff});
     _quizRoundRows << r;
@@ -217,10 +218,9 @@ void MacBoothController::buildQuizPanes() {
   QComboBox* packs = popNamed(QStringLiteral("quizPacks"), {}, {});
   packs->setObjectName(QStringLiteral("dyn"));  // the DJ's quiz names
   _quizBits.insert(QStringLiteral("packs"), packs);
-  _quizBits.insert(QStringLiteral("open"),
-                   Line({act(QStringLiteral("Open"), QStringLiteral("quiz-pack-load")),
-                         act(QStringLiteral("Delete"), QStringLiteral("quiz-pack-delete"))},
-                        true));
+  _quizBits.insert(QStringLiteral("open"), Line({act(QStringLiteral("Open"), QStringLiteral("quiz-pack-load")),
+                                                 act(QStringLiteral("Delete"), QStringLiteral("quiz-pack-delete"))},
+                                                true));
   QLabel* peopleHint = label(QStringLiteral("Right-click a player to kick them."));
   _quizBits.insert(QStringLiteral("peopleHint"), peopleHint);
   _quizBuildStack = putQuizPane(QStringLiteral("quiz.build"), {});
@@ -322,13 +322,20 @@ void MacBoothController::applyQuizBuild() {
   const QString roundPart = rounds >= 2 ? QStringLiteral("round") : QString();
   switch (_quizStep) {
     case 1:
-      parts << roundPart << "question" << "answers" << "add" << "status";
+      parts << roundPart << "question"
+            << "answers"
+            << "add"
+            << "status";
       break;
     case 2:
-      parts << roundPart << "web" << "status" << "list";
+      parts << roundPart << "web"
+            << "status"
+            << "list";
       break;
     case 3:
-      parts << "status" << "list" << "folderRow";
+      parts << "status"
+            << "list"
+            << "folderRow";
       if (!_quizFolder.isEmpty()) {
         if (fileKind == QLatin1String("picture")) parts << "pic";
         if (fileKind == QLatin1String("music")) parts << "song";
@@ -336,7 +343,8 @@ void MacBoothController::applyQuizBuild() {
       }
       break;
     case 4:
-      parts << "save" << "packs";
+      parts << "save"
+            << "packs";
       if (packCount > 0) parts << "open";
       parts << "status";
       break;
@@ -398,8 +406,13 @@ QJsonObject MacBoothController::quizPlan() const {
                              {"difficulty", difficulty},
                              {"subject", SubjectOf(_pops.value(QStringLiteral("rndcat%1").arg(i)))}});
   }
-  return {{"source", "own"},           {"rounds", rounds},   {"roundPlan", plan}, {"category", firstCategory},
-          {"difficulty", firstDifficulty}, {"amount", amount}, {"sig", sig}};
+  return {{"source", "own"},
+          {"rounds", rounds},
+          {"roundPlan", plan},
+          {"category", firstCategory},
+          {"difficulty", firstDifficulty},
+          {"amount", amount},
+          {"sig", sig}};
 }
 
 bool MacBoothController::quizSelection(int* round, int* index, QString* kind, QString* media) const {

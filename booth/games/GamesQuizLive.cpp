@@ -23,18 +23,14 @@ const QString kDot = QStringLiteral("  ·  ");
 
 QString StepHint(int step) {
   switch (step) {
-    case 1:
-      return QStringLiteral("Click the green letter. That one is the right answer.");
-    case 2:
-      return QStringLiteral("Add one uses the round above. Replace whole quiz clears this list.");
+    case 1: return QStringLiteral("Click the green letter. That one is the right answer.");
+    case 2: return QStringLiteral("Add one uses the round above. Replace whole quiz clears this list.");
     case 3:
       return QStringLiteral(
           "Pick the question. Choose the folder, pick the file, then put it on the question. A song stays on this "
           "Mac.");
-    case 4:
-      return QStringLiteral("Name this quiz and save it. Open puts a saved one back in the list.");
-    default:
-      return {};
+    case 4: return QStringLiteral("Name this quiz and save it. Open puts a saved one back in the list.");
+    default: return {};
   }
 }
 
@@ -80,7 +76,9 @@ QVector<MacRow> QuizRows(const QJsonArray& rounds) {
       row.rid = QStringLiteral("%1,%2").arg(r).arg(q);
       row.title = MacBoothController::quizClip(MacText(item, "question"), 180);
       const QString picture = MacText(item, "picture"), music = MacText(item, "music");
-      row.mark = !music.isEmpty() ? QStringLiteral("music") : !picture.isEmpty() ? QStringLiteral("picture") : QString();
+      row.mark = !music.isEmpty()     ? QStringLiteral("music")
+                 : !picture.isEmpty() ? QStringLiteral("picture")
+                                      : QString();
       QStringList tags;
       if (web) tags << Phrase("Internet");
       if (!picture.isEmpty()) tags << Phrase("Picture");

@@ -47,7 +47,8 @@ void MacBoothController::previewQuizSong(const QString& path, int startSec) {
     QPointer<QObject> guard(player);
     return [this, guard, next = std::move(next)] {
       QMetaObject::invokeMethod(
-          this, [this, guard, next] {
+          this,
+          [this, guard, next] {
             if (!guard || (guard != _quizPlayer && guard != _quizSound)) return;
             next();
           },

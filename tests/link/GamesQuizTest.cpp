@@ -16,10 +16,10 @@ namespace {
 
 // A player that records what it was asked and fails when told to.
 struct Recording {
-  QStringList started;  // "kind path @start"
-  QStringList stopped;  // kinds
+  QStringList started;    // "kind path @start"
+  QStringList stopped;    // kinds
   QSet<QString> failing;  // kinds whose start fails
-  bool none = false;    // no player of any kind exists
+  bool none = false;      // no player of any kind exists
 };
 
 class RecordingPlayer : public MacSongPlayer {
@@ -128,8 +128,7 @@ TEST_F(GamesQuiz, ThePlanAndItsSignatureMatchWhatTheWallEchoes) {
   const QJsonObject plan = booth->quizPlan();
   EXPECT_EQ(plan.value("category").toInt(), 9);
   EXPECT_EQ(plan.value("difficulty").toString(), QStringLiteral("medium"));
-  EXPECT_EQ(plan.value("roundPlan").toArray().at(1).toObject().value("subject").toString(),
-            QStringLiteral("Animals"));
+  EXPECT_EQ(plan.value("roundPlan").toArray().at(1).toObject().value("subject").toString(), QStringLiteral("Animals"));
 
   // The start carries the plan once the wall's own quiz was built for it.
   ASSERT_TRUE(Tap("quiz"));
@@ -173,11 +172,11 @@ TEST_F(GamesQuiz, TheBuildPaneShowsThePartsOfEachStep) {
   Build();
   ASSERT_TRUE(Tap("quiz"));
   ASSERT_TRUE(Tap("build"));
-  const QJsonObject own {
-      {"status", "ready"},
-      {"rounds", QJsonArray {QJsonObject {{"subject", "Mixed"},
-                                          {"questions", QJsonArray {Question("Web one", "A", {{"source", "web"}}),
-                                                                    Question("Own one", "B", {{"music", "s.mp3"}})}}}}}};
+  const QJsonObject own {{"status", "ready"},
+                         {"rounds", QJsonArray {QJsonObject {
+                                        {"subject", "Mixed"},
+                                        {"questions", QJsonArray {Question("Web one", "A", {{"source", "web"}}),
+                                                                  Question("Own one", "B", {{"music", "s.mp3"}})}}}}}};
   State({{"quizOwn", own}});
   using Steps = QStringList;
   EXPECT_EQ(Parts(), (Steps {"steps", "status", "list"}));
@@ -232,23 +231,46 @@ TEST_F(GamesQuiz, TheLiveViewPaintsTheWallsQuizStates) {
     bool replaceOn, refreshOn;
   };
   const LiveCase cases[] = {
-      {"building from nothing", {{"status", "building"}, {"current", 0}, {"total", 0}}, 0,
-       "Building round 1 of 1…", false, false},
-      {"building shows also on a step", {{"status", "building"}, {"current", 2}, {"total", 3}}, 2,
-       "Building round 2 of 3…", false, false},
+      {"building from nothing",
+       {{"status", "building"}, {"current", 0}, {"total", 0}},
+       0,
+       "Building round 1 of 1…",
+       false,
+       false},
+      {"building shows also on a step",
+       {{"status", "building"}, {"current", 2}, {"total", 3}},
+       2,
+       "Building round 2 of 3…",
+       false,
+       false},
       {"short rounds",
        {{"status", ""},
         {"amount", 10},
         {"rounds", QJsonArray {QJsonObject {{"questions", Questions(10)}}, QJsonObject {{"questions", Questions(7)}}}}},
-       0, "Nothing here yet. Use Add or Internet. Round 2 has 7 of 10.", true, false},
-      {"short rounds on Add", {{"status", ""}, {"amount", 10}}, 1,
-       "Click the green letter. That one is the right answer.", true, false},
+       0,
+       "Nothing here yet. Use Add or Internet. Round 2 has 7 of 10.",
+       true,
+       false},
+      {"short rounds on Add",
+       {{"status", ""}, {"amount", 10}},
+       1,
+       "Click the green letter. That one is the right answer.",
+       true,
+       false},
       {"ready",
        {{"status", "ready"},
-        {"rounds", QJsonArray {QJsonObject {{"questions", Questions(10)}}, QJsonObject {{"questions", Questions(10)}}}}},
-       0, "Ready. 20 questions.", true, true},
-      {"error without text", {{"status", "error"}}, 3,
-       "Questions could not load. Check the internet on this Mac.", true, false},
+        {"rounds",
+         QJsonArray {QJsonObject {{"questions", Questions(10)}}, QJsonObject {{"questions", Questions(10)}}}}},
+       0,
+       "Ready. 20 questions.",
+       true,
+       true},
+      {"error without text",
+       {{"status", "error"}},
+       3,
+       "Questions could not load. Check the internet on this Mac.",
+       true,
+       false},
       {"error with text", {{"status", "error"}, {"error", "No trivia today"}}, 0, "No trivia today", true, false},
   };
   for (const LiveCase& c : cases) {
@@ -272,15 +294,14 @@ TEST_F(GamesQuiz, TheLiveViewPaintsTheWallsQuizStates) {
   const QJsonObject own {
       {"status", "ready"},
       {"rounds",
-       QJsonArray {QJsonObject {{"subject", "Music"},
-                                {"diffLabel", "Hard"},
-                                {"reusing", true},
-                                {"questions", QJsonArray {Question("Who?", "Her",
-                                                                   {{"source", "web"},
-                                                                    {"picture", "p.png"},
-                                                                    {"reused", true}}),
-                                                          "not a question", Question(longQ.toUtf8(), "Long")}}},
-                   QJsonObject {{"reusing", true}, {"questions", QJsonArray {}}}}}};
+       QJsonArray {
+           QJsonObject {{"subject", "Music"},
+                        {"diffLabel", "Hard"},
+                        {"reusing", true},
+                        {"questions", QJsonArray {Question("Who?", "Her",
+                                                           {{"source", "web"}, {"picture", "p.png"}, {"reused", true}}),
+                                                  "not a question", Question(longQ.toUtf8(), "Long")}}},
+           QJsonObject {{"reusing", true}, {"questions", QJsonArray {}}}}}};
   const QJsonObject game {
       {"roster", QJsonArray {QJsonObject {{"voter", "v1"}, {"name", ""}, {"tickets", 0}},
                              QJsonObject {{"voter", "v2"}, {"name", "Ann"}, {"teamName", "Owls"}, {"tickets", 1}}}},
@@ -338,8 +359,9 @@ TEST_F(GamesQuiz, BuildActionsSendTheirBodies) {
   Build();
   wall.json("/api/game-action", {{"ok", true}});
   ASSERT_TRUE(Tap("quiz"));
-  State({{"quizOwn", QJsonObject {{"status", "ready"},
-                                  {"rounds", QJsonArray {QJsonObject {{"questions", QJsonArray {Question("Q", "A")}}}}}}}});
+  State({{"quizOwn",
+          QJsonObject {{"status", "ready"},
+                       {"rounds", QJsonArray {QJsonObject {{"questions", QJsonArray {Question("Q", "A")}}}}}}}});
   // Letter C marked: the right answer comes from the third field.
   ASSERT_TRUE(Tap("quiz-mark-2"));
   Type("ownQ", "  Capital of Wales?  ");
@@ -462,7 +484,8 @@ TEST_F(GamesQuiz, TheSongPreviewChoosesItsPlayerAndPlaysOnlyFilesOfTheFolder) {
 
   // The live cue: written into the field, played in place of the folder file,
   // and a preview stops when the cue goes.
-  State({{"quizOwn", own}, {"game", QJsonObject {{"quizCue", QJsonObject {{"path", folder + "/s.mp3"}, {"startSec", 65}}}}}});
+  State({{"quizOwn", own},
+         {"game", QJsonObject {{"quizCue", QJsonObject {{"path", folder + "/s.mp3"}, {"startSec", 65}}}}}});
   EXPECT_EQ(booth->_gameFields.value("quizCue")->text(), QStringLiteral("1:05"));
   booth->previewQuizSong(booth->_quizCuePath, booth->quizCueSeconds());
   Settle(50);
@@ -492,12 +515,18 @@ TEST(GamesFiles, OpenersRefusePathsOutsideTheirFolderAndFilesOfTheWrongKind) {
     bool ok;
   };
   const Case named[] = {
-      {"t.pdf", MacEntryKind::File, "pdf", true},     {"T.PDF", MacEntryKind::File, "pdf", false},
-      {"t.txt", MacEntryKind::File, "pdf", false},    {"tickets.pdf", MacEntryKind::File, "pdf", false},
-      {"../secret.pdf", MacEntryKind::File, "pdf", false}, {"link.pdf", MacEntryKind::File, "pdf", false},
-      {"a/../t.pdf", MacEntryKind::File, "pdf", false}, {"a\\t.pdf", MacEntryKind::File, "pdf", false},
-      {"album", MacEntryKind::Folder, "", true},      {"t.pdf", MacEntryKind::Folder, "", false},
-      {"", MacEntryKind::Folder, "", false},           {"..", MacEntryKind::Folder, "", false},
+      {"t.pdf", MacEntryKind::File, "pdf", true},
+      {"T.PDF", MacEntryKind::File, "pdf", false},
+      {"t.txt", MacEntryKind::File, "pdf", false},
+      {"tickets.pdf", MacEntryKind::File, "pdf", false},
+      {"../secret.pdf", MacEntryKind::File, "pdf", false},
+      {"link.pdf", MacEntryKind::File, "pdf", false},
+      {"a/../t.pdf", MacEntryKind::File, "pdf", false},
+      {"a\\t.pdf", MacEntryKind::File, "pdf", false},
+      {"album", MacEntryKind::Folder, "", true},
+      {"t.pdf", MacEntryKind::Folder, "", false},
+      {"", MacEntryKind::Folder, "", false},
+      {"..", MacEntryKind::Folder, "", false},
   };
   for (const Case& c : named) {
     SCOPED_TRACE(c.name);
