@@ -41,6 +41,7 @@ class MacTable;
 class QAction;
 class QImage;
 class QMenu;
+class QPoint;
 class QNetworkAccessManager;
 class QCheckBox;
 class QComboBox;
@@ -297,6 +298,14 @@ class MacBoothController : public QObject {
   QWidget *_quizTeamRow = nullptr, *_quizTeamMinRow = nullptr, *_quizSecRow = nullptr, *_quizRevealRow = nullptr;
   QWidget* _quizParked = nullptr;
   QScrollArea* _quizTeamsScroll = nullptr;
+  // Place booth: a photo tile, the Refresh lock, the token replies, the roster menu.
+  QWidget* placeShotView(int index, const QString& photo, const QString& credit);
+  void lockPlaceRefresh(bool locked);
+  void placeTokenReply(const std::optional<QJsonObject>& reply, const QString& notSaved, const QString& failed);
+  // The menu of the roster line under a point of the roster's viewport (empty below the last line).
+  QMenu* placeRosterMenu(const QPoint& at);
+  void placeRosterRename(const QJsonObject& entry);
+  void wirePlaceRoster();
   // The paused value the Pause button shows: from the state at every chrome
   // sync, flipped by a tap until the next one.
   bool _pauseShowsResume = false;

@@ -365,19 +365,8 @@ void MacBoothController::gameAct(QWidget* sender) {
     api(QStringLiteral("POST"), QStringLiteral("/api/game-action"),
         QJsonObject {{"action", ident}, {"token", fieldText(QStringLiteral("placeToken"))}},
         [this](const std::optional<QJsonObject>& reply) {
-          if (reply && reply->value(QStringLiteral("ok")).toBool()) {
-            QLineEdit* f = _gameFields.value(QStringLiteral("placeToken"));
-            if (f && !f->hasFocus()) f->setText(MacStr(reply->value(QStringLiteral("token"))));
-            MacSetCaption(_placeTokenStatus, reply->value(QStringLiteral("saved")).toBool()
-                                                 ? QStringLiteral("Saved. The next game uses street photos.")
-                                                 : QStringLiteral("Cleared. The next game uses famous places."));
-            return;
-          }
-          const QString error = reply ? MacStr(reply->value(QStringLiteral("error"))) : QString();
-          if (!error.isEmpty() && _placeTokenStatus)
-            _placeTokenStatus->setText(error);
-          else
-            MacSetCaption(_placeTokenStatus, QStringLiteral("Could not save the token."));
+          placeTokenReply(reply, QStringLiteral("Cleared. The next game uses famous places."),
+                          QStringLiteral("Could not save the token."));
         });
     return;
   }

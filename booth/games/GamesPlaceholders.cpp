@@ -12,14 +12,7 @@
 void MacBoothController::buildBingoPanes() {}
 void MacBoothController::buildMusicPanes() {}
 void MacBoothController::syncMusicBooth() {}
-void MacBoothController::showPlaceBuild(const QJsonObject&, bool) {}
 void MacBoothController::refreshBingoLive() {}
 void MacBoothController::layoutBingo() {}
-void MacBoothController::loadPlaceToken() {}
 bool MacBoothController::bingoAct(const QString&) { return false; }
 
-void MacBoothController::placeMode(QWidget*) {
-  const bool teams = popValue(QStringLiteral("placeMode"), QStringLiteral("singles")) == QLatin1String("teams");
-  if (_placeTeamSize) _placeTeamSize->setHidden(!teams);
-  if (_placeTeamMin) _placeTeamMin->setHidden(!teams);
-}

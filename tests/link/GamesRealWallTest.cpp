@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProcess>
 
 using namespace linktest;
 
@@ -296,4 +298,73 @@ TEST_F(GamesRealWall, QuizOfOneRoundTypedInTheBoothAndPlayed) {
   ASSERT_TRUE(Tap("game-next"));
   ASSERT_TRUE(WaitPhase("results"));
   End();
+}
+
+// The wall with the place game's encyclopedia stand-in (plain http on loopback)
+// as its source of famous places.
+class GamesRealWallPlace : public GamesRealWall {
+ protected:
+  void SetUp() override {
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty()) GTEST_SKIP() << "Node.js is not installed";
+    const QString script = QStringLiteral(
+        "import http from 'node:http';"
+        "import { createHandler } from '" TAVRO_SOURCE_DIR
+        "/scripts/services/place-standin.mjs';"
+        "const s = http.createServer(createHandler({ service: 'encyclopedia' }));"
+        "s.listen(0, '127.0.0.1', () => process.stdout.write('listening ' + s.address().port + '\\n'));");
+    standin.start(node, {QStringLiteral("--input-type=module"), QStringLiteral("-e"), script});
+    ASSERT_TRUE(WaitFor([&] {
+      standin.waitForReadyRead(50);
+      heard += standin.readAllStandardOutput();
+      return heard.contains('\n');
+    }));
+    const int port = heard.trimmed().split(' ').value(1).toInt();
+    ASSERT_GT(port, 0) << heard.constData();
+    qputenv("TAVRO_PLACE_ENCYCLOPEDIA", QStringLiteral("http://127.0.0.1:%1/w/api.php").arg(port).toUtf8());
+    GamesRealWall::SetUp();
+  }
+  void TearDown() override {
+    GamesRealWall::TearDown();
+    qunsetenv("TAVRO_PLACE_ENCYCLOPEDIA");
+    standin.terminate();
+    standin.waitForFinished(3000);
+  }
+  QProcess standin;
+  QByteArray heard;
+};
+
+TEST_F(GamesRealWallPlace, PhotosBuiltFromTheStandInThenAGameOfTwoPlaces) {
+  ASSERT_TRUE(Tap("place"));
+  Slide("placeRounds", 2);
+  ASSERT_TRUE(Tap("build"));
+  ASSERT_TRUE(Tap("place-build"));
+  EXPECT_FALSE(booth->_placeBuildBtn->isEnabled());
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        PollOnce();
+        return booth->_placeBuildStatus->text() == QStringLiteral("2 photos ready. Click one to see it full.");
+      },
+      20000))
+      << booth->_placeBuildStatus->text().toStdString();
+  EXPECT_TRUE(booth->_placeBuildBtn->isEnabled());
+  ASSERT_EQ(booth->_placeShotPhotos.size(), 2);
+  // The photos are on this computer, in the wall's uploads.
+  EXPECT_TRUE(QFileInfo(booth->_placeShotPhotos.at(0).toString()).isFile());
+
+  Start();
+  const QByteArray ann = Guest("Ann");
+  ASSERT_TRUE(Play(ann, {{"action", "join"}}).value("ok").toBool());
+  PollOnce();
+  EXPECT_EQ(booth->_placePeople->property("plainText").toString(), QStringLiteral("Ann"));
+  // A live game locks Build and Refresh.
+  EXPECT_FALSE(booth->_placeBuildBtn->isEnabled());
+  EXPECT_EQ(booth->_placeBuildStatus->text(), QStringLiteral("A game is on. End it before you build or refresh."));
+  ASSERT_TRUE(Tap("game-next"));
+  ASSERT_TRUE(WaitPhase("guess"));
+  ASSERT_TRUE(Play(ann, {{"action", "pin"}, {"lat", 51.5}, {"lon", -0.12}}).value("ok").toBool());
+  ASSERT_TRUE(Tap("game-next"));
+  ASSERT_TRUE(WaitPhase("reveal"));
+  End();
+  EXPECT_TRUE(booth->_placeBuildBtn->isEnabled());
 }

@@ -3,7 +3,9 @@
 // With TAVRO_SHOT_DIR set, each pane is saved there as a picture to look at.
 #include "GamesSupport.h"
 
+#include <QJsonArray>
 #include <QScrollArea>
+#include <QUrl>
 
 using namespace linktest;
 
@@ -33,6 +35,21 @@ TEST_F(GamesView, EveryPaneFitsInEnglishAndArabic) {
   window->resize(1020, 760);
   window->show();
   booth->showPage(QStringLiteral("games"));
+  // Panes with something in them: photos built, a quiz list, players.
+  QJsonArray places;
+  for (int i = 0; i < 3; ++i) {
+    const QString file = DataFolder() + QStringLiteral("/uploads/view-%1.png").arg(i);
+    WriteFile(file, PngBytes(320, 200));
+    places.append(QJsonObject {{"photo", QUrl::fromLocalFile(file).toString()}, {"credit", "Ann · CC BY-SA 4.0"}});
+  }
+  QJsonArray questions;
+  for (int i = 0; i < 3; ++i)
+    questions.append(QJsonObject {{"question", QStringLiteral("Question %1?").arg(i + 1)}, {"correct", "Answer"}});
+  State({{"game", QJsonObject {{"placeBuild", QJsonObject {{"status", "ready"}, {"places", places}}},
+                               {"roster", QJsonArray {QJsonObject {{"voter", "v1"}, {"name", "Ann"}}}}}},
+         {"quizOwn",
+          QJsonObject {{"status", "ready"},
+                       {"rounds", QJsonArray {QJsonObject {{"subject", "Music"}, {"questions", questions}}}}}}});
   const QByteArray dir = qgetenv("TAVRO_SHOT_DIR");
   for (const char* lang : {"en", "ar"}) {
     booth->applyLanguage(QString::fromLatin1(lang));
