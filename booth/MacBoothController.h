@@ -306,6 +306,31 @@ class MacBoothController : public QObject {
   QMenu* placeRosterMenu(const QPoint& at);
   void placeRosterRename(const QJsonObject& entry);
   void wirePlaceRoster();
+  // Bingo booth: its views by name, button bags, note lists, the hidden pop-ups,
+  // the texts of the print and ticket lines, the tickets file reply.
+  QWidget* bingoBit(const QString& name, QWidget* view);
+  MacBtn* bingoPick(const QString& title, const QString& ident, QList<MacBtn*>* bag);
+  static void markPicks(const QList<MacBtn*>& bag, const QString& prefix, const QString& value);
+  QWidget* bingoNotes(QPlainTextEdit** out, int height);
+  void syncBingoPops();
+  QString bingoPrintCap() const;
+  QString bingoTicketHelp() const;
+  void openTicketsReply(const std::optional<QJsonObject>& reply);
+  // Bingo events and packs: the pane, its layout, the games list, a game from
+  // the editor (position: where it stands in the night), packs on disk.
+  void buildEventPane();
+  void layoutEvent();
+  void paintEventList();
+  QJsonObject roundFromEditor(bool fromEvent, int position) const;
+  void loadRoundIntoEditor(const QJsonValue& game);
+  QString bingoPackPath() const;
+  // Writes the packs whole and atomically; false (and nothing changed) when the file cannot be written.
+  bool saveBingoPacks(const QJsonArray& packs);
+  void loadBingoPacks();
+  void paintPackList();
+  qint64 bingoPackIndex() const;
+  void applyBingoPack(const QJsonObject& pack, bool edit);
+  bool eventAct(const QString& ident);
   // The paused value the Pause button shows: from the state at every chrome
   // sync, flipped by a tap until the next one.
   bool _pauseShowsResume = false;
@@ -504,7 +529,7 @@ class MacBoothController : public QObject {
   QString _callMode, _evCallMode;
   qint64 _bingoPackPick = -1;
   int _quizStep = 0, _quizMark = 0;
-  QString _eventPane;
+  qint64 _eventPane = 0;  // event tab: 0 Games, 1 Setup new game, 2 Game Pack
   qint64 _eventSetup = 0;
   bool _boxShowPrizes = false, _boxWasLive = false, _boxStartOwned = false, _bingoLayout = false;
   bool _placeBuildBusy = false, _quizSyncing = false;

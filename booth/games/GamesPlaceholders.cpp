@@ -9,10 +9,6 @@
 #include <QJsonArray>
 #include <algorithm>
 
-void MacBoothController::buildBingoPanes() {}
 void MacBoothController::buildMusicPanes() {}
 void MacBoothController::syncMusicBooth() {}
-void MacBoothController::refreshBingoLive() {}
-void MacBoothController::layoutBingo() {}
-bool MacBoothController::bingoAct(const QString&) { return false; }
 
