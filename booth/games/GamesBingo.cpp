@@ -28,6 +28,11 @@ bool StripBalls(int balls) { return balls == 30 || balls == 75 || balls == 90; }
 
 }  // namespace
 
+QWidget* MacLeading(QWidget* row) {
+  if (auto* box = qobject_cast<QBoxLayout*>(row ? row->layout() : nullptr)) box->addStretch(1);
+  return row;
+}
+
 bool MacOnValue(const QJsonValue& v) {
   if (v.isBool()) return v.toBool();
   if (v.isDouble()) return v.toDouble() != 0;
@@ -224,9 +229,9 @@ void MacBoothController::buildBingoPanes() {
        bingoBit(QStringLiteral("mixed"),
                 flagRow(QStringLiteral("mixed"), QStringLiteral("Mixed - Paper and TAVRO Bingo Tickets"), false)),
        bingoBit(QStringLiteral("pay"), flagRow(QStringLiteral("pay"), QStringLiteral("Pay for a ticket"), false)),
-       bingoBit(QStringLiteral("singles"), countLine(QStringLiteral("Single tickets"), "bingoSingles")),
-       bingoBit(QStringLiteral("strips"), countLineView(stripLab, QStringLiteral("bingoStrips"))),
-       row({print, sizedAct(QStringLiteral("Print tickets"), QStringLiteral("bingo-tickets-pdf"), 148)}),
+       bingoBit(QStringLiteral("singles"), MacLeading(countLine(QStringLiteral("Single tickets"), "bingoSingles"))),
+       bingoBit(QStringLiteral("strips"), MacLeading(countLineView(stripLab, QStringLiteral("bingoStrips")))),
+       MacLeading(row({print, sizedAct(QStringLiteral("Print tickets"), QStringLiteral("bingo-tickets-pdf"), 148)})),
        _bingoBits.value(QStringLiteral("printCap")), _bingoBits.value(QStringLiteral("ticketHelp"))});
 
   QList<QWidget*> voiceRow;

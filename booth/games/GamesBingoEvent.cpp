@@ -90,8 +90,8 @@ void MacBoothController::buildEventPane() {
   QWidget* form = Column(
       {label(QStringLiteral("Name")), gField(QStringLiteral("evName"), QString()),
        label(QStringLiteral("Amount of bingo card numbers")), row(balls),
-       bingoBit(QStringLiteral("evSingles"), countLine(QStringLiteral("Single tickets"), "evSingles")),
-       bingoBit(QStringLiteral("evStrips"), countLineView(stripLab, QStringLiteral("evStrips"))),
+       bingoBit(QStringLiteral("evSingles"), MacLeading(countLine(QStringLiteral("Single tickets"), "evSingles"))),
+       bingoBit(QStringLiteral("evStrips"), MacLeading(countLineView(stripLab, QStringLiteral("evStrips")))),
        flagRow(QStringLiteral("evLine"), QStringLiteral("One line prize"), true), prize("evPrizeLine", "1 line prize"),
        flagRow(QStringLiteral("evTwo"), QStringLiteral("Two lines"), true), prize("evPrizeTwo", "2 lines prize"),
        flagRow(QStringLiteral("evHouse"), QStringLiteral("Full house"), true),

@@ -114,6 +114,7 @@ class MacBingoBoard : public QWidget {
   static std::array<int, 2> gridFor(int balls);
   // Where number k (from 1) is drawn at the current size.
   QRectF cellRect(int k) const;
+  QSize sizeHint() const override { return QSize(400, 140); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -126,3 +127,6 @@ class MacBingoBoard : public QWidget {
 
 // A JSON value as a flag: a number not zero, a string "1"/"true"/"yes"/"on".
 bool MacOnValue(const QJsonValue& value);
+
+// A row of fixed-width views kept at its leading edge (the rest of the width stays empty).
+QWidget* MacLeading(QWidget* row);
