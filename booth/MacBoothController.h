@@ -265,8 +265,8 @@ class MacBoothController : public QObject {
   void span(QWidget* view, QWidget* other);
   // Place set-up panes (games/GamesPlace.cpp).
   void buildPlacePanes();
-  // Hooks of the quiz, bingo, music bingo and place booths (games/GamesPlaceholders.cpp
-  // until those booths bring their own).
+  // Hooks of the quiz, bingo, music bingo and place booths (games/GamesQuiz*.cpp,
+  // GamesBingo*.cpp, GamesMusic.cpp, GamesPlaceLive.cpp).
   void buildQuizPanes();
   void buildBingoPanes();
   void buildMusicPanes();
@@ -331,6 +331,20 @@ class MacBoothController : public QObject {
   qint64 bingoPackIndex() const;
   void applyBingoPack(const QJsonObject& pack, bool edit);
   bool eventAct(const QString& ident);
+  // Music bingo booth: its builders, the ticket form, the Build/Saved switch,
+  // the signature-guarded table refill (slot: the table's last signature), the
+  // strip size, and the scroll view of the teams table.
+  QWidget* musicStack(const QList<QWidget*>& views);
+  QProgressBar* musicBar();
+  QWidget* musicPhase(const QString& title);
+  QWidget* musicTable(const QString& name);
+  void refreshMusicForm();
+  void musicModeChanged(QWidget* sender);
+  void musicBuildTap(QWidget* sender);
+  MacTable* musicGrid(const QString& name) const;
+  void fillMusic(const QString& name, const QJsonArray& items, const QString& kind, QString* sig);
+  int musicStripSize() const;
+  QWidget* _musicTeamsScroll = nullptr;
   // The paused value the Pause button shows: from the state at every chrome
   // sync, flipped by a tap until the next one.
   bool _pauseShowsResume = false;
@@ -604,7 +618,7 @@ class MacBoothController : public QObject {
   QWidget *_quizReveal = nullptr, *_quizBuildStack = nullptr;
   QComboBox* _musicSrc = nullptr;
   QLabel *_musicStatus = nullptr, *_musicHelp = nullptr, *_musicSongStatus = nullptr, *_musicPlayedLbl = nullptr;
-  QLineEdit* _musicTicketMax = nullptr;
+  QLabel* _musicTicketMax = nullptr;
   QLabel *_musicSaleNote = nullptr, *_musicTicketNote = nullptr, *_musicLiveNote = nullptr;
   QWidget *_musicBuildPage = nullptr, *_musicSavedPage = nullptr, *_musicPaperRow = nullptr, *_musicMixedRow = nullptr;
   QWidget *_musicPayRow = nullptr, *_musicCountRow = nullptr, *_musicLobbyRow = nullptr, *_musicSale = nullptr;
@@ -716,9 +730,7 @@ class MacBoothController : public QObject {
   void twitchImport(QWidget* sender);
   void twitchClearCatalog(QWidget* sender);
   std::optional<QJsonObject> twitchSong() const;
-  // Operations of the Games and Settings tabs that this area calls (until those
-  // tabs bring their own, games/GamesPlaceholders.cpp and
-  // settings/SettingsPlaceholders.cpp hold plain placeholders).
+  // Operations of the Games and Settings tabs that this area calls.
   void syncWheelChrome();
   void syncRaffleChrome();
   void layoutTouchActions();

@@ -11,6 +11,7 @@
 #include "booth/games/GamesCommon.h"
 #include "booth/games/GamesFiles.h"
 #include "booth/link/LinkCommon.h"
+#include "platform/DataDir.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -300,7 +301,14 @@ void MacBoothController::gameAct(QWidget* sender) {
         [this](const std::optional<QJsonObject>& reply) {
           if (reply && reply->value(QStringLiteral("ok")).toBool()) {
             const QString file = MacStr(reply->value(QStringLiteral("file")));
-            if (!file.isEmpty() && QFileInfo::exists(file)) QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+            if (!file.isEmpty()) {
+              // Only a PDF the wall wrote into its data folder is opened.
+              const QString pdf =
+                  MacPathIn(QString::fromStdString(PlatformDataDir()), file, MacEntryKind::File, QStringLiteral("pdf"));
+              if (pdf.isEmpty())
+                return showGameText(QStringLiteral("That tickets file is not a PDF in the wall's folder."));
+              QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
+            }
           }
           showGameReply(reply, QStringLiteral("Tickets saved."));
         });
