@@ -27,16 +27,6 @@ constexpr int kMaxGames = 12;
 
 int Balls(qint64 n) { return n == 15 || n == 30 || n == 75 || n == 90 ? static_cast<int>(n) : 90; }
 
-// A column of views; hidden ones take no room.
-QWidget* Column(const QList<QWidget*>& views) {
-  auto* w = new QWidget;
-  auto* box = new QVBoxLayout(w);
-  box->setContentsMargins(0, 0, 0, 0);
-  box->setSpacing(4);
-  for (QWidget* v : views) box->addWidget(v);
-  return w;
-}
-
 }  // namespace
 
 void MacBoothController::buildEventPane() {
@@ -50,15 +40,16 @@ void MacBoothController::buildEventPane() {
   QPlainTextEdit* list = nullptr;
   QWidget* listView = bingoNotes(&list, 160);
   _eventList = list;
-  QWidget* games = Column(
+  QWidget* games = MacColumn(
       {bingoBit(QStringLiteral("eventNext"), act(QStringLiteral("Start next game"), QStringLiteral("event-next"))),
        row({act(QStringLiteral("Add a game"), QStringLiteral("event-add")),
             act(QStringLiteral("Remove"), QStringLiteral("event-remove"))}),
        row({act(QStringLiteral("Move up"), QStringLiteral("event-up")),
             act(QStringLiteral("Move down"), QStringLiteral("event-down")),
             act(QStringLiteral("Edit game"), QStringLiteral("event-edit"))}),
-       listView});
-  QWidget* general = Column(
+       listView},
+      4);
+  QWidget* general = MacColumn(
       {bingoBit(QStringLiteral("evPay"), flagRow(QStringLiteral("evPay"), QStringLiteral("Pay for a ticket"), false)),
        bingoBit(QStringLiteral("evPaper"), flagRow(QStringLiteral("evPaper"), QStringLiteral("Paper tickets"), false)),
        bingoBit(QStringLiteral("evMixed"),
@@ -76,7 +67,8 @@ void MacBoothController::buildEventPane() {
        bingoBit(QStringLiteral("evAutoCall"),
                 flagRow(QStringLiteral("evAutoCall"), QStringLiteral("Auto call"), false)),
        bingoBit(QStringLiteral("evArrange"),
-                flagRow(QStringLiteral("evArrange"), QStringLiteral("Auto arrange"), false))});
+                flagRow(QStringLiteral("evArrange"), QStringLiteral("Auto arrange"), false))},
+      4);
   QList<QWidget*> balls;
   for (const char* n : {"15", "30", "75", "90"})
     balls << bingoPick(QString::fromLatin1(n), QStringLiteral("ev-ball-%1").arg(QLatin1String(n)), &_evBallButtons);
@@ -87,7 +79,7 @@ void MacBoothController::buildEventPane() {
     f->setPlaceholderText(QString::fromLatin1(placeholder));
     return bingoBit(QString::fromLatin1(key), f);
   };
-  QWidget* form = Column(
+  QWidget* form = MacColumn(
       {label(QStringLiteral("Name")), gField(QStringLiteral("evName"), QString()),
        label(QStringLiteral("Amount of bingo card numbers")), row(balls),
        bingoBit(QStringLiteral("evSingles"), MacLeading(countLine(QStringLiteral("Single tickets"), "evSingles"))),
@@ -95,26 +87,30 @@ void MacBoothController::buildEventPane() {
        flagRow(QStringLiteral("evLine"), QStringLiteral("One line prize"), true), prize("evPrizeLine", "1 line prize"),
        flagRow(QStringLiteral("evTwo"), QStringLiteral("Two lines"), true), prize("evPrizeTwo", "2 lines prize"),
        flagRow(QStringLiteral("evHouse"), QStringLiteral("Full house"), true),
-       prize("evPrizeHouse", "Full house prize")});
-  QWidget* round = Column(
+       prize("evPrizeHouse", "Full house prize")},
+      4);
+  QWidget* round = MacColumn(
       {bingoBit(QStringLiteral("evEmpty"),
                 label(QStringLiteral("Add a game first. Per game is that game's numbers, tickets, and prizes."))),
-       bingoBit(QStringLiteral("evForm"), form)});
+       bingoBit(QStringLiteral("evForm"), form)},
+      4);
   QWidget* setup =
-      Column({row({bingoPick(QStringLiteral("General"), QStringLiteral("event-setup-general"), &_eventTabButtons),
-                   bingoPick(QStringLiteral("Per game"), QStringLiteral("event-setup-round"), &_eventTabButtons),
-                   bingoPick(QStringLiteral("Save game"), QStringLiteral("event-setup-save"), &_eventTabButtons)}),
-              bingoBit(QStringLiteral("evGeneral"), general), bingoBit(QStringLiteral("evRound"), round)});
+      MacColumn({row({bingoPick(QStringLiteral("General"), QStringLiteral("event-setup-general"), &_eventTabButtons),
+                      bingoPick(QStringLiteral("Per game"), QStringLiteral("event-setup-round"), &_eventTabButtons),
+                      bingoPick(QStringLiteral("Save game"), QStringLiteral("event-setup-save"), &_eventTabButtons)}),
+                 bingoBit(QStringLiteral("evGeneral"), general), bingoBit(QStringLiteral("evRound"), round)},
+                4);
   QPlainTextEdit* packs = nullptr;
   QWidget* packView = bingoNotes(&packs, 140);
   _packList = packs;
-  QWidget* pack = Column({label(QStringLiteral("Pack name")),
-                          row({gField(QStringLiteral("packTitle"), QString()),
-                               act(QStringLiteral("Save pack"), QStringLiteral("pack-save"))}),
-                          row({act(QStringLiteral("Load"), QStringLiteral("pack-load")),
-                               act(QStringLiteral("Edit"), QStringLiteral("pack-edit")),
-                               act(QStringLiteral("Delete"), QStringLiteral("pack-delete"))}),
-                          packView});
+  QWidget* pack = MacColumn({label(QStringLiteral("Pack name")),
+                             row({gField(QStringLiteral("packTitle"), QString()),
+                                  act(QStringLiteral("Save pack"), QStringLiteral("pack-save"))}),
+                             row({act(QStringLiteral("Load"), QStringLiteral("pack-load")),
+                                  act(QStringLiteral("Edit"), QStringLiteral("pack-edit")),
+                                  act(QStringLiteral("Delete"), QStringLiteral("pack-delete"))}),
+                             packView},
+                            4);
   putQuizPane(QStringLiteral("bingo.event"),
               {flagRow(QStringLiteral("event"), QStringLiteral("Event"), false), _bingoBits.value("eventOff"),
                bingoBit(QStringLiteral("eventTabs"), tabs), bingoBit(QStringLiteral("eventGames"), games),

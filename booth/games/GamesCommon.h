@@ -130,3 +130,12 @@ bool MacOnValue(const QJsonValue& value);
 
 // A row of fixed-width views kept at its leading edge (the rest of the width stays empty).
 QWidget* MacLeading(QWidget* row);
+
+// A pane's scroll view around its document: no frame, no background,
+// scrolling vertically as needed, the document as wide as the pane.
+class MacFillScroll;
+MacFillScroll* MacPaneScroll(QWidget* doc);
+// Takes every view out of a row's or column's layout and deletes it.
+void MacEmptyBox(QWidget* box);
+// A column of views, spacing apart; hidden ones take no room.
+QWidget* MacColumn(const QList<QWidget*>& views, int spacing);

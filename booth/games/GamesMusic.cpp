@@ -36,14 +36,7 @@ void SetPhrase(QLabel* l, const QString& text) {
 
 }  // namespace
 
-QWidget* MacBoothController::musicStack(const QList<QWidget*>& views) {
-  auto* w = new QWidget;
-  auto* box = new QVBoxLayout(w);
-  box->setContentsMargins(0, 0, 0, 0);
-  box->setSpacing(8);
-  for (QWidget* v : views) box->addWidget(v);
-  return w;
-}
+QWidget* MacBoothController::musicStack(const QList<QWidget*>& views) { return MacColumn(views, 8); }
 
 QProgressBar* MacBoothController::musicBar() {
   auto* bar = new QProgressBar;

@@ -46,18 +46,6 @@ class ShotImage : public QLabel {
   QImage _image;
 };
 
-void EmptyStack(QWidget* stack) {
-  auto* box = qobject_cast<QBoxLayout*>(stack ? stack->layout() : nullptr);
-  if (!box) return;
-  while (QLayoutItem* item = box->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
-}
-
 }  // namespace
 
 void MacBoothController::placeMode(QWidget*) {
@@ -136,7 +124,7 @@ void MacBoothController::showPlaceBuild(const QJsonObject& build, bool live) {
   for (const QJsonValue& v : places) sig += QLatin1Char('|') + MacText(v.toObject(), "photo");
   if (sig == _placeBuildSig) return lockPlaceRefresh(busy);
   _placeBuildSig = sig;
-  EmptyStack(_placeBuildStack);
+  MacEmptyBox(_placeBuildStack);
   _placeShotPhotos = QJsonArray();
   auto* box = qobject_cast<QBoxLayout*>(_placeBuildStack->layout());
   QHBoxLayout* row = nullptr;

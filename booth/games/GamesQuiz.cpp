@@ -76,15 +76,7 @@ QWidget* MacBoothController::putQuizPane(const QString& name, const QList<QWidge
   for (QWidget* v : views) stack->addWidget(v);
   outer->addWidget(stackHost);
   outer->addStretch(1);
-  auto* scroll = new MacFillScroll;
-  scroll->setWidget(doc);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  scroll->viewport()->setAutoFillBackground(false);
-  doc->setAutoFillBackground(false);
-  _gamePanes.insert(name, scroll);
+  _gamePanes.insert(name, MacPaneScroll(doc));
   return stackHost;
 }
 
