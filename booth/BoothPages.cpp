@@ -127,6 +127,19 @@ void MacBoothController::build() {
   header->addWidget(_pin, 1, Qt::AlignVCenter);
   header->addWidget(_status, 1, Qt::AlignVCenter);
   QWidget* headerView = Wrap(header, 12, 2, 12, 0);
+  // The venue PIN pause line: a warning as long as it lasts.
+  _pinLock = new QLabel;
+  _pinLock->setObjectName(QStringLiteral("pinLock"));
+  _pinLock->setTextFormat(Qt::PlainText);
+  _pinLock->setWordWrap(true);
+  _pinLock->setFont(MacFont(13, QFont::DemiBold));
+  QPalette lockPal = _pinLock->palette();
+  lockPal.setColor(QPalette::WindowText, MacRgb(251, 113, 133));
+  _pinLock->setPalette(lockPal);
+  _pinLock->hide();
+  auto* lockLine = new QHBoxLayout;
+  lockLine->addWidget(_pinLock, 1);
+  QWidget* lockView = Wrap(lockLine, 12, 2, 12, 0);
 
   // Footer.
   _wall = button(QStringLiteral("Wall on screen"), &MacBoothController::toggleWall);
@@ -185,6 +198,7 @@ void MacBoothController::build() {
   column->addWidget(_tabStrip);
   column->addSpacing(2);
   column->addWidget(headerView);
+  column->addWidget(lockView);
   column->addSpacing(2);
   column->addWidget(_pageArea, 1);
   column->addSpacing(4);
@@ -235,7 +249,7 @@ void MacBoothController::applySetup() {
   if (_setup) {
     if (_status) {
       const QString text = ownNode ? QStringLiteral("Node is installed. Tap Update.") : QStringLiteral("Tap Install Node first.");
-      _status->setText(MacPhrase(MacAppliedLang(), text));
+      MacSay(_status, text);
     }
     showPage(QStringLiteral("settings"));
     showSet(QStringLiteral("update"));

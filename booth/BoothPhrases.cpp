@@ -1,8 +1,10 @@
 #include "booth/BoothPhrases.h"
 
 #include "booth/BoothCommon.h"
+#include "booth/BoothHost.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
+#include "booth/link/LinkCommon.h"
 #include "platform/PlatformMac.h"
 
 #include <QAbstractButton>
@@ -10,10 +12,12 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QVariant>
 
@@ -32,10 +36,35 @@ QJsonObject& LangCache() {
 // English key of a pop-up item.
 constexpr int kItemEnglishRole = Qt::UserRole + 7;
 
+// The pattern with %1 ... %9 replaced by the values, in one pass, so a value
+// that holds a marker stays as it is.
+QString Fill(const QString& pattern, const QStringList& values) {
+  QString filled;
+  for (int i = 0; i < pattern.size(); ++i) {
+    const QChar c = pattern.at(i);
+    const int n = i + 1 < pattern.size() ? pattern.at(i + 1).digitValue() : -1;
+    if (c == QLatin1Char('%') && n >= 1 && n <= values.size()) {
+      filled += values.at(n - 1);
+      ++i;
+    } else {
+      filled += c;
+    }
+  }
+  return filled;
+}
+
 }  // namespace
 
 QString MacAppliedLang() { return AppliedLang().isEmpty() ? QStringLiteral("en") : AppliedLang(); }
 void MacSetAppliedLang(const QString& code) { AppliedLang() = code; }
+
+Qt::LayoutDirection MacLangDirection(const QString& code) {
+  return code.trimmed().compare(QLatin1String("ar"), Qt::CaseInsensitive) == 0 ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+void MacDirectWindow(QWidget* window) {
+  if (window && window->layoutDirection() != MacBoothDirection()) window->setLayoutDirection(MacBoothDirection());
+}
 
 QJsonObject MacLangAll() {
   QJsonObject& cache = LangCache();
@@ -70,6 +99,34 @@ QString MacPhrase(const QString& lang, const QString& text) {
   if (code != QLatin1String("en") && booth.value(code).toObject().contains(text)) return text;
   if (english.isString() && !english.toString().isEmpty()) return english.toString();
   return text;
+}
+
+QString MacWallText(const QString& lang, const QString& text) {
+  // The wall's texts that carry values, as the phrase packs key them.
+  static const QStringList kValued = {
+      QStringLiteral("Venue PIN logins are paused until %1 after %2 wrong tries: someone may be guessing the PIN."),
+  };
+  const QString fixed = MacPhrase(lang, text);
+  if (fixed != text) return fixed;
+  for (const QString& pattern : kValued) {
+    QString rx = QRegularExpression::escape(pattern);
+    for (int i = 1; i <= 9; ++i) rx.replace(QStringLiteral("\\%%1").arg(i), QStringLiteral("(.+?)"));
+    const QRegularExpressionMatch m = QRegularExpression(QLatin1Char('^') + rx + QLatin1Char('$')).match(text);
+    if (!m.hasMatch()) continue;
+    QStringList values;
+    for (int i = 1; i <= m.lastCapturedIndex(); ++i) values << m.captured(i);
+    return Fill(MacPhrase(lang, pattern), values);
+  }
+  return text;
+}
+
+void MacSay(QLabel* line, const QString& english, const QStringList& args) {
+  if (!line) return;
+  const QString lang = MacAppliedLang();
+  const QString text = args.isEmpty() ? MacWallText(lang, english) : Fill(MacPhrase(lang, english), args);
+  // Only a fixed text is a key the caption walk can translate again.
+  line->setProperty("macEng", args.isEmpty() ? QVariant(english) : QVariant());
+  if (line->text() != text) line->setText(text);
 }
 
 QString MacEnglishKey(const QObject* object, const char* key) {
@@ -149,6 +206,21 @@ void MacBoothController::applyLanguage(const QString& code) {
   const QString from = AppliedLang();
   AppliedLang() = lang;
   if (_root) MacTranslate(_root, from, lang);
+  // The booth's own windows turn with the language. In the moderator
+  // application the booth owns the process, so its dialogs and pop-ups turn
+  // too; inside the host only the booth's windows do, and the host's stay.
+  if (MacIsHelper()) QGuiApplication::setLayoutDirection(MacBoothDirection());
+  if (_root) {
+    MacDirectWindow(_root);
+    MacDirectWindow(_root->window());
+    // Pop-ups (the row menus) are windows of their own: a direction set on
+    // the window does not reach them.
+    for (QWidget* w : _root->window()->findChildren<QWidget*>())
+      if (w->isWindow()) MacDirectWindow(w);
+  }
+  MacShowPinLock(_pinLock, _state);
+  MacDirectWindow(MacPhotoWindow());
+  MacDirectWindow(_printWindow);
   paintHot();
 }
 

@@ -30,6 +30,7 @@ void MacBoothController::buildMessages() {
   _clearPhoto = button(QStringLiteral("Clear photo"), &MacBoothController::clearPhoto);
   _photoNote = label(QStringLiteral("Type a shoutout."));
   MacBtn* show = button(QStringLiteral("Show on wall"), &MacBoothController::postShout);
+  show->setObjectName(QStringLiteral("postShout"));
   _hold = button(QStringLiteral("Hold"), &MacBoothController::hold);
   QStringList looks;
   for (const char* l : kLooks) looks << QString::fromUtf8(l);

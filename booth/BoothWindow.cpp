@@ -2,6 +2,7 @@
 // inside the plug-in's host process.
 #include "booth/BoothCommon.h"
 #include "booth/BoothHost.h"
+#include "booth/BoothPhrases.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacViews.h"
 #include "standin/darwin/DistributedNotify.h"
@@ -313,6 +314,7 @@ void MacShowBooth() {
     auto* windowLayout = new QVBoxLayout(window);
     windowLayout->setContentsMargins(0, 0, 0, 0);
     windowLayout->addWidget(clip);
+    MacDirectWindow(window);
     // A new window starts at the lower-left corner of the screen's area.
     if (QScreen* s = ScreenOf(window)) {
       const QRect vis = s->availableGeometry();

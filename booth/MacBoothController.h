@@ -469,6 +469,9 @@ class MacBoothController : public QObject {
   QList<MacBtn*> _tabButtons;
   QLabel* _pin = nullptr;
   QLabel* _status = nullptr;
+  // Under the header, shown only while the wall pauses venue PIN logins for
+  // everyone: the wall's line about it (link/LinkMirror.cpp).
+  QLabel* _pinLock = nullptr;
   MacBtn* _wall = nullptr;
   MacBtn* _updateBadge = nullptr;
   QWidget* _pageArea = nullptr;

@@ -127,12 +127,25 @@ void MacQueueCell::draw(QPainter& p, const QRectF& bounds) const {
   if (!_hasItem) return;
   const MacRow& it = _item;
   const MacCardLook L = look();
-  const QColor A = L.accent;
+  const QColor Acc = L.accent;
   const QColor B = L.background;
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
   const QRectF R = bounds.adjusted(4, 3, -4, -3);
   const double maxX = R.x() + R.width();
+  // Right to left (the painter's direction): the card is laid out as its own
+  // mirror image; the texts keep their glyphs and swap their alignment.
+  const bool rtl = p.layoutDirection() == Qt::RightToLeft;
+  auto mx = [&](double x) { return rtl ? 2 * R.x() + R.width() - x : x; };
+  auto M = [&](const QRectF& r) { return rtl ? QRectF(mx(r.x() + r.width()), r.y(), r.width(), r.height()) : r; };
+  auto A = [&](Qt::Alignment a) {
+    Qt::Alignment h = a & Qt::AlignHorizontal_Mask;
+    if (rtl && h == Qt::AlignLeft)
+      h = Qt::AlignRight;
+    else if (rtl && h == Qt::AlignRight)
+      h = Qt::AlignLeft;
+    return (a & ~Qt::AlignHorizontal_Mask) | h | Qt::AlignAbsolute;
+  };
 
   QPainterPath card;
   card.addRoundedRect(R, 6, 6);
@@ -140,19 +153,19 @@ void MacQueueCell::draw(QPainter& p, const QRectF& bounds) const {
   p.setPen(QPen(L.outline, L.outlineWidth));
   p.setBrush(Qt::NoBrush);
   p.drawPath(card);
-  p.fillRect(QRectF(R.x() + 1, R.y() + 4, 4, R.height() - 8), L.couple ? MacAccent() : A);
+  p.fillRect(M(QRectF(R.x() + 1, R.y() + 4, 4, R.height() - 8)), L.couple ? MacAccent() : Acc);
 
   double X = R.x() + 12;
   if (L.checkMark) {
-    const double M = R.y() + R.height() / 2;
+    const double Mid = R.y() + R.height() / 2;
     QPen check(MacRgb(52, 211, 153), 3);
     check.setCapStyle(Qt::RoundCap);
     check.setJoinStyle(Qt::RoundJoin);
     p.setPen(check);
     QPainterPath mark;
-    mark.moveTo(X, M);
-    mark.lineTo(X + 6, M + 6);
-    mark.lineTo(X + 16, M - 7);
+    mark.moveTo(mx(X), Mid);
+    mark.lineTo(mx(X + 6), Mid + 6);
+    mark.lineTo(mx(X + 16), Mid - 7);
     p.drawPath(mark);
     X += 24;
   }
@@ -163,31 +176,32 @@ void MacQueueCell::draw(QPainter& p, const QRectF& bounds) const {
   if (BW > 0) {
     const QRectF badge(X, R.y() + 7, BW, 17);
     QPainterPath pill;
-    pill.addRoundedRect(badge, 5, 5);
-    p.fillPath(pill, Blend(A, B, 0.75));
-    p.setPen(QPen(A, 1));
+    pill.addRoundedRect(M(badge), 5, 5);
+    p.fillPath(pill, Blend(Acc, B, 0.75));
+    p.setPen(QPen(Acc, 1));
     p.drawPath(pill);
-    DrawLine(p, badge, L.badge, badgeFont, A, Qt::AlignHCenter, false);
+    DrawLine(p, M(badge), L.badge, badgeFont, Acc, A(Qt::AlignHCenter), false);
   }
 
   const double K = !L.countText.isEmpty() ? 48 : (!L.timeText.isEmpty() ? 64 : 12);
   const double nameX = X + BW + 8;
-  DrawLine(p, QRectF(nameX, R.y() + 6, maxX - K - nameX, 19), L.name, MacFont(15, QFont::DemiBold), MacTextWhite(),
-           Qt::AlignLeft, true);
+  DrawLine(p, M(QRectF(nameX, R.y() + 6, maxX - K - nameX, 19)), L.name, MacFont(15, QFont::DemiBold), MacTextWhite(),
+           A(Qt::AlignLeft), true);
   if (!L.countText.isEmpty())
-    DrawLine(p, QRectF(maxX - 44, R.y() + 7, 34, 17), L.countText, badgeFont, A,
-             Qt::AlignRight | Qt::Alignment(Qt::TextForceLeftToRight), false);
+    DrawLine(p, M(QRectF(maxX - 44, R.y() + 7, 34, 17)), L.countText, badgeFont, Acc,
+             A(Qt::AlignRight) | Qt::Alignment(Qt::TextForceLeftToRight), false);
   else if (!L.timeText.isEmpty())
-    DrawLine(p, QRectF(maxX - 62, R.y() + 7, 52, 17), L.timeText, badgeFont, MacRgb(120, 116, 138), Qt::AlignRight,
-             false);
+    DrawLine(p, M(QRectF(maxX - 62, R.y() + 7, 52, 17)), L.timeText, badgeFont, MacRgb(120, 116, 138),
+             A(Qt::AlignRight), false);
 
   double SW = 0;
   if (!L.sideText.isEmpty())
     SW = std::min(std::max(R.width() / 2, 48.0), badgeMetrics.horizontalAdvance(L.sideText) + 10);
   const double bodyW = R.width() - (X - R.x()) - 10 - SW;
-  DrawLine(p, QRectF(X, R.y() + 28, bodyW, R.height() - 34), L.bodyText, MacFont(13), L.body, Qt::AlignLeft, true);
+  DrawLine(p, M(QRectF(X, R.y() + 28, bodyW, R.height() - 34)), L.bodyText, MacFont(13), L.body, A(Qt::AlignLeft),
+           true);
   if (SW > 0)
-    DrawLine(p, QRectF(X + bodyW, R.y() + 28, SW, R.height() - 34), L.sideText, badgeFont,
-             it.amber ? MacRgb(251, 191, 36) : MacRgb(186, 180, 204), Qt::AlignRight, true);
+    DrawLine(p, M(QRectF(X + bodyW, R.y() + 28, SW, R.height() - 34)), L.sideText, badgeFont,
+             it.amber ? MacRgb(251, 191, 36) : MacRgb(186, 180, 204), A(Qt::AlignRight), true);
   p.restore();
 }

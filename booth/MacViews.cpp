@@ -115,6 +115,7 @@ void MacRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     const double s = MacBoothScale();
     const QRectF area = QRectF(option.rect).adjusted(0, 2 * s, 0, -2 * s);
     p->save();
+    p->setLayoutDirection(option.direction);
     p->translate(area.topLeft());
     p->scale(s, s);
     const MacZoomHold hold;
@@ -133,14 +134,17 @@ void MacRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
   const QString title = row->title.isEmpty() ? row->text : row->title;
   QFontMetrics m(p->font());
   const int titleW = MacLineTitleWidth(p->font(), title, !row->detail.isEmpty(), r.width());
-  p->drawText(QRect(r.x(), r.y(), titleW, r.height()), static_cast<int>(Qt::AlignVCenter | Qt::AlignLeft),
-              m.elidedText(title, Qt::ElideRight, titleW));
+  // Right to left the line is its own mirror image: the title at the right edge.
+  const auto side = [&](const QRect& part) { return QStyle::visualRect(option.direction, r, part); };
+  const int align =
+      static_cast<int>(Qt::AlignVCenter | Qt::AlignAbsolute | QStyle::visualAlignment(option.direction, Qt::AlignLeft));
+  p->drawText(side(QRect(r.x(), r.y(), titleW, r.height())), align, m.elidedText(title, Qt::ElideRight, titleW));
   if (!row->detail.isEmpty()) {
     p->setFont(MacFont(13));
     p->setPen(MacRgb(154, 147, 176));
     QFontMetrics dm(p->font());
     const QRect dr(r.x() + titleW + 12, r.y(), r.width() - titleW - 12, r.height());
-    p->drawText(dr, static_cast<int>(Qt::AlignVCenter | Qt::AlignLeft), dm.elidedText(row->detail, Qt::ElideRight, dr.width()));
+    p->drawText(side(dr), align, dm.elidedText(row->detail, Qt::ElideRight, dr.width()));
   }
   p->restore();
 }

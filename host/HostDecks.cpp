@@ -1,5 +1,7 @@
 #include "host/HostDecks.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -242,11 +244,29 @@ bool HostDecks::RunAction(const std::string& raw) {
     return true;
   }
   if (StartsWith(rest, "goto ")) {
-    d->position = Fraction(rest.substr(5));
+    const std::string to = Trim(rest.substr(5));
+    // "45000ms": a time into the track; otherwise a fraction ("25%", "0.25")
+    if (to.size() > 2 && to.compare(to.size() - 2, 2, "ms") == 0)
+      d->position = std::max(0.0, std::min(1.0, std::atof(to.c_str()) / 1000.0 / d->length));
+    else
+      d->position = Fraction(to);
     return true;
   }
+  if (StartsWith(rest, "goto_cue")) return d->loaded;  // the stand-in's songs carry no cues: it stays put
   if (StartsWith(rest, "load ")) {
     std::string path = Unquote(rest.substr(5));
+    struct stat st{};
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      // a file that is not there does not load: the deck is left empty, as the real host does
+      d->lastLoaded = d->path;
+      d->path.clear();
+      d->title.clear();
+      d->artist.clear();
+      d->loaded = false;
+      d->playing = false;
+      d->position = 0;
+      return false;
+    }
     d->lastLoaded = d->path;
     d->path = path;
     d->title = Stem(path);
@@ -297,6 +317,10 @@ bool HostDecks::QueryNumber(const std::string& query, double& out) {
   std::string rest;
   SimDeck* d = DeckRef(query, rest);
   if (!d) return false;
+  if (StartsWith(rest, "has_cue")) {
+    out = 0;  // no hot cues on the stand-in's songs
+    return true;
+  }
   if (rest == "play") out = d->playing ? 1 : 0;
   else if (rest == "song_pos") out = d->position;
   else if (rest == "get_level") out = d->playing ? d->level * 0.8 : 0.0;

@@ -91,15 +91,27 @@ pid_t ReadPidFile() {
   return static_cast<pid_t>(v);
 }
 
+// The process has ended. A child of ours counts once it is collected;
+// another program's process once it is gone, or left as a zombie (no
+// executable) that its parent has not collected yet.
+bool Ended(pid_t pid) {
+  int status = 0;
+  const pid_t r = waitpid(pid, &status, WNOHANG);
+  if (r == pid) return true;
+  if (r == 0) return false;
+  return kill(pid, 0) != 0 || DarwinProcessPath(pid).empty();
+}
+
 void SignalOwned(pid_t pid) {
   if (pid < 2 || pid == getpid() || !Alive(pid)) return;
   killpg(pid, SIGTERM);
   kill(pid, SIGTERM);
-  for (int i = 0; i < 8; ++i) {
+  // The server's own stop closes its connections and saves its last
+  // changes; it is given the grace for that, tested every 10 ms.
+  for (int i = 0; i <= kServerStopGraceMs / 10; ++i) {
     if (i > 0) SleepMs(10);
-    if (!Alive(pid)) return;
+    if (Ended(pid)) return;
   }
-  SleepMs(10);
   killpg(pid, SIGKILL);
   kill(pid, SIGKILL);
   // Collect our own child once the kill has taken effect (a few ms), so no

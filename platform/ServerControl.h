@@ -27,3 +27,10 @@ std::string PlatformFindNode();
 // hundreds of guests' phones needs more than a desktop default of 256.
 constexpr uint64_t kServerFileLimit = 8192;
 uint64_t ServerFileLimit(uint64_t soft, uint64_t hard);
+
+// How long a stopped server has after SIGTERM to end by itself (closing its
+// connections and saving its last changes) before it gets SIGKILL. A stop
+// returns as soon as the server has ended. On a core shared with the DJ
+// program's work the wall needs over 100 ms for its orderly stop; a server
+// that ignores SIGTERM costs the whole grace once.
+constexpr int kServerStopGraceMs = 2000;

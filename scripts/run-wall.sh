@@ -34,17 +34,8 @@ if [[ -x "$root/scripts/services/start.sh" ]]; then
   fi
 fi
 
-trivia_started=0
-if settings=$("$root/scripts/services/trivia-start.sh" "$build"); then
-  eval "$settings"
-  trivia_started=1
-else
-  echo "run-wall: the trivia stand-in did not start; quiz questions from the internet will fail" >&2
-fi
-
 stop_services() {
   if ((services_started)); then "$root/scripts/services/stop.sh" "$build" || true; fi
-  if ((trivia_started)); then "$root/scripts/services/trivia-start.sh" --stop "$build" || true; fi
 }
 trap stop_services EXIT
 
@@ -52,6 +43,9 @@ if [[ ! -x "$support/runtime/node/bin/node" || ! -e "$support/video-wall/from-we
   echo "run-wall: first run: installing Node.js and the plug-in update from the local services"
   "$host" --install || echo "run-wall: an install did not finish; the booth stays in set-up mode" >&2
 fi
+
+# The music library the stand-in decks play and music bingo reads (made once).
+"$root/scripts/make-music-library.sh" || echo "run-wall: no music library; music bingo has no songs" >&2
 
 args=()
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then

@@ -7,7 +7,7 @@
 //        [--picture build/wall-tv.png --shots DIR]   copies the TV picture at the night's moments
 //
 // At the end it checks that every post a guest got an id for is still in one of the booth's lists (none
-// lost), and prints request counts, failures and latencies per endpoint. Exit code 1 when a request
+// lost; a wall that does not answer leaves them unchecked, reported as such), and prints request counts, failures and latencies per endpoint. Exit code 1 when a request
 // failed with 5xx or no answer, or a post went missing.
 import http from 'node:http';
 import fs from 'node:fs';
@@ -261,6 +261,18 @@ async function boothNight() {
   await shot('07-end');
 }
 
+// The booth's lists for the final check: the first complete answer of GET /api/state within FINAL_WAIT_MS.
+const FINAL_WAIT_MS = 15_000;
+async function finalState() {
+  const until = Date.now() + FINAL_WAIT_MS;
+  for (;;) {
+    const r = await request('GET', '/api/state');
+    if (r.status === 200 && r.json && Array.isArray(r.json.pending) && Array.isArray(r.json.feed)) return r.json;
+    if (Date.now() >= until) return null;
+    await sleep(500);
+  }
+}
+
 function pct(xs, p) { const s = [...xs].sort((a, b) => a - b); return s.length ? s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))] : NaN; }
 
 async function main() {
@@ -280,16 +292,23 @@ async function main() {
   say('display:', d.json ? `joinUrl=${d.json.joinUrl} showQr=${d.json.showQr} allowPhotos=${d.json.allowPhotos}` : d.status);
   await Promise.all([boothPoll(), boothNight(), ...Array.from({ length: GUESTS }, (_, i) => guest(i))]);
 
-  // Every post a guest got an id for is still in one of the booth's lists.
-  const st = (await request('GET', '/api/state')).json ?? {};
-  const known = new Set(['pending', 'feed', 'rejected', 'tips'].flatMap((k) => (st[k] ?? []).map((p) => p.id)));
-  const lost = [...posted.keys()].filter((id) => !known.has(id));
-  const reqKnown = new Set((st.requests ?? []).map((r) => r.id));
-  const lostReq = [...requested].filter((id) => !reqKnown.has(id));
-  say(`posts: ${posted.size} accepted; lists: pending ${st.pending?.length} feed ${st.feed?.length} rejected ${st.rejected?.length} tips ${st.tips?.length}; requests ${st.requests?.length}`);
-  say(`lost posts: ${lost.length}${lost.length ? ` (${lost.slice(0, 5).join(', ')})` : ''}; lost requests: ${lostReq.length}`);
-
-  let failed = lost.length + lostReq.length;
+  // Every post a guest got an id for is still in one of the booth's lists. A wall that does not answer
+  // (stopped, or starting again) is asked again for a while; one that never answers leaves the posts
+  // unchecked, which is a failure of its own and never counted as lost posts.
+  const st = await finalState();
+  let failed = 0;
+  if (st) {
+    const known = new Set(['pending', 'feed', 'rejected', 'tips'].flatMap((k) => (st[k] ?? []).map((p) => p.id)));
+    const lost = [...posted.keys()].filter((id) => !known.has(id));
+    const reqKnown = new Set((st.requests ?? []).map((r) => r.id));
+    const lostReq = [...requested].filter((id) => !reqKnown.has(id));
+    say(`posts: ${posted.size} accepted; lists: pending ${st.pending?.length} feed ${st.feed?.length} rejected ${st.rejected?.length} tips ${st.tips?.length}; requests ${st.requests?.length}`);
+    say(`lost posts: ${lost.length}${lost.length ? ` (${lost.slice(0, 5).join(', ')})` : ''}; lost requests: ${lostReq.length}`);
+    failed += lost.length + lostReq.length;
+  } else {
+    say(`posts not checked: the wall did not answer GET /api/state for ${FINAL_WAIT_MS / 1000} s (${posted.size} posts and ${requested.size} requests accepted)`);
+    failed += 1;
+  }
   console.log('endpoint'.padEnd(28), 'n'.padStart(6), 'p50 ms'.padStart(8), 'p99 ms'.padStart(8), ' codes');
   for (const [k, s] of [...stats].sort()) {
     console.log(k.padEnd(28), String(s.n).padStart(6), pct(s.lat, 50).toFixed(1).padStart(8), pct(s.lat, 99).toFixed(1).padStart(8), ' ', JSON.stringify(s.codes));

@@ -7,14 +7,16 @@
 # one-second windows) and the CPU each process used.
 #
 #   bench/night/run.sh [--build DIR] [--seconds 90] [--guests 200]
-#                      [--cores N] [--busy K] [--effect-off]
+#                      [--cores N] [--busy K] [--effect-off] [--port P]
 #
 #   --cores N     the host and everything it starts keep to N cores (taskset)
 #   --busy K      K of those N cores are kept busy by spinning processes, a
 #                 stand-in for the DJ program's own work
 #   --effect-off  the host draws the video without the overlay
+#   --port P      the wall listens on P (the custom-port setting in the
+#                 night's layout.ini) instead of 8787
 #
-# Binds port 8787: it runs under flock /tmp/tavro-8787.lock with a private
+# On port 8787 it runs under flock /tmp/tavro-8787.lock; always with a private
 # HOME, so it never touches a real data folder. Needs a build (make run or
 # cmake --build) and node on PATH.
 set -euo pipefail
@@ -25,6 +27,7 @@ guests=200
 cores=0
 busy=0
 effect=()
+port=8787
 while (($#)); do
   case $1 in
     --build) build=$2; shift 2 ;;
@@ -33,7 +36,8 @@ while (($#)); do
     --cores) cores=$2; shift 2 ;;
     --busy) busy=$2; shift 2 ;;
     --effect-off) effect=(--effect-off); shift ;;
-    *) echo "usage: $0 [--build DIR] [--seconds S] [--guests G] [--cores N] [--busy K] [--effect-off]" >&2; exit 2 ;;
+    --port) port=$2; shift 2 ;;
+    *) echo "usage: $0 [--build DIR] [--seconds S] [--guests G] [--cores N] [--busy K] [--effect-off] [--port P]" >&2; exit 2 ;;
   esac
 done
 [[ "$build" = /* ]] || build="$PWD/$build"
@@ -45,10 +49,12 @@ if ((busy > 0 && (cores == 0 || busy >= cores))); then
   exit 2
 fi
 
-if [[ -z "${TAVRO_NIGHT_LOCKED:-}" ]]; then
+[[ "$port" =~ ^[0-9]+$ ]] && ((port >= 1 && port <= 65535)) || { echo "run.sh: --port needs 1 to 65535" >&2; exit 2; }
+
+if [[ $port == 8787 && -z "${TAVRO_NIGHT_LOCKED:-}" ]]; then
   export TAVRO_NIGHT_LOCKED=1
   exec flock /tmp/tavro-8787.lock "$0" --build "$build" --seconds "$seconds" --guests "$guests" \
-    --cores "$cores" --busy "$busy" "${effect[@]}"
+    --cores "$cores" --busy "$busy" --port "$port" "${effect[@]}"
 fi
 
 work=$(mktemp -d /tmp/tavro-night.XXXXXX)
@@ -67,6 +73,11 @@ if settings=$("$root/scripts/services/start.sh" "$build" 2>"$work/services.log")
   services=1
 fi
 "$host" --install >"$work/install.log" 2>&1 || echo "run.sh: install did not finish (see $work/install.log)" >&2
+if ((port != 8787)); then
+  data="$HOME/Library/Application Support/TAVRO/video-wall"
+  mkdir -p "$data"
+  printf 'net_mode=2\nnet_port=%s\n' "$port" >>"$data/layout.ini"
+fi
 
 # The cores the host may use: the first N this shell may run on.
 cpuset=""
@@ -99,13 +110,14 @@ threads() {
 start=$(date +%s.%N)
 ( sleep 8; threads >"$work/threads-start.tsv"; sleep $((seconds - 10)); threads >"$work/threads-end.tsv" ) &
 pids+=($!)
-node "$root/bench/night/night.mjs" --port 8787 --seconds "$seconds" --guests "$guests" >"$work/night.log" 2>&1 || true
+node "$root/bench/night/night.mjs" --port "$port" --seconds "$seconds" --guests "$guests" >"$work/night.log" 2>&1 || true
 end=$(date +%s.%N)
 kill -INT "$hostpid" 2>/dev/null || true
 wait "$hostpid" 2>/dev/null || true
 
-echo "night: $guests guests for $seconds s; host on ${cpuset:-every core}${cpuset:+ ($busy kept busy)}; effect ${effect[*]:-on}"
-tail -n 4 "$work/night.log" | grep -E "requests:|lost posts" || true
+restarts=$(grep -c "listening on port" "$HOME/Library/Application Support/TAVRO/video-wall/server.log" 2>/dev/null || true)
+echo "night: $guests guests for $seconds s on port $port; the wall server started ${restarts:-0} time(s); host on ${cpuset:-every core}${cpuset:+ ($busy kept busy)}; effect ${effect[*]:-on}"
+grep -E "requests:|lost posts|posts not checked" "$work/night.log" || true
 python3 - "$work/host.log" "$work/samples.csv" "$start" "$end" "$work" "$(getconf CLK_TCK)" <<'PY'
 import sys, csv, os
 log, samples, start, end, work, tick = sys.argv[1], sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), sys.argv[5], float(sys.argv[6])

@@ -19,9 +19,9 @@ export function freePort() {
   });
 }
 
-/** One request on loopback; resolves {status, text, ms}. */
-export function request(port, method, p, body, headers = {}) {
-  return new Promise((resolve, reject) => {
+/** request(port, method, path, body, headers) -> {status, text, ms} over the given agent. */
+export function requester(agent) {
+  return (port, method, p, body, headers = {}) => new Promise((resolve, reject) => {
     const data = body === undefined ? undefined : JSON.stringify(body);
     const t0 = process.hrtime.bigint();
     const req = http.request({ host: '127.0.0.1', port, method, path: p, agent, timeout: 10_000,
@@ -36,12 +36,16 @@ export function request(port, method, p, body, headers = {}) {
   });
 }
 
+/** One request on loopback over the shared keep-alive agent; resolves {status, text, ms}. */
+export const request = requester(agent);
+
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 export const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s.length ? s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))] : NaN; };
 
-export async function waitUp(port) {
+/** Waits until GET /api/display answers on the port. */
+export async function waitUp(port, req = request) {
   for (let i = 0; i < 200; i++) {
-    try { await request(port, 'GET', '/api/display'); return; } catch { await sleep(50); }
+    try { await req(port, 'GET', '/api/display'); return; } catch { await sleep(50); }
   }
   throw new Error('server did not start');
 }

@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { freePort, pct, requester, sleep, waitUp } from './bench-http.mjs';
+import { freePort, pct, requester, sleep, waitUp } from './http-load.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const GUESTS = 300;

@@ -3,7 +3,10 @@
 // the wall does not answer, and the window title with the waiting count.
 #include "booth/BoothCommon.h"
 #include "booth/BoothHost.h"
+#include "booth/BoothMirror.h"
+#include "booth/BoothPhrases.h"
 #include "booth/MacBoothController.h"
+#include "booth/link/LinkCommon.h"
 
 #include <QJsonDocument>
 #include <QLabel>
@@ -80,12 +83,35 @@ void MacBoothController::api(const QString& method, const QString& path, const s
       const QJsonDocument doc = QJsonDocument::fromJson(data);
       if (doc.isObject()) answer = doc.object();
     }
+    // An error status is a refusal whatever its body says (a 503 of a save
+    // that failed changed nothing), so no caller can read it as success.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (answer && status >= 400) answer->insert(QStringLiteral("ok"), false);
     done(answer);
   });
 }
 
+bool MacTaken(const std::optional<QJsonObject>& reply) {
+  if (!reply) return false;
+  if (!MacText(*reply, "error").isEmpty()) return false;
+  const QJsonValue ok = reply->value(QStringLiteral("ok"));
+  return !(ok.isBool() && !ok.toBool());
+}
+
+QString MacRefusal(const std::optional<QJsonObject>& reply, const QString& refused) {
+  if (MacTaken(reply)) return {};
+  const QString lang = MacAppliedLang();
+  if (!reply) return MacPhrase(lang, QStringLiteral("The wall did not answer."));
+  const QString error = MacText(*reply, "error");
+  return error.isEmpty() ? MacPhrase(lang, refused) : MacWallText(lang, error);
+}
+
 void MacBoothController::post(const QString& path, const QJsonObject& body) {
-  api(QStringLiteral("POST"), path, body, nullptr);
+  // A change the wall refused (a failed save, a bad value) says so on the
+  // status line; one that was taken shows at the next poll.
+  api(QStringLiteral("POST"), path, body, [this](const std::optional<QJsonObject>& reply) {
+    if (reply && !MacTaken(reply) && _status) MacSetLabel(_status, MacRefusal(reply));
+  });
 }
 
 void MacBoothController::startPolling() {
@@ -108,8 +134,8 @@ void MacBoothController::poll() {
           if (_installing || _setup) return;
           ++_wallMiss;
           if (_status)
-            _status->setText(_wallMiss < 4 ? QStringLiteral("Guest phones are starting.")
-                                           : QStringLiteral("Guest phones are not answering."));
+            MacSay(_status, _wallMiss < 4 ? QStringLiteral("Guest phones are starting.")
+                                          : QStringLiteral("Guest phones are not answering."));
           return;
         }
         _wallMiss = 0;
@@ -169,7 +195,7 @@ void MacBoothController::refreshTitle() {
 
 // The status line's counts of an answered poll.
 QString MacStatusCounts(const QJsonObject& state) {
-  return QStringLiteral("%1 messages    %2 requests    %3 tips    %4 live")
+  return MacPhrase(MacAppliedLang(), QStringLiteral("%1 messages    %2 requests    %3 tips    %4 live"))
       .arg(CountOf(state, "pending"))
       .arg(CountOf(state, "requests"))
       .arg(CountOf(state, "tips"))

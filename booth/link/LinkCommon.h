@@ -6,8 +6,10 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class MacBoothController;
+class QLabel;
 class QWidget;
 
 // The file panels: the booth's own choosers when set, else Qt's dialogs.
@@ -19,6 +21,22 @@ QString MacChooseSaveFile(MacBoothController* booth, const QString& proposedName
 QString MacStatusCounts(const QJsonObject& state);
 // Starts the process-wide waiting counts of the window title afresh.
 void MacResetTitleCounts();
+// The venue PIN pause line for a polled state: the text of its `pinLock` in
+// the booth language, shown; hidden and empty while `pinLock` is null or
+// missing.
+void MacShowPinLock(QLabel* line, const QJsonObject& state);
+
+// A reply that says the wall took a change: an object without an error
+// whose ok is not false. A reply with an error status (4xx, 5xx) always has
+// ok false (the request layer marks it so).
+bool MacTaken(const std::optional<QJsonObject>& reply);
+// What the booth shows for a request the wall did not take: the reply's
+// error (in the booth language when it is one of the wall's fixed texts),
+// else `refused` for a reply without one, else "The wall did not answer.".
+// Empty when the wall took it.
+QString MacRefusal(const std::optional<QJsonObject>& reply,
+                   const QString& refused = QStringLiteral("The wall did not take that. Try again."));
+
 // How long a booth request may take before it is aborted and counts as no
 // answer (20 s; 0 puts that back). Tests shorten it.
 void MacSetRequestDeadline(int ms);

@@ -91,6 +91,7 @@ void MacBoothController::menuNeedsUpdate(QMenu* menu) {
     menu->setPalette(pal);
   }
   menu->clear();
+  MacDirectWindow(menu);
   MacTable* table = nullptr;
   for (MacTable* t : _tables)
     if (t->menu() == menu) table = t;
@@ -174,7 +175,7 @@ void MacBoothController::addQueueRowMenus() {
       post(QStringLiteral("/api/couple/mark"), {{"id", id}, {"added", !row.added}});
     } else if (is("Search in VirtualDJ")) {
       post(QStringLiteral("/api/vdj-search"), byId);
-      if (_status) _status->setText(QStringLiteral("Searching VirtualDJ for that song."));
+      if (_status) MacSay(_status, QStringLiteral("Searching VirtualDJ for that song."));
     } else if (is("Restore")) {
       post(QStringLiteral("/api/restore"), byId);
     } else if (is("Block guest") || is("Block")) {

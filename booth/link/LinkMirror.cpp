@@ -15,17 +15,15 @@
 #include <QCheckBox>
 #include <QLabel>
 
+void MacShowPinLock(QLabel* line, const QJsonObject& state) {
+  if (!line) return;
+  const QString text = MacText(MacObj(state, "pinLock"), "text");
+  MacSetLabel(line, text.isEmpty() ? QString() : MacWallText(MacAppliedLang(), text));
+  line->setVisible(!text.isEmpty());
+}
+
 void MacBoothController::pollAnswered(const QJsonObject& state) {
-  const QString lang = MacAppliedLang();
-  // 1. Venue PIN.
-  const QString pin = MacStr(state.value(QStringLiteral("venuePin")));
-  if (!pin.isEmpty() && _pin)
-    MacSetLabel(_pin, QStringLiteral("Venue PIN  %1   Give this to the manager. Same QR, then Venue login.").arg(pin));
-
-  // 2. Status counts.
-  if (!_setup && !_installing && _status) MacSetLabel(_status, MacStatusCounts(state));
-
-  // 3. Wall on the TV.
+  // 1. Wall on the TV.
   const QJsonValue nightValue = state.value(QStringLiteral("night"));
   const bool hasNight = nightValue.isObject();
   const QJsonObject night = nightValue.toObject();
@@ -35,10 +33,10 @@ void MacBoothController::pollAnswered(const QJsonObject& state) {
     _wall->setOn(_wallOn);
   }
 
-  // 4. Hold.
+  // 2. Hold.
   MacSetOn(_hold, hasNight && MacFlag(night, "hold"));
 
-  // 5. Tables.
+  // 3. Tables.
   fill(QStringLiteral("msg"), MacArr(state, "pending"), QStringLiteral("msg"));
   fill(QStringLiteral("req"), MacArr(state, "requests"), QStringLiteral("req"));
   fill(QStringLiteral("live"), MacArr(state, "feed"), QStringLiteral("live"));
@@ -49,27 +47,38 @@ void MacBoothController::pollAnswered(const QJsonObject& state) {
   fill(QStringLiteral("couple"), MacArr(couple, _spotList == QLatin1String("ban") ? "ban" : "must"),
        QStringLiteral("couple"));
 
+  // 4. Settings: the bound controls, the yes/no pairs and the Settings lines
+  // (the booth language among them, so the lines below are in the new one).
+  syncSettingsFromState(state);
+
+  // 5. The venue PIN and the status counts, in the language the settings just set.
+  const QString pin = MacStr(state.value(QStringLiteral("venuePin")));
+  if (!pin.isEmpty() && _pin)
+    MacSay(_pin, QStringLiteral("Venue PIN  %1   Give this to the manager. Same QR, then Venue login."), {pin});
+
+  if (!_setup && !_installing && _status) MacSetLabel(_status, MacStatusCounts(state));
+
   // 6. Messages tab title.
   const qint64 pending = MacArr(state, "pending").size();
   for (MacBtn* b : _tabButtons) {
     if (b->objectName() != QLatin1String("messages")) continue;
-    const QString word = MacPhrase(lang, QStringLiteral("Messages"));
+    const QString word = MacPhrase(MacAppliedLang(), QStringLiteral("Messages"));
     b->setTitle(pending > 0 ? QStringLiteral("%1 (%2)").arg(word).arg(pending) : word);
   }
 
-  // 7. Settings: the bound controls, the yes/no pairs and the Settings lines.
-  syncSettingsFromState(state);
-
-  // 8. The request list's lock.
+  // 7. The request list's lock.
   if (hasNight) MacSetOn(_lockList, MacFlag(night, "reqLock"));
 
-  // 9. The rest of the booth, the title, and the vote and game lines.
+  // 8. The rest of the booth, the title, and the vote and game lines.
   noteState(state);
+  // The venue PIN pause, after the state is kept: a language change on the
+  // way redraws it from the kept state.
+  MacShowPinLock(_pinLock, state);
   refreshTitle();
-  if (_voteStatus) MacSetLabel(_voteStatus, voteStatusLine(state));
+  if (_voteStatus) MacSay(_voteStatus, voteStatusLine(state));
   if (_gameStatus) {
     const QString gameStatus = MacText(state, "gameStatus");
-    MacSetLabel(_gameStatus, gameStatus.isEmpty() ? QStringLiteral("No game running.") : gameStatus);
+    MacSay(_gameStatus, gameStatus.isEmpty() ? QStringLiteral("No game running.") : gameStatus);
   }
 }
 

@@ -3,6 +3,7 @@
 // requests, and the pane and list switches of the queue pages.
 #include "booth/BoothCommon.h"
 #include "booth/BoothHost.h"
+#include "booth/BoothMirror.h"
 #include "booth/BoothPhrases.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
@@ -137,7 +138,7 @@ QWidget* MacPhotoWindow() { return gPhotoWindow; }
 
 void MacBoothController::presentPhoto(const QImage& image) {
   if (image.isNull()) {
-    if (_status) _status->setText(QStringLiteral("No photo on this post."));
+    if (_status) MacSay(_status, QStringLiteral("No photo on this post."));
     return;
   }
   double w = image.width(), h = image.height();
@@ -158,6 +159,7 @@ void MacBoothController::presentPhoto(const QImage& image) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new MacPhotoView(image));
   window->setFixedSize(content);
+  MacDirectWindow(window);
   gPhotoWindow = window;
   if (QScreen* screen = QGuiApplication::primaryScreen())
     window->move(screen->availableGeometry().center() - QPoint(content.width() / 2, content.height() / 2));
@@ -170,7 +172,7 @@ void MacBoothController::presentPhoto(const QImage& image) {
 void MacBoothController::showPhoto(const std::optional<MacRow>& row) {
   const QString reference = row ? row->photo : QString();
   if (reference.isEmpty()) {
-    if (_status) _status->setText(QStringLiteral("No photo on this post."));
+    if (_status) MacSay(_status, QStringLiteral("No photo on this post."));
     return;
   }
   const QImage local = MacImageFromPhoto(reference);
@@ -184,10 +186,10 @@ void MacBoothController::showPhoto(const std::optional<MacRow>& row) {
                      .arg(gPort)
                      .arg(QString::fromLatin1(QUrl::toPercentEncoding(name))));
   if (name.isEmpty() || !url.isValid()) {
-    if (_status) _status->setText(QStringLiteral("No photo on this post."));
+    if (_status) MacSay(_status, QStringLiteral("No photo on this post."));
     return;
   }
-  if (_status) _status->setText(QStringLiteral("Opening photo…"));
+  if (_status) MacSay(_status, QStringLiteral("Opening photo…"));
   if (!_net) _net = new QNetworkAccessManager(this);
   QNetworkRequest request(url);
   request.setTransferTimeout(20000);
@@ -209,19 +211,39 @@ void MacBoothController::postShout(QWidget*) {
   const QString text = clip(_djText ? _djText->text() : QString(), 180);
   if (name.isEmpty()) name = QStringLiteral("DJ");
   if (text.isEmpty() && _stagedPhoto.isEmpty()) {
-    if (_status) _status->setText(QStringLiteral("Type a shoutout or add a photo first."));
+    if (_status) MacSay(_status, QStringLiteral("Type a shoutout or add a photo first."));
     return;
   }
   // One shout-out, one retry id: a resend of this request (the network layer
-  // sends it again when a kept-alive connection closed under it) is known by
-  // the wall and stored once.
+  // sends it again when a kept-alive connection closed under it, or the DJ
+  // presses again before the answer) is known by the wall and stored once.
+  const QString shout = name + QChar(0) + text + QChar(0) + _stagedPhoto;
+  if (property("macShout").toString() != shout) {
+    setProperty("macShout", shout);
+    setProperty("macShoutCid", QUuid::createUuid().toString(QUuid::WithoutBraces));
+  }
   QJsonObject body {{QStringLiteral("name"), name},
                     {QStringLiteral("text"), text},
-                    {QStringLiteral("cid"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
+                    {QStringLiteral("cid"), property("macShoutCid").toString()}};
   if (!_stagedPhoto.isEmpty()) body.insert(QStringLiteral("photo"), _stagedPhoto);
-  post(QStringLiteral("/api/booth-post"), body);
-  if (_djText) _djText->clear();
-  clearPhoto(nullptr);
+  // The typed text and the photo stay until the wall took the post, so a
+  // refused one (a failed save) can be sent again as it was.
+  const QString sentPhoto = _stagedPhoto;
+  const QString typed = _djText ? _djText->text() : QString();
+  api(QStringLiteral("POST"), QStringLiteral("/api/booth-post"), body,
+      [this, typed, sentPhoto](const std::optional<QJsonObject>& reply) {
+        const QString refusal = MacRefusal(reply, QStringLiteral("The wall did not post that. Try again."));
+        if (!refusal.isEmpty()) {
+          // A refused post never happened: its resend is a new post. One
+          // that got no answer may have been stored: its resend keeps the id.
+          if (reply) setProperty("macShout", QVariant());
+          if (_status) MacSetLabel(_status, refusal);
+          return;
+        }
+        setProperty("macShout", QVariant());
+        if (_djText && _djText->text() == typed) _djText->clear();
+        if (_stagedPhoto == sentPhoto) clearPhoto(nullptr);
+      });
 }
 
 void MacBoothController::addPhoto(QWidget*) {
@@ -230,12 +252,12 @@ void MacBoothController::addPhoto(QWidget*) {
   if (path.isEmpty()) return;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || file.size() > 5242880) {
-    if (_status) _status->setText(QStringLiteral("Use a jpg, png, or webp under 5 MB."));
+    if (_status) MacSay(_status, QStringLiteral("Use a jpg, png, or webp under 5 MB."));
     return;
   }
   const QByteArray bytes = file.read(5242881);
   if (bytes.size() > 5242880) {
-    if (_status) _status->setText(QStringLiteral("Use a jpg, png, or webp under 5 MB."));
+    if (_status) MacSay(_status, QStringLiteral("Use a jpg, png, or webp under 5 MB."));
     return;
   }
   if (!PictureType(path)) return;
@@ -243,14 +265,14 @@ void MacBoothController::addPhoto(QWidget*) {
   _stagedName = QFileInfo(path).fileName();
   if (_stagedName.isEmpty()) _stagedName = QStringLiteral("photo");
   if (_photoBtn) MacSetTitle(_photoBtn, QStringLiteral("Change photo"));
-  if (_photoNote) _photoNote->setText(QStringLiteral("Photo: %1").arg(_stagedName));
+  MacSay(_photoNote, QStringLiteral("Photo: %1"), {_stagedName});
 }
 
 void MacBoothController::clearPhoto(QWidget*) {
   _stagedPhoto.clear();
   _stagedName.clear();
   if (_photoBtn) MacSetTitle(_photoBtn, QStringLiteral("Add photo"));
-  if (_photoNote) _photoNote->setText(MacPhrase(MacAppliedLang(), QStringLiteral("Type a shoutout.")));
+  MacSay(_photoNote, QStringLiteral("Type a shoutout."));
 }
 
 void MacBoothController::hold(QWidget*) { post(QStringLiteral("/api/night"), {{"action", "hold"}}); }
@@ -264,7 +286,7 @@ void MacBoothController::trigger(QWidget*) {
                                             : QString();
   const QString word = (english.isEmpty() ? title : english).toLower();
   if (title.isEmpty()) {
-    if (_status) _status->setText(QStringLiteral("Pick a background first."));
+    if (_status) MacSay(_status, QStringLiteral("Pick a background first."));
     return;
   }
   api(QStringLiteral("POST"), QStringLiteral("/api/night"), QJsonObject {{"action", "look"}, {"word", word}},
@@ -272,11 +294,12 @@ void MacBoothController::trigger(QWidget*) {
         if (!_status) return;
         const QString error = reply ? MacStr(reply->value(QStringLiteral("error"))) : QString();
         if (!error.isEmpty())
-          _status->setText(error);
+          MacSay(_status, error);
         else if (reply && reply->value(QStringLiteral("ok")).toBool())
-          _status->setText(QStringLiteral("%1 is on the TV for 8 seconds.").arg(title.isEmpty() ? QStringLiteral("Background") : title));
+          MacSay(_status, QStringLiteral("%1 is on the TV for 8 seconds."),
+                 {title.isEmpty() ? MacPhrase(MacAppliedLang(), QStringLiteral("Background")) : title});
         else
-          _status->setText(QStringLiteral("The wall did not start that background."));
+          MacSay(_status, QStringLiteral("The wall did not start that background."));
       });
 }
 

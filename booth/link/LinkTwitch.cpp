@@ -2,6 +2,7 @@
 // the library with marks, the restricted artists and the imported catalog,
 // and the library export.
 #include "booth/BoothCommon.h"
+#include "booth/BoothPhrases.h"
 #include "booth/BoothHost.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
@@ -156,7 +157,7 @@ void MacBoothController::twitchCheckSong(QWidget*) {
   const QString artist = song ? MacStr(song->value(QStringLiteral("artist"))) : QString();
   const QString title = song ? MacStr(song->value(QStringLiteral("title"))) : QString();
   if (artist.isEmpty() && title.isEmpty()) {
-    if (_status) _status->setText(QStringLiteral("Pick a song first."));
+    if (_status) MacSay(_status, QStringLiteral("Pick a song first."));
     return;
   }
   const QString copied = artist.isEmpty() ? title : QStringLiteral("%1 - %2").arg(artist, title);
@@ -165,7 +166,7 @@ void MacBoothController::twitchCheckSong(QWidget*) {
   else if (QClipboard* clip = QGuiApplication::clipboard())
     clip->setText(copied);
   open(_twitchCatalogUrl);
-  if (_status) _status->setText(QStringLiteral("Copied the song. Twitch's catalog is open."));
+  if (_status) MacSay(_status, QStringLiteral("Copied the song. Twitch's catalog is open."));
 }
 
 void MacBoothController::twitchMark(QWidget* sender) {
@@ -253,14 +254,14 @@ void MacBoothController::twitchExport(QWidget*) {
     const bool failed = reply->error() != QNetworkReply::NoError &&
                         !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     if (failed || body.isEmpty()) {
-      if (_status) _status->setText(QStringLiteral("Could not export the library."));
+      if (_status) MacSay(_status, QStringLiteral("Could not export the library."));
       return;
     }
     const QString path = MacChooseSaveFile(this, QStringLiteral("tavro-library-twitch-check.csv"));
     if (path.isEmpty()) return;
     QSaveFile file(path);
     const bool ok = file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.commit();
-    if (_status) _status->setText(ok ? QStringLiteral("Library exported.") : QStringLiteral("Could not export the library."));
+    if (_status) MacSay(_status, ok ? QStringLiteral("Library exported.") : QStringLiteral("Could not export the library."));
   });
 }
 
@@ -274,10 +275,10 @@ void MacBoothController::twitchImport(QWidget*) {
         if (!_status) return;
         const QString error = reply ? MacStr(reply->value(QStringLiteral("error"))) : QString();
         if (!error.isEmpty())
-          _status->setText(error);
+          MacSay(_status, error);
         else if (reply)
-          _status->setText(QStringLiteral("Catalog imported."));
+          MacSay(_status, QStringLiteral("Catalog imported."));
         else
-          _status->setText(QStringLiteral("The wall did not answer."));
+          MacSay(_status, QStringLiteral("The wall did not answer."));
       });
 }

@@ -3,6 +3,7 @@
 // status line; and the booth's text-field delegate (length and digit limits,
 // and the Games tab fields that save or post as they are edited).
 #include "booth/BoothCommon.h"
+#include "booth/BoothMirror.h"
 #include "booth/BoothPhrases.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
@@ -159,11 +160,13 @@ void MacBoothController::buildVote() {
   }
 
   MacBtn* start = button(QStringLiteral("Start vote"), &MacBoothController::startVote);
+  start->setObjectName(QStringLiteral("startVote"));
   start->setOn(true);
   start->setOnColor(MacRgb(22, 90, 64));
   start->setEdgeColor(MacRgb(52, 211, 153));
   start->setInkColor(MacRgb(187, 247, 208));
   MacBtn* stop = button(QStringLiteral("Stop vote"), &MacBoothController::stopVote);
+  stop->setObjectName(QStringLiteral("stopVote"));
   stop->setOn(true);
   stop->setOnColor(MacRgb(90, 36, 48));
   stop->setEdgeColor(MacRgb(251, 113, 133));
@@ -285,19 +288,18 @@ void MacBoothController::startVote(QWidget*) {
   api(QStringLiteral("POST"), QStringLiteral("/api/vote-start"), body,
       [this](const std::optional<QJsonObject>& reply) {
         if (!_voteStatus) return;
-        const QString error = reply ? MacStr(reply->value(QStringLiteral("error"))) : QString();
-        if (!error.isEmpty())
-          _voteStatus->setText(error);
-        else if (reply)
-          _voteStatus->setText(QStringLiteral("Vote started"));
-        else
-          _voteStatus->setText(QStringLiteral("The wall did not answer."));
+        const QString refusal = MacRefusal(reply, QStringLiteral("The wall did not start the vote. Try again."));
+        MacSay(_voteStatus, refusal.isEmpty() ? QStringLiteral("Vote started") : refusal);
       });
 }
 
 void MacBoothController::stopVote(QWidget*) {
-  if (_voteStatus) _voteStatus->setText(QStringLiteral("Vote stopped"));
-  post(QStringLiteral("/api/vote-stop"), {});
+  api(QStringLiteral("POST"), QStringLiteral("/api/vote-stop"), QJsonObject(),
+      [this](const std::optional<QJsonObject>& reply) {
+        if (!_voteStatus) return;
+        const QString refusal = MacRefusal(reply, QStringLiteral("The wall did not stop the vote. Try again."));
+        MacSay(_voteStatus, refusal.isEmpty() ? QStringLiteral("Vote stopped") : refusal);
+      });
 }
 
 void MacBoothController::addVotePhoto(QWidget*) {
@@ -312,7 +314,7 @@ void MacBoothController::addVotePhoto(QWidget*) {
     ok = bytes.size() >= 24 && bytes.size() <= 2097152;
   }
   if (!ok) {
-    if (_voteStatus) _voteStatus->setText(QStringLiteral("Picture must be under 2 MB."));
+    if (_voteStatus) MacSay(_voteStatus, QStringLiteral("Picture must be under 2 MB."));
     return;
   }
   const QString ext = QFileInfo(path).suffix().toLower();
@@ -326,7 +328,7 @@ void MacBoothController::addVotePhoto(QWidget*) {
 
 void MacBoothController::clearVotePhoto(QWidget*) {
   _votePhoto.clear();
-  if (_votePhotoName) _votePhotoName->setText(MacPhrase(MacAppliedLang(), QStringLiteral("No picture")));
+  MacSay(_votePhotoName, QStringLiteral("No picture"));
 }
 
 QString MacBoothController::voteStatusLine(const QJsonObject& state) {

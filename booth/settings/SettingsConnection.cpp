@@ -172,23 +172,23 @@ void MacBoothController::restartServer(QWidget*) {
     }
   }
   if (!saved) {
-    if (_netNow) _netNow->setText(QStringLiteral("Could not save the network setting. Nothing was restarted."));
+    if (_netNow) MacSay(_netNow, QStringLiteral("Could not save the network setting. Nothing was restarted."));
     return;
   }
   gPort = port;
   MacStartWall(this, port);
-  if (_netNow) _netNow->setText(QStringLiteral("Restarting. This Mac serves phones on port %1.").arg(port));
+  MacSay(_netNow, QStringLiteral("Restarting. This Mac serves phones on port %1."), {QString::number(port)});
 }
 
 void MacBoothController::printQr(QWidget*) {
   const QString address = JoinAddress(_joinLine);
   if (!address.startsWith(QLatin1String("http"))) {
-    if (_netNow) _netNow->setText(QStringLiteral("Turn the wall on. The TV shows the QR once the join link is ready."));
+    if (_netNow) MacSay(_netNow, QStringLiteral("Turn the wall on. The TV shows the QR once the join link is ready."));
     return;
   }
   const QImage qr = QrImage(address.toUtf8(), 12);
   if (qr.isNull()) {
-    if (_netNow) _netNow->setText(QStringLiteral("Could not draw the QR."));
+    if (_netNow) MacSay(_netNow, QStringLiteral("Could not draw the QR."));
     return;
   }
   auto* window = new QWidget(nullptr, Qt::Window);
@@ -209,6 +209,7 @@ void MacBoothController::printQr(QWidget*) {
   printBtn->setObjectName(QStringLiteral("printQrSheet"));
   printBtn->setGeometry(110, 310, 100, 28);
   MacTranslate(window, QString(), MacAppliedLang());
+  MacDirectWindow(window);
   _printWindow = window;
   window->show();
   window->raise();
@@ -229,7 +230,7 @@ void MacBoothController::printQrSheet(QWidget* sender) {
   }
   QPainter painter;
   if (!painter.begin(&printer)) {
-    if (_netNow) _netNow->setText(QStringLiteral("Could not print the QR."));
+    if (_netNow) MacSay(_netNow, QStringLiteral("Could not print the QR."));
     return;
   }
   const QRect page = painter.viewport();
@@ -242,7 +243,7 @@ void MacBoothController::printQrSheet(QWidget* sender) {
 void MacBoothController::newCode(QWidget*) {
   const QString join = _joinLine ? _joinLine->text() : QString();
   if (!join.contains(MacRelayHost())) {
-    if (_netNow) _netNow->setText(QStringLiteral("New code is for an Online link."));
+    if (_netNow) MacSay(_netNow, QStringLiteral("New code is for an Online link."));
     return;
   }
   if (!MacConfirm(this, QStringLiteral("Make a new code?"),
@@ -254,11 +255,11 @@ void MacBoothController::newCode(QWidget*) {
         const QString error = r ? MacText(*r, "error") : QString();
         if (!_netNow) return;
         if (!error.isEmpty())
-          _netNow->setText(error);
+          MacSay(_netNow, error);
         else if (!MacTaken(r))
-          _netNow->setText(QStringLiteral("The wall did not answer. The old code still works."));
+          MacSay(_netNow, QStringLiteral("The wall did not answer. The old code still works."));
         else
-          _netNow->setText(QStringLiteral("The old link has stopped. The TV shows the new code in a moment."));
+          MacSay(_netNow, QStringLiteral("The old link has stopped. The TV shows the new code in a moment."));
       });
 }
 
@@ -268,7 +269,7 @@ void MacBoothController::checkMac(QWidget*) {
     // Bounded before anything runs: the check only asks about a real port.
     port = MacPortValue(_netPort ? _netPort->text() : QString());
     if (port == 0) {
-      if (_netNow) _netNow->setText(QStringLiteral("Type a port from 1 to 65535."));
+      if (_netNow) MacSay(_netNow, QStringLiteral("Type a port from 1 to 65535."));
       return;
     }
   }
@@ -295,7 +296,7 @@ void MacBoothController::goLive(QWidget*) {
   _goLiveBusy = true;
   _goLive->setEnabled(false);
   if (_liveMsg)
-    _liveMsg->setText(on ? QStringLiteral("Listing you on the live list…") : QStringLiteral("Taking you off…"));
+    MacSay(_liveMsg, on ? QStringLiteral("Listing you on the live list…") : QStringLiteral("Taking you off…"));
   auto text = [](QLineEdit* f) { return f ? f->text() : QString(); };
   api(QStringLiteral("POST"), QStringLiteral("/api/go-live"),
       QJsonObject {{QStringLiteral("on"), on},
@@ -309,11 +310,11 @@ void MacBoothController::goLive(QWidget*) {
         if (r && r->value(QStringLiteral("ok")).toBool()) {
           if (_goLive) MacSetTitle(_goLive, on ? QStringLiteral("Stop Live") : QStringLiteral("Go Live"));
           if (_liveMsg)
-            _liveMsg->setText(on ? QStringLiteral("You are listed on the live list.")
-                                 : QStringLiteral("You are off the live list."));
+            MacSay(_liveMsg, on ? QStringLiteral("You are listed on the live list.")
+                                : QStringLiteral("You are off the live list."));
           return;
         }
         const QString error = r ? MacText(*r, "error") : QString();
-        if (_liveMsg) _liveMsg->setText(error.isEmpty() ? QStringLiteral("The live list did not answer.") : error);
+        if (_liveMsg) MacSay(_liveMsg, error.isEmpty() ? QStringLiteral("The live list did not answer.") : error);
       });
 }

@@ -27,13 +27,6 @@ constexpr StripDef kStrip[] = {{"Display", "display"}, {"Guests", "guests"},    
 
 }  // namespace
 
-bool MacTaken(const std::optional<QJsonObject>& reply) {
-  if (!reply) return false;
-  if (!MacText(*reply, "error").isEmpty()) return false;
-  const QJsonValue ok = reply->value(QStringLiteral("ok"));
-  return !(ok.isBool() && !ok.toBool());
-}
-
 QSlider* MacSettingsSlider(MacBoothController* booth, const QString& ident, int min, int max, int value,
                            void (MacBoothController::*action)(QWidget*)) {
   auto* s = new QSlider(Qt::Horizontal);

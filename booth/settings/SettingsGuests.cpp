@@ -4,6 +4,7 @@
 #include "booth/BoothCommon.h"
 #include "booth/BoothHost.h"
 #include "booth/BoothMirror.h"
+#include "booth/BoothPhrases.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
@@ -46,6 +47,7 @@ MacBtn* Named(MacBtn* b, const char* ident) {
 bool MacConfirm(MacBoothController* b, const QString& title, const QString& text, const QString& ok) {
   if (b->_confirm) return b->_confirm(title, text, ok);
   QMessageBox box(QMessageBox::Warning, title, text);
+  MacDirectWindow(&box);
   QPushButton* first = box.addButton(ok, QMessageBox::AcceptRole);
   box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
   box.exec();
@@ -189,7 +191,7 @@ QWidget* MacBoothController::blockedPage() {
 void MacBoothController::chooseAlbum(QWidget*) {
   const QString path = _chooseFolder ? _chooseFolder() : QFileDialog::getExistingDirectory(nullptr);
   if (path.isEmpty()) return;
-  if (_albumPath) _albumPath->setText(path);
+  if (_albumPath) MacSay(_albumPath, path);
   postSettings(QJsonObject {{QStringLiteral("mediaDir"), path}});
 }
 
@@ -199,7 +201,7 @@ void MacBoothController::openAlbum(QWidget*) {
   const QString text = _albumPath ? _albumPath->text() : QString();
   const QFileInfo info(text);
   if (text.isEmpty() || !info.isAbsolute() || !info.isDir()) {
-    if (_albumPath) _albumPath->setText(QStringLiteral("Choose a folder first."));
+    if (_albumPath) MacSay(_albumPath, QStringLiteral("Choose a folder first."));
     return;
   }
   open(QUrl::fromLocalFile(info.canonicalFilePath()).toString());
@@ -211,7 +213,7 @@ void MacBoothController::clearAlbum(QWidget*) {
                   QStringLiteral("Clear album")))
     return;
   post(QStringLiteral("/api/clear-media"), QJsonObject {});
-  if (_albumPath) _albumPath->setText(QStringLiteral("Album cleared."));
+  if (_albumPath) MacSay(_albumPath, QStringLiteral("Album cleared."));
 }
 
 // ----- Tips, rules, looks, website -------------------------------------------------------------
@@ -219,12 +221,12 @@ void MacBoothController::clearAlbum(QWidget*) {
 void MacBoothController::saveTips(QWidget*) {
   const QJsonArray links {_tip1 ? _tip1->text() : QString(), _tip2 ? _tip2->text() : QString(),
                           _tip3 ? _tip3->text() : QString()};
-  if (_status) _status->setText(QStringLiteral("Saving tip links…"));
+  if (_status) MacSay(_status, QStringLiteral("Saving tip links…"));
   api(QStringLiteral("POST"), QStringLiteral("/api/settings"), QJsonObject {{QStringLiteral("tipLinks"), links}},
       [this](const std::optional<QJsonObject>& r) {
         if (_status)
-          _status->setText(MacTaken(r) ? QStringLiteral("Tip links saved.")
-                                       : QStringLiteral("The wall did not save the tip links. Try again."));
+          MacSay(_status, MacTaken(r) ? QStringLiteral("Tip links saved.")
+                                      : QStringLiteral("The wall did not save the tip links. Try again."));
       });
 }
 
@@ -260,26 +262,25 @@ void MacBoothController::chooseLogo(QWidget*) {
   QFile file(path);
   if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) bytes = file.read(kLogoMaxBytes + 1);
   if (!MacLogoFileOk(bytes)) {
-    if (_logoStatus) _logoStatus->setText(QStringLiteral("Use a PNG under 2 MB."));
+    if (_logoStatus) MacSay(_logoStatus, QStringLiteral("Use a PNG under 2 MB."));
     return;
   }
   const QByteArray png = MacCroppedPng(bytes);
   if (png.isEmpty()) {
-    if (_logoStatus) _logoStatus->setText(QStringLiteral("Could not read that PNG."));
+    if (_logoStatus) MacSay(_logoStatus, QStringLiteral("Could not read that PNG."));
     return;
   }
-  if (_logoStatus) _logoStatus->setText(QStringLiteral("Sending the logo…"));
+  if (_logoStatus) MacSay(_logoStatus, QStringLiteral("Sending the logo…"));
   api(QStringLiteral("POST"), QStringLiteral("/api/brand-logo"),
       QJsonObject {{QStringLiteral("png"), QString::fromLatin1(png.toBase64())}},
       [this](const std::optional<QJsonObject>& r) {
         const QString error = r ? MacText(*r, "error") : QString();
         if (!error.isEmpty() || !MacTaken(r)) {
           if (_logoStatus)
-            _logoStatus->setText(error.isEmpty() ? QStringLiteral("The wall did not save the logo. Try again.")
-                                                 : error);
+            MacSay(_logoStatus, error.isEmpty() ? QStringLiteral("The wall did not save the logo. Try again.") : error);
           return;
         }
-        if (_logoStatus) _logoStatus->setText(QStringLiteral("Logo saved."));
+        if (_logoStatus) MacSay(_logoStatus, QStringLiteral("Logo saved."));
         // The website goes with the logo, now that the wall answered.
         postSettings(QJsonObject {{QStringLiteral("brandUrl"), _brandUrl ? _brandUrl->text() : QString()}});
       });
@@ -291,10 +292,10 @@ void MacBoothController::clearLogo(QWidget*) {
         const QString error = r ? MacText(*r, "error") : QString();
         if (!_logoStatus) return;
         if (!error.isEmpty())
-          _logoStatus->setText(error);
+          MacSay(_logoStatus, error);
         else
-          _logoStatus->setText(MacTaken(r) ? QStringLiteral("Using the TAVRO logo")
-                                           : QStringLiteral("The wall did not remove the logo. Try again."));
+          MacSay(_logoStatus, MacTaken(r) ? QStringLiteral("Using the TAVRO logo")
+                                          : QStringLiteral("The wall did not remove the logo. Try again."));
       });
 }
 

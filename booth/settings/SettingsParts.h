@@ -1,5 +1,7 @@
 #pragma once
 // What the Settings and Info tab files share beyond the controller's members.
+#include "booth/link/LinkCommon.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -14,9 +16,6 @@ class QWidget;
 void MacBuildUpdatePage(MacBoothController* booth);
 // The booth's version: the bundle's version text, "0.89.4" when it has none.
 QString MacInstalledVersion();
-// A reply that says the wall took a change: an object without an error
-// whose ok is not false.
-bool MacTaken(const std::optional<QJsonObject>& reply);
 // A slider of the settings pages: range, start value, fixed width and the
 // action run on each change the DJ makes (never on the mirror's writes).
 QSlider* MacSettingsSlider(MacBoothController* booth, const QString& ident, int min, int max, int value,

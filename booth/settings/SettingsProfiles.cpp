@@ -2,6 +2,7 @@
 // the booth lists, saves, loads and deletes them.
 #include "booth/BoothCommon.h"
 #include "booth/BoothMirror.h"
+#include "booth/BoothPhrases.h"
 #include "booth/MacBoothController.h"
 #include "booth/settings/SettingsParts.h"
 
@@ -15,13 +16,12 @@ QString SelectedId(const QComboBox* pop) {
   return pop && pop->currentIndex() >= 0 ? pop->currentData(kItemIdRole).toString() : QString();
 }
 
-// The reply's error text, or the fallback when the wall did not answer.
+// The line for a reply: done when the wall took it, else its error, else the
+// fallback (in English; the status line shows it in the booth language).
 QString Outcome(const std::optional<QJsonObject>& r, const QString& done, const QString& noAnswer) {
-  if (!r) return noAnswer;
-  const QString error = MacText(*r, "error");
-  if (!error.isEmpty()) return error;
-  const QJsonValue ok = r->value(QStringLiteral("ok"));
-  return ok.isBool() && !ok.toBool() ? noAnswer : done;
+  if (MacTaken(r)) return done;
+  const QString error = r ? MacText(*r, "error") : QString();
+  return error.isEmpty() ? noAnswer : error;
 }
 
 }  // namespace
@@ -56,8 +56,8 @@ void MacBoothController::saveProfile(QWidget*) {
   api(QStringLiteral("POST"), QStringLiteral("/api/tv-profiles"), QJsonObject {{QStringLiteral("name"), name}},
       [this](const std::optional<QJsonObject>& r) {
         if (_status)
-          _status->setText(Outcome(r, QStringLiteral("Profile saved."),
-                                   QStringLiteral("The wall did not save the profile. Try again.")));
+          MacSay(_status, Outcome(r, QStringLiteral("Profile saved."),
+                                  QStringLiteral("The wall did not save the profile. Try again.")));
         refreshProfiles();
       });
 }
@@ -69,11 +69,11 @@ void MacBoothController::loadProfile(QWidget*) {
       [this](const std::optional<QJsonObject>& r) {
         if (r && r->value(QStringLiteral("ok")).toBool()) {
           _slidersReady = false;
-          if (_status) _status->setText(QStringLiteral("Profile loaded."));
+          if (_status) MacSay(_status, QStringLiteral("Profile loaded."));
           return;
         }
         const QString error = r ? MacText(*r, "error") : QString();
-        if (_status) _status->setText(error.isEmpty() ? QStringLiteral("Could not load that profile.") : error);
+        if (_status) MacSay(_status, error.isEmpty() ? QStringLiteral("Could not load that profile.") : error);
       });
 }
 
@@ -83,8 +83,8 @@ void MacBoothController::deleteProfile(QWidget*) {
   api(QStringLiteral("POST"), QStringLiteral("/api/tv-profiles/delete"), QJsonObject {{QStringLiteral("id"), id}},
       [this](const std::optional<QJsonObject>& r) {
         if (_status)
-          _status->setText(Outcome(r, QStringLiteral("Profile deleted."),
-                                   QStringLiteral("The wall did not delete the profile. Try again.")));
+          MacSay(_status, Outcome(r, QStringLiteral("Profile deleted."),
+                                  QStringLiteral("The wall did not delete the profile. Try again.")));
         refreshProfiles();
       });
 }

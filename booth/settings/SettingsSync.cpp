@@ -22,6 +22,7 @@
 // profiles are repainted below after the once-bindings.
 #include "booth/BoothCommon.h"
 #include "booth/BoothMirror.h"
+#include "booth/BoothPhrases.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/link/LinkCommon.h"
@@ -138,14 +139,13 @@ QStringList MacBoothController::boundSettingKeys() const {
 void MacBoothController::syncSettingsFromState(const QJsonObject& state) {
   // Join and network lines.
   const QString join = MacText(state, "joinUrl");
-  if (!join.isEmpty() && _joinLine) MacSetLabel(_joinLine, QStringLiteral("Join link: %1").arg(join));
+  if (!join.isEmpty() && _joinLine) MacSay(_joinLine, QStringLiteral("Join link: %1"), {join});
   const QJsonObject net = MacObj(state, "net");
   const QString lanIp = MacText(MacObj(state, "guestReach"), "lanIp");
   if ((!lanIp.isEmpty() || net.contains(QStringLiteral("port"))) && _netLine) {
     const QString port = MacStr(net.value(QStringLiteral("port")));
-    MacSetLabel(_netLine,
-                QStringLiteral("Address: %1    Port: %2")
-                    .arg(lanIp.isEmpty() ? QStringLiteral("—") : lanIp, port.isEmpty() ? QStringLiteral("—") : port));
+    MacSay(_netLine, QStringLiteral("Address: %1    Port: %2"),
+           {lanIp.isEmpty() ? QStringLiteral("—") : lanIp, port.isEmpty() ? QStringLiteral("—") : port});
   }
 
   // The server's settings, into the bound controls and the yes/no pairs.
@@ -192,7 +192,8 @@ void MacBoothController::syncSettingsFromState(const QJsonObject& state) {
     if (state.value(QStringLiteral("net")).isObject() && _netLine) {
       int port = net.value(QStringLiteral("port")).toInt();
       if (port < 1) port = 8787;
-      MacSetLabel(_netLine, QStringLiteral("Phones use the QR on the TV. This Mac serves them on port %1.").arg(port));
+      MacSay(_netLine, QStringLiteral("Phones use the QR on the TV. This Mac serves them on port %1."),
+             {QString::number(port)});
     }
   }
 
@@ -226,17 +227,17 @@ void MacBoothController::syncSettingsFromState(const QJsonObject& state) {
 
   // Brand logo.
   if (state.value(QStringLiteral("brand")).isObject() && _logoStatus)
-    MacSetLabel(_logoStatus, MacFlag(MacObj(state, "brand"), "customLogo") ? QStringLiteral("Logo saved.")
-                                                                           : QStringLiteral("Using the TAVRO logo"));
+    MacSay(_logoStatus, MacFlag(MacObj(state, "brand"), "customLogo") ? QStringLiteral("Logo saved.")
+                                                                      : QStringLiteral("Using the TAVRO logo"));
 
   // Guest look line.
   const QString bgStatus = MacText(state, "guestBgStatus");
   const QString lookActive = MacText(state, "guestLookActive");
   if (_guestLookStatus) {
     if (!bgStatus.isEmpty())
-      MacSetLabel(_guestLookStatus, bgStatus);
+      MacSay(_guestLookStatus, bgStatus);
     else if (lookActive.isEmpty())
-      MacSetLabel(_guestLookStatus, QStringLiteral("Tavro Theme is on phones"));
+      MacSay(_guestLookStatus, QStringLiteral("Tavro Theme is on phones"));
   }
 
   // Guest looks pop-up.

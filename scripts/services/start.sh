@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Prepares and starts the loopback stand-ins of the two outside services, so
-# that the system's own installers work on a machine without the internet:
+# Prepares and starts the loopback stand-ins of the outside services, so that
+# the system's own installers and the games' content work without the internet:
 #
 #   - a Node.js v22.20.0 release mirror laid out as the distribution lays it
 #     out (/dist/v22.20.0/node-v22.20.0-linux-<arch>.tar.gz and
 #     SHASUMS256.txt), made from the npm registry's node-linux-<arch> package
 #     (the official binary);
 #   - an update service serving /mac/update.json and the zipped built
-#     plug-in bundle, with its SHA-256 in the description.
+#     plug-in bundle, with its SHA-256 in the description;
+#   - the trivia question service (the quiz) and the encyclopedia and street
+#     imagery services (the place game's photos), answering from data of ours.
 #
-# Both speak https on 127.0.0.1 with a certificate made here; the clients are
+# All speak https on 127.0.0.1 with a certificate made here; the clients are
 # told to trust it through TAVRO_SERVICE_CA, never by turning checks off.
 #
 # Usage: scripts/services/start.sh [BUILD_DIR]      (default: build)
@@ -104,36 +106,28 @@ JSON
 }
 
 # --- Servers --------------------------------------------------------------------
-# A server started earlier that still runs serve.mjs.
-running_port() {
-  local name=$1 pid
-  [[ -s "$state/$name.pid" && -s "$state/$name.port" ]] || return 1
-  pid=$(cat "$state/$name.pid")
-  [[ "$pid" =~ ^[0-9]+$ ]] || return 1
-  kill -0 "$pid" 2>/dev/null || return 1
-  tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q "serve.mjs" || return 1
-  cat "$state/$name.port"
-}
-
-start_server() {
-  local name=$1 dir=$2 port
-  if port=$(running_port "$name"); then
-    echo "$port"
+# Starts "node SCRIPT ARGS..." as the stand-in NAME and prints its port; one started earlier that still runs
+# the same script is reused. Each prints "listening PORT" once it accepts requests.
+start_node_service() {
+  local name=$1 script=$2 pid port=
+  shift 2
+  if [[ -s "$state/$name.pid" && -s "$state/$name.port" ]] && pid=$(cat "$state/$name.pid") &&
+    [[ "$pid" =~ ^[0-9]+$ ]] && tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q "$script"; then
+    cat "$state/$name.port"
     return
   fi
   local log="$state/$name.log"
   : >"$log"
-  nohup node "$here/serve.mjs" --root "$dir" \
-    --cert "$state/certs/server.pem" --key "$state/certs/server.key" \
+  nohup node "$here/$script" "$@" --cert "$state/certs/server.pem" --key "$state/certs/server.key" \
     >"$log" 2>&1 </dev/null &
-  local pid=$!
+  pid=$!
   for _ in $(seq 1 100); do
     port=$(sed -n 's/^listening \([0-9]*\)$/\1/p' "$log" | head -n 1)
     [[ -n "$port" ]] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  if [[ -z "${port:-}" ]]; then
+  if [[ -z "$port" ]]; then
     say "the $name did not start; see $log"
     kill "$pid" 2>/dev/null || true
     exit 1
@@ -144,39 +138,20 @@ start_server() {
   echo "$port"
 }
 
-node_port=$(start_server node-mirror "$mirror")
-update_port=$(start_server update-service "$updates")
+node_port=$(start_node_service node-mirror serve.mjs --root "$mirror")
+update_port=$(start_node_service update-service serve.mjs --root "$updates")
 publish_bundle "$update_port"
 
-# --- Place game photo services (encyclopedia and street imagery) ---------------
-start_place() {
-  local name=place-$1 pid port=
-  if [[ -s "$state/$name.pid" && -s "$state/$name.port" ]] && pid=$(cat "$state/$name.pid") &&
-    [[ "$pid" =~ ^[0-9]+$ ]] && tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q place-standin.mjs; then
-    cat "$state/$name.port"
-    return
-  fi
-  nohup node "$here/place-standin.mjs" --service "$1" --cert "$state/certs/server.pem" \
-    --key "$state/certs/server.key" >"$state/$name.log" 2>&1 </dev/null &
-  pid=$!
-  for _ in $(seq 1 100); do
-    port=$(sed -n 's/^listening \([0-9]*\)$/\1/p' "$state/$name.log" | head -n 1)
-    [[ -n "$port" ]] || ! kill -0 "$pid" 2>/dev/null && break
-    sleep 0.1
-  done
-  [[ -n "$port" ]] || { say "the $name stand-in did not start; see $state/$name.log"; exit 1; }
-  echo "$pid" >"$state/$name.pid"
-  echo "$port" >"$state/$name.port"
-  say "$name listens on https://127.0.0.1:$port"
-  echo "$port"
-}
-encyclopedia_port=$(start_place encyclopedia)
-street_port=$(start_place street)
+# --- Game content: the trivia question service and the place game's photo services -------------------------
+trivia_port=$(start_node_service trivia-service trivia-service.mjs --host 127.0.0.1)
+encyclopedia_port=$(start_node_service place-encyclopedia place-standin.mjs --service encyclopedia)
+street_port=$(start_node_service place-street place-standin.mjs --service street)
 
 settings="export TAVRO_NODE_DIST=https://127.0.0.1:$node_port
 export TAVRO_UPDATE_SERVICE=https://127.0.0.1:$update_port
 export TAVRO_SERVICE_CA=$(printf '%q' "$state/certs/ca.pem")
 export TAVRO_PLACE_ENCYCLOPEDIA=https://127.0.0.1:$encyclopedia_port/w/api.php
-export TAVRO_PLACE_STREET=https://127.0.0.1:$street_port"
+export TAVRO_PLACE_STREET=https://127.0.0.1:$street_port
+export TAVRO_TRIVIA_SERVICE=https://127.0.0.1:$trivia_port"
 printf '%s\n' "$settings" >"$state/services.env"
 printf '%s\n' "$settings"

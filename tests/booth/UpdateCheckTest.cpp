@@ -3,6 +3,7 @@
 // unreadable descriptions and an unreachable service, and an install that
 // leaves set-up mode (or fails on a bad checksum and stays in it).
 #include "BoothTestSupport.h"
+#include "PrivateServerPort.h"
 #include "LoopbackService.h"
 #include "booth/MacBtn.h"
 #include "booth/settings/InfoView.h"

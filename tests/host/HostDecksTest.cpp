@@ -2,6 +2,12 @@
 // sends and log every command.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "host/HostDecks.h"
 #include "host/PluginModule.h"
 
@@ -33,9 +39,19 @@ TEST(HostDecks, AnswersDeckQueriesOfThePlugin) {
   EXPECT_EQ(Text(d, "nonsense"), "<fail>");
 }
 
+// A song file in a fresh folder (the decks load only files that exist).
+std::string SongFile(const std::string& name) {
+  const auto dir = std::filesystem::temp_directory_path() / ("host-decks-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto file = dir / name;
+  std::ofstream(file) << "tone";
+  return file.string();
+}
+
 TEST(HostDecks, RunsMixerStepsAndLogsEveryCommand) {
   HostDecks d;
-  d.SendCommand("deck 3 load \"/music/Game Tune.mp3\" & deck 3 play & deck 3 level 40% & deck 3 video_level 100%");
+  const std::string song = SongFile("Game Tune.mp3");
+  d.SendCommand(("deck 3 load \"" + song + "\" & deck 3 play & deck 3 level 40% & deck 3 video_level 100%").c_str());
   SimDeck three = d.Deck(3);
   EXPECT_TRUE(three.playing);
   EXPECT_EQ(three.title, "Game Tune");
@@ -53,6 +69,7 @@ TEST(HostDecks, RunsMixerStepsAndLogsEveryCommand) {
   EXPECT_EQ(d.Commands().size(), 3u);
   EXPECT_LT(d.SendCommand("deck 1 explode"), 0);
   EXPECT_EQ(d.Commands().size(), 4u);
+  std::filesystem::remove_all(std::filesystem::path(song).parent_path());
 }
 
 TEST(HostDecks, ConditionalsSetScriptVariables) {
@@ -87,6 +104,21 @@ TEST(PluginModule, BundleExecutablePaths) {
   std::string error;
   EXPECT_FALSE(OpenPluginModule("/nonexistent/None.bundle", m, error));
   EXPECT_NE(error.find("cannot load"), std::string::npos);
+}
+
+TEST(HostDecks, AFileThatIsNotThereDoesNotLoad) {
+  HostDecks d;
+  const std::string song = SongFile("Clip - Tune's \"Best\".flac");
+  EXPECT_EQ(d.SendCommand(("deck 4 load `" + song + "` & deck 4 has_cue 1 ? deck 4 goto_cue 1 : deck 4 goto 60000ms & deck 4 play").c_str()), 0);
+  EXPECT_EQ(Text(d, "deck 4 get_filepath"), song);
+  EXPECT_TRUE(d.Deck(4).playing);
+  EXPECT_DOUBLE_EQ(d.Deck(4).position, 60.0 / d.Deck(4).length);
+  EXPECT_LT(d.SendCommand("deck 4 load '/no/such/song.flac' & deck 4 play"), 0);
+  EXPECT_EQ(Text(d, "deck 4 get_filepath"), "");
+  EXPECT_EQ(Text(d, "deck 4 get_title"), "");
+  EXPECT_FALSE(d.Deck(4).playing);
+  EXPECT_EQ(Number(d, "deck 4 loaded"), 0);
+  std::filesystem::remove_all(std::filesystem::path(song).parent_path());
 }
 
 }  // namespace

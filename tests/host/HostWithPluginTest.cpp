@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "PrivateServerPort.h"
 #include "host/HostDecks.h"
 #include "plugin/VideoWallPluginMac.h"
 
@@ -35,7 +37,9 @@ class HostWithPlugin : public ::testing::Test {
 TEST_F(HostWithPlugin, GameJobOnDeck3LeavesDeck1Playing) {
   const SimDeck before = decks.Deck(1);
   ASSERT_TRUE(before.playing);
-  plugin->QueueVdj("deck 3 load \"/music/Game Tune.mp3\" & deck 3 play");
+  const std::string song = home + "/Game Tune.mp3";
+  std::ofstream(song) << "tone";
+  plugin->QueueVdj("deck 3 load \"" + song + "\" & deck 3 play");
   plugin->DrainVdjJobs();
   EXPECT_TRUE(decks.Deck(3).playing);
   const SimDeck after = decks.Deck(1);

@@ -235,8 +235,6 @@ TEST_F(GamesRealWall, TouchGameRunsPausesAndEnds) {
   booth->_touchPick->setCurrentIndex(2);
   ASSERT_TRUE(Tap("game-start"));
   ASSERT_TRUE(WaitFor([&] { return Status() != QStringLiteral("Starting…"); }));
-  if (Status().contains(QLatin1String("not ready")))
-    GTEST_SKIP() << "this wall has no touch games yet: " << Status().toStdString();
   ASSERT_EQ(Status(), QStringLiteral("Game started."));
   PollOnce();
   EXPECT_EQ(MacText(Game(), "kind"), QStringLiteral("touch"));
@@ -244,6 +242,12 @@ TEST_F(GamesRealWall, TouchGameRunsPausesAndEnds) {
   EXPECT_FALSE(Find("touch-actions")->isHidden());
   ASSERT_FALSE(Btn("pause")->isHidden());
   PauseAndResume();
+  // The first End stops the round and shows the score on the TV; the second closes the game.
+  ASSERT_TRUE(Tap("game-end"));
+  ASSERT_TRUE(WaitFor([&] {
+    PollOnce();
+    return MacText(Game(), "step") == QLatin1String("results");
+  }));
   End();
 }
 

@@ -32,6 +32,7 @@ class Menus : public LinkTest {
     LinkTest::SetUp();
     wall.json("/api/state", {});
     wall.json("/api/game-action", {{"ok", true}});
+    wall.json("/api/vdj-search", {{"ok", true}});
     Build();
   }
 
@@ -142,6 +143,8 @@ TEST_F(Menus, TheBannedListHasNoMarkPlayed) {
 TEST_F(Menus, SearchSaysSoInTheStatusLine) {
   QMenu* menu = Open("req", J(R"({"id":"r1"})"));
   Choose(menu, "Search in VirtualDJ");
+  EXPECT_EQ(booth->_status->text(), QStringLiteral("Searching VirtualDJ for that song."));
+  Settle(200);  // the wall's answer leaves it
   EXPECT_EQ(booth->_status->text(), QStringLiteral("Searching VirtualDJ for that song."));
 }
 

@@ -17,6 +17,7 @@ class Night : public LinkTest {
     LinkTest::SetUp();
     wall.json("/api/state", {});
     wall.json("/api/night", {{"ok", true}});
+    wall.json("/api/booth-post", {{"ok", true}});
     Build();
     wall.clearLog();
   }
@@ -35,7 +36,7 @@ TEST_F(Night, ShoutOutCutsNameAndTextAtCharacterBoundaries) {
   EXPECT_EQ(body.value("name").toString(), QString(27, QLatin1Char('n')));
   EXPECT_EQ(body.value("text").toString(), QStringLiteral("line one  line two"));
   EXPECT_FALSE(body.contains("photo"));
-  EXPECT_TRUE(booth->_djText->text().isEmpty());
+  EXPECT_TRUE(WaitFor([&] { return booth->_djText->text().isEmpty(); }));
   EXPECT_FALSE(booth->_djName->text().isEmpty());
 
   wall.clearLog();
@@ -64,7 +65,7 @@ TEST_F(Night, AnEmptyShoutOutNeedsAPhotoAndAnEmptyNameIsTheDj) {
   EXPECT_EQ(body.value("name").toString(), QStringLiteral("DJ"));
   EXPECT_EQ(body.value("text").toString(), QString());
   EXPECT_TRUE(body.value("photo").toString().startsWith(QStringLiteral("data:image/png;base64,iVBOR")));
-  EXPECT_TRUE(booth->_stagedPhoto.isEmpty());
+  EXPECT_TRUE(WaitFor([&] { return booth->_stagedPhoto.isEmpty(); }));
   EXPECT_EQ(booth->_photoBtn->title(), QStringLiteral("Add photo"));
   QFile::remove(chosenFile);
 }

@@ -3,6 +3,7 @@
 // wall's value, layout.ini keys of the QR card and the network mode, the TV
 // profiles, the logo, the album, Go Live and the network check.
 #include "LinkSupport.h"
+#include "PrivateServerPort.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -19,6 +19,7 @@ class Vote : public LinkTest {
     LinkTest::SetUp();
     wall.json("/api/state", {});
     wall.json("/api/vote-start", {{"ok", true}});
+    wall.json("/api/vote-stop", {{"ok", true}});
     Build();
     wall.clearLog();
   }
@@ -114,7 +115,7 @@ TEST_F(Vote, TheReplyDecidesTheStatusLine) {
   ASSERT_TRUE(WaitFor([&] { return booth->_voteStatus->text() == QStringLiteral("The wall did not answer."); }));
 
   booth->stopVote(nullptr);
-  EXPECT_EQ(booth->_voteStatus->text(), QStringLiteral("Vote stopped"));
+  ASSERT_TRUE(WaitFor([&] { return booth->_voteStatus->text() == QStringLiteral("Vote stopped"); }));
   ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/vote-stop") == 1; }));
   EXPECT_EQ(wall.requestsTo("/api/vote-stop").at(0).body, QByteArray("{}"));
 }

@@ -26,6 +26,11 @@ const char* kServerJs = R"JS(
 const fs = require('fs');
 const http = require('http');
 if (fs.existsSync(__dirname + '/ignore-term')) process.on('SIGTERM', () => {});
+// A wall still writing its last changes when asked to stop (a busy machine).
+if (fs.existsSync(__dirname + '/slow-term')) process.on('SIGTERM', () => setTimeout(() => {
+  fs.writeFileSync(process.env.TAVRO_DATA + '/last-writes', 'saved');
+  process.exit(0);
+}, 300));
 const env = fs.readFileSync('/proc/self/environ', 'latin1').split('\0')
   .filter((e) => e.startsWith('TAVRO_DATA='));
 const info = { argv: process.argv.slice(1), cwd: process.cwd(), tavroData: env,
@@ -90,6 +95,20 @@ class ServerControl : public ::testing::Test {
     return WaitFor([&] { return FileExists(data_ + "/info.json"); }, 10000);
   }
   pid_t PidFromFile() { return static_cast<pid_t>(std::atol(ReadFile(data_ + "/server.pid").c_str())); }
+  // Starts the test server told how to meet SIGTERM (a file of that name in
+  // its folder) and waits until it serves; its pid, or 0.
+  pid_t StartReady(const char* onTerm) {
+    WriteFile(data_ + "/server/" + onTerm, "");
+    PlatformAllowServer(true);
+    if (!PlatformSpawnServer(0) || !WaitReady()) return 0;
+    return PidFromFile();
+  }
+  // Milliseconds one PlatformStopServer took.
+  static long long TimedStop() {
+    const auto start = std::chrono::steady_clock::now();
+    PlatformStopServer();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  }
 
   ScopedHome home_;
   std::string data_;
@@ -204,31 +223,35 @@ TEST_F(ServerControl, RespawnReplacesTheRunningServerAndAppendsTheLog) {
   EXPECT_NE(log.find("listening"), log.rfind("listening")) << "both runs appended";
 }
 
-TEST_F(ServerControl, ChildIgnoringTermIsKilled) {
-  WriteFile(data_ + "/server/ignore-term", "");
-  PlatformAllowServer(true);
-  ASSERT_TRUE(PlatformSpawnServer(0));
-  ASSERT_TRUE(WaitReady());
-  const pid_t pid = PidFromFile();
-  auto start = std::chrono::steady_clock::now();
-  PlatformStopServer();
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+TEST_F(ServerControl, ChildIgnoringTermIsKilledAfterTheGrace) {
+  const pid_t pid = StartReady("ignore-term");
+  ASSERT_GT(pid, 1);
+  const long long ms = TimedStop();
   EXPECT_NE(kill(pid, 0), 0) << "killed and collected";
-  EXPECT_GE(ms, 70) << "SIGTERM got its ~80 ms first";
-  EXPECT_LT(ms, 1000);
+  EXPECT_GE(ms, kServerStopGraceMs - 20) << "SIGTERM got its grace first";
+  EXPECT_LT(ms, kServerStopGraceMs + 1000);
   EXPECT_FALSE(PlatformServerRunning());
+}
+
+// A server that takes a while to save its last changes after SIGTERM (it
+// needed about 120 ms on a core shared with the DJ program's work) finishes
+// them before it is stopped; a stop ends as soon as the server has.
+TEST_F(ServerControl, StopLetsTheServerFinishItsLastWrites) {
+  const pid_t pid = StartReady("slow-term");
+  ASSERT_GT(pid, 1);
+  const long long ms = TimedStop();
+  EXPECT_NE(kill(pid, 0), 0);
+  EXPECT_EQ(ReadFile(data_ + "/last-writes"), "saved") << "stopped after " << ms << " ms";
+  EXPECT_LT(ms, kServerStopGraceMs);
 }
 
 // The render thread asks for the port while the poll thread stops a server
 // that takes its time: the answer never waits for the stop.
 TEST_F(ServerControl, PortIsAnsweredWhileAStopWaitsForTheChild) {
-  WriteFile(data_ + "/server/ignore-term", "");
-  PlatformAllowServer(true);
-  ASSERT_TRUE(PlatformSpawnServer(0));
-  ASSERT_TRUE(WaitReady());
-  const pid_t pid = PidFromFile();
+  const pid_t pid = StartReady("ignore-term");
+  ASSERT_GT(pid, 1);
   std::thread stopper([] { PlatformStopServer(); });
-  // The pid file goes first, then the stop gives SIGTERM about 80 ms.
+  // The pid file goes first, then the stop gives SIGTERM its grace.
   ASSERT_TRUE(WaitFor([&] { return !FileExists(data_ + "/server.pid"); }, 10000));
   EXPECT_EQ(PlatformListenPort(), port_);
   EXPECT_EQ(kill(pid, 0), 0) << "answered only once the child was gone";

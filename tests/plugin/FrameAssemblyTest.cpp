@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/ServerControl.h"
 #include "plugin/FeaturedClock.h"
 #include "plugin/PluginTestSupport.h"
 #include "plugin/VideoWallPluginMac.h"
@@ -85,7 +86,8 @@ TEST_F(DrawTest, SettingsAreFoldedIntoTheFrame) {
   f = Draw();
   EXPECT_FLOAT_EQ(f.textScale, 1.5f);
   EXPECT_EQ(f.joinUrl.rfind("http://", 0), 0u);
-  EXPECT_NE(f.joinUrl.find(":8787/?v=9"), std::string::npos) << f.joinUrl;
+  // The join address carries the port the server control serves on.
+  EXPECT_NE(f.joinUrl.find(":" + std::to_string(PlatformListenPort()) + "/?v=9"), std::string::npos) << f.joinUrl;
 }
 
 TEST_F(DrawTest, DisabledWallRunsJobsButDrawsNothing) {

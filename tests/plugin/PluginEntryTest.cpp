@@ -8,6 +8,8 @@
 #include <regex>
 #include <thread>
 
+#include "PrivateServerPort.h"
+#include "platform/ServerControl.h"
 #include "plugin/PluginTestSupport.h"
 #include "plugin/VideoWallPluginMac.h"
 
@@ -26,15 +28,21 @@ struct BoothRecorder {
   static void Close() { Calls().push_back("close"); }
 };
 
+// Every plug-in here serves on a private custom port, so its stops, shutdown
+// posts and settings reads never reach a wall running on 8787.
 class EntryTest : public ::testing::Test {
  protected:
   TempHome home;
+  const uint16_t port = tavro_test::PrivateServerPort();
+  const std::string privateLayout = "net_mode=2\nnet_port=" + std::to_string(port) + "\n";
   void SetUp() override {
     BoothRecorder::Calls().clear();
     PluginBoothCalls() = BoothCalls{&BoothRecorder::Ensure, &BoothRecorder::Reload, &BoothRecorder::Window,
                                     &BoothRecorder::Close};
+    home.WriteData("layout.ini", privateLayout);
   }
   std::string LoadLog() { return home.ReadData("load.log"); }
+  std::string BoothAddress(uint16_t p) const { return "http://127.0.0.1:" + std::to_string(p) + "/mod"; }
 };
 
 TEST_F(EntryTest, FactoryAnswersOnlyItsOwnIdsAndLogsTheLoad) {
@@ -136,7 +144,7 @@ TEST_F(EntryTest, LoadDeclaresTheButtonAndTheButtonOpensTheBooth) {
   EXPECT_EQ(plugin.OnParameter(7), kVdjOk);
   EXPECT_TRUE(BoothRecorder::Calls().empty());
   EXPECT_EQ(plugin.OnParameter(11), kVdjOk);
-  EXPECT_EQ(BoothRecorder::Calls(), std::vector<std::string>{"ensure http://127.0.0.1:8787/mod"});
+  EXPECT_EQ(BoothRecorder::Calls(), std::vector<std::string>{"ensure " + BoothAddress(port)});
   TVdjPluginInterface8 ui{};
   ui.data = &ui;
   ui.size = 5;
@@ -149,31 +157,41 @@ TEST_F(EntryTest, LoadDeclaresTheButtonAndTheButtonOpensTheBooth) {
   plugin.OnStop();
 }
 
+// The restart stops the server on the old (private) port and starts one on
+// the new port. Starting is not allowed in this test, so a move to 8787 or
+// 9000 starts nothing there and sweeps nothing there; the server control is
+// put back on the private port before the plug-in's own stop.
 TEST_F(EntryTest, RestartFromBoothMovesToTheAskedPort) {
+  const int p = port;
   struct Case {
     int mode, port;
     int wantMode, wantPort;
-    const char* booth;
   } cases[] = {
-      {5, 9000, 2, 9000, "reload http://127.0.0.1:9000/mod"},
-      {2, 0, 2, 8787, "reload http://127.0.0.1:8787/mod"},
-      {1, 9100, 1, 8787, "reload http://127.0.0.1:8787/mod"},
-      {-4, 9100, 0, 8787, "reload http://127.0.0.1:8787/mod"},
+      {5, 9000, 2, 9000},
+      {2, 0, 2, p},
+      {1, 9100, 1, p},
+      {-4, 9100, 0, p},
   };
+  PlatformAllowServer(false);
   for (const Case& c : cases) {
     BoothRecorder::Calls().clear();
     VideoWallPluginMac plugin;
+    plugin.LoadLayout();
     plugin.RestartFromBooth(c.mode, c.port);
     WallSettings s = plugin.SettingsSnapshot();
     EXPECT_EQ(s.netMode, c.wantMode) << c.mode;
     EXPECT_EQ(s.netPort, c.wantPort) << c.mode;
-    EXPECT_EQ(BoothRecorder::Calls().front(), c.booth);
-    EXPECT_EQ(plugin.ListenPort(), c.wantMode == 2 ? c.wantPort : 8787);
+    const uint16_t listen = c.wantMode == 2 ? static_cast<uint16_t>(c.wantPort) : 8787;
+    EXPECT_EQ(plugin.ListenPort(), listen);
+    EXPECT_EQ(PlatformListenPort(), listen);
+    EXPECT_EQ(BoothRecorder::Calls().front(), "reload " + BoothAddress(listen));
+    PlatformSetListenPort(port);
   }
 }
 
 TEST_F(EntryTest, RacingStartsNeverCreateTwoPollThreads) {
   VideoWallPluginMac plugin;
+  plugin.LoadLayout();
   plugin.pollSleep = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
   for (int round = 0; round < 8; ++round) {
     plugin.OnStop();
@@ -189,6 +207,7 @@ TEST_F(EntryTest, RacingStartsNeverCreateTwoPollThreads) {
 
 TEST_F(EntryTest, ADrawAfterTheThreadEndedStartsItAgain) {
   VideoWallPluginMac plugin;
+  plugin.LoadLayout();
   plugin.pollSleep = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
   plugin.StartServerAndPoll();
   plugin.OnStop();

@@ -15,17 +15,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "PrivateServerPort.h"
 #include "platform/PlatformMac.h"
 
 namespace fs = std::filesystem;
-
-// The plug-in tests never open a booth; the real functions win when linked.
-extern "C" {
-__attribute__((weak)) void MacBoothEnsure(const char*) {}
-__attribute__((weak)) void MacBoothReload(const char*) {}
-__attribute__((weak)) void* MacBoothWindow() { return nullptr; }
-__attribute__((weak)) void MacBoothClose() {}
-}
 
 void WaitClockPast(double seconds) {
   while (PlatformNow() < seconds) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -8,6 +8,8 @@ export const MAX_DECKS = 8;
 
 const unquote = (t) => t.replace(/["'\\`]/g, ' ');
 
+const PLAYED_MAX = 500;
+
 export class PluginItems {
   /** wall: the night (its touch() marks the display body stale); saved: the state file, or null. */
   constructor({ wall, saved = null }) {
@@ -24,12 +26,14 @@ export class PluginItems {
     const s = saved ?? {};
     this.vdjSearch = typeof s.vdjSearch === 'string' ? s.vdjSearch : '';
     this.nowPlaying = s.nowPlaying ?? { title: '', artist: '' };
+    // the songs played tonight, newest last (music bingo's "Recent plays" source)
+    this.played = Array.isArray(s.played) ? s.played.filter((x) => x && typeof x.title === 'string').slice(-PLAYED_MAX) : [];
     this.decks = Array.isArray(s.decks) ? s.decks : [];
     this.musicVerify = s.musicVerify && typeof s.musicVerify.id === 'string' ? s.musicVerify : null;
   }
 
   snapshot() {
-    return { vdjSearch: this.vdjSearch, nowPlaying: this.nowPlaying, decks: this.decks, musicVerify: this.musicVerify };
+    return { vdjSearch: this.vdjSearch, nowPlaying: this.nowPlaying, played: this.played, decks: this.decks, musicVerify: this.musicVerify };
   }
 
   // ---- script jobs: each goes out in exactly one /api/display body -------------------------------------
@@ -98,6 +102,10 @@ export class PluginItems {
     const a = cleanLine(artist, 200);
     if (t === this.nowPlaying.title && a === this.nowPlaying.artist) return false;
     this.nowPlaying = { title: t, artist: a };
+    if (t) {
+      this.played.push({ title: t, artist: a });
+      if (this.played.length > PLAYED_MAX) this.played.splice(0, this.played.length - PLAYED_MAX);
+    }
     this.wall.markNowPlaying(t, a);
     return true;
   }

@@ -169,6 +169,7 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
     commit,
     queueVdj: (job) => items.queueVdj(job),
     askMusicVerify: (id, deck) => items.askMusicVerify(id, deck),
+    recentPlays: () => items.played,
     lang: () => wall.settings.lang,
     guestName: (gid) => wall.guest(gid)?.name ?? '',
     chat: (text) => (wall.settings.gameChat ? wall.gameNote(text) !== '' : false),
@@ -265,6 +266,7 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
     server, wall, items, games, twitch, events, store, port: actualPort, close,
     queueVdj: (job) => items.queueVdj(job),
     askMusicVerify: (id, deck) => items.askMusicVerify(id, deck),
+    recentPlays: () => items.played,
     onShutdown(fn) { onShutdown = fn; },
   };
 }

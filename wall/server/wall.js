@@ -61,7 +61,7 @@ export function freshNight(s) {
     ...s, posts: [], requests: [], guests, voters: {}, vote: null, look: null,
     featured: { queue: [], current: null, since: 0 },
     night: s.night ? { ...s.night, hold: false, reqLock: false } : s.night,
-    vdjSearch: '', musicVerify: null, nowPlaying: { title: '', artist: '' },
+    vdjSearch: '', musicVerify: null, nowPlaying: { title: '', artist: '' }, played: [],
   };
 }
 

@@ -234,20 +234,26 @@ test('settingsRev moves with every settings change and only then; GET /api/setti
   assert.equal(guest.status, 403, 'loopback callers only');
 });
 
-test('building the display body only reads: the featured post moves on in the wall, not in the builder', async () => {
+/** A wall with its plug-in items and games on a clock the test moves, and the display builder over them. */
+async function displayParts() {
   const { Wall } = await import('../server/wall.js');
   const { PluginItems } = await import('../server/plugin-items.js');
   const { buildDisplay } = await import('../server/display.js');
   const { createGames } = await import('../server/games/index.js');
-  let now = 1_000_000;
-  const wall = new Wall({ now: () => now });
+  const clock = { now: 1_000_000 };
+  const wall = new Wall({ now: () => clock.now });
   const items = new PluginItems({ wall });
-  const games = createGames({});
+  const games = createGames({ now: () => clock.now });
+  const build = () => buildDisplay(wall, games, items, { now: clock.now, joinUrl: '', port: 8787, vdjJob: '' });
+  return { clock, wall, build };
+}
+
+test('building the display body only reads: the featured post moves on in the wall, not in the builder', async () => {
+  const { clock, wall, build } = await displayParts();
   wall.applySettingsBody({ duration: 5 });
   const a = wall.boothPost({ text: 'first' }, '');
   const b = wall.boothPost({ text: 'second' }, '');
-  now += 6000; // the first post's hold time is over
-  const build = () => buildDisplay(wall, games, items, { now, joinUrl: '', port: 8787, vdjJob: '' });
+  clock.now += 6000; // the first post's hold time is over
   const before = [JSON.stringify(wall.snapshot()), wall.version];
   const one = build();
   const two = build();
@@ -259,23 +265,15 @@ test('building the display body only reads: the featured post moves on in the wa
 });
 
 test('a quiet wall with nothing to replay keeps its display body cached', async () => {
-  const { Wall } = await import('../server/wall.js');
-  const { PluginItems } = await import('../server/plugin-items.js');
-  const { buildDisplay } = await import('../server/display.js');
-  const { createGames } = await import('../server/games/index.js');
-  let now = 1_000_000;
-  const wall = new Wall({ now: () => now });
-  const items = new PluginItems({ wall });
-  const games = createGames({});
+  const { clock, wall, build } = await displayParts();
   wall.applySettingsBody({ repeatMessages: true });
-  const build = () => {
+  const poll = () => {
     wall.advance();
-    return buildDisplay(wall, games, items, { now, joinUrl: '', port: 8787, vdjJob: '' });
+    return build();
   };
-  now += 60_000; // long past any replay gap, and no post on screen to bring back
-  assert.ok(build().until > now, 'the body stays valid until something changes');
+  clock.now += 60_000; // long past any replay gap, and no post on screen to bring back
+  assert.ok(poll().until > clock.now, 'the body stays valid until something changes');
   const id = wall.boothPost({ text: 'hello' }, '');
-  now += 60_000; // its hold is over and the replay gap has passed: the quiet wall brings it back
-  const body = JSON.parse(build().body);
-  assert.equal(body.featuredId, id);
+  clock.now += 60_000; // its hold is over and the replay gap has passed: the quiet wall brings it back
+  assert.equal(JSON.parse(poll().body).featuredId, id);
 });

@@ -1,14 +1,15 @@
 // Writes real /api/display bodies of every game at set moments, on a fixed clock, for the TV reader's tests:
-//   node wall/test/games/capture-display.mjs <folder>
+//   node wall/tools/capture-display.mjs <folder>
 // Each body is the exact text the plug-in polls (one flat compact JSON object). index.json lists them as
 // {file, kind, phase, step, now} where `now` is the clock (ms) the body was built at: a reader test sets
-// its clock to it. Run without a folder (as `node --test` does), it builds everything in a temporary
-// folder and removes it, as a smoke test.
+// its clock to it. Run without a folder, it builds everything in a temporary folder and removes it, as a
+// smoke test (wall/test/games/capture.test.js runs capture() itself).
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { Wall } from '../server/wall.js';
 import { buildDisplay } from '../server/display.js';
+import { PluginItems } from '../server/plugin-items.js';
 import { createGames } from '../server/games/index.js';
 import { startBody, T0 } from '../test/games/fixture.js';
 import { timing } from '../server/games/boxes.js';
@@ -20,12 +21,13 @@ function harness() {
     now: () => clock.t, wall, saved: null, commit: async () => {}, lang: () => wall.settings.lang,
     guestName: (gid) => ({ ann: 'Ann', bob: 'Bob', cat: 'Cat' })[gid] ?? '',
   });
+  const items = new PluginItems({ wall });
   const shots = [];
   return {
     clock, wall, games,
     tick(ms) { clock.t += ms; },
     shot(name) {
-      const { body } = buildDisplay(wall, games, { now: clock.t, joinUrl: 'http://192.168.1.20:8787/?v=9', port: 8787, vdjJob: '' });
+      const { body } = buildDisplay(wall, games, items, { now: clock.t, joinUrl: 'http://192.168.1.20:8787/?v=9', port: 8787, vdjJob: '' });
       const s = games.stateKeys(clock.t);
       shots.push({ name, body, kind: s.game.kind, phase: s.game.phase, step: s.game.step ?? '', now: clock.t });
     },
@@ -129,10 +131,41 @@ async function boxes() {
   return h.shots;
 }
 
+async function touch() {
+  const h = harness();
+  const step = (ms) => { for (let t = 0; t < ms; t += 100) { h.tick(100); h.games.rev(); } };
+  await h.games.start(startBody('touch', { touchGame: 'snake', touchMin: 5 }));
+  h.shot('intro');
+  h.tick(30_000);
+  h.games.rev();
+  await guest(h, 'ann', 'tap', { dir: 'down' });
+  await guest(h, 'bob', 'tap', { dir: 'down' });
+  await guest(h, 'cat', 'tap', { dir: 'left' });
+  h.shot('play-votes');
+  step(450);
+  h.shot('play');
+  await act(h, 'pause');
+  h.shot('play-paused');
+  await act(h, 'resume');
+  await act(h, 'end');
+  h.shot('results');
+  await act(h, 'end');
+  for (const game of ['pong', 'break']) {
+    await h.games.start(startBody('touch', { touchGame: game, touchUnlimited: true }));
+    await act(h, 'begin');
+    await guest(h, 'ann', 'tap', { dir: game === 'pong' ? 'up' : 'left' });
+    step(800);
+    h.shot(`${game}-play`);
+    await act(h, 'end');
+    await act(h, 'end');
+  }
+  return h.shots;
+}
+
 export async function capture(dir) {
   fs.mkdirSync(dir, { recursive: true });
   const index = [];
-  for (const [kind, run] of Object.entries({ raffle, wheel, horserace, boxes })) {
+  for (const [kind, run] of Object.entries({ raffle, wheel, horserace, boxes, touch })) {
     const shots = await run();
     shots.forEach((s, i) => {
       const file = `${kind}-${String(i + 1).padStart(2, '0')}-${s.name}.json`;

@@ -20,6 +20,14 @@ export function ok(extra = {}) {
   return { ok: true, ...extra };
 }
 
+/** Marks a reply whose move changed what is shown but nothing saved (a vote in an in-memory tally). */
+export const SHOWN = Symbol('shown');
+
+/** ok() for a move kept outside the game record: phones and the TV hear it, nothing is saved. */
+export function okShown(extra = {}) {
+  return { ok: true, ...extra, [SHOWN]: true };
+}
+
 /** A refusal: always a non-empty error text; status 400 unless given. */
 export function fail(error, httpStatus = 400) {
   return { httpStatus, reply: { ok: false, error: String(error || 'That did not work.') } };
@@ -69,6 +77,9 @@ export function readColor(v, def) {
 }
 
 // ---- phases and deadlines ------------------------------------------------------------------------
+
+/** The phase a step enters to end the game by itself: the registry then runs `onEnd` and no game runs. */
+export const OVER = 'over';
 
 /** Enter a phase; ms > 0 sets its deadline from `at` (the moment the phase begins). */
 export function setPhase(g, phase, at, ms = 0) {

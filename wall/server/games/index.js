@@ -2,10 +2,11 @@
 // guests' phones (/api/guest/game), shown on the TV through /api/display. Each game kind is a module of
 // callbacks (see docs/server-api.md, "How a game plugs in"); this file is the registry and the shared rules:
 // lazy deadlines on the settable clock, pause and resume, lobby joins and teams, gameStatus, replies,
-// saving through ctx.commit(), snapshot and restore, and the deck job channel.
+// saving through ctx.commit(), snapshot and restore, the deck job channel, and each kind's desk on its shelf
+// (what a kind keeps and does between its games).
 import { cleanLine } from '../text.js';
 import {
-  ok, fail, replyOf, remainMs, remainSec, join, player, rosterAction, rosterView, teamsView, packRecords, quietStatus,
+  ok, fail, replyOf, SHOWN, OVER, remainMs, remainSec, join, player, rosterAction, rosterView, teamsView, packRecords, quietStatus,
 } from './framework.js';
 import { uiRecords } from './words.js';
 import raffle from './raffle.js';
@@ -14,13 +15,15 @@ import horserace from './horserace.js';
 import boxes from './boxes.js';
 import quiz from './quiz.js';
 import place from './place.js';
+import bingo from './bingo.js';
+import musicbingo from './musicbingo.js';
+import touch from './touch.js';
 
 /** Every game module this wall plays, by kind. Further games add their module here. */
-export const MODULES = [raffle, wheel, horserace, boxes, quiz, place];
+export const MODULES = [raffle, wheel, horserace, boxes, quiz, place, bingo, musicbingo, touch];
 
-// Kinds the booth knows that have no module on this wall yet (their start is refused with 501).
-const OTHER_KINDS = { bingo: 'Bingo', musicbingo: 'Music Bingo', touch: 'Touch games' };
-
+// Actions the registry answers for any running game.
+const SEAM_ACTIONS = new Set(['end', 'pause', 'resume', 'begin', 'next', 'kick-player', 'assign-team', 'unassign-team', 'rename-team', 'delete-team']);
 const VDJ_TIMEOUT_MS = 6000; // a deck job with no ack by then: the video effect is off in the DJ software
 const VERIFY_TIMEOUT_MS = 8000;
 const MAX_STEPS = 10_000; // deadlines handled in one catch-up (a long downtime cannot loop forever)
@@ -39,11 +42,6 @@ const clone = (v) => JSON.parse(JSON.stringify(v));
  */
 export function createGames(ctx, opts = {}) {
   const modules = new Map((opts.modules ?? MODULES).map((m) => [m.kind, m]));
-  // A kind's workshop: content built before and between games (the quiz's own list), with booth actions
-  // that work whether or not a game runs and top-level state keys of its own.
-  const desks = new Map();
-  for (const m of modules.values()) if (m.workshop) desks.set(m.kind, m.workshop(ctx));
-  const deskFor = (action) => [...desks.values()].find((d) => d.actions?.[action]);
   const log = (line) => ctx.log?.(line);
   let g = null; // the running game record (plain JSON)
   let count = 0; // games started tonight
@@ -51,15 +49,20 @@ export function createGames(ctx, opts = {}) {
   let meter = { d3: 0, d4: 0 };
   let vdjPending = []; // ms stamps of deck jobs not yet acknowledged
   let vdjError = '';
-  let verifying = null; // {id, deck, at}
+  let verifying = null; // {id, deck, at, kind}
+  // Each kind's shelf: plain JSON it keeps between its games (a bingo event, a music list), saved with the
+  // games under `shelves`. One object per kind for the whole run: its desk holds on to it.
+  const shelves = isObject(ctx.saved) && isObject(ctx.saved.shelves) ? clone(ctx.saved.shelves) : {};
+  const shelf = (kind) => (isObject(shelves[kind]) ? shelves[kind] : (shelves[kind] = {}));
+  let timer = null; // the clocked kinds' step timer (arm())
 
   const lang = () => (ctx.lang?.() ?? ctx.wall?.settings?.lang ?? 'en');
   const mod = () => (g ? modules.get(g.kind) : undefined);
   const bump = () => { revN += 1; };
-  // What a kind keeps between its games (the place game's photo desk): made once, its keys always in `game`,
-  // its actions answered with or without a game (`live` = the running kind, or '').
-  const standing = new Map([...modules.values()].filter((m) => m.standing).map((m) => [m.kind, m.standing(ctx)]));
-  const standingKeys = () => Object.assign({}, ...[...standing.values()].map((s) => s.gameKeys?.() ?? {}));
+  // Each kind's desk (optional): what the kind keeps and does between its games, made once on its shelf.
+  const desks = new Map([...modules.values()].filter((m) => m.desk).map((m) => [m.kind, m.desk(ctx, shelf(m.kind))]));
+  // What every desk callback gets besides its own arguments: the running kind ('' for none) and the helpers.
+  const deskArg = (now, kind) => ({ running: g?.kind ?? '', e: env(now, kind) });
 
   function save() {
     Promise.resolve().then(() => ctx.commit?.()).catch((e) => log(`games: saving failed: ${e.message}`));
@@ -72,6 +75,7 @@ export function createGames(ctx, opts = {}) {
     } catch (e) {
       g = before === 'null' ? null : JSON.parse(before);
       bump();
+      arm();
       throw e;
     }
   }
@@ -80,7 +84,8 @@ export function createGames(ctx, opts = {}) {
   function env(now, kind = g?.kind) {
     return {
       now,
-      own: standing.get(kind),
+      shelf: kind ? shelf(kind) : {},
+      dataDir: ctx.dataDir ?? '',
       lang: lang(),
       meter,
       desk: kind ? desks.get(kind) : undefined,
@@ -91,8 +96,9 @@ export function createGames(ctx, opts = {}) {
         ctx.queueVdj?.(job);
         vdjPending.push(now);
       },
+      recentPlays: () => (ctx.recentPlays?.() ?? []).slice().reverse(),
       verify(id, deck) {
-        verifying = { id: String(id), deck: deck === 4 ? 4 : 3, at: now };
+        verifying = { id: String(id), deck: deck === 4 ? 4 : 3, at: now, kind };
         ctx.askMusicVerify?.(verifying.id, verifying.deck);
       },
     };
@@ -105,6 +111,7 @@ export function createGames(ctx, opts = {}) {
     const m = isObject(sg) ? modules.get(sg.kind) : undefined;
     if (m && isRecord(sg) && (m.restore ? m.restore(sg) !== false : true)) {
       g = sg;
+      arm();
     } else if (sg) {
       log('games: the saved game could not be read; no game is running');
     }
@@ -114,11 +121,13 @@ export function createGames(ctx, opts = {}) {
   function advance(now) {
     const m = mod();
     let changed = false;
+    let quiet = true; // only steps that said {quiet:true}: nothing worth a save
     for (let i = 0; m && g && !g.paused && g.deadline && g.deadline <= now && i < MAX_STEPS; i += 1) {
       const at = g.deadline;
       g.deadline = 0;
-      m.onDeadline(g, at, env(now));
+      if (m.onDeadline(g, at, env(now))?.quiet !== true) quiet = false;
       changed = true;
+      if (g.phase === OVER) { m.onEnd?.(g, env(now)); g = null; quiet = false; } // the game ended by itself
     }
     if (vdjPending.length && now - vdjPending[0] > VDJ_TIMEOUT_MS) {
       vdjPending = [];
@@ -126,18 +135,68 @@ export function createGames(ctx, opts = {}) {
       log('games: deck jobs timed out (the video effect is off)');
       if (g) mod()?.onVdjTimeout?.(g, env(now));
       changed = true;
+      quiet = false;
     }
     if (verifying && now - verifying.at > VERIFY_TIMEOUT_MS) {
       const v = verifying;
       verifying = null;
       vdjError = 'The DJ software did not answer the music check. Turn on the video effect.';
-      if (g) mod()?.onMusicVerify?.(g, { id: v.id, ok: false, timedOut: true }, env(now));
+      verified(v, { id: v.id, ok: false, timedOut: true }, now);
       changed = true;
     }
     if (changed) {
       bump();
-      save();
+      if (!quiet) save();
+      arm();
     }
+  }
+
+  // The desks' keys for /api/state: {top, game}, in the order of the modules.
+  function deskKeys(now) {
+    const top = {};
+    const game = {};
+    for (const [kind, d] of desks) {
+      const k = d.state?.(deskArg(now, kind));
+      Object.assign(top, k?.top);
+      Object.assign(game, k?.game);
+    }
+    return { top, game };
+  }
+
+  // A music check's answer goes to the asking kind's desk when it takes checks (a music list being built),
+  // else to the running game that asked.
+  function verified(v, report, now) {
+    const d = desks.get(v.kind);
+    if (d?.verify) d.verify(report, deskArg(now, v.kind));
+    else if (g && (!v.kind || g.kind === v.kind)) mod()?.onMusicVerify?.(g, report, env(now));
+  }
+
+  /** A desk's booth action; its kind's shelf is saved when the action changed it. */
+  async function deskAction(kind, fn, body, now) {
+    const sh = shelf(kind);
+    const before = JSON.stringify(sh);
+    let r;
+    try {
+      r = await fn(body, deskArg(now, kind));
+    } catch (e) {
+      log(`games: ${e.stack ?? e}`);
+      return fail('The game could not do that.', 500);
+    }
+    if (JSON.stringify(sh) !== before) {
+      bump();
+      await ctx.commit?.();
+    }
+    return r;
+  }
+
+  // A `clocked` kind's steps run on time while nobody asks (a timer at the next deadline, only while such a
+  // game runs unpaused); the other kinds wait for the next call.
+  function arm() {
+    if (timer) clearTimeout(timer);
+    timer = null;
+    if (!g || g.paused || !g.deadline || !mod()?.clocked) return;
+    timer = setTimeout(() => { timer = null; advance(ctx.now()); if (!timer) arm(); }, Math.max(0, g.deadline - ctx.now()));
+    timer.unref?.();
   }
 
   function pause(now) {
@@ -176,7 +235,10 @@ export function createGames(ctx, opts = {}) {
     }
     if (alwaysSave || JSON.stringify(g) !== before) {
       bump();
+      arm();
       await commitOrUndo(before);
+    } else if (replyOf(r)[SHOWN]) {
+      bump(); // a move outside the saved record (a vote): shown, not saved
     }
     return r.keep ? { httpStatus: r.httpStatus, reply: r.reply } : r;
   }
@@ -199,19 +261,19 @@ export function createGames(ctx, opts = {}) {
     stateKeys(now = ctx.now()) {
       advance(now);
       const m = mod();
-      const extra = {};
-      for (const d of desks.values()) Object.assign(extra, d.stateKeys?.());
+      const desk = deskKeys(now);
       if (!g) {
-        const game = { kind: '', active: false, phase: '', paused: false, finished: false, ...standingKeys() };
+        const game = { kind: '', active: false, phase: '', paused: false, finished: false, ...desk.game };
         if (vdjError) game.vdjError = vdjError;
-        return { gameActive: false, gameStatus: '', game, ...extra };
+        return { gameActive: false, gameStatus: '', game, ...desk.top };
       }
       const e = env(now);
       const own = m.stateKeys(g, e);
-      const game = { ...baseGame(now), roster: rosterView(g), teams: teamsView(g), ...own.game, ...standingKeys() };
+      const game = { ...baseGame(now), roster: rosterView(g), teams: teamsView(g), ...own.game, ...desk.game };
       if (vdjError) game.vdjError = vdjError;
-      const status = quietStatus(own.status || m.title);
-      return { gameActive: true, gameStatus: g.paused ? `PAUSED · ${status}` : status, game, ...extra };
+      let status = quietStatus(own.status || m.title);
+      if (own.claim) status = `CLAIM · ${status}`; // the booth's signal while a claim waits
+      return { gameActive: true, gameStatus: g.paused ? `PAUSED · ${status}` : status, game, ...desk.top };
     },
 
     displayKeys(now = ctx.now()) {
@@ -233,6 +295,7 @@ export function createGames(ctx, opts = {}) {
         gamePlayers: d.players ?? g.roster.length,
         gameRemain: showRemain ? remainSec(g, now) : 0,
         gamePacked: packRecords([...ui, ...d.records]),
+        ...(d.extra ?? {}),
       };
       if (typeof d.photo === 'string') keys.gamePhoto = d.photo;
       let until = Infinity;
@@ -248,7 +311,7 @@ export function createGames(ctx, opts = {}) {
       if (g) return fail(RUNNING, 409);
       const kind = typeof body.kind === 'string' ? body.kind : '';
       const m = modules.get(kind);
-      if (!m) return OTHER_KINDS[kind] ? fail(`${OTHER_KINDS[kind]} is not ready on this wall yet.`, 501) : fail('Unknown game kind.');
+      if (!m) return fail('Unknown game kind.');
       let read;
       try {
         read = m.readStart(body, env(now, kind));
@@ -267,6 +330,7 @@ export function createGames(ctx, opts = {}) {
       m.begin(g, env(now));
       vdjError = '';
       bump();
+      arm();
       await commitOrUndo('null');
       return ok();
     },
@@ -276,26 +340,22 @@ export function createGames(ctx, opts = {}) {
       if (!isObject(body)) return fail('Send the action as a JSON object.');
       const action = typeof body.action === 'string' ? body.action : '';
       advance(now);
-      const desk = deskFor(action);
-      if (desk) {
-        try {
-          return await desk.actions[action](body, { running: g?.kind ?? '' });
-        } catch (e) {
-          log(`games: ${e.stack ?? e}`);
-          return fail('The game could not do that.', 500);
+      // the running game's own actions first, then the desks' (with or without a game)
+      if (!(g && (SEAM_ACTIONS.has(action) || mod().actions?.[action]))) {
+        for (const [kind, d] of desks) {
+          const fn = d.actions && Object.hasOwn(d.actions, action) ? d.actions[action] : undefined;
+          if (fn) return deskAction(kind, fn, body, now);
         }
-      }
-      for (const s of standing.values()) {
-        const fn = s.actions?.[action];
-        if (fn) return fn(body, g ? g.kind : '');
       }
       if (!g) return fail(NO_GAME, 409);
       const m = mod();
       const e = env(now);
       if (action === 'end') {
         const before = JSON.stringify(g);
+        if (m.finish?.(g, e)) { bump(); arm(); await commitOrUndo(before); return ok(); } // the kind shows its score first
         m.onEnd?.(g, e);
         g = null;
+        arm();
         bump();
         await commitOrUndo(before);
         return ok();
@@ -344,6 +404,8 @@ export function createGames(ctx, opts = {}) {
       return change(() => {
         if (action === 'join') {
           if (!m.joinPhases?.includes(g.phase)) return fail('Joining is closed for this game.', 409);
+          const closed = m.joinRefusal?.(g, gid, e);
+          if (closed) return fail(closed, 403);
           const name = readName(body) || e.guestName(gid);
           const r = join(g, gid, name, now);
           if (r.error) return fail(r.error, 403);
@@ -364,9 +426,11 @@ export function createGames(ctx, opts = {}) {
 
     onMusicVerify(report) {
       if (!verifying || !isObject(report) || String(report.id) !== verifying.id) return;
+      const v = verifying;
       verifying = null;
-      if (g) mod()?.onMusicVerify?.(g, report, env(ctx.now()));
+      verified(v, report, ctx.now());
       bump();
+      save();
     },
 
     onMeter(d3, d4) {
@@ -381,10 +445,11 @@ export function createGames(ctx, opts = {}) {
     },
 
     snapshot() {
-      return { v: 1, count, game: g ? clone(g) : null };
+      const kept = Object.entries(shelves).filter(([, v]) => isObject(v) && Object.keys(v).length);
+      return { v: 1, count, game: g ? clone(g) : null, shelves: clone(Object.fromEntries(kept)) };
     },
 
-    /** Wait for the workshops' background work (tests, shutdown). */
+    /** Wait for the desks' background work (tests, shutdown). */
     async settle() {
       await Promise.all([...desks.values()].map((d) => d.settle?.()));
     },

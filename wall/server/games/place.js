@@ -30,7 +30,7 @@ function ownerKeyOf(g, voter) {
   return p.teamId && teamOf(g, p.teamId) ? `t:${p.teamId}` : '';
 }
 
-const deskOf = (e) => e.own?.desk;
+const deskOf = (e) => e.desk?.photos;
 const roundPins = (g, r = g.s.round) => g.s.pins[r] ?? {};
 const pinnedCount = (g) => { const pins = roundPins(g); return owners(g).filter((o) => pins[o.key]).length; };
 
@@ -108,19 +108,19 @@ const placeGame = {
   lobbyPhase: 'lobby',
   joinPhases: ['lobby', 'teams'],
 
-  /** The photo desk lives for the whole night, game or not. */
-  standing(ctx) {
-    const desk = createPhotoDesk({ dataDir: ctx.dataDir, log: (line) => ctx.log?.(line) });
+  /** The photo desk lives for the whole night, game or not; `placeBuild` shows in `game` either way. */
+  desk(ctx) {
+    const photos = createPhotoDesk({ dataDir: ctx.dataDir, log: (line) => ctx.log?.(line) });
     return {
-      desk,
-      gameKeys: () => ({ placeBuild: desk.view() }),
+      photos,
+      state: () => ({ game: { placeBuild: photos.view() } }),
       actions: {
-        'place-build': (body, live) => reply(desk.build(body.count, live === 'place')),
-        'place-refresh': (body, live) => reply(desk.refresh(body.index, live === 'place')),
-        'place-token': () => desk.tokenRead(),
+        'place-build': (body, { running }) => reply(photos.build(body.count, running === 'place')),
+        'place-refresh': (body, { running }) => reply(photos.refresh(body.index, running === 'place')),
+        'place-token': () => photos.tokenRead(),
         'place-token-save': async (body) => {
           if (body.token !== undefined && typeof body.token !== 'string') return fail('token must be text.');
-          const r = await desk.tokenSave(body.token ?? '');
+          const r = await photos.tokenSave(body.token ?? '');
           return r.ok ? r : { httpStatus: 400, reply: r };
         },
       },

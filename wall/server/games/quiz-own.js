@@ -123,7 +123,7 @@ function readSaved(s) {
 
 /**
  * ctx: {dataDir, log(line), now()}. opts.trivia: a trivia client (tests); else one on the service setting.
- * Returns the workshop the games registry mounts for the quiz.
+ * Returns the quiz's desk for the games registry (its `state`, `actions` and `settle`, and what quiz.js asks).
  */
 export function createQuizDesk(ctx, opts = {}) {
   const log = (line) => ctx.log?.(line);
@@ -513,7 +513,7 @@ export function createQuizDesk(ctx, opts = {}) {
   return {
     actions,
 
-    stateKeys() {
+    state() {
       listMedia();
       const sig = synced ? planSig(plan) : '';
       const quizOwn = {
@@ -529,7 +529,7 @@ export function createQuizDesk(ctx, opts = {}) {
         })),
         mediaDir, sig, packs, media,
       };
-      return { quizOwn, quizPack: { status, consumed, sig, error } };
+      return { top: { quizOwn, quizPack: { status, consumed, sig, error } } };
     },
 
     /** Why a quiz with this start body cannot start now ('' when it can). */

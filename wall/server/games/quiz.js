@@ -223,7 +223,7 @@ export default {
   lobbyPhase: 'lobby',
   joinPhases: ['lobby', 'teams'],
 
-  workshop: (ctx) => createQuizDesk(ctx),
+  desk: (ctx) => createQuizDesk(ctx),
 
   readStart(body, e) {
     if (!e.desk) return { error: NOT_READY };

@@ -10,9 +10,11 @@ import { MODULES, RUNNING } from '../../server/games/index.js';
 import { makeGames, startBody } from './fixture.js';
 import { fillQuiz } from './quiz-fixture.js';
 import { placeDataDir } from './place-fixture.js';
+import { savedWithList } from './musicbingo-fixture.js';
 
-// Kinds whose start needs content made first.
+// Kinds whose start needs content made first: the quiz its own list, music bingo a built song list.
 const PREPARE = { quiz: (h) => fillQuiz((action, body) => h.act(action, body)) };
+const READY = { musicbingo: () => savedWithList() };
 
 const JUNK = [
   {}, { n: 'x' }, { n: -1 }, { n: 1e9 }, { voter: 42 }, { voter: 'nobody' }, { horse: -3 }, { horse: '2' }, { offer: 5 },
@@ -46,7 +48,7 @@ for (const m of MODULES) {
   test(`contract: ${m.kind}`, async () => {
     // the place game's photos are built before a game; every other kind gets a folder of its own
     const dataDir = m.kind === 'place' ? placeDataDir().dir : fs.mkdtempSync(path.join(os.tmpdir(), 'tavro-contract-'));
-    const h = makeGames({ names: { a: 'Ann', b: 'Bob' }, dataDir });
+    const h = makeGames({ names: { a: 'Ann', b: 'Bob' }, dataDir, saved: READY[m.kind]?.() ?? null });
     checkDisplay(h, 'no game');
     checkState(h, 'no game');
     assert.deepEqual(h.games.guestView('a', h.clock.t), { ok: true, game: null });
@@ -85,6 +87,7 @@ for (const m of MODULES) {
       }
       checkDisplay(h, `${m.kind} step ${step}`);
       checkState(h, `${m.kind} step ${step}`);
+      if (!h.state().gameActive) break; // a kind that ends by itself (bingo after its results) reached its end
       const v = h.view('a');
       assert.equal(v.kind, m.kind);
       assert.equal(typeof v.rev, 'number');
@@ -95,10 +98,17 @@ for (const m of MODULES) {
       assert.deepEqual(again.display(), h.display(), 'display after a restart');
       h.tick(step === 3 ? 3_600_000 : 20_000);
     }
+    if (!h.state().gameActive) await h.start(startBody(m.kind));
     await h.act('pause');
     checkState(h, 'paused');
     assert.equal(h.display().gamePhase, 'paused');
     assert.deepEqual(await h.act('end'), { ok: true });
+    if (m.finish && h.state().gameActive) {
+      // a kind that shows its score first: End stops the game into "results", a second End ends it
+      assert.equal(h.state().game.step, 'results');
+      assert.equal(h.state().game.paused, false);
+      assert.deepEqual(await h.act('end'), { ok: true });
+    }
     assert.equal(h.state().gameActive, false);
     assert.equal((await h.act('end')).error, 'No game is running.');
   });
@@ -110,11 +120,10 @@ test('contract: UI words follow the wall language, also with no game', () => {
   assert.match(makeGames({ lang: 'xx' }).display().gamePacked, /^UI\tpause\tPaused$/m);
 });
 
-test('contract: unknown and not-yet-built kinds are refused clearly', async () => {
+test('contract: every kind the booth offers has a module; an unknown kind is refused clearly', async () => {
+  const booth = ['quiz', 'bingo', 'musicbingo', 'raffle', 'horserace', 'wheel', 'place', 'touch', 'boxes'];
+  assert.deepEqual(MODULES.map((m) => m.kind).sort(), [...booth].sort());
   const h = makeGames();
-  const bingo = await h.games.start(startBody('bingo'));
-  assert.equal(bingo.httpStatus, 501);
-  assert.equal(bingo.reply.error, 'Bingo is not ready on this wall yet.');
   assert.equal((await h.start(startBody('chess'))).error, 'Unknown game kind.');
   assert.equal(h.state().gameActive, false);
 });

@@ -4,6 +4,9 @@ import { replyOf } from '../../server/games/framework.js';
 
 export const T0 = Date.UTC(2026, 11, 18, 21, 0, 0);
 
+// The prize flags the booth sends with its own defaults for the two ticket games (0 for every other kind).
+const PRIZE_FLAGS = { bingo: { maxLine: 1, maxTwoline: 1, maxHouse: 1 }, musicbingo: { maxLine: 1, maxHouse: 1 } };
+
 /** The booth's start body: every one of its keys with the booth's defaults, then `extra`. */
 export function startBody(kind, extra = {}) {
   return {
@@ -22,6 +25,7 @@ export function startBody(kind, extra = {}) {
     raffleFrom: 1, raffleTo: 100, raffleSec: 1, raffleSlips: false, raffleShowCalled: true, raffleShowLeft: true, raffleSlip: 5,
     tickets: [{ name: 'Gold', color: '#EAB308', from: 1, to: 100 }],
     prizes: ['£10', '£20', '£30', '£40', '£50', '£60', '£70', '£80'],
+    ...PRIZE_FLAGS[kind],
     ...extra,
   };
 }

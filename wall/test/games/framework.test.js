@@ -2,7 +2,7 @@
 // teams, the deck job channel with its time-outs, guarded replies and status words.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { ok, fail, setPhase, readInt } from '../../server/games/framework.js';
+import { ok, fail, setPhase, readInt, OVER } from '../../server/games/framework.js';
 import { makeGames } from './fixture.js';
 
 function demoModule(calls) {
@@ -123,4 +123,56 @@ test('framework: a change whose save fails is undone and the failure reaches the
   assert.equal(JSON.stringify(h.games.snapshot()), before, 'the play was undone');
   await assert.rejects(h.games.action({ action: 'end' }), /could not save/);
   assert.equal(h.state().gameActive, true, 'an end that was not saved leaves the game running');
+});
+
+// A kind with a desk on its shelf (a counter kept between games) and a game that steps to OVER by itself.
+function deskModule() {
+  return {
+    kind: 'shelfy',
+    title: 'Shelfy',
+    readStart() { return { cfg: {} }; },
+    begin(g, e) { g.s = { seen: e.shelf.count ?? 0 }; setPhase(g, 'play', e.now, 5000); },
+    onDeadline(g, at, e) { e.shelf.played = (e.shelf.played ?? 0) + 1; setPhase(g, OVER, at); },
+    onEnd(g, e) { e.shelf.ended = true; },
+    stateKeys(g) { return { game: { seen: g.s.seen } }; },
+    display() { return { records: [] }; },
+    guestView() { return {}; },
+    desk(ctx, shelf) {
+      return {
+        state: ({ running }) => ({ top: { shelfy: { count: shelf.count ?? 0 } }, game: running ? {} : { waiting: true } }),
+        actions: {
+          bump(body, { running }) {
+            if (running === 'shelfy') return fail('Not while it runs.', 409);
+            shelf.count = (shelf.count ?? 0) + 1;
+            return ok({ count: shelf.count });
+          },
+          look() { return ok({ count: shelf.count ?? 0 }); },
+        },
+      };
+    },
+  };
+}
+
+test('framework: a desk answers with or without a game, its shelf is saved only when changed, a step to OVER ends the game', async () => {
+  const h = makeGames({ modules: [deskModule()] });
+  assert.deepEqual(h.state(), { gameActive: false, gameStatus: '', game: { kind: '', active: false, phase: '', paused: false, finished: false, waiting: true }, shelfy: { count: 0 } });
+  assert.equal((await h.act('toString')).error, 'No game is running.', 'only the desk\'s own actions');
+  const saves = h.rec.saves;
+  assert.deepEqual(await h.act('look'), { ok: true, count: 0 });
+  assert.equal(h.rec.saves, saves, 'an action that leaves the shelf alone saves nothing');
+  assert.deepEqual(await h.act('bump'), { ok: true, count: 1 });
+  assert.equal(h.rec.saves, saves + 1);
+  await h.start({ kind: 'shelfy' });
+  assert.equal((await h.act('bump')).error, 'Not while it runs.', 'the desk hears which kind runs');
+  let s = h.state();
+  assert.deepEqual([s.game.seen, s.game.waiting, s.shelfy.count], [1, undefined, 1], 'the game reads the shelf; desk keys stay');
+  h.tick(5000);
+  s = h.state();
+  assert.equal(s.gameActive, false, 'the step to OVER ended the game');
+  assert.deepEqual(h.games.snapshot().shelves, { shelfy: { count: 1, played: 1, ended: true } });
+  const again = h.restart();
+  assert.deepEqual(await again.act('look'), { ok: true, count: 1 }, 'the shelf survives a restart');
+  const old = makeGames({ modules: [deskModule()], saved: { v: 1, count: 3, game: null, shelves: { shelfy: { count: 7 }, gone: { x: 1 }, junk: 'x' } } });
+  assert.deepEqual(await old.act('bump'), { ok: true, count: 8 }, 'a saved `shelves` key loads');
+  assert.deepEqual(old.games.snapshot().shelves, { shelfy: { count: 8 }, gone: { x: 1 } }, 'unknown kinds kept, junk dropped');
 });

@@ -3,77 +3,15 @@
 // guest page's poll would.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { tempDir } from '../helpers.js';
 import { makeGames, startBody } from './fixture.js';
-
-const CHROMIUM = process.env.TAVRO_CHROMIUM || '/usr/bin/chromium';
-const WEB = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'web', 'games');
-const ORIGIN = 'http://game.test';
-
-async function loadPlaywright() {
-  try {
-    return (await import('playwright-core')).chromium;
-  } catch {
-    return null;
-  }
-}
-
-const PAGE = (kind, gids) => `<!doctype html><meta charset="utf-8"><body>${gids.map((g) => `<div id="v-${g}"></div>`).join('')}
-<script type="module">
-  import { mount } from '/games/${kind}.js';
-  const views = {};
-  window.refresh = (all) => { for (const [gid, v] of Object.entries(all)) views[gid].update(v); };
-  for (const gid of ${JSON.stringify(gids)}) {
-    views[gid] = mount(document.getElementById('v-' + gid), {
-      gid, name: gid.toUpperCase(), lang: 'en', t: (s) => s,
-      act: async (body) => { const r = await window.gameAct(gid, body); window.refresh(r.views); return r.reply; },
-    });
-  }
-  window.ready = true;
-</script>`;
-
-async function openStub(t, kind, gids, h) {
-  const chromium = await loadPlaywright();
-  if (!chromium || !fs.existsSync(CHROMIUM)) return null;
-  const profile = tempDir('tavro-chromium-');
-  const browser = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM, headless: true, timeout: 30_000, viewport: { width: 390, height: 844 },
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
-  t.after(async () => {
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-  });
-  const page = browser.pages()[0] ?? await browser.newPage();
-  page.setDefaultTimeout(10_000);
-  await page.route(`${ORIGIN}/**`, (route) => {
-    const url = new URL(route.request().url());
-    if (url.pathname === '/') return route.fulfill({ contentType: 'text/html', body: PAGE(kind, gids) });
-    const file = path.join(WEB, path.basename(url.pathname));
-    if (!url.pathname.startsWith('/games/') || !fs.existsSync(file)) return route.fulfill({ status: 404, body: '' });
-    return route.fulfill({ contentType: 'text/javascript', body: fs.readFileSync(file) });
-  });
-  const views = () => Object.fromEntries(gids.map((g) => [g, h.view(g)]));
-  await page.exposeFunction('gameAct', async (gid, body) => {
-    const r = await h.games.guestAction(gid, body, h.clock.t);
-    return { reply: r.reply ?? r, views: views() };
-  });
-  await page.goto(`${ORIGIN}/`);
-  await page.waitForFunction(() => window.ready === true);
-  const refresh = () => page.evaluate((v) => window.refresh(v), views());
-  await refresh();
-  return { page, refresh };
-}
+import { openStub, SKIP } from './view-stub.js';
 
 test('views: three guests race, the winner\'s phone shows the code', { timeout: 60_000 }, async (t) => {
   const gids = ['ann', 'bob', 'cat', 'dan'];
   const h = makeGames();
   await h.start(startBody('horserace', { horses: 4, lobbyMin: 1, betSec: 30, raceSec: 10 }));
   const stub = await openStub(t, 'horserace', gids, h);
-  if (!stub) { t.skip('needs playwright-core and /usr/bin/chromium (make test installs both)'); return; }
+  if (!stub) { t.skip(SKIP); return; }
   const { page, refresh } = stub;
 
   for (const g of gids) {
@@ -114,7 +52,7 @@ test('views: a guest becomes the box player and takes a deal', { timeout: 60_000
   const h = makeGames();
   await h.start(startBody('boxes', { boxCount: 6, offerEvery: 2 }));
   const stub = await openStub(t, 'boxes', gids, h);
-  if (!stub) { t.skip('needs playwright-core and /usr/bin/chromium (make test installs both)'); return; }
+  if (!stub) { t.skip(SKIP); return; }
   const { page, refresh } = stub;
   const code = h.state().game.box.code;
 
@@ -155,7 +93,7 @@ test('views: the raffle follows the draws in place', { timeout: 60_000 }, async 
   const h = makeGames();
   await h.start(startBody('raffle', { tickets: [{ name: 'Red', color: '#E11D48', from: 1, to: 3 }], raffleSec: 2 }));
   const stub = await openStub(t, 'raffle', ['ann'], h);
-  if (!stub) { t.skip('needs playwright-core and /usr/bin/chromium (make test installs both)'); return; }
+  if (!stub) { t.skip(SKIP); return; }
   const { page, refresh } = stub;
   assert.equal(await page.textContent('#v-ann .tg-big'), 'The raffle is about to start');
   await h.act('next');

@@ -1,6 +1,6 @@
 // Race game on a guest's phone: join in the lobby, pick a runner while the odds show (a new pick replaces
 // the old one until betting closes), watch the race, and, for a winner, the code to show the host.
-import { ensureStyles, h, setText, show, enable, setAttr, sender, countdown, keyed } from './kit.js';
+import { ensureStyles, h, setText, show, enable, setAttr, sender, stepClears, countdown, keyed } from './kit.js';
 
 export function mount(el, ctx) {
   ensureStyles();
@@ -10,30 +10,32 @@ export function mount(el, ctx) {
   const clock = h('p', { className: 'tg-clock' });
   const msg = h('p', { className: 'tg-msg', attrs: { 'aria-live': 'polite' } });
   const send = sender(ctx, msg);
+  const newStep = stepClears(msg);
   let view = null;
-  const joinBtn = h('button', { text: t('Join the race'), on: { click: () => send({ action: 'join', name: ctx.name }, joinBtn, 'You are in.') } });
+  const joinBtn = h('button', { text: t('Join the race'), on: { click: () => send({ action: 'join', name: ctx.name }, joinBtn, t('You are in.')) } });
   const lanesBox = h('div');
   const codeBox = h('div', { hidden: true }, h('p', { className: 'tg-big', text: t('You won! Show this code to the host') }));
   const code = h('p', { className: 'tg-code' });
   codeBox.appendChild(code);
   const collected = h('p', { className: 'note', text: t('Prize collected.'), hidden: true });
   codeBox.appendChild(collected);
-  const root = h('section', { className: 'card tg tg-race' }, h('h2', { text: t('Race Game') }), prize, status, clock, joinBtn, codeBox, lanesBox, msg);
+  const root = h('section', { className: 'tg tg-race' }, h('h2', { text: t('Race Game') }), prize, status, clock, joinBtn, codeBox, lanesBox, msg);
   el.appendChild(root);
   const lanes = keyed(lanesBox);
   const timer = countdown(clock);
 
   const pick = (lane, button) => {
     if (!view || view.phase !== 'bets' || !view.joined) return;
-    send({ action: 'bet', horse: lane }, button, 'Runner picked. You can change it until betting closes.');
+    send({ action: 'bet', horse: lane }, button, t('Runner picked. You can change it until betting closes.'));
   };
 
   return {
     update(v) {
       if (!v) return;
       view = v;
-      setText(prize, v.prize ? `${t('Prize')}: ${v.prize}` : '');
+      setText(prize, v.prize ? t('Prize: {prize}', { prize: v.prize }) : '');
       const step = v.step;
+      newStep(step);
       let line = '';
       if (v.kicked) line = t('The host took you out of this game.');
       else if (v.paused) line = t('Paused');
@@ -42,7 +44,7 @@ export function mount(el, ctx) {
       else if (step === 'race') line = t('They are off! Watch the screen');
       else if (step === 'results') {
         const w = (v.runners ?? []).find((r) => r.lane === v.winner);
-        line = w ? `${t('Winner')}: ${w.face} ${w.name}` : t('The race is over');
+        line = w ? t('Winner: {name}', { name: `${w.face} ${w.name}` }) : t('The race is over');
       }
       setText(status, line);
       timer.set(step === 'lobby' || step === 'bets' ? v.remainMs : 0, !v.paused);
@@ -61,11 +63,11 @@ export function mount(el, ctx) {
         const [face, name, bets, odds] = b.children;
         setText(face, r.face);
         setText(name, r.name);
-        setText(bets, r.bets ? `${r.bets} ${t(r.bets === 1 ? 'pick' : 'picks')}` : '');
+        setText(bets, !r.bets ? '' : r.bets === 1 ? t('1 pick') : t('{n} picks', { n: r.bets }));
         setText(odds, r.odds);
         setAttr(b, 'aria-pressed', v.horse === r.lane);
         enable(b, open);
-        if (step === 'results') setText(name, `${r.name}${r.lane === v.winner ? ` · ${t('Winner')}` : ''}`);
+        if (step === 'results' && r.lane === v.winner) setText(name, t('{name} · Winner', { name: r.name }));
       });
     },
     unmount() { timer.stop(); root.remove(); },

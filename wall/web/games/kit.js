@@ -19,6 +19,7 @@ const CSS = `
 .tg-box[data-mine="1"] { outline: 3px solid #ff7a18; }
 .tg-tile { display: inline-block; min-width: 64px; padding: 8px 10px; margin: 4px; border-radius: 10px; font-weight: 800;
   text-align: center; color: #111; }
+.tg-code.tg-won { font-size: 34px; letter-spacing: normal; }
 .tg-ticket { font-size: 40px; font-weight: 900; text-align: center; border-radius: 16px; padding: 18px 8px; color: #111; }
 .tg-row { display: flex; gap: 10px; }
 .tg-row > button { flex: 1; min-height: 64px; font-size: 20px; }
@@ -69,13 +70,13 @@ export function enable(button, on) {
 }
 
 /**
- * Send an action with feedback: the line says "Sending…" at once, then the result ("Done." or a text of the
- * caller's choosing) or the wall's error. The tapped button stays where it is; it is only disabled while
- * the answer is on its way. Returns the reply.
+ * Send an action with feedback: the line says "Sending…" at once, then the result ("Done." or the caller's
+ * own text, already translated) or the wall's error (ctx.act translates it). The tapped button stays where
+ * it is; it is only disabled while the answer is on its way. Returns the reply.
  */
 export function sender(ctx, line) {
   let seq = 0;
-  return async (body, button, doneText = 'Done.') => {
+  return async (body, button, doneText = ctx.t('Done.')) => {
     const mine = ++seq;
     line.className = 'tg-msg';
     setText(line, ctx.t('Sending…'));
@@ -83,15 +84,31 @@ export function sender(ctx, line) {
     let r;
     try {
       r = await ctx.act(body);
-    } catch {
-      r = { ok: false, error: 'No answer from the wall. Try again.' };
+    } catch (e) {
+      r = { ok: false, error: e?.message || ctx.t('No answer from the wall. Try again.') };
     }
     if (button) delete button.dataset.busy;
     if (mine !== seq) return r;
     const good = r && r.ok === true;
     line.className = `tg-msg ${good ? 'good' : 'bad'}`;
-    setText(line, good ? ctx.t(doneText) : ctx.t(r?.error || 'That did not work.'));
+    line.dataset.at = String(Date.now());
+    setText(line, good ? doneText : r?.error || ctx.t('That did not work.'));
     return r;
+  };
+}
+
+/**
+ * Clears the feedback line when the game moves to another step, unless the line is an answer of the last
+ * few seconds (a tap that moved the game keeps its "Deal!"): an old "Done." would read as news.
+ */
+export function stepClears(line, keepMs = 3000) {
+  let last;
+  return (step) => {
+    if (last !== undefined && step !== last && !(Date.now() - Number(line.dataset.at || 0) < keepMs)) {
+      line.className = 'tg-msg';
+      setText(line, '');
+    }
+    last = step;
   };
 }
 

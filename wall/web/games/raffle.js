@@ -15,19 +15,18 @@ export function mount(el, ctx) {
   const counts = h('p', { className: 'note' });
   const calledHead = h('h2', { text: t('Called'), hidden: true });
   const called = h('div');
-  const root = h('section', { className: 'card tg tg-raffle' }, h('h2', { text: t('Raffle') }), prize, status, ticket, counts, calledHead, called);
+  const root = h('section', { className: 'tg tg-raffle' }, h('h2', { text: t('Raffle') }), prize, status, ticket, counts, calledHead, called);
   el.appendChild(root);
   const tiles = keyed(called);
 
   return {
     update(v) {
       if (!v) return;
-      const word = v.slips ? 'slip' : 'ticket';
-      setText(prize, v.prize ? `${t('Prize')}: ${v.prize}` : '');
+      setText(prize, v.prize ? t('Prize: {prize}', { prize: v.prize }) : '');
       let line = t('Watch the screen');
       if (v.paused) line = t('Paused');
       else if (v.drawing) line = t('Drawing…');
-      else if (v.winner) line = t(v.slips ? 'Winning slip' : 'Winning ticket');
+      else if (v.winner) line = v.slips ? t('Winning slip') : t('Winning ticket');
       else if (!v.drawn?.length) line = t('The raffle is about to start');
       setText(status, line);
       show(ticket, !!v.winner && !v.drawing);
@@ -36,7 +35,8 @@ export function mount(el, ctx) {
         ticket.style.background = v.winner.color;
         ticket.style.color = ink(v.winner.color);
       }
-      setText(counts, v.finished ? t(`Every ${word} is drawn.`) : `${t(v.slips ? 'Slips left' : 'Tickets left')}: ${v.left}`);
+      if (v.finished) setText(counts, v.slips ? t('Every slip is drawn.') : t('Every ticket is drawn.'));
+      else setText(counts, v.slips ? t('Slips left: {n}', { n: v.left }) : t('Tickets left: {n}', { n: v.left }));
       show(calledHead, (v.drawn ?? []).length > 0);
       tiles(v.drawn ?? [], (d) => `${d.color}|${d.number}`, (d) => h('span', { className: 'tg-tile', text: `${d.number} ${d.name}` }), (e, d) => {
         e.style.background = d.color;

@@ -17,6 +17,7 @@ const BUTTONS = [
 const STYLE_ID = 'touch-pad-style';
 const STYLE = `
 .tp { user-select: none; -webkit-user-select: none; touch-action: manipulation; }
+.tp-title { font-size: 20px; margin: 0 0 6px; text-align: center; }
 .tp-hint { font-size: 18px; font-weight: 600; margin: 0 0 10px; text-align: center; }
 .tp-state { text-align: center; color: var(--dim); font-size: 15px; min-height: 22px; margin: 0 0 10px; }
 .tp-pad { display: grid; gap: 10px; grid-template-columns: repeat(3, 1fr);
@@ -61,6 +62,14 @@ function hintText(t, hint) {
   return hint || '';
 }
 
+// The game's name as the wall sends it, each looked up by its literal phrase.
+function titleText(t, title) {
+  if (title === 'Snake') return t('Snake');
+  if (title === 'Pong') return t('Pong');
+  if (title === 'Breakout') return t('Breakout');
+  return title || '';
+}
+
 function dirLabel(t, dir) {
   if (dir === 'up') return t('Up');
   if (dir === 'left') return t('Left');
@@ -75,6 +84,7 @@ export function mount(el, ctx) {
   ensureStyle(doc);
 
   const root = node(doc, 'div', 'tp');
+  const title = node(doc, 'h2', 'tp-title');
   const hint = node(doc, 'p', 'tp-hint');
   const state = node(doc, 'p', 'tp-state');
   const pad = node(doc, 'div', 'tp-pad');
@@ -100,7 +110,7 @@ export function mount(el, ctx) {
     pad.appendChild(btn);
     buttons.set(b.dir, { btn, bar, count });
   }
-  root.append(hint, state, pad, mark, msg);
+  root.append(title, hint, state, pad, mark, msg);
   el.appendChild(root);
 
   async function send(dir, btn) {
@@ -110,8 +120,8 @@ export function mount(el, ctx) {
     let reply;
     try {
       reply = await ctx.act({ action: 'tap', dir, step: view.step });
-    } catch {
-      reply = null;
+    } catch (e) {
+      reply = { ok: false, error: e && e.status ? e.message : '' }; // the wall's refusal, translated by ctx.act
     }
     if (reply && reply.ok) {
       msg.textContent = '';
@@ -132,7 +142,8 @@ export function mount(el, ctx) {
   function paintMark() {
     const m = mine();
     mark.classList.remove('tp-wait');
-    if (!m || !view || !view.active) {
+    // a held tap never counts once the round stopped (a new round opens an empty step)
+    if (!m || !view || !view.active || view.phase !== 'play') {
       mark.textContent = '';
       return;
     }
@@ -165,6 +176,7 @@ export function mount(el, ctx) {
   function update(v) {
     view = v && typeof v === 'object' ? v : { active: false };
     if (sentTap && view.mine && view.mine.step > sentTap.step) sentTap = null;
+    title.textContent = titleText(t, view.title);
     hint.textContent = hintText(t, view.hint);
     state.textContent = stateText(view);
     const playing = Boolean(view.active) && view.phase === 'play';

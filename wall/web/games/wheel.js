@@ -7,7 +7,7 @@ export function mount(el, ctx) {
   const t = ctx.t;
   const status = h('p', { className: 'tg-big' });
   const list = h('div', { className: 'tg-grid' });
-  const root = h('section', { className: 'card tg tg-wheel' }, h('h2', { text: t('Prize wheel') }), status, h('p', { className: 'note', text: t('Guests watch the TV.') }), list);
+  const root = h('section', { className: 'tg tg-wheel' }, h('h2', { text: t('Prize wheel') }), status, h('p', { className: 'note', text: t('Guests watch the TV.') }), list);
   el.appendChild(root);
   const wedges = keyed(list);
 
@@ -16,7 +16,7 @@ export function mount(el, ctx) {
       if (!v) return;
       let line = t('Watch the screen');
       if (v.spinning) line = t('Spinning…');
-      else if (v.prize) line = `${t('Winner')}: ${v.prize}`;
+      else if (v.prize) line = t('The wheel landed on {prize}', { prize: v.prize });
       setText(status, line);
       wedges((v.wedges ?? []).map((w, i) => ({ w, i })), (x) => x.i, () => h('span', { className: 'tg-tile' }), (e, x) => {
         setText(e, x.w);

@@ -4,11 +4,8 @@
 // The address is a setting: TAVRO_TRIVIA_SERVICE (http(s)://host[:port]); TAVRO_SERVICE_CA names an extra
 // trusted certificate authority for an https stand-in. Every reply is bounded in time and size, and
 // every text is decoded and cleaned like guest text before anyone sees it.
-import http from 'node:http';
-import https from 'node:https';
-import tls from 'node:tls';
-import fs from 'node:fs';
 import { cleanLine } from '../../text.js';
+import { fetchOnce, FetchError } from './fetch.js';
 
 export const DEFAULT_SERVICE = 'https://opentdb.com';
 export const MAX_BODY = 256 * 1024;
@@ -45,80 +42,28 @@ export function serviceBase(env = process.env) {
   return `${u.protocol}//${u.host}${u.pathname.replace(/\/+$/, '')}`;
 }
 
-let caCache = { file: '', ca: null };
-function trustedCa(env = process.env) {
-  const file = String(env.TAVRO_SERVICE_CA ?? '');
-  if (!file) return undefined;
-  if (caCache.file !== file) {
-    let pem = null;
-    try { pem = fs.readFileSync(file, 'utf8'); } catch { /* an unreadable file adds nothing */ }
-    caCache = { file, ca: pem ? [...tls.rootCertificates, pem] : null };
-  }
-  return caCache.ca ?? undefined;
-}
+const FAILED = {
+  offline: NEEDS_INTERNET,
+  timeout: 'The question service did not answer in time. Check the internet on this Mac.',
+  huge: 'The question service sent far too much. Nothing was taken.',
+};
+const NOT_A_LIST = 'The question service sent something that is not a question list.';
 
 /** GET a JSON object from the service: bounded in time and size; anything else is a TriviaError. */
-export function getJson(url, { timeoutMs = TIMEOUT_MS, maxBody = MAX_BODY } = {}) {
-  return new Promise((resolve, reject) => {
-    const u = new URL(url);
-    const lib = u.protocol === 'https:' ? https : http;
-    let done = false;
-    const finish = (err, value) => {
-      if (done) return;
-      done = true;
-      clearTimeout(timer);
-      if (err) reject(err); else resolve(value);
-    };
-    const req = lib.get(u, { headers: { Accept: 'application/json' }, ca: lib === https ? trustedCa() : undefined }, (res) => {
-      if (res.statusCode === 429) {
-        res.resume();
-        finish(new TriviaError('The question service is busy. Try again in a few seconds.', 'busy'));
-        return;
-      }
-      if (res.statusCode !== 200) {
-        res.resume();
-        finish(new TriviaError(`The question service answered with an error (${res.statusCode}).`));
-        return;
-      }
-      const declared = Number(res.headers['content-length']);
-      if (declared > maxBody) {
-        req.destroy();
-        finish(new TriviaError('The question service sent far too much. Nothing was taken.'));
-        return;
-      }
-      const parts = [];
-      let size = 0;
-      res.on('data', (c) => {
-        size += c.length;
-        if (size > maxBody) {
-          req.destroy();
-          finish(new TriviaError('The question service sent far too much. Nothing was taken.'));
-          return;
-        }
-        parts.push(c);
-      });
-      res.on('end', () => {
-        let value;
-        try {
-          value = JSON.parse(Buffer.concat(parts).toString('utf8'));
-        } catch {
-          finish(new TriviaError('The question service sent something that is not a question list.'));
-          return;
-        }
-        if (!value || typeof value !== 'object' || Array.isArray(value)) {
-          finish(new TriviaError('The question service sent something that is not a question list.'));
-          return;
-        }
-        finish(null, value);
-      });
-      res.on('error', () => finish(new TriviaError(NEEDS_INTERNET, 'net')));
-    });
-    const timer = setTimeout(() => {
-      req.destroy();
-      finish(new TriviaError('The question service did not answer in time. Check the internet on this Mac.', 'net'));
-    }, timeoutMs);
-    req.on('error', () => finish(new TriviaError(NEEDS_INTERNET, 'net')));
-  });
+export async function getJson(url, { timeoutMs = TIMEOUT_MS, maxBody = MAX_BODY } = {}) {
+  let r;
+  try {
+    r = await fetchOnce(url, { maxBytes: maxBody, timeoutMs, headers: { Accept: 'application/json' } });
+  } catch (e) {
+    if (e instanceof FetchError) throw new TriviaError(FAILED[e.kind], e.kind === 'huge' ? 'fail' : 'net');
+    throw e;
+  }
+  if (r.status === 429) throw new TriviaError('The question service is busy. Try again in a few seconds.', 'busy');
+  if (r.status !== 200) throw new TriviaError(`The question service answered with an error (${r.status}).`);
+  let value;
+  try { value = JSON.parse(r.body.toString('utf8')); } catch { value = undefined; }
+  if (!value || typeof value !== 'object' || Array.isArray(value)) throw new TriviaError(NOT_A_LIST);
+  return value;
 }
 
 // ---- HTML entities -------------------------------------------------------------------------------
@@ -225,7 +170,7 @@ export function createTriviaClient(opts = {}) {
         const r = await call(`/api.php?${q}`);
         const code = r.response_code;
         if (code === 0) {
-          if (!Array.isArray(r.results)) throw new TriviaError('The question service sent something that is not a question list.');
+          if (!Array.isArray(r.results)) throw new TriviaError(NOT_A_LIST);
           const questions = r.results.slice(0, n).map(readItem).filter(Boolean);
           if (!questions.length) throw new TriviaError('The question service sent no usable question.');
           return { questions, reusing };

@@ -14,9 +14,12 @@
 // in order, so a caller can drive the game with any clock. A stall longer than MAX_CATCHUP_STEPS steps (a
 // sleeping machine, a restart) freezes the game over the gap instead of playing the missed steps blind.
 //
-// Saving: the module calls commit() when a game starts, when a round's score is shown, when the results
+// Saving: the rules call commit() when a game starts, when a round's score is shown, when the results
 // show and when the game is over; never per tap or per step. snapshot()/restore() carry the whole game but
 // not the open step's votes.
+//
+// The rules (`touchRules`) work on a game of plain data and the open step's tally, so the games registry
+// keeps the game in its own record (games/touch.js); `createTouchSession` holds one game by itself.
 import { freshSeed, rand } from './rng.js';
 import * as snake from './snake.js';
 import * as pong from './pong.js';
@@ -33,15 +36,50 @@ export const MAX_MINUTES = 30;
 
 const RUNNING = 'A game is running. End it first.';
 
-/** opts: {commit() (called on the saving events), seed() (the game's seed source; crypto by default)} */
-export function createTouchSession(opts = {}) {
-  const commit = opts.commit ?? (() => {});
-  const seedSource = opts.seed ?? freshSeed;
-  let g = null;       // the game (plain data), null when none runs
-  let votes = null;   // the open step's tally (memory only)
+/** The start keys: {cfg: {game, minutes, unlimited}} or {error}. */
+export function readTouchStart(body) {
+  const b = body && typeof body === 'object' ? body : {};
+  const game = b.touchGame === undefined || b.touchGame === null || b.touchGame === '' ? 'snake' : b.touchGame;
+  if (typeof game !== 'string' || !Object.hasOwn(ENGINES, game)) return { error: 'Pick Snake, Pong or Breakout.' };
+  const min = Math.trunc(Number(b.touchMin));
+  const minutes = Number.isFinite(min) ? Math.min(MAX_MINUTES, Math.max(0, min)) : 0;
+  const unlimited = b.touchUnlimited === true || b.touchUnlimited === 1 || b.touchUnlimited === '1' || b.touchUnlimited === 'true';
+  return { cfg: { game, minutes, unlimited } };
+}
 
+/** A new game (plain data) in its intro from `now`, with the first round's board made already. */
+export function newTouchGame(cfg, now, seed) {
+  const g = {
+    game: cfg.game, minutes: cfg.minutes, unlimited: cfg.unlimited, seeds: { rng: seed >>> 0 },
+    phase: 'intro', paused: false, pausedAt: 0, clockAt: now,
+    introEnd: now + INTRO_MS, nextStepAt: 0, scoreEnd: 0, resultsEnd: 0, limitEnd: 0, lastRoundEnd: 0,
+    lastRound: false, round: 0, counter: 0, board: null, scores: [],
+  };
+  g.board = ENGINES[g.game].create(Math.floor(rand(g.seeds) * 2 ** 32) >>> 0, {});
+  return g;
+}
+
+/** The open step's tally for a game (empty; a restored game starts the step after its last one). */
+export function touchVotes(g) {
+  return createVotes({ dirs: ENGINES[g.game].dirs, unlimited: g.unlimited, step: g.counter + 1 });
+}
+
+/** A saved game that the rules can take up again. */
+export function isTouchGame(g) {
+  return Boolean(g) && typeof g === 'object' && typeof g.game === 'string' && Object.hasOwn(ENGINES, g.game)
+    && typeof g.phase === 'string' && Boolean(g.board) && typeof g.board === 'object' && Array.isArray(g.scores)
+    && Number.isInteger(g.counter) && Number.isInteger(g.round) && Boolean(g.seeds) && typeof g.seeds === 'object';
+}
+
+/**
+ * The rules of one game `g` (plain data from newTouchGame) with its open step's tally `votes`.
+ * opts: {commit() (the saving events), holdResults (true: "results" stays until End instead of ending
+ * after RESULTS_MS)}.
+ */
+export function touchRules(g, votes, opts = {}) {
+  const commit = opts.commit ?? (() => {});
   const engine = () => ENGINES[g.game];
-  const active = () => Boolean(g) && g.phase !== 'over';
+  const active = () => g.phase !== 'over';
 
   function shift(ms) {
     for (const k of ['introEnd', 'nextStepAt', 'scoreEnd', 'resultsEnd', 'limitEnd', 'lastRoundEnd']) {
@@ -73,7 +111,7 @@ export function createTouchSession(opts = {}) {
     if (g.phase === 'play' && g.board) g.scores.push(g.board.score);
     g.paused = false;
     g.phase = 'results';
-    g.resultsEnd = t + RESULTS_MS;
+    g.resultsEnd = opts.holdResults ? 0 : t + RESULTS_MS;
     commit();
   }
 
@@ -88,19 +126,24 @@ export function createTouchSession(opts = {}) {
     }
   }
 
-  /** The time of the next event of the current phase. */
+  /** The time of the next event of the current phase (Infinity: none). */
   function due() {
     switch (g.phase) {
       case 'intro': return g.introEnd;
       case 'play': return Math.min(g.nextStepAt, g.lastRound ? g.lastRoundEnd : g.limitEnd || Infinity);
       case 'score': return Math.min(g.scoreEnd, !g.lastRound && g.limitEnd ? g.limitEnd : Infinity);
-      case 'results': return g.resultsEnd;
+      case 'results': return g.resultsEnd || Infinity;
       default: return Infinity;
     }
   }
 
+  function setLast() {
+    g.lastRound = true;
+    g.lastRoundEnd = g.limitEnd + LAST_ROUND_GRACE_MS;
+  }
+
   function advance(now) {
-    if (!g || g.paused) return;
+    if (g.paused) return;
     for (;;) {
       let t = due();
       if (!(t <= now)) break;
@@ -124,89 +167,51 @@ export function createTouchSession(opts = {}) {
         commit();
       }
     }
-    g.clockAt = Math.max(g.clockAt, now);
   }
 
-  function setLast() {
-    g.lastRound = true;
-    g.lastRoundEnd = g.limitEnd + LAST_ROUND_GRACE_MS;
-  }
-
-  // ---- what the outside calls ----
-
-  function start(body, now) {
-    advance(now);
-    if (active()) return { ok: false, error: RUNNING };
-    const b = body && typeof body === 'object' ? body : {};
-    const game = b.touchGame === undefined || b.touchGame === null || b.touchGame === '' ? 'snake' : b.touchGame;
-    if (typeof game !== 'string' || !Object.hasOwn(ENGINES, game)) {
-      return { ok: false, error: 'Pick Snake, Pong or Breakout.' };
-    }
-    const min = Math.trunc(Number(b.touchMin));
-    const minutes = Number.isFinite(min) ? Math.min(MAX_MINUTES, Math.max(0, min)) : 0;
-    const unlimited = b.touchUnlimited === true || b.touchUnlimited === 1 || b.touchUnlimited === '1' || b.touchUnlimited === 'true';
-    g = {
-      game, minutes, unlimited, seeds: { rng: seedSource() >>> 0 },
-      phase: 'intro', paused: false, pausedAt: 0, clockAt: now,
-      introEnd: now + INTRO_MS, nextStepAt: 0, scoreEnd: 0, resultsEnd: 0, limitEnd: 0, lastRoundEnd: 0,
-      lastRound: false, round: 0, counter: 0, board: null, scores: [],
-    };
-    votes = createVotes({ dirs: engine().dirs, unlimited, step: 1 });
-    newBoard();
-    commit();
-    return { ok: true };
-  }
-
-  function action(name, body, actor, now) {
-    void body;
-    void actor;
-    advance(now);
-    if (!active()) return { ok: false, error: 'No touch game is running.' };
-    switch (name) {
-      case 'pause':
-        if (!g.paused && g.phase !== 'results') {
-          g.paused = true;
-          g.pausedAt = now;
-        }
-        return { ok: true };
-      case 'resume':
-        if (g.paused) {
-          shift(now - g.pausedAt);
-          g.paused = false;
-        }
-        return { ok: true };
-      case 'begin':
-        if (g.phase === 'intro' && !g.paused) {
-          g.introEnd = now;
-          advance(now);
-        }
-        return { ok: true };
-      case 'end':
-        if (g.phase === 'results') {
-          g.phase = 'over';
-          commit();
-        } else {
-          finish(now);
-        }
-        return { ok: true };
-      case 'next':
-        return { ok: false, error: 'Touch games have no Next. The crowd moves them.' };
-      default:
-        return { ok: false, error: 'Touch games take Pause, Resume and End.' };
+  function pause(now) {
+    if (!g.paused && g.phase !== 'results') {
+      g.paused = true;
+      g.pausedAt = now;
     }
   }
 
-  function guestAction(gid, body, now) {
+  function resume(now) {
+    if (g.paused) {
+      shift(now - g.pausedAt);
+      g.paused = false;
+    }
+  }
+
+  /** The intro ends now (the booth's Begin). */
+  function begin(now) {
+    if (g.phase === 'intro' && !g.paused) {
+      g.introEnd = now;
+      advance(now);
+    }
+  }
+
+  /** End: the score shows ("results"); an End in "results" ends the game. */
+  function end(now) {
+    if (g.phase === 'results') {
+      g.phase = 'over';
+      commit();
+    } else {
+      finish(now);
+    }
+  }
+
+  /** A guest's tap: {ok:true, step, held, dir} or {ok:false, error, status}. */
+  function guestTap(gid, body, now) {
     advance(now);
     const b = body && typeof body === 'object' ? body : {};
-    if (b.action !== 'tap') return { ok: false, error: 'Unknown game action.' };
-    if (!DIRS.includes(b.dir)) return { ok: false, error: 'Pick a button.' };
-    if (!active()) return { ok: false, error: 'No touch game is running.' };
-    if (g.paused) return { ok: false, error: 'The game is paused.' };
-    if (g.phase === 'intro') return { ok: false, error: 'The game starts in a moment.' };
-    if (g.phase !== 'play') return { ok: false, error: 'The next round starts in a moment.' };
+    if (!DIRS.includes(b.dir)) return { ok: false, error: 'Pick a button.', status: 400 };
+    if (!active()) return { ok: false, error: 'No touch game is running.', status: 409 };
+    if (g.paused) return { ok: false, error: 'The game is paused.', status: 409 };
+    if (g.phase === 'intro') return { ok: false, error: 'The game starts in a moment.', status: 409 };
+    if (g.phase !== 'play') return { ok: false, error: 'The next round starts in a moment.', status: 409 };
     const r = tap(votes, gid, b.dir, now, b.step);
-    return r.ok ? { ok: true, step: r.step, held: r.held, dir: b.dir } : r;
+    return r.ok ? { ok: true, step: r.step, held: r.held, dir: b.dir } : { ...r, status: r.error === 'Slow down a little.' ? 429 : 400 };
   }
 
   function tvPhase() {
@@ -221,8 +226,6 @@ export function createTouchSession(opts = {}) {
     return 0;
   }
 
-  const tenths = (ms) => Math.max(0, Math.ceil(ms / 100) / 10);
-
   function best() {
     return g.scores.length ? Math.max(...g.scores) : 0;
   }
@@ -232,15 +235,17 @@ export function createTouchSession(opts = {}) {
     return g.board ? g.board.score : 0;
   }
 
-  function packed() {
+  /** The TV's touch records, one line each, fields at TAB. */
+  function packedLines() {
     const e = engine();
     const running = (g.phase === 'play' || g.phase === 'intro') ? 1 : 0;
     const last = g.lastRound ? 1 : 0;
-    const lines = [`TMODE\t${e.mode}\t${running}\t${shownScore()}\t\t\t${last}`];
-    lines.push(`TVOTES\t${standing(votes).join('\t')}`);
-    lines.push(...e.pack(g.board));
-    lines.push(`TSTEP\t${g.counter}\t${e.stepMs}`);
-    return lines.join('\n');
+    return [
+      `TMODE\t${e.mode}\t${running}\t${shownScore()}\t\t\t${last}`,
+      `TVOTES\t${standing(votes).join('\t')}`,
+      ...e.pack(g.board),
+      `TSTEP\t${g.counter}\t${e.stepMs}`,
+    ];
   }
 
   function header(now) {
@@ -255,21 +260,16 @@ export function createTouchSession(opts = {}) {
     return parts.join('  ·  ');
   }
 
-  function displayKeys(now) {
-    advance(now);
-    if (!active()) return { keys: { gameActive: false }, until: Infinity };
-    const keys = {
-      gameActive: true, gameKind: 'touch', gamePhase: tvPhase(), gameTitle: engine().title,
-      gameSub: header(now), gameRemain: tenths(remainMs(now)), gamePacked: packed(),
-    };
-    let until = g.paused ? Infinity : due();
-    if (!g.paused && (keys.gameRemain > 0 || g.limitEnd)) until = Math.min(until, now + 100);
-    return { keys, until };
+  /** When header(now) next changes by itself (its "m:ss left"), Infinity when it does not. */
+  function headerUntil(now) {
+    if (g.paused || g.lastRound || !g.limitEnd || g.phase === 'results' || g.phase === 'intro') return Infinity;
+    const left = g.limitEnd - now;
+    return left > 0 ? now + (left % 1000 || 1000) : Infinity;
   }
 
+  /** The status line without the pause mark. */
   function status(now) {
     const title = engine().title;
-    if (g.paused) return `${title} · PAUSED`;
     switch (g.phase) {
       case 'intro': return `${title} · starts in ${Math.ceil(remainMs(now) / 1000)} s`;
       case 'play': return `${title} · round ${g.round} · score ${g.board.score}${g.lastRound ? ' · last round' : ''}`;
@@ -278,17 +278,117 @@ export function createTouchSession(opts = {}) {
     }
   }
 
+  /** The booth's keys of `game` (besides kind, phase and paused). */
+  function boothKeys(now) {
+    return {
+      stage: g.phase, hostStart: false, claimsWaiting: [], touchGame: g.game, touchMin: g.minutes,
+      touchUnlimited: g.unlimited, round: g.round, score: shownScore(), best: best(), scores: [...g.scores],
+      steps: g.counter, lastRound: g.lastRound, remain: tenths(remainMs(now)),
+    };
+  }
+
+  /** What a phone sees (besides kind). */
+  function guestKeys(gid, now) {
+    const e = engine();
+    return {
+      active: active(), game: g.game, title: e.title, hint: e.hint, dirs: [...e.dirs],
+      phase: tvPhase(), step: votes.step, votes: Object.fromEntries(DIRS.map((d, i) => [d, standing(votes)[i]])),
+      mine: lastTap(votes, gid), unlimited: g.unlimited, round: g.round, score: shownScore(),
+      lastRound: g.lastRound, remain: tenths(remainMs(now)),
+    };
+  }
+
+  return {
+    active, advance, due, shift, pause, resume, begin, end, guestTap, tvPhase, remainMs, packedLines, header,
+    headerUntil, status, boothKeys, guestKeys, title: () => engine().title,
+  };
+}
+
+const tenths = (ms) => Math.max(0, Math.ceil(ms / 100) / 10);
+
+/** opts: {commit() (called on the saving events), seed() (the game's seed source; crypto by default)} */
+export function createTouchSession(opts = {}) {
+  const commit = opts.commit ?? (() => {});
+  const seedSource = opts.seed ?? freshSeed;
+  let g = null;       // the game (plain data), null when none runs
+  let votes = null;   // the open step's tally (memory only)
+  let rules = null;
+
+  const active = () => Boolean(g) && rules.active();
+  const take = (game, tally) => {
+    g = game;
+    votes = tally;
+    rules = g ? touchRules(g, votes, { commit }) : null;
+  };
+
+  function advance(now) {
+    if (!g || g.paused) return;
+    rules.advance(now);
+    g.clockAt = Math.max(g.clockAt, now);
+  }
+
+  // ---- what the outside calls ----
+
+  function start(body, now) {
+    advance(now);
+    if (active()) return { ok: false, error: RUNNING };
+    const read = readTouchStart(body);
+    if (read.error) return { ok: false, error: read.error };
+    const game = newTouchGame(read.cfg, now, seedSource());
+    take(game, createVotes({ dirs: ENGINES[game.game].dirs, unlimited: game.unlimited, step: 1 }));
+    commit();
+    return { ok: true };
+  }
+
+  function action(name, body, actor, now) {
+    void body;
+    void actor;
+    advance(now);
+    if (!active()) return { ok: false, error: 'No touch game is running.' };
+    switch (name) {
+      case 'pause': rules.pause(now); return { ok: true };
+      case 'resume': rules.resume(now); return { ok: true };
+      case 'begin': rules.begin(now); return { ok: true };
+      case 'end': rules.end(now); return { ok: true };
+      case 'next':
+        return { ok: false, error: 'Touch games have no Next. The crowd moves them.' };
+      default:
+        return { ok: false, error: 'Touch games take Pause, Resume and End.' };
+    }
+  }
+
+  function guestAction(gid, body, now) {
+    advance(now);
+    const b = body && typeof body === 'object' ? body : {};
+    if (b.action !== 'tap') return { ok: false, error: 'Unknown game action.' };
+    if (!DIRS.includes(b.dir)) return { ok: false, error: 'Pick a button.' };
+    if (!active()) return { ok: false, error: 'No touch game is running.' };
+    const r = rules.guestTap(gid, b, now);
+    delete r.status;
+    return r;
+  }
+
+  function displayKeys(now) {
+    advance(now);
+    if (!active()) return { keys: { gameActive: false }, until: Infinity };
+    const remain = tenths(rules.remainMs(now));
+    const keys = {
+      gameActive: true, gameKind: 'touch', gamePhase: rules.tvPhase(), gameTitle: rules.title(),
+      gameSub: rules.header(now), gameRemain: remain, gamePacked: rules.packedLines().join('\n'),
+    };
+    let until = g.paused ? Infinity : rules.due();
+    if (!g.paused && (remain > 0 || g.limitEnd)) until = Math.min(until, now + 100);
+    return { keys, until };
+  }
+
   function stateKeys(now) {
     advance(now);
     if (!active()) return { gameActive: false, gameStatus: '', game: { kind: '', active: false } };
     return {
       gameActive: true,
-      gameStatus: status(now),
+      gameStatus: g.paused ? `${rules.title()} · PAUSED` : rules.status(now),
       game: {
-        kind: 'touch', active: true, phase: tvPhase(), stage: g.phase, paused: g.paused, hostStart: false,
-        claimsWaiting: [], roster: [], touchGame: g.game, touchMin: g.minutes, touchUnlimited: g.unlimited,
-        round: g.round, score: shownScore(), best: best(), scores: [...g.scores], steps: g.counter,
-        lastRound: g.lastRound,
+        kind: 'touch', active: true, phase: rules.tvPhase(), paused: g.paused, roster: [], ...rules.boothKeys(now),
       },
     };
   }
@@ -296,13 +396,7 @@ export function createTouchSession(opts = {}) {
   function guestView(gid, now) {
     advance(now);
     if (!active()) return { kind: 'touch', active: false };
-    const e = engine();
-    return {
-      kind: 'touch', active: true, game: g.game, title: e.title, hint: e.hint, dirs: [...e.dirs],
-      phase: tvPhase(), step: votes.step, votes: Object.fromEntries(DIRS.map((d, i) => [d, standing(votes)[i]])),
-      mine: lastTap(votes, gid), unlimited: g.unlimited, round: g.round, score: shownScore(),
-      lastRound: g.lastRound, remain: tenths(remainMs(now)),
-    };
+    return { kind: 'touch', ...rules.guestKeys(gid, now) };
   }
 
   function snapshot() {
@@ -311,13 +405,12 @@ export function createTouchSession(opts = {}) {
 
   /** Takes a game saved by snapshot(); the time the wall was down does not count (deadlines move on). */
   function restore(saved, now) {
-    g = null;
-    votes = null;
-    if (!saved || typeof saved !== 'object' || !Object.hasOwn(ENGINES, saved.game)) return false;
-    g = JSON.parse(JSON.stringify(saved));
-    if (!g.paused && Number.isFinite(g.clockAt) && now > g.clockAt) shift(now - g.clockAt);
+    take(null, null);
+    if (!isTouchGame(saved)) return false;
+    const game = JSON.parse(JSON.stringify(saved));
+    take(game, touchVotes(game));
+    if (!g.paused && Number.isFinite(g.clockAt) && now > g.clockAt) rules.shift(now - g.clockAt);
     g.clockAt = now;
-    votes = createVotes({ dirs: engine().dirs, unlimited: g.unlimited, step: g.counter + 1 });
     return true;
   }
 

@@ -1,0 +1,168 @@
+// The ticket game view shared by bingo and music bingo: join, the guest's cards with dabs, the claim button
+// for the open prize, a code box for bought tickets, the last call, the called list and the outcome.
+// `opts.cell(view, value)` gives a cell's text (a number, or a song's title and artist);
+// `opts.last(view)` the last call's text; `opts.calledList(view)` the called items as texts.
+import { ensureStyles, h, setText, show, enable, sender, keyed, setAttr } from './kit.js';
+
+const STYLE_ID = 'tavro-bingo-cards';
+const CSS = `
+.tb-last { font-size: 56px; font-weight: 900; text-align: center; color: var(--accent-text, #ffb070); margin: 4px 0; line-height: 1.1; }
+.tb-last.tb-song { font-size: 22px; }
+.tb-card { margin: 12px 0; border-radius: 14px; padding: 6px; background: #f6f3ea; color: #16161c; }
+.tb-grid { display: grid; gap: 3px; }
+.tb-cell { margin: 0; min-height: 44px; padding: 2px; border-radius: 8px; font-size: 18px; font-weight: 800; border: 0;
+  background: #fffdf7; color: #16161c; overflow: hidden; overflow-wrap: anywhere; line-height: 1.1; }
+.tb-cell.tb-text { font-size: 11px; font-weight: 600; min-height: 56px; }
+.tb-cell.tb-blank { background: #d9d4c5; }
+.tb-cell[data-called="1"] { box-shadow: inset 0 0 0 3px #f59e0b; }
+.tb-cell[data-dab="1"] { background: #e11d48; color: #fff; }
+.tb-claim { width: 100%; min-height: 64px; font-size: 22px; font-weight: 800; margin-top: 10px; }
+.tb-called { font-variant-numeric: tabular-nums; word-spacing: 6px; }
+.tb-code { display: flex; gap: 8px; margin-top: 10px; }
+.tb-code input { flex: 1; font-size: 20px; text-transform: uppercase; letter-spacing: 0.1em; }
+`;
+
+function styles() {
+  ensureStyles();
+  if (document.getElementById(STYLE_ID)) return;
+  const s = document.createElement('style');
+  s.id = STYLE_ID;
+  s.textContent = CSS;
+  document.head.appendChild(s);
+}
+
+/** The claim button's text for the open prize. */
+function claimText(t, stage) {
+  if (stage === 'house') return t('Claim full house');
+  if (stage === 'twoline') return t('Claim 2 lines');
+  if (stage === 'line') return t('Claim 1 line');
+  return t('Claim');
+}
+
+function stageText(t, stage) {
+  if (stage === 'house') return t('Full house');
+  if (stage === 'twoline') return t('2 lines');
+  return t('1 line');
+}
+
+export function mountTickets(el, ctx, opts) {
+  styles();
+  const t = ctx.t;
+  const status = h('p', { className: 'tg-big' });
+  const lastHead = h('p', { className: 'note', text: t('Last call') });
+  const last = h('div', { className: 'tb-last' });
+  const open = h('p', { className: 'note' });
+  const outcome = h('p', { className: 'tg-msg tb-outcome' });
+  const msg = h('p', { className: 'tg-msg', attrs: { 'data-role': 'msg' } });
+  const send = sender(ctx, msg);
+  const joinBtn = h('button', { text: t('Join the game'), on: { click: () => send({ action: 'join', name: ctx.name }, joinBtn, 'You are in.') } });
+  const claimBtn = h('button', { className: 'tb-claim', text: t('Claim'), on: { click: () => send({ action: 'claim', kind: current?.openStage }, claimBtn, 'Your claim is with the host.') } });
+  const paper = h('p', { className: 'note', text: t('Your ticket is on paper. Mark it as the calls come.') });
+  const closed = h('p', { className: 'note', text: t('New registrations are closed until this event is finished') });
+  const codeInput = h('input', { type: 'text', autocomplete: 'off', maxLength: 16, attrs: { 'aria-label': t('Ticket code'), placeholder: t('Ticket code') } });
+  const codeBtn = h('button', {
+    text: t('Add ticket'),
+    on: {
+      click: async () => {
+        const code = codeInput.value.trim();
+        if (!code) { msg.className = 'tg-msg bad'; setText(msg, t('Type the code from the host.')); return; }
+        const r = await send({ action: 'code', code }, codeBtn, 'Your ticket is here.');
+        if (r?.ok) codeInput.value = '';
+      },
+    },
+  });
+  const codeBox = h('div', { className: 'tb-code' }, codeInput, codeBtn);
+  const cardsBox = h('div');
+  const calledHead = h('h3', { text: t('Called so far') });
+  const called = h('p', { className: 'tb-called' });
+  const winHead = h('h3', { text: t('Winners') });
+  const winners = h('div');
+  const root = h('section', { className: `card tg ${opts.className}` },
+    h('h2', { text: opts.title(t) }), status, joinBtn, closed, lastHead, last, open, claimBtn, outcome, msg, paper, codeBox,
+    cardsBox, calledHead, called, winHead, winners);
+  el.appendChild(root);
+  const cardList = keyed(cardsBox);
+  const winList = keyed(winners);
+  let current = null;
+
+  function dab(cardId, value) {
+    if (!current || current.autoDab) return;
+    // a dab is quiet: the cell shows it at the next update; only a refusal is said
+    ctx.act({ action: 'dab', card: cardId, n: value }).catch((err) => {
+      msg.className = 'tg-msg bad';
+      setText(msg, err?.message || t('That did not work.'));
+    });
+  }
+
+  function makeCard(card) {
+    const grid = h('div', { className: 'tb-grid' });
+    grid.style.gridTemplateColumns = `repeat(${card.rows[0].length}, 1fr)`;
+    const wrap = h('div', { className: 'tb-card', attrs: { 'data-card': card.id } }, grid);
+    wrap.cells = card.rows.flat().map((value) => {
+      const b = h('button', { className: `tb-cell${opts.textCells ? ' tb-text' : ''}${value ? '' : ' tb-blank'}`, disabled: !value });
+      if (value) b.addEventListener('click', () => dab(card.id, value));
+      grid.appendChild(b);
+      return b;
+    });
+    return wrap;
+  }
+
+  function paintCard(wrap, card) {
+    const v = current;
+    const calledSet = new Set(v.called);
+    const dabs = new Set(card.dabs);
+    card.rows.flat().forEach((value, i) => {
+      const b = wrap.cells[i];
+      if (!value) return;
+      setText(b, opts.cell(v, value));
+      const isCalled = calledSet.has(value);
+      setAttr(b, 'data-called', v.markCalled && isCalled ? '1' : '0');
+      setAttr(b, 'data-dab', (v.autoDab && isCalled) || dabs.has(value) ? '1' : '0');
+    });
+  }
+
+  return {
+    update(v) {
+      if (!v) return;
+      current = v;
+      const step = v.step;
+      let line = t('Eyes down');
+      if (v.paused) line = t('Paused');
+      else if (step === 'lobby') line = v.joined ? t('You are in. The game starts soon.') : t('Tap Join the game to play');
+      else if (step === 'teams') line = t('Teams are forming');
+      else if (step === 'paused') line = t('Paused for a claim check');
+      else if (step === 'housewait' || step === 'results') line = t('Game over');
+      setText(status, line);
+      show(joinBtn, !!v.canJoin);
+      show(closed, !!v.closed);
+      const lastText = opts.last(v);
+      show(lastHead, !!lastText);
+      show(last, !!lastText);
+      setText(last, lastText);
+      show(open, !!v.openStage);
+      setText(open, v.openStage ? t('Playing for: {prize}', { prize: stageText(t, v.openStage) }) : '');
+      show(claimBtn, !!v.joined && !!v.openStage && (v.cards.length > 0 || v.canClaim));
+      enable(claimBtn, !!v.canClaim && !v.paused);
+      setText(claimBtn, claimText(t, v.openStage));
+      let out = '';
+      let cls = 'tg-msg tb-outcome';
+      if (v.claimWaiting) out = t('Your claim is with the host.');
+      else if (v.outcome?.result === 'won') { out = t('You won {prize}!', { prize: stageText(t, v.outcome.kind) }); cls += ' good'; }
+      else if (v.outcome?.result === 'false') { out = t('The host found no win on that claim. Play on.'); cls += ' bad'; }
+      outcome.className = cls;
+      setText(outcome, out);
+      show(paper, !!v.joined && !!v.paperOnly);
+      show(codeBox, !!v.joined && !!v.codeBox);
+      const cards = v.autoArrange ? [...v.cards].sort((a, b) => a.left - b.left) : v.cards;
+      cardList(cards, (c) => c.id, makeCard, paintCard);
+      const list = opts.calledList(v);
+      show(calledHead, list.length > 0);
+      setText(called, list.join('  '));
+      show(winHead, (v.winners ?? []).length > 0);
+      winList((v.winners ?? []).map((w, i) => ({ ...w, i })), (w) => w.i,
+        () => h('p', { className: 'note' }),
+        (e, w) => setText(e, `${w.name || t('Paper ticket')} · ${stageText(t, w.kind)}`));
+    },
+    unmount() { root.remove(); },
+  };
+}
