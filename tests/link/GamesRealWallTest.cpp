@@ -372,3 +372,58 @@ TEST_F(GamesRealWallPlace, PhotosBuiltFromTheStandInThenAGameOfTwoPlaces) {
   End();
   EXPECT_TRUE(booth->_placeBuildBtn->isEnabled());
 }
+
+TEST_F(GamesRealWall, BingoToALineWithAPhoneClaimConfirmedFromTheBooth) {
+  ASSERT_TRUE(Tap("bingo"));
+  Press("ball-15");
+  Flag("host", true);      // the DJ begins the game
+  Flag("callHand", true);  // and calls every number
+  Flag("two", false);
+  Flag("house", false);
+  Type("prizeLine", "Pint");
+  Type("bingoSingles", "1");
+  Start();
+  const QByteArray ann = Guest("Ann");
+  ASSERT_TRUE(Play(ann, {{"action", "join"}}).value("ok").toBool());
+  PollOnce();
+  EXPECT_EQ(qobject_cast<QPlainTextEdit*>(booth->_bingoPeople)->toPlainText(), QStringLiteral("Ann    1 ticket"));
+  ASSERT_FALSE(Btn("game-begin")->isHidden());
+  ASSERT_TRUE(Tap("game-begin"));
+  ASSERT_TRUE(WaitPhase("play"));
+  // Numbers are called from the live pane until Ann's card has a line.
+  bool claimed = false;
+  for (int call = 1; call <= 15 && !claimed; ++call) {
+    SCOPED_TRACE(call);
+    ASSERT_TRUE(WaitFor([&] {
+      PollOnce();
+      return MacFlag(Game(), "callReady");
+    }));
+    Press("bingo-next");
+    ASSERT_TRUE(WaitFor([&] {
+      PollOnce();
+      return MacArr(Game(), "called").size() == call;
+    }));
+    claimed = Play(ann, {{"action", "claim"}, {"kind", "line"}}).value("ok").toBool();
+  }
+  ASSERT_TRUE(claimed);
+  ASSERT_TRUE(WaitFor([&] {
+    PollOnce();
+    return !MacArr(Game(), "claimsWaiting").isEmpty();
+  }));
+  const auto* board = dynamic_cast<MacBingoBoard*>(booth->_bingoBoard);
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->balls(), 15);
+  EXPECT_EQ(board->called().size(), MacArr(Game(), "called").size());
+  // The phone's claim is confirmed with the booth's claim button.
+  ASSERT_FALSE(Btn("claim-ok")->isHidden());
+  ASSERT_TRUE(Btn("claim-ok")->isEnabled());
+  ASSERT_TRUE(Tap("claim-ok"));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        PollOnce();
+        return !MacFlag(booth->_state, "gameActive") || MacText(Game(), "phase") == QLatin1String("housewait") ||
+               MacText(Game(), "phase") == QLatin1String("results");
+      },
+      15000));
+  if (MacFlag(booth->_state, "gameActive")) End();
+}
