@@ -9,6 +9,9 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace linktest;
 
@@ -426,4 +429,100 @@ TEST_F(GamesRealWall, BingoToALineWithAPhoneClaimConfirmedFromTheBooth) {
       },
       15000));
   if (MacFlag(booth->_state, "gameActive")) End();
+}
+
+// The wall with a music library made by the set-up script, and stand-in decks
+// that read /api/display as the plug-in does: they run each deck job (a load
+// of a file that is not there leaves the deck empty), answer the music check
+// from the deck it names and acknowledge the jobs.
+class GamesRealWallMusic : public GamesRealWall {
+ protected:
+  void SetUp() override {
+    library = QStringLiteral("%1/Library").arg(libraryRoot.path());
+    QProcess make;
+    make.start(QStringLiteral("bash"), {QStringLiteral(TAVRO_SOURCE_DIR "/scripts/make-music-library.sh"), library});
+    if (!make.waitForFinished(60000) || make.exitCode() != 0)
+      GTEST_SKIP() << "the music library could not be made here (sox missing?)";
+    qputenv("TAVRO_MUSIC_LIBRARY", library.toUtf8());
+    GamesRealWall::SetUp();
+  }
+  void TearDown() override {
+    GamesRealWall::TearDown();
+    qunsetenv("TAVRO_MUSIC_LIBRARY");
+  }
+  // One look at the display body and what the decks do with it.
+  void Decks() {
+    const QJsonObject d = wallServer.call("GET", "/api/display");
+    const QStringList jobs = MacText(d, "gameVdj").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    static const QRegularExpression load(QStringLiteral("deck ([34]) load (['\"`])(.*?)\\2"));
+    static const QRegularExpression play(QStringLiteral("deck ([34]) play"));
+    for (const QString& job : jobs) {
+      played << job;
+      for (auto it = load.globalMatch(job); it.hasNext();) {
+        const auto m = it.next();
+        deckFile[m.captured(1).toInt()] = QFileInfo(m.captured(3)).isFile() ? m.captured(3) : QString();
+      }
+      for (auto it = play.globalMatch(job); it.hasNext();) playing = deckFile.value(it.next().captured(1).toInt());
+    }
+    if (!jobs.isEmpty()) wallServer.call("POST", "/api/vdj-ack", {{"n", jobs.size()}});
+    const QJsonObject verify = MacObj(d, "musicVerify");
+    if (!verify.isEmpty()) {
+      const QString file = deckFile.value(static_cast<int>(MacWhole(verify.value("deck"))));
+      wallServer.call("POST", "/api/music-verify",
+                      {{"id", verify.value("id")},
+                       {"ok", !file.isEmpty()},
+                       {"filepath", file},
+                       {"title", QFileInfo(file).fileName()}});
+    }
+  }
+  QTemporaryDir libraryRoot;
+  QString library, playing;
+  QHash<int, QString> deckFile;
+  QStringList played;
+};
+
+TEST_F(GamesRealWallMusic, AListBuiltFromTheLibraryAndAClipPlayedOnTheStandInDecks) {
+  ASSERT_TRUE(Tap("musicbingo"));
+  // The library's playlists reach the source pop-up.
+  int friday = -1;
+  ASSERT_TRUE(WaitFor([&] {
+    PollOnce();
+    for (int i = 0; i < booth->_musicSrc->count(); ++i)
+      if (booth->_musicSrc->itemText(i).startsWith(QStringLiteral("List · Friday Mix"))) friday = i;
+    return friday >= 0;
+  }));
+  booth->_musicSrc->setCurrentIndex(friday);
+  Slide("songCount", 30);
+  Press("music-playlist-build");
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Decks();
+        PollOnce();
+        return MacText(MacObj(booth->_state, "musicPlaylist"), "status") == QLatin1String("ready");
+      },
+      30000))
+      << booth->_musicStatus->text().toStdString();
+  EXPECT_EQ(booth->_gamePane, QStringLiteral("build"));  // the build switched to its pane
+  EXPECT_TRUE(booth->_musicStatus->text().contains(QLatin1String("Friday Mix")));
+  EXPECT_GE(booth->_rows.value("musicSong").size(), 16);
+  for (QWidget* bar : booth->_musicBars) EXPECT_EQ(qobject_cast<QProgressBar*>(bar)->value(), 100);
+
+  Flag("musicHost", true);
+  Slide("playSec", 8);
+  Start();
+  const QByteArray ann = Guest("Ann");
+  ASSERT_TRUE(Play(ann, {{"action", "join"}}).value("ok").toBool());
+  ASSERT_TRUE(Tap("game-begin"));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Decks();
+        PollOnce();
+        return !playing.isEmpty() && !booth->_rows.value("musicPlayed").isEmpty();
+      },
+      15000));
+  EXPECT_TRUE(playing.startsWith(library));
+  EXPECT_EQ(booth->_rows.value("musicPlayed").last().mark, QStringLiteral("now"));
+  EXPECT_TRUE(booth->_musicPlayedLbl->text().startsWith(QLatin1String("1 of ")))
+      << booth->_musicPlayedLbl->text().toStdString();
+  End();
 }
