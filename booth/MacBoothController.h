@@ -34,12 +34,14 @@
 class MacBoxBoard;
 class MacBoxPrizes;
 class MacBtn;
+class MacSongPlayer;
 class MacInfoView;
 class QProgressBar;
 class MacTable;
 class QAction;
 class QImage;
 class QMenu;
+class QPoint;
 class QNetworkAccessManager;
 class QCheckBox;
 class QComboBox;
@@ -263,8 +265,8 @@ class MacBoothController : public QObject {
   void span(QWidget* view, QWidget* other);
   // Place set-up panes (games/GamesPlace.cpp).
   void buildPlacePanes();
-  // Hooks of the quiz, bingo, music bingo and place booths (games/GamesPlaceholders.cpp
-  // until those booths bring their own).
+  // Hooks of the quiz, bingo, music bingo and place booths (games/GamesQuiz*.cpp,
+  // GamesBingo*.cpp, GamesMusic.cpp, GamesPlaceLive.cpp).
   void buildQuizPanes();
   void buildBingoPanes();
   void buildMusicPanes();
@@ -278,6 +280,71 @@ class MacBoothController : public QObject {
   int quizCueSeconds() const;
   void stopQuizPreview();
   void previewQuizSong(const QString& path, int startSec);
+  // --- The quiz, bingo, music bingo and place booths (games/Games{Quiz,Bingo,Music,Place}*.cpp) ---
+  // Quiz panes: a pane's content column, a caption beside a control, the mode
+  // and subject/file pop-up actions.
+  QWidget* putQuizPane(const QString& name, const QList<QWidget*>& views);
+  QWidget* quizPair(const QString& caption, QWidget* control);
+  void quizMode(QWidget* sender);
+  void quizFilesChanged(QWidget* sender);
+  // A text cut to max characters, its last one "…" when it was longer.
+  static QString quizClip(const QString& text, int max);
+  // The song preview's player of a kind ("media", "sound"), owned by the booth.
+  MacSongPlayer* makeSongPlayer(const QString& kind);
+  // Seams for tests: the players of the song preview (none: Qt Multimedia's),
+  // and a question asking for a text (nothing: cancelled).
+  std::function<MacSongPlayer*(const QString& kind)> _songPlayers;
+  std::function<std::optional<QString>(const QString& title, const QString& text, const QString& current)> _askText;
+  QWidget *_quizTeamRow = nullptr, *_quizTeamMinRow = nullptr, *_quizSecRow = nullptr, *_quizRevealRow = nullptr;
+  QWidget* _quizParked = nullptr;
+  QScrollArea* _quizTeamsScroll = nullptr;
+  // Place booth: a photo tile, the Refresh lock, the token replies, the roster menu.
+  QWidget* placeShotView(int index, const QString& photo, const QString& credit);
+  void lockPlaceRefresh(bool locked);
+  void placeTokenReply(const std::optional<QJsonObject>& reply, const QString& notSaved, const QString& failed);
+  // The menu of the roster line under a point of the roster's viewport (empty below the last line).
+  QMenu* placeRosterMenu(const QPoint& at);
+  void placeRosterRename(const QJsonObject& entry);
+  void wirePlaceRoster();
+  // Bingo booth: its views by name, button bags, note lists, the hidden pop-ups,
+  // the texts of the print and ticket lines, the tickets file reply.
+  QWidget* bingoBit(const QString& name, QWidget* view);
+  MacBtn* bingoPick(const QString& title, const QString& ident, QList<MacBtn*>* bag);
+  static void markPicks(const QList<MacBtn*>& bag, const QString& prefix, const QString& value);
+  QWidget* bingoNotes(QPlainTextEdit** out, int height);
+  void syncBingoPops();
+  QString bingoPrintCap() const;
+  QString bingoTicketHelp() const;
+  void openTicketsReply(const std::optional<QJsonObject>& reply);
+  // Bingo events and packs: the pane, its layout, the games list, a game from
+  // the editor (position: where it stands in the night), packs on disk.
+  void buildEventPane();
+  void layoutEvent();
+  void paintEventList();
+  QJsonObject roundFromEditor(bool fromEvent, int position) const;
+  void loadRoundIntoEditor(const QJsonValue& game);
+  QString bingoPackPath() const;
+  // Writes the packs whole and atomically; false (and nothing changed) when the file cannot be written.
+  bool saveBingoPacks(const QJsonArray& packs);
+  void loadBingoPacks();
+  void paintPackList();
+  qint64 bingoPackIndex() const;
+  void applyBingoPack(const QJsonObject& pack, bool edit);
+  bool eventAct(const QString& ident);
+  // Music bingo booth: its builders, the ticket form, the Build/Saved switch,
+  // the signature-guarded table refill (slot: the table's last signature), the
+  // strip size, and the scroll view of the teams table.
+  QWidget* musicStack(const QList<QWidget*>& views);
+  QProgressBar* musicBar();
+  QWidget* musicPhase(const QString& title);
+  QWidget* musicTable(const QString& name);
+  void refreshMusicForm();
+  void musicModeChanged(QWidget* sender);
+  void musicBuildTap(QWidget* sender);
+  MacTable* musicGrid(const QString& name) const;
+  void fillMusic(const QString& name, const QJsonArray& items, const QString& kind, QString* sig);
+  int musicStripSize() const;
+  QWidget* _musicTeamsScroll = nullptr;
   // The paused value the Pause button shows: from the state at every chrome
   // sync, flipped by a tap until the next one.
   bool _pauseShowsResume = false;
@@ -479,7 +546,7 @@ class MacBoothController : public QObject {
   QString _callMode, _evCallMode;
   qint64 _bingoPackPick = -1;
   int _quizStep = 0, _quizMark = 0;
-  QString _eventPane;
+  qint64 _eventPane = 0;  // event tab: 0 Games, 1 Setup new game, 2 Game Pack
   qint64 _eventSetup = 0;
   bool _boxShowPrizes = false, _boxWasLive = false, _boxStartOwned = false, _bingoLayout = false;
   bool _placeBuildBusy = false, _quizSyncing = false;
@@ -554,7 +621,7 @@ class MacBoothController : public QObject {
   QWidget *_quizReveal = nullptr, *_quizBuildStack = nullptr;
   QComboBox* _musicSrc = nullptr;
   QLabel *_musicStatus = nullptr, *_musicHelp = nullptr, *_musicSongStatus = nullptr, *_musicPlayedLbl = nullptr;
-  QLineEdit* _musicTicketMax = nullptr;
+  QLabel* _musicTicketMax = nullptr;
   QLabel *_musicSaleNote = nullptr, *_musicTicketNote = nullptr, *_musicLiveNote = nullptr;
   QWidget *_musicBuildPage = nullptr, *_musicSavedPage = nullptr, *_musicPaperRow = nullptr, *_musicMixedRow = nullptr;
   QWidget *_musicPayRow = nullptr, *_musicCountRow = nullptr, *_musicLobbyRow = nullptr, *_musicSale = nullptr;
@@ -666,9 +733,7 @@ class MacBoothController : public QObject {
   void twitchImport(QWidget* sender);
   void twitchClearCatalog(QWidget* sender);
   std::optional<QJsonObject> twitchSong() const;
-  // Operations of the Games and Settings tabs that this area calls (until those
-  // tabs bring their own, games/GamesPlaceholders.cpp and
-  // settings/SettingsPlaceholders.cpp hold plain placeholders).
+  // Operations of the Games and Settings tabs that this area calls.
   void syncWheelChrome();
   void syncRaffleChrome();
   void layoutTouchActions();

@@ -9,7 +9,9 @@
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/games/GamesCommon.h"
+#include "booth/games/GamesFiles.h"
 #include "booth/link/LinkCommon.h"
+#include "platform/DataDir.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -270,7 +272,8 @@ void MacBoothController::gameAct(QWidget* sender) {
       const QString file = fileValue.typeId() == QMetaType::QString ? fileValue.toString() : QString();
       if (id != QLatin1String("music") || file.isEmpty() || _quizFolder.isEmpty())
         return quizRefuse(QStringLiteral("Pick a song first."));
-      path = _quizFolder + QLatin1Char('/') + file;
+      path = MacNamedIn(_quizFolder, file, MacEntryKind::File);
+      if (path.isEmpty()) return quizRefuse(QStringLiteral("That song would not play."));
     }
     previewQuizSong(path, quizCueSeconds());
     return;
@@ -298,7 +301,14 @@ void MacBoothController::gameAct(QWidget* sender) {
         [this](const std::optional<QJsonObject>& reply) {
           if (reply && reply->value(QStringLiteral("ok")).toBool()) {
             const QString file = MacStr(reply->value(QStringLiteral("file")));
-            if (!file.isEmpty() && QFileInfo::exists(file)) QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+            if (!file.isEmpty()) {
+              // Only a PDF the wall wrote into its data folder is opened.
+              const QString pdf =
+                  MacPathIn(QString::fromStdString(PlatformDataDir()), file, MacEntryKind::File, QStringLiteral("pdf"));
+              if (pdf.isEmpty())
+                return showGameText(QStringLiteral("That tickets file is not a PDF in the wall's folder."));
+              QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
+            }
           }
           showGameReply(reply, QStringLiteral("Tickets saved."));
         });
@@ -363,19 +373,8 @@ void MacBoothController::gameAct(QWidget* sender) {
     api(QStringLiteral("POST"), QStringLiteral("/api/game-action"),
         QJsonObject {{"action", ident}, {"token", fieldText(QStringLiteral("placeToken"))}},
         [this](const std::optional<QJsonObject>& reply) {
-          if (reply && reply->value(QStringLiteral("ok")).toBool()) {
-            QLineEdit* f = _gameFields.value(QStringLiteral("placeToken"));
-            if (f && !f->hasFocus()) f->setText(MacStr(reply->value(QStringLiteral("token"))));
-            MacSetCaption(_placeTokenStatus, reply->value(QStringLiteral("saved")).toBool()
-                                                 ? QStringLiteral("Saved. The next game uses street photos.")
-                                                 : QStringLiteral("Cleared. The next game uses famous places."));
-            return;
-          }
-          const QString error = reply ? MacStr(reply->value(QStringLiteral("error"))) : QString();
-          if (!error.isEmpty() && _placeTokenStatus)
-            _placeTokenStatus->setText(error);
-          else
-            MacSetCaption(_placeTokenStatus, QStringLiteral("Could not save the token."));
+          placeTokenReply(reply, QStringLiteral("Cleared. The next game uses famous places."),
+                          QStringLiteral("Could not save the token."));
         });
     return;
   }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -97,3 +98,44 @@ class MacBoxBoard : public QWidget {
   QList<QRectF> _hits;
   QList<int> _hitN;
 };
+
+// The bingo number board: a grid of 15, 30, 75 or 90 numbered cells, the
+// called ones yellow and the last one orange.
+class MacBingoBoard : public QWidget {
+ public:
+  explicit MacBingoBoard(QWidget* parent = nullptr);
+  int balls() const { return _balls; }
+  void setBalls(int balls);
+  int last() const { return _last; }
+  void setLast(int last);
+  QSet<int> called() const { return _called; }
+  void setCalled(const QSet<int>& called);
+  // The columns and rows of a board of n balls (any other n as 90).
+  static std::array<int, 2> gridFor(int balls);
+  // Where number k (from 1) is drawn at the current size.
+  QRectF cellRect(int k) const;
+  QSize sizeHint() const override { return QSize(400, 140); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int _balls = 90;
+  int _last = 0;
+  QSet<int> _called;
+};
+
+// A JSON value as a flag: a number not zero, a string "1"/"true"/"yes"/"on".
+bool MacOnValue(const QJsonValue& value);
+
+// A row of fixed-width views kept at its leading edge (the rest of the width stays empty).
+QWidget* MacLeading(QWidget* row);
+
+// A pane's scroll view around its document: no frame, no background,
+// scrolling vertically as needed, the document as wide as the pane.
+class MacFillScroll;
+MacFillScroll* MacPaneScroll(QWidget* doc);
+// Takes every view out of a row's or column's layout and deletes it.
+void MacEmptyBox(QWidget* box);
+// A column of views, spacing apart; hidden ones take no room.
+QWidget* MacColumn(const QList<QWidget*>& views, int spacing);

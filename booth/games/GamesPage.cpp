@@ -57,17 +57,7 @@ QString NextTitleFor(const QString& kind) {
 QBoxLayout* BoxOf(QWidget* w) { return w ? qobject_cast<QBoxLayout*>(w->layout()) : nullptr; }
 
 // Takes every view out of a row's layout and deletes the old pane buttons.
-void EmptyRow(QWidget* row) {
-  QBoxLayout* box = BoxOf(row);
-  if (!box) return;
-  while (QLayoutItem* item = box->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
-}
+void EmptyRow(QWidget* row) { MacEmptyBox(row); }
 
 QWidget* Stack(QBoxLayout* layout, const QString& ident) {
   auto* w = new QWidget;
@@ -285,9 +275,7 @@ void MacBoothController::primeGameControls() {
 
 // ----- Pane containers ----------------------------------------------------------------------
 
-namespace {
-
-MacFillScroll* ScrollOf(QWidget* doc) {
+MacFillScroll* MacPaneScroll(QWidget* doc) {
   auto* scroll = new MacFillScroll;
   scroll->setWidget(doc);
   scroll->setWidgetResizable(true);
@@ -298,6 +286,29 @@ MacFillScroll* ScrollOf(QWidget* doc) {
   doc->setAutoFillBackground(false);
   return scroll;
 }
+
+void MacEmptyBox(QWidget* host) {
+  auto* box = host ? qobject_cast<QBoxLayout*>(host->layout()) : nullptr;
+  if (!box) return;
+  while (QLayoutItem* item = box->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+}
+
+QWidget* MacColumn(const QList<QWidget*>& views, int spacing) {
+  auto* w = new QWidget;
+  auto* box = new QVBoxLayout(w);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(spacing);
+  for (QWidget* v : views) box->addWidget(v);
+  return w;
+}
+
+namespace {
 
 // A column of views from the top, as wide as the pane; hidden views take no room.
 QWidget* TopColumn(const QList<QWidget*>& views, const QMargins& margins, bool buttonsHug) {
@@ -317,7 +328,7 @@ QWidget* TopColumn(const QList<QWidget*>& views, const QMargins& margins, bool b
 }  // namespace
 
 void MacBoothController::putTopPane(const QString& id, const QList<QWidget*>& views) {
-  _gamePanes.insert(id, ScrollOf(TopColumn(views, QMargins(10, 10, 10, 10), false)));
+  _gamePanes.insert(id, MacPaneScroll(TopColumn(views, QMargins(10, 10, 10, 10), false)));
 }
 
 void MacBoothController::putPane(const QString& name, const QList<QWidget*>& views) {
@@ -327,11 +338,11 @@ void MacBoothController::putPane(const QString& name, const QList<QWidget*>& vie
     for (int i = 0; i < stack->count(); ++i) stack->setAlignment(stack->itemAt(i)->widget(), Qt::Alignment());
     stack->addStretch(1);
   }
-  _gamePanes.insert(name, ScrollOf(box));
+  _gamePanes.insert(name, MacPaneScroll(box));
 }
 
 void MacBoothController::putPlacePane(const QString& name, const QList<QWidget*>& views) {
-  _gamePanes.insert(name, ScrollOf(TopColumn(views, QMargins(8, 4, 8, 16), true)));
+  _gamePanes.insert(name, MacPaneScroll(TopColumn(views, QMargins(8, 4, 8, 16), true)));
 }
 
 // ----- Pane switching ------------------------------------------------------------------------

@@ -38,6 +38,7 @@ void MacBoothController::buildPlacePanes() {
        roster});
   people->setPlainText(QStringLiteral("No one has joined yet."));
   people->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  wirePlaceRoster();
 
   _placeBuildBtn = sizedAct(QStringLiteral("Build photos"), QStringLiteral("place-build"), 180);
   _placeBuildStatus = label(QStringLiteral("No photos yet. Set Places on Play, then build."));

@@ -7,6 +7,11 @@
 #include <QJsonArray>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace linktest;
 
@@ -246,5 +251,278 @@ TEST_F(GamesRealWall, TouchGameRunsPausesAndEnds) {
     PollOnce();
     return MacText(Game(), "step") == QLatin1String("results");
   }));
+  End();
+}
+
+TEST_F(GamesRealWall, QuizOfOneRoundTypedInTheBoothAndPlayed) {
+  ASSERT_TRUE(Tap("quiz"));
+  Slide("quizAmt", 5);
+  Flag("timers", false);
+  ASSERT_TRUE(Tap("build"));
+  // The build pane uploads the plan; the wall echoes its signature.
+  const QString sig = booth->quizPlan().value("sig").toString();
+  ASSERT_TRUE(WaitFor([&] {
+    PollOnce();
+    return MacText(MacObj(booth->_state, "quizOwn"), "sig") == sig;
+  }));
+  ASSERT_TRUE(Tap("quiz-step-1"));
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    Type("ownQ", QStringLiteral("Question %1?").arg(i + 1));
+    Type("ownA", QStringLiteral("Right %1").arg(i + 1));
+    Type("wrong1", QStringLiteral("Wrong %1").arg(i + 1));
+    ASSERT_TRUE(Tap("quiz-own-add"));
+    ASSERT_TRUE(WaitFor([&] { return booth->_gameFields.value("ownQ")->text().isEmpty(); }))
+        << booth->_quizStatus->text().toStdString();
+    ASSERT_TRUE(Tap("quiz-step-1"));
+  }
+  ASSERT_TRUE(Tap("quiz-step-0"));
+  ASSERT_TRUE(WaitFor([&] {
+    PollOnce();
+    return booth->_quizStatus->text() == QStringLiteral("Ready. 5 questions.");
+  })) << booth->_quizStatus->text().toStdString();
+  ASSERT_EQ(booth->_rows.value("quizq").size(), 6);  // the round's head and its questions
+  EXPECT_EQ(booth->_rows.value("quizq").at(1).title, QStringLiteral("Question 1?"));
+
+  Start();
+  const QByteArray ann = Guest("Ann");
+  ASSERT_TRUE(Play(ann, {{"action", "join"}}).value("ok").toBool());
+  PollOnce();
+  ASSERT_EQ(booth->_rows.value("quizp").size(), 1);
+  EXPECT_EQ(booth->_rows.value("quizp").at(0).title, QStringLiteral("Ann"));
+  // Lobby, the round's card, then five questions each answered and shown.
+  ASSERT_TRUE(Tap("game-next"));
+  ASSERT_TRUE(WaitPhase("ready"));
+  for (int q = 0; q < 5; ++q) {
+    SCOPED_TRACE(q);
+    ASSERT_TRUE(Tap("game-next"));
+    ASSERT_TRUE(WaitPhase("question"));
+    ASSERT_TRUE(Play(ann, {{"action", "answer"}, {"key", "A"}}).value("ok").toBool());
+    ASSERT_TRUE(WaitPhase("reveal"));
+  }
+  ASSERT_TRUE(Tap("game-next"));
+  ASSERT_TRUE(WaitPhase("board"));
+  ASSERT_TRUE(Tap("game-next"));
+  ASSERT_TRUE(WaitPhase("results"));
+  End();
+}
+
+// The wall with the place game's encyclopedia stand-in (plain http on loopback)
+// as its source of famous places.
+class GamesRealWallPlace : public GamesRealWall {
+ protected:
+  void SetUp() override {
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty()) GTEST_SKIP() << "Node.js is not installed";
+    const QString script = QStringLiteral(
+        "import http from 'node:http';"
+        "import { createHandler } from '" TAVRO_SOURCE_DIR
+        "/scripts/services/place-standin.mjs';"
+        "const s = http.createServer(createHandler({ service: 'encyclopedia' }));"
+        "s.listen(0, '127.0.0.1', () => process.stdout.write('listening ' + s.address().port + '\\n'));");
+    standin.start(node, {QStringLiteral("--input-type=module"), QStringLiteral("-e"), script});
+    ASSERT_TRUE(WaitFor([&] {
+      standin.waitForReadyRead(50);
+      heard += standin.readAllStandardOutput();
+      return heard.contains('\n');
+    }));
+    const int port = heard.trimmed().split(' ').value(1).toInt();
+    ASSERT_GT(port, 0) << heard.constData();
+    qputenv("TAVRO_PLACE_ENCYCLOPEDIA", QStringLiteral("http://127.0.0.1:%1/w/api.php").arg(port).toUtf8());
+    GamesRealWall::SetUp();
+  }
+  void TearDown() override {
+    GamesRealWall::TearDown();
+    qunsetenv("TAVRO_PLACE_ENCYCLOPEDIA");
+    standin.terminate();
+    standin.waitForFinished(3000);
+  }
+  QProcess standin;
+  QByteArray heard;
+};
+
+TEST_F(GamesRealWallPlace, PhotosBuiltFromTheStandInThenAGameOfTwoPlaces) {
+  ASSERT_TRUE(Tap("place"));
+  Slide("placeRounds", 2);
+  ASSERT_TRUE(Tap("build"));
+  ASSERT_TRUE(Tap("place-build"));
+  EXPECT_FALSE(booth->_placeBuildBtn->isEnabled());
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        PollOnce();
+        return booth->_placeBuildStatus->text() == QStringLiteral("2 photos ready. Click one to see it full.");
+      },
+      20000))
+      << booth->_placeBuildStatus->text().toStdString();
+  EXPECT_TRUE(booth->_placeBuildBtn->isEnabled());
+  ASSERT_EQ(booth->_placeShotPhotos.size(), 2);
+  // The photos are on this computer, in the wall's uploads.
+  EXPECT_TRUE(QFileInfo(booth->_placeShotPhotos.at(0).toString()).isFile());
+
+  Start();
+  const QByteArray ann = Guest("Ann");
+  ASSERT_TRUE(Play(ann, {{"action", "join"}}).value("ok").toBool());
+  PollOnce();
+  EXPECT_EQ(booth->_placePeople->property("plainText").toString(), QStringLiteral("Ann"));
+  // A live game locks Build and Refresh.
+  EXPECT_FALSE(booth->_placeBuildBtn->isEnabled());
+  EXPECT_EQ(booth->_placeBuildStatus->text(), QStringLiteral("A game is on. End it before you build or refresh."));
+  ASSERT_TRUE(Tap("game-next"));
+  ASSERT_TRUE(WaitPhase("guess"));
+  ASSERT_TRUE(Play(ann, {{"action", "pin"}, {"lat", 51.5}, {"lon", -0.12}}).value("ok").toBool());
+  ASSERT_TRUE(Tap("game-next"));
+  ASSERT_TRUE(WaitPhase("reveal"));
+  End();
+  EXPECT_TRUE(booth->_placeBuildBtn->isEnabled());
+}
+
+TEST_F(GamesRealWall, BingoToALineWithAPhoneClaimConfirmedFromTheBooth) {
+  ASSERT_TRUE(Tap("bingo"));
+  Press("ball-15");
+  Flag("host", true);      // the DJ begins the game
+  Flag("callHand", true);  // and calls every number
+  Flag("two", false);
+  Flag("house", false);
+  Type("prizeLine", "Pint");
+  Type("bingoSingles", "1");
+  Start();
+  const QByteArray ann = Guest("Ann");
+  ASSERT_TRUE(Play(ann, {{"action", "join"}}).value("ok").toBool());
+  PollOnce();
+  EXPECT_EQ(qobject_cast<QPlainTextEdit*>(booth->_bingoPeople)->toPlainText(), QStringLiteral("Ann    1 ticket"));
+  ASSERT_FALSE(Btn("game-begin")->isHidden());
+  ASSERT_TRUE(Tap("game-begin"));
+  ASSERT_TRUE(WaitPhase("play"));
+  // Numbers are called from the live pane until Ann's card has a line.
+  bool claimed = false;
+  for (int call = 1; call <= 15 && !claimed; ++call) {
+    SCOPED_TRACE(call);
+    ASSERT_TRUE(WaitFor([&] {
+      PollOnce();
+      return MacFlag(Game(), "callReady");
+    }));
+    Press("bingo-next");
+    ASSERT_TRUE(WaitFor([&] {
+      PollOnce();
+      return MacArr(Game(), "called").size() == call;
+    }));
+    claimed = Play(ann, {{"action", "claim"}, {"kind", "line"}}).value("ok").toBool();
+  }
+  ASSERT_TRUE(claimed);
+  ASSERT_TRUE(WaitFor([&] {
+    PollOnce();
+    return !MacArr(Game(), "claimsWaiting").isEmpty();
+  }));
+  const auto* board = dynamic_cast<MacBingoBoard*>(booth->_bingoBoard);
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->balls(), 15);
+  EXPECT_EQ(board->called().size(), MacArr(Game(), "called").size());
+  // The phone's claim is confirmed with the booth's claim button.
+  ASSERT_FALSE(Btn("claim-ok")->isHidden());
+  ASSERT_TRUE(Btn("claim-ok")->isEnabled());
+  ASSERT_TRUE(Tap("claim-ok"));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        PollOnce();
+        return !MacFlag(booth->_state, "gameActive") || MacText(Game(), "phase") == QLatin1String("housewait") ||
+               MacText(Game(), "phase") == QLatin1String("results");
+      },
+      15000));
+  if (MacFlag(booth->_state, "gameActive")) End();
+}
+
+// The wall with a music library made by the set-up script, and stand-in decks
+// that read /api/display as the plug-in does: they run each deck job (a load
+// of a file that is not there leaves the deck empty), answer the music check
+// from the deck it names and acknowledge the jobs.
+class GamesRealWallMusic : public GamesRealWall {
+ protected:
+  void SetUp() override {
+    library = QStringLiteral("%1/Library").arg(libraryRoot.path());
+    QProcess make;
+    make.start(QStringLiteral("bash"), {QStringLiteral(TAVRO_SOURCE_DIR "/scripts/make-music-library.sh"), library});
+    if (!make.waitForFinished(60000) || make.exitCode() != 0)
+      GTEST_SKIP() << "the music library could not be made here (sox missing?)";
+    qputenv("TAVRO_MUSIC_LIBRARY", library.toUtf8());
+    GamesRealWall::SetUp();
+  }
+  void TearDown() override {
+    GamesRealWall::TearDown();
+    qunsetenv("TAVRO_MUSIC_LIBRARY");
+  }
+  // One look at the display body and what the decks do with it.
+  void Decks() {
+    const QJsonObject d = wallServer.call("GET", "/api/display");
+    const QStringList jobs = MacText(d, "gameVdj").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    static const QRegularExpression load(QStringLiteral("deck ([34]) load (['\"`])(.*?)\\2"));
+    static const QRegularExpression play(QStringLiteral("deck ([34]) play"));
+    for (const QString& job : jobs) {
+      played << job;
+      for (auto it = load.globalMatch(job); it.hasNext();) {
+        const auto m = it.next();
+        deckFile[m.captured(1).toInt()] = QFileInfo(m.captured(3)).isFile() ? m.captured(3) : QString();
+      }
+      for (auto it = play.globalMatch(job); it.hasNext();) playing = deckFile.value(it.next().captured(1).toInt());
+    }
+    if (!jobs.isEmpty()) wallServer.call("POST", "/api/vdj-ack", {{"n", jobs.size()}});
+    const QJsonObject verify = MacObj(d, "musicVerify");
+    if (!verify.isEmpty()) {
+      const QString file = deckFile.value(static_cast<int>(MacWhole(verify.value("deck"))));
+      wallServer.call("POST", "/api/music-verify",
+                      {{"id", verify.value("id")},
+                       {"ok", !file.isEmpty()},
+                       {"filepath", file},
+                       {"title", QFileInfo(file).fileName()}});
+    }
+  }
+  QTemporaryDir libraryRoot;
+  QString library, playing;
+  QHash<int, QString> deckFile;
+  QStringList played;
+};
+
+TEST_F(GamesRealWallMusic, AListBuiltFromTheLibraryAndAClipPlayedOnTheStandInDecks) {
+  ASSERT_TRUE(Tap("musicbingo"));
+  // The library's playlists reach the source pop-up.
+  int friday = -1;
+  ASSERT_TRUE(WaitFor([&] {
+    PollOnce();
+    for (int i = 0; i < booth->_musicSrc->count(); ++i)
+      if (booth->_musicSrc->itemText(i).startsWith(QStringLiteral("List · Friday Mix"))) friday = i;
+    return friday >= 0;
+  }));
+  booth->_musicSrc->setCurrentIndex(friday);
+  Slide("songCount", 30);
+  Press("music-playlist-build");
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Decks();
+        PollOnce();
+        return MacText(MacObj(booth->_state, "musicPlaylist"), "status") == QLatin1String("ready");
+      },
+      30000))
+      << booth->_musicStatus->text().toStdString();
+  EXPECT_EQ(booth->_gamePane, QStringLiteral("build"));  // the build switched to its pane
+  EXPECT_TRUE(booth->_musicStatus->text().contains(QLatin1String("Friday Mix")));
+  EXPECT_GE(booth->_rows.value("musicSong").size(), 16);
+  for (QWidget* bar : booth->_musicBars) EXPECT_EQ(qobject_cast<QProgressBar*>(bar)->value(), 100);
+
+  Flag("musicHost", true);
+  Slide("playSec", 8);
+  Start();
+  const QByteArray ann = Guest("Ann");
+  ASSERT_TRUE(Play(ann, {{"action", "join"}}).value("ok").toBool());
+  ASSERT_TRUE(Tap("game-begin"));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Decks();
+        PollOnce();
+        return !playing.isEmpty() && !booth->_rows.value("musicPlayed").isEmpty();
+      },
+      15000));
+  EXPECT_TRUE(playing.startsWith(library));
+  EXPECT_EQ(booth->_rows.value("musicPlayed").last().mark, QStringLiteral("now"));
+  EXPECT_TRUE(booth->_musicPlayedLbl->text().startsWith(QLatin1String("1 of ")))
+      << booth->_musicPlayedLbl->text().toStdString();
   End();
 }

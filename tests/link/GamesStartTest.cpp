@@ -52,7 +52,7 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
         {"raffleTo", 100},
         {"mode", "singles"},
         {"hostStart", false},
-        {"timers", false},
+        {"timers", true},  // the quiz's Timers flag starts on
         {"balls", 90},
         {"callMode", "off"}}},
       {"raffle tickets sorted, cut to 999, odd colour gold",
@@ -147,6 +147,49 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
         {"popSec", 2},
         {"offerSec", 15},
         {"prizes", eightPrizes}}},
+      {"bingo paper only, 75 balls, slang",
+       "bingo",
+       [](GamesTest* t) {
+         t->Press("ball-75");
+         t->Press("voice-slang");
+         t->Flag("paper", true);
+         t->Flag("autoDab", true);
+         t->Type("prizeLine", " Pint ");
+       },
+       {{"kind", "bingo"},
+        {"balls", 75},
+        {"physicalTickets", true},
+        {"mixedTickets", 0},
+        {"payTickets", false},
+        {"autoDab", false},
+        {"callMode", "slang"},
+        {"speakNumbers", true},
+        {"prizeLine", "Pint"}}},
+      {"bingo mixed with pay",
+       "bingo",
+       [](GamesTest* t) {
+         t->Flag("paper", true);
+         t->Flag("mixed", true);
+         t->Flag("pay", true);
+         t->Type("bingoSingles", "2");
+       },
+       {{"balls", 90}, {"physicalTickets", false}, {"mixedTickets", 1}, {"payTickets", true}, {"freeSingles", 2}}},
+      {"quiz plan of two rounds",
+       "quiz",
+       [](GamesTest* t) {
+         t->Slide("quizRounds", 2);
+         t->Slide("quizAmt", 15);
+         QComboBox* cat = t->booth->_pops.value("rndcat1");
+         cat->setCurrentIndex(cat->findData("12", kItemIdRole));
+         t->State({{"gameActive", false}, {"quizOwn", QJsonObject {{"status", "ready"}, {"sig", "own|15|0:,12:"}}}});
+       },
+       {{"kind", "quiz"},
+        {"source", "own"},
+        {"rounds", 2},
+        {"amount", 15},
+        {"category", 0},
+        {"roundPlan", QJsonArray {QJsonObject {{"category", 0}, {"difficulty", ""}, {"subject", "Mixed"}},
+                                  QJsonObject {{"category", 12}, {"difficulty", ""}, {"subject", "Music"}}}}}},
       {"boxes in play only, blank prize by position",
        "boxes",
        [](GamesTest* t) {

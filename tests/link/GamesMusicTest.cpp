@@ -1,0 +1,249 @@
+// The music bingo booth against a recording wall: the ticket form, the build
+// phases' bars and texts, the source pop-up, the strip size, the tables
+// refilled when what they show changes (marks included), and the Live pane.
+#include "GamesSupport.h"
+#include "booth/MacViews.h"
+
+#include <QJsonArray>
+#include <QProgressBar>
+
+using namespace linktest;
+
+namespace {
+
+QJsonObject Playlist(const QJsonObject& list, const QJsonObject& game = {}) {
+  return {{"musicPlaylist", list}, {"game", game}};
+}
+
+QJsonArray Songs(int n, int missingAt = -1) {
+  QJsonArray a;
+  for (int i = 0; i < n; ++i)
+    a.append(
+        QJsonObject {{"title", QStringLiteral("Song %1").arg(i)}, {"artist", "Band"}, {"missing", i == missingAt}});
+  return a;
+}
+
+}  // namespace
+
+class GamesMusic : public GamesTest {
+ protected:
+  QList<int> Bars() {
+    QList<int> out;
+    for (QWidget* w : booth->_musicBars) out << qobject_cast<QProgressBar*>(w)->value();
+    return out;
+  }
+  QString StatusLine() { return booth->_musicStatus->text(); }
+};
+
+TEST_F(GamesMusic, BuildPhasesTextsAndControlsFollowTheSongList) {
+  struct BuildCase {
+    const char* name;
+    QJsonObject list;
+    QString status;
+    QList<int> bars;
+    bool buildOn, verifyOn;
+  };
+  const BuildCase cases[] = {
+      {"building with progress",
+       {{"status", "building"},
+        {"progress", QJsonObject {{"label", "Reading plays"},
+                                  {"current", 3},
+                                  {"total", 10},
+                                  {"p1", 0},
+                                  {"pct", 35},
+                                  {"p2", -1},
+                                  {"p3", 50}}}},
+       "Reading plays  (3 / 10)",
+       {35, 0, 50, 0},
+       false,
+       false},
+      {"building, label only",
+       {{"status", "building"}, {"progress", QJsonObject {{"label", "Decks"}}}},
+       "Decks",
+       {2, 0, 0, 0},
+       false,
+       false},
+      {"building, nothing yet", {{"status", "building"}}, "Building song list…", {2, 0, 0, 0}, false, false},
+      {"in use without a count",
+       {{"status", "inuse"}},
+       "List in use for this game (90 songs).",
+       {0, 0, 0, 0},
+       false,
+       false},
+      {"used keeps its count over an error",
+       {{"status", "used"}, {"count", 30}, {"error", "Decks busy"}},
+       "30 songs ready. Refresh a row to swap, or Build list again.",
+       {100, 100, 100, 100},
+       true,
+       false},
+      {"failed",
+       {{"status", "failed"}, {"error", "VirtualDJ did not answer"}},
+       "VirtualDJ did not answer",
+       {0, 0, 0, 0},
+       true,
+       false},
+      {"nothing",
+       {},
+       "Pick Recent, one of your VirtualDJ lists, or a category — then Build list.",
+       {0, 0, 0, 0},
+       true,
+       false},
+      {"ready from a list",
+       {{"status", "ready"}, {"count", 30}, {"filter", QJsonObject {{"type", "list"}, {"list", "Friday"}}}},
+       "30 songs from your list \"Friday\". Refresh a row or Build list again.",
+       {100, 100, 100, 100},
+       true,
+       true},
+      {"ready from a category",
+       {{"status", "ready"}, {"count", 40}, {"filter", QJsonObject {{"type", "category"}, {"category", "80s"}}}},
+       "40 songs from 80s. Refresh a row or Build list again.",
+       {100, 100, 100, 100},
+       true,
+       true},
+  };
+  for (const BuildCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    booth.reset();
+    Build();
+    ASSERT_TRUE(Tap("musicbingo"));
+    ASSERT_TRUE(Tap("build"));
+    State(Playlist(c.list));
+    EXPECT_EQ(StatusLine(), c.status);
+    EXPECT_EQ(booth->_musicSongStatus->text(), c.status);
+    EXPECT_EQ(Bars(), c.bars);
+    EXPECT_EQ(Btn("music-playlist-build")->isEnabled(), c.buildOn);
+    EXPECT_EQ(Btn("music-playlist-verify")->isEnabled(), c.verifyOn);
+    EXPECT_EQ(booth->_musicSrc->isEnabled(), c.buildOn);
+  }
+}
+
+TEST_F(GamesMusic, TheSourcePopUpAndTheBuildRequest) {
+  Build();
+  ASSERT_TRUE(Tap("musicbingo"));
+  State(
+      Playlist({{"lists", QJsonArray {QJsonObject {{"name", "Friday"}, {"count", 40}}, QJsonObject {{"name", "Mine"}}}},
+                {"categories", QJsonArray {QJsonObject {{"name", "80s"}, {"count", 12}}}}}));
+  QStringList titles;
+  for (int i = 0; i < booth->_musicSrc->count(); ++i) titles << booth->_musicSrc->itemText(i);
+  EXPECT_EQ(titles, (QStringList {"Recent plays", "List · Friday (40)", "List · Mine", "80s (12)"}));
+  booth->_musicSrc->setCurrentIndex(1);
+  Slide("songCount", 45);
+  wall.clearLog();
+  Press("music-playlist-build");
+  ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-action") == 1; }));
+  EXPECT_EQ(
+      LastBody("/api/game-action"),
+      (QJsonObject {{"action", "music-playlist-build"}, {"type", "list"}, {"songCount", 45}, {"list", "Friday"}}));
+}
+
+TEST_F(GamesMusic, TheStripSizeFollowsTheSliderUnlessTheWallSettledIt) {
+  Build();
+  ASSERT_TRUE(Tap("musicbingo"));
+  for (const auto& [songs, strip] : {std::pair {30, 2}, {37, 2}, {38, 3}, {52, 3}, {53, 4}, {83, 6}, {90, 6}}) {
+    SCOPED_TRACE(songs);
+    Slide("songCount", songs);
+    EXPECT_EQ(booth->_musicTicketMax->text(), QStringLiteral("strip of %1, covers every song").arg(strip));
+  }
+  State(Playlist({{"status", "used"}, {"count", 16}, {"strip", 4}}));
+  EXPECT_EQ(booth->_musicTicketMax->text(), QStringLiteral("strip of 4, covers every song"));
+  State(Playlist({{"status", "used"}, {"count", 15}, {"strip", 4}}));
+  EXPECT_EQ(booth->_musicTicketMax->text(), QStringLiteral("strip of 6, covers every song"));
+}
+
+TEST_F(GamesMusic, TablesRefillWhenAMarkChangesAndKeepTheirSelection) {
+  Build();
+  ASSERT_TRUE(Tap("musicbingo"));
+  State(Playlist({{"status", "ready"}, {"count", 10}, {"songs", Songs(10)}}));
+  ASSERT_EQ(booth->_rows.value("musicSong").size(), 10);
+  Table("musicSong")->selectIndex(6);
+  // Song 3 goes missing: shown at once, the selection kept.
+  State(Playlist({{"status", "ready"}, {"count", 10}, {"songs", Songs(10, 3)}}));
+  EXPECT_EQ(booth->_rows.value("musicSong").at(3).mark, QStringLiteral("missing"));
+  EXPECT_EQ(Table("musicSong")->selectedIndex(), 6);
+  // Fewer rows than the selected index: nothing selected.
+  State(Playlist({{"status", "ready"}, {"count", 5}, {"songs", Songs(5)}}));
+  EXPECT_EQ(Table("musicSong")->selectedIndex(), -1);
+  // The last played song loses "now" when the game stops.
+  const QJsonArray played {QJsonObject {{"title", "A"}}, QJsonObject {{"title", "B"}}, QJsonObject {{"title", "C"}}};
+  QJsonObject game {
+      {"kind", "musicbingo"}, {"active", true}, {"phase", "paused"}, {"played", played}, {"songTotal", 30}};
+  State(Playlist({}, game));
+  ASSERT_EQ(booth->_rows.value("musicPlayed").size(), 3);
+  EXPECT_EQ(booth->_rows.value("musicPlayed").at(2).mark, QStringLiteral("now"));
+  EXPECT_EQ(booth->_musicPlayedLbl->text(), QStringLiteral("3 of 30 played"));
+  game.insert("phase", "results");
+  State(Playlist({}, game));
+  EXPECT_EQ(booth->_rows.value("musicPlayed").at(2).mark, QString());
+  // Players only while the game is music bingo.
+  game.insert("roster", QJsonArray {QJsonObject {{"voter", "v1"}, {"name", "Ann"}}});
+  State(Playlist({}, game));
+  EXPECT_EQ(booth->_rows.value("musicPeople").size(), 1);
+  game.insert("kind", "quiz");
+  State(Playlist({}, game));
+  EXPECT_TRUE(booth->_rows.value("musicPeople").isEmpty());
+}
+
+TEST_F(GamesMusic, TheTicketFormAndTheLiveButtons) {
+  Build();
+  ASSERT_TRUE(Tap("musicbingo"));
+  Flag("musicPaper", true);
+  EXPECT_TRUE(booth->_musicMixedRow->isHidden());
+  EXPECT_TRUE(booth->_musicPayRow->isHidden());
+  EXPECT_TRUE(booth->_musicCountRow->isHidden());
+  EXPECT_EQ(MacEnglishKey(booth->_musicTicketNote, "macEng"),
+            QStringLiteral("Paper tickets only. On Live, call the open prize, then Claim verified or False claim."));
+  Flag("musicPaper", false);
+  Flag("musicMixed", true);
+  Flag("musicPay", true);
+  EXPECT_TRUE(booth->_musicPaperRow->isHidden());
+  EXPECT_TRUE(booth->_musicCountRow->isHidden());
+  EXPECT_TRUE(booth->_musicTeamRows.at(0)->isHidden());
+
+  const QJsonObject claim {{"voter", "v1"}};
+  QJsonObject game {
+      {"kind", "musicbingo"}, {"active", true}, {"phase", "play"}, {"physicalTickets", true}, {"openStage", ""}};
+  State(Playlist({}, game));
+  EXPECT_FALSE(booth->_musicCall->isHidden());
+  EXPECT_FALSE(booth->_musicCall->isEnabled());
+  EXPECT_EQ(booth->_musicCall->title(), QStringLiteral("No prize open"));
+  game.insert("openStage", "twoline");
+  State(Playlist({}, game));
+  EXPECT_EQ(booth->_musicCall->title(), QStringLiteral("Call 2 lines"));
+  EXPECT_TRUE(booth->_musicCall->isEnabled());
+  game.insert("musicContinue", true);
+  game.insert("claimsWaiting", QJsonArray {claim});
+  State(Playlist({}, game));
+  EXPECT_TRUE(booth->_musicGo->isHidden());
+  EXPECT_FALSE(booth->_musicOk->isHidden());
+  EXPECT_TRUE(booth->_musicOk->isEnabled());
+  EXPECT_TRUE(booth->_musicCall->isHidden());
+  // The sale panel shows only with music bingo chosen.
+  game.insert("ticketSale", QJsonObject {{"open", true}, {"code", "EVT-1"}});
+  State(Playlist({}, game));
+  EXPECT_FALSE(booth->_musicSale->isHidden());
+  EXPECT_EQ(booth->_musicSaleNote->text(), QStringLiteral("EVT-1"));
+  ASSERT_TRUE(Tap("quiz"));
+  State(Playlist({}, game));
+  EXPECT_TRUE(booth->_musicSale->isHidden());
+  // Print Tickets clamps its count.
+  ASSERT_TRUE(Tap("musicbingo"));
+  for (const auto& [typed, sent] : {std::pair {"", 100}, {"0", 100}, {"5000", 1000}, {"12", 12}}) {
+    Type("musicTicketN", QString::fromLatin1(typed));
+    wall.clearLog();
+    Press("music-tickets-pdf");
+    ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-action") == 1; }));
+    EXPECT_EQ(LastBody("/api/game-action").value("count").toInt(), sent) << typed;
+  }
+}
+
+TEST_F(GamesMusic, AFirstBuildSeenSwitchesToTheBuildPaneOnce) {
+  Build();
+  ASSERT_TRUE(Tap("musicbingo"));
+  EXPECT_EQ(booth->_gamePane, QStringLiteral("play"));
+  State(Playlist({{"status", "building"}, {"songs", Songs(3)}}));
+  EXPECT_EQ(booth->_gamePane, QStringLiteral("build"));
+  ASSERT_TRUE(Tap("play"));
+  State(Playlist({{"status", "building"}, {"songs", Songs(3)}}));
+  EXPECT_EQ(booth->_gamePane, QStringLiteral("play"));
+  State(Playlist({{"status", "ready"}, {"count", 3}, {"songs", Songs(3)}}));
+}
