@@ -366,6 +366,51 @@ TEST(OverlayText, DrawnAgainPaintsTheSamePixels) {
   EXPECT_TRUE(first.px == again.px);
 }
 
+// A text laid out before is drawn from its kept layout: the pixels match a
+// fresh layout, for a colour, a scale, a width or a size that changed
+// between the two draws (each must reach the kept layout or miss it).
+TEST(OverlayText, KeptLayoutsPaintAsAFreshLayout) {
+  const QString text = QStringLiteral("Happy birthday Sam \U0001F525 from table six, what a night");
+  TextStyle base;
+  base.size = 30;
+  base.centred = true;
+  base.middle = true;
+  base.col = Col{1, 1, 1, 1};
+  struct Case {
+    const char* what;
+    Col col;
+    float scale;
+    float width;
+    float size;
+  } const cases[] = {
+      {"the same", Col{1, 1, 1, 1}, 1.0f, 280, 30},
+      {"another colour", Col{1, 0.2f, 0.1f, 0.8f}, 1.0f, 280, 30},
+      {"a larger text scale", Col{1, 1, 1, 1}, 1.4f, 280, 30},
+      {"a narrower box", Col{1, 1, 1, 1}, 1.0f, 180, 30},
+      {"a smaller size", Col{1, 1, 1, 1}, 1.0f, 280, 22},
+  };
+  auto draw = [&](const Case& c) {
+    TextStyle st = base;
+    st.col = c.col;
+    st.size = c.size;
+    g_tvTextScale = c.scale;
+    Canvas out;
+    EXPECT_TRUE(out.Begin(300, 120, true));
+    DrawText(out.ctx.get(), text, Box{10, 10, c.width, 100}, st, true);
+    out.Flush();
+    g_tvTextScale = 1;
+    return out.px;
+  };
+  for (const Case& c : cases) {
+    ForgetLaidTextForTest();
+    const std::vector<uint8_t> fresh = draw(c);
+    ForgetLaidTextForTest();
+    draw(cases[0]);  // the first case's layout is kept
+    EXPECT_TRUE(draw(c) == fresh) << c.what;
+    EXPECT_TRUE(draw(c) == fresh) << c.what << ", its own layout kept";
+  }
+}
+
 TEST(OverlayText, FamiliesMapToInstalledFonts) {
   for (const char* f : {"Helvetica Neue", "Palatino", "Georgia", "Avenir Next", "Apple Color Emoji", "No Such Font"})
     EXPECT_FALSE(TvFontFamily(f).isEmpty()) << f;
