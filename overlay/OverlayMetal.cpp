@@ -120,9 +120,11 @@ std::shared_ptr<mtl::Texture> MakeTexture(mtl::Device* device, int w, int h, con
   return t;
 }
 
-bool UploadCanvas(mtl::Device* device, GpuTex& slot, Canvas& canvas, bool skipFlush) {
-  if (!canvas.ctx || canvas.px.empty() || canvas.w < 1 || canvas.h < 1) return false;
-  if (!skipFlush) canvas.Flush();
+namespace {
+
+// Copies the canvas into the slot's next ring texture: only `ink` and what
+// that texture held before when it is reused, else the whole canvas.
+bool Upload(mtl::Device* device, GpuTex& slot, Canvas& canvas, const InkRect& ink) {
   std::shared_ptr<mtl::Texture> t = slot.ring[slot.next];
   bool reuse = t && t->Width() == canvas.w && t->Height() == canvas.h;
   if (reuse) {
@@ -130,17 +132,41 @@ bool UploadCanvas(mtl::Device* device, GpuTex& slot, Canvas& canvas, bool skipFl
     reuse = t.use_count() == 2;  // the ring's and ours: no list holds it
   }
   if (reuse) {
-    t->ReplaceRegion({0, 0, canvas.w, canvas.h}, 0, canvas.px.data(), static_cast<size_t>(canvas.w) * 4);
+    InkRect r = Union(ink, slot.ringInk[slot.next]);
+    r.x0 = std::max(r.x0, 0);
+    r.y0 = std::max(r.y0, 0);
+    r.x1 = std::min(r.x1, canvas.w);
+    r.y1 = std::min(r.y1, canvas.h);
+    if (!r.Empty()) {
+      const size_t stride = static_cast<size_t>(canvas.w) * 4;
+      t->ReplaceRegion({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0}, 0,
+                       canvas.px.data() + static_cast<size_t>(r.y0) * stride + static_cast<size_t>(r.x0) * 4, stride);
+    }
   } else {
     t = MakeTexture(device, canvas.w, canvas.h, canvas.px.data());
     if (!t) return false;
   }
+  slot.ringInk[slot.next] = ink;
   slot.ring[slot.next] = t;
   slot.tex = t;
   slot.w = canvas.w;
   slot.h = canvas.h;
   slot.next = (slot.next + 1) % 3;
   return true;
+}
+
+}  // namespace
+
+bool UploadCanvas(mtl::Device* device, GpuTex& slot, Canvas& canvas, bool skipFlush) {
+  if (!canvas.ctx || canvas.px.empty() || canvas.w < 1 || canvas.h < 1) return false;
+  if (!skipFlush) canvas.Flush();
+  return Upload(device, slot, canvas, InkRect{0, 0, canvas.w, canvas.h});
+}
+
+bool UploadCanvasInk(mtl::Device* device, GpuTex& slot, Canvas& canvas, const InkRect& ink) {
+  if (!canvas.ctx || canvas.px.empty() || canvas.w < 1 || canvas.h < 1) return false;
+  canvas.Flush();
+  return Upload(device, slot, canvas, ink);
 }
 
 void ClearTex(GpuTex& slot) {
@@ -150,6 +176,7 @@ void ClearTex(GpuTex& slot) {
   slot.w = 0;
   slot.h = 0;
   slot.key.clear();
+  for (auto& r : slot.ringInk) r = InkRect{};
 }
 
 std::shared_ptr<mtl::RenderPipelineState> MakePipe(mtl::Device* device, const mtl::Library& library,

@@ -163,8 +163,24 @@ bool PaintHotBurstAt(OverlayMetal::Impl& impl, GpuTex& slot, int w, int h, const
                      double t) {
   if (t >= 4.5) return false;
   if (boxes.empty() || w < 8 || h < 8) return false;
-  Canvas canvas;
-  if (!canvas.Begin(w, h, true)) return false;
+  // The card's burst canvas is kept between paints: only the boxes of the
+  // last paint are cleared, and only the boxes are uploaded (the fire is
+  // clipped to them).
+  const int k = &slot == &impl.chatBurstTex ? 0 : &slot == &impl.heroBurstTex ? 1 : -1;
+  Canvas own;
+  Canvas& canvas = k >= 0 ? impl.burstCanvas[k] : own;
+  InkRect* lastInk = k >= 0 ? &impl.burstInk[k] : nullptr;
+  if (canvas.ctx && canvas.w == w && canvas.h == h && lastInk) {
+    canvas.ClearRect(*lastInk);
+  } else if (!canvas.Begin(w, h, true)) {
+    return false;
+  }
+  InkRect ink;
+  for (const HotBox& b : boxes)
+    if (b.w >= 12 && b.h >= 12)
+      ink = Union(ink, InkRect{static_cast<int>(std::floor(b.x)) - 1, static_cast<int>(std::floor(b.y)) - 1,
+                               static_cast<int>(std::ceil(b.x + b.w)) + 1, static_cast<int>(std::ceil(b.y + b.h)) + 1});
+  if (lastInk) *lastInk = ink;
   QPainter* ctx = canvas.ctx.get();
   const double f = t < 0.35 ? t / 0.35 : t > 3.8 ? std::max((4.5 - t) / 0.7, 0.0) : 1.0;
   const QString fire = QString::fromUtf8("🔥");
@@ -195,7 +211,7 @@ bool PaintHotBurstAt(OverlayMetal::Impl& impl, GpuTex& slot, int w, int h, const
     }
     ctx->restore();
   }
-  return UploadCanvas(impl.device.get(), slot, canvas, false);
+  return UploadCanvasInk(impl.device.get(), slot, canvas, ink);
 }
 
 bool PaintHotBurst(OverlayMetal::Impl& impl, GpuTex& slot, int w, int h, const std::vector<HotBox>& boxes) {

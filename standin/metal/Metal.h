@@ -131,6 +131,10 @@ class Texture {
   mutable uint64_t runsVersion_ = 0;
   void ScanRow(int y);
   std::shared_ptr<TexelRuns> ScanRuns() const;
+  // Appends the non-zero runs of row y.
+  void ScanRowRuns(int y, std::vector<std::pair<int32_t, int32_t>>& runs) const;
+  // `old` with rows [y0, y1) scanned afresh.
+  std::shared_ptr<TexelRuns> RescanRows(const TexelRuns& old, int y0, int y1) const;
 };
 
 // Which native implementation a function stands for.

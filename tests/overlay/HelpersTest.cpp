@@ -11,8 +11,12 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstring>
+#include <tuple>
+
 #include "overlay/Canvas.h"
 #include "overlay/CardKeys.h"
+#include "overlay/GpuTex.h"
 #include "overlay/PaintHelpers.h"
 #include "overlay/TextStyle.h"
 #include "overlay/ThemeLook.h"
@@ -408,6 +412,60 @@ TEST(OverlayText, KeptLayoutsPaintAsAFreshLayout) {
     draw(cases[0]);  // the first case's layout is kept
     EXPECT_TRUE(draw(c) == fresh) << c.what;
     EXPECT_TRUE(draw(c) == fresh) << c.what << ", its own layout kept";
+  }
+}
+
+// A layer kept between paints clears only its last ink and uploads only the
+// ink of now and of the ring texture written: frame after frame (ink that
+// moves, grows, vanishes, touches the edges) the texture equals a fresh
+// canvas uploaded whole, and the ink bounds are the painted pixels' bounds.
+TEST(OverlayUpload, InkUploadsMatchWholeUploads) {
+  auto dev = mtl::Device::Create();
+  const int w = 97, h = 61;
+  struct Spot {
+    float x, y, r;
+  };
+  const std::vector<std::vector<Spot>> frames = {
+      {{20, 20, 6}},
+      {{22.5f, 21, 6}, {80, 50, 9}},
+      {},
+      {{0, 0, 5}, {w, h, 5}},
+      {{48, 30, 40}},
+      {{10, 50, 3}},
+      {{60, 5, 2}, {61, 55, 2}},
+  };
+  auto paint = [&](Canvas& c, const std::vector<Spot>& spots) {
+    c.ctx->setPen(Qt::NoPen);
+    c.ctx->setBrush(QColor(255, 120, 30, 160));
+    for (const Spot& s : spots) c.ctx->drawEllipse(QPointF(s.x, s.y), s.r, s.r);
+  };
+  Canvas kept;
+  ASSERT_TRUE(kept.Begin(w, h, true));
+  InkRect ink;
+  GpuTex inkSlot, wholeSlot;
+  int i = 0;
+  for (const auto& spots : frames) {
+    kept.ClearRect(ink);
+    paint(kept, spots);
+    ink = kept.InkBounds();
+    InkRect want;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint32_t v;
+        std::memcpy(&v, &kept.px[(static_cast<size_t>(y) * w + x) * 4], 4);
+        if (v) want = Union(want, InkRect{x, y, x + 1, y + 1});
+      }
+    EXPECT_EQ(std::tie(ink.x0, ink.y0, ink.x1, ink.y1), std::tie(want.x0, want.y0, want.x1, want.y1)) << "frame " << i;
+    ASSERT_TRUE(UploadCanvasInk(dev.get(), inkSlot, kept, ink));
+    Canvas fresh;
+    ASSERT_TRUE(fresh.Begin(w, h, true));
+    paint(fresh, spots);
+    ASSERT_TRUE(fresh.px == kept.px) << "frame " << i;
+    ASSERT_TRUE(UploadCanvas(dev.get(), wholeSlot, fresh, false));
+    EXPECT_EQ(std::memcmp(inkSlot.tex->Bytes(), wholeSlot.tex->Bytes(), static_cast<size_t>(w) * h * 4), 0)
+        << "frame " << i;
+    EXPECT_EQ(inkSlot.tex->NonZeroRuns()->runs, wholeSlot.tex->NonZeroRuns()->runs) << "frame " << i;
+    ++i;
   }
 }
 
