@@ -4,6 +4,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
@@ -135,6 +136,7 @@ void WallHost::StopRendering() {
 }
 
 void WallHost::RenderLoop() {
+  pthread_setname_np(pthread_self(), "host-render");  // apart from the main thread in per-thread figures
   auto device = mtl::Device::Create();
   mtl::TextureDescriptor desc;
   desc.width = options_.width;
