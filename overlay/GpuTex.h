@@ -34,7 +34,7 @@ struct GpuTex {
   int h = 0;
   std::string key;
   // What each ring texture may hold that is not transparent (canvas pixels).
-  InkRect ringInk[3];
+  std::vector<InkRect> ringInk[3];
 };
 
 // Painter-thread capture: while tCapture is set and tCmds points to a list,
@@ -61,6 +61,8 @@ bool UploadCanvas(mtl::Device* device, GpuTex& slot, Canvas& canvas, bool skipFl
 // texture of the same size gets only the rectangle that holds ink now or
 // held it before (the texels outside it are zero in both).
 bool UploadCanvasInk(mtl::Device* device, GpuTex& slot, Canvas& canvas, const InkRect& ink);
+// The same with the ink in several rectangles (they may overlap).
+bool UploadCanvasInk(mtl::Device* device, GpuTex& slot, Canvas& canvas, const std::vector<InkRect>& ink);
 
 // A BGRA8 shader-read texture of w x h filled from `bytes` (rows of 4 * w), or null.
 std::shared_ptr<mtl::Texture> MakeTexture(mtl::Device* device, int w, int h, const void* bytes);

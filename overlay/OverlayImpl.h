@@ -134,7 +134,7 @@ struct OverlayMetal::Impl {
   Canvas fxCanvas;            // the effect layer, reused while its size holds
   InkRect fxInk;              // where fxCanvas may hold pixels that are not zero
   Canvas burstCanvas[2];      // the fire bursts of the feed [0] and the featured card [1]
-  InkRect burstInk[2];        // where each may hold pixels that are not zero
+  std::vector<InkRect> burstInk[2];  // where each may hold pixels that are not zero
 
   // ---- join card and Wi-Fi banner --------------------------------------
   int qrSlide = 0;
