@@ -109,7 +109,8 @@ class Texture {
   const int32_t* RowFirst() const { return extentsValid_ ? rowFirst_.data() : nullptr; }
   const int32_t* RowLast() const { return extentsValid_ ? rowLast_.data() : nullptr; }
   // The non-zero runs of the current content, worked out at the first call
-  // after a change (any thread; the content must not change meanwhile).
+  // after a change (any thread; the content must not change meanwhile). A
+  // region replaced while the runs are current rescans only its rows.
   std::shared_ptr<const TexelRuns> NonZeroRuns() const;
   // Clears the whole texture to one BGRA value (helper for hosts and tests).
   void Fill(uint8_t b, uint8_t g, uint8_t r, uint8_t a);
