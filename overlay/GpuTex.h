@@ -57,6 +57,11 @@ void DrawQuad(OverlayMetal::Impl& impl, mtl::RenderCommandEncoder* encoder, bool
 // matches, else a new texture). False without context, pixels or texture.
 bool UploadCanvas(mtl::Device* device, GpuTex& slot, Canvas& canvas, bool skipFlush);
 
+// UploadCanvas of a canvas painted for this upload alone: its pixels move
+// into the texture without a copy and the canvas is ended (it holds no
+// picture afterwards; paint it again only after Begin).
+bool UploadCanvasTaking(mtl::Device* device, GpuTex& slot, Canvas& canvas);
+
 // UploadCanvas of a canvas whose pixels outside `ink` are all zero: a ring
 // texture of the same size gets only the rectangle that holds ink now or
 // held it before (the texels outside it are zero in both).

@@ -124,14 +124,23 @@ namespace {
 
 // Copies the canvas into the slot's next ring texture: only `ink` and what
 // that texture held before when it is reused, else the whole canvas.
-bool Upload(mtl::Device* device, GpuTex& slot, Canvas& canvas, const std::vector<InkRect>& ink) {
+bool Upload(mtl::Device* device, GpuTex& slot, Canvas& canvas, const std::vector<InkRect>& ink, bool take = false) {
   std::shared_ptr<mtl::Texture> t = slot.ring[slot.next];
   bool reuse = t && t->Width() == canvas.w && t->Height() == canvas.h;
   if (reuse) {
     std::lock_guard<std::mutex> g(gReplayHold);
     reuse = t.use_count() == 2;  // the ring's and ours: no list holds it
   }
-  if (reuse) {
+  if (take) {
+    if (!reuse) {
+      mtl::TextureDescriptor d;
+      d.width = canvas.w;
+      d.height = canvas.h;
+      t = device ? device->NewTexture(d) : nullptr;
+      if (!t) return false;
+    }
+    if (!t->AdoptBytes(canvas.px)) return false;
+  } else if (reuse) {
     const size_t stride = static_cast<size_t>(canvas.w) * 4;
     const std::vector<InkRect>* lists[] = {&ink, &slot.ringInk[slot.next]};
     for (const std::vector<InkRect>* list : lists) {
@@ -164,6 +173,12 @@ bool UploadCanvas(mtl::Device* device, GpuTex& slot, Canvas& canvas, bool skipFl
   if (!canvas.ctx || canvas.px.empty() || canvas.w < 1 || canvas.h < 1) return false;
   if (!skipFlush) canvas.Flush();
   return Upload(device, slot, canvas, {InkRect{0, 0, canvas.w, canvas.h}});
+}
+
+bool UploadCanvasTaking(mtl::Device* device, GpuTex& slot, Canvas& canvas) {
+  if (!canvas.ctx || canvas.px.empty() || canvas.w < 1 || canvas.h < 1) return false;
+  canvas.End();  // no painter is left over the pixels that move
+  return Upload(device, slot, canvas, {InkRect{0, 0, canvas.w, canvas.h}}, true);
 }
 
 bool UploadCanvasInk(mtl::Device* device, GpuTex& slot, Canvas& canvas, const std::vector<InkRect>& ink) {

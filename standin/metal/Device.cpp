@@ -57,18 +57,7 @@ void Texture::ReplaceRegion(const Region& r, int level, const void* bytes, size_
   }
   const uint64_t v = version_.fetch_add(1, std::memory_order_acq_rel) + 1;
   if (r.x == 0 && r.y == 0 && r.w == w_ && r.h == h_) {
-    // The whole content is new (a card upload): one scan gives both the
-    // non-zero runs and the row extents.
-    auto runs = ScanRuns();
-    for (int y = 0; y < h_; ++y) {
-      const uint32_t a = runs->rowBegin[y], b = runs->rowBegin[y + 1];
-      rowFirst_[y] = a < b ? runs->runs[a].first : w_;
-      rowLast_[y] = a < b ? runs->runs[b - 1].second : -1;
-    }
-    extentsValid_ = true;
-    std::lock_guard<std::mutex> g(runsLock_);
-    runs_ = std::move(runs);
-    runsVersion_ = v;
+    WholeContentNew(v);
     return;
   }
   if (!extentsValid_) {
@@ -85,6 +74,27 @@ void Texture::ReplaceRegion(const Region& r, int level, const void* bytes, size_
     runs_ = RescanRows(*runs_, r.y, r.y + r.h);
     runsVersion_ = v;
   }
+}
+
+bool Texture::AdoptBytes(std::vector<uint8_t>& bytes) {
+  if (bytes.size() != px_.size()) return false;
+  px_.swap(bytes);
+  WholeContentNew(version_.fetch_add(1, std::memory_order_acq_rel) + 1);
+  return true;
+}
+
+void Texture::WholeContentNew(uint64_t v) {
+  // One scan gives both the non-zero runs and the row extents.
+  auto runs = ScanRuns();
+  for (int y = 0; y < h_; ++y) {
+    const uint32_t a = runs->rowBegin[y], b = runs->rowBegin[y + 1];
+    rowFirst_[y] = a < b ? runs->runs[a].first : w_;
+    rowLast_[y] = a < b ? runs->runs[b - 1].second : -1;
+  }
+  extentsValid_ = true;
+  std::lock_guard<std::mutex> g(runsLock_);
+  runs_ = std::move(runs);
+  runsVersion_ = v;
 }
 
 std::shared_ptr<TexelRuns> Texture::RescanRows(const TexelRuns& old, int y0, int y1) const {

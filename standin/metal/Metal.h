@@ -88,6 +88,10 @@ class Texture {
   // Copies rows of `bytesPerRow` bytes into the region of mipmap `level`
   // (only level 0 exists). Out-of-range regions are ignored.
   void ReplaceRegion(const Region& r, int level, const void* bytes, size_t bytesPerRow);
+  // Takes `bytes` (rows of exactly 4 * Width(), the whole texture) as the
+  // new content without copying them; `bytes` gets the old content. False,
+  // with nothing changed, for another size.
+  bool AdoptBytes(std::vector<uint8_t>& bytes);
   // Copies the region out, rows of `bytesPerRow` bytes.
   void GetBytes(void* out, size_t bytesPerRow, const Region& r) const;
   // The pixels, rows of exactly 4 * Width() bytes (BGRA).
@@ -131,6 +135,8 @@ class Texture {
   mutable std::shared_ptr<const TexelRuns> runs_;
   mutable uint64_t runsVersion_ = 0;
   void ScanRow(int y);
+  // Runs and row extents after the whole content changed (version v).
+  void WholeContentNew(uint64_t v);
   std::shared_ptr<TexelRuns> ScanRuns() const;
   // Appends the non-zero runs of row y.
   void ScanRowRuns(int y, std::vector<std::pair<int32_t, int32_t>>& runs) const;

@@ -469,6 +469,48 @@ TEST(OverlayUpload, InkUploadsMatchWholeUploads) {
   }
 }
 
+// A card canvas handed over to its texture (no copy) gives the texture, and
+// the runs, that copying it gives: through the ring's reuse, a size change
+// and a texture still held by a drawn list (then a new one is made).
+TEST(OverlayUpload, HandedOverCanvasesMatchCopiedOnes) {
+  auto dev = mtl::Device::Create();
+  struct Step {
+    int w, h;
+    unsigned rgba;
+  } const steps[] = {{64, 40, 0x80FF2010}, {64, 40, 0xFF0080FF}, {64, 40, 0x40404040},
+                     {64, 40, 0x20FFFFFF}, {50, 40, 0xC0102030}, {50, 40, 0x00000000}};
+  auto paint = [](Canvas& c, const Step& st) {
+    const QColor col((st.rgba >> 16) & 0xFF, (st.rgba >> 8) & 0xFF, st.rgba & 0xFF, st.rgba >> 24);
+    c.ctx->setPen(Qt::NoPen);
+    c.ctx->setBrush(col);
+    c.ctx->drawRoundedRect(QRectF(3.5, 2.25, st.w - 9, st.h - 6), 6, 6);
+  };
+  GpuTex taken, copied;
+  std::shared_ptr<mtl::Texture> held;  // as a drawn list would hold it
+  std::vector<uint8_t> heldBytes;
+  int i = 0;
+  for (const Step& st : steps) {
+    Canvas a, b;
+    ASSERT_TRUE(a.Begin(st.w, st.h, true) && b.Begin(st.w, st.h, true));
+    paint(a, st);
+    paint(b, st);
+    ASSERT_TRUE(UploadCanvasTaking(dev.get(), taken, a)) << "step " << i;
+    EXPECT_FALSE(a.ctx) << "step " << i;
+    ASSERT_TRUE(UploadCanvas(dev.get(), copied, b, false)) << "step " << i;
+    ASSERT_EQ(taken.tex->Width(), st.w);
+    EXPECT_EQ(std::memcmp(taken.tex->Bytes(), copied.tex->Bytes(), static_cast<size_t>(st.w) * st.h * 4), 0)
+        << "step " << i;
+    EXPECT_EQ(taken.tex->NonZeroRuns()->runs, copied.tex->NonZeroRuns()->runs) << "step " << i;
+    if (i == 0) {  // the ring comes back to it, at the same size, at step 3
+      held = taken.tex;
+      heldBytes.assign(held->Bytes(), held->Bytes() + static_cast<size_t>(st.w) * st.h * 4);
+    }
+    ++i;
+  }
+  EXPECT_NE(taken.ring[0], held) << "a held texture is never painted over";
+  EXPECT_TRUE(std::equal(heldBytes.begin(), heldBytes.end(), held->Bytes()));
+}
+
 TEST(OverlayText, FamiliesMapToInstalledFonts) {
   for (const char* f : {"Helvetica Neue", "Palatino", "Georgia", "Avenir Next", "Apple Color Emoji", "No Such Font"})
     EXPECT_FALSE(TvFontFamily(f).isEmpty()) << f;
