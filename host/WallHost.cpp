@@ -4,7 +4,9 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +136,7 @@ void WallHost::StopRendering() {
 }
 
 void WallHost::RenderLoop() {
+  pthread_setname_np(pthread_self(), "host-render");  // apart from the main thread in per-thread figures
   auto device = mtl::Device::Create();
   mtl::TextureDescriptor desc;
   desc.width = options_.width;
@@ -146,8 +149,9 @@ void WallHost::RenderLoop() {
   const auto period = std::chrono::nanoseconds(1000000000LL / options_.fps);
   auto next = start;
   auto last = start;
-  // Copies for the window or the picture file: about 30 a second.
-  const int publishEvery = std::max(1, options_.fps / 30);
+  // Copies for the window or the picture file: as many a second as their
+  // reader asks for (a 1920x1080 copy is 8 MB of memory traffic).
+  const int publishEvery = std::max(1, options_.fps / std::clamp(options_.publishFps, 1, options_.fps));
   long n = 0;
   while (!stop_) {
     const auto now = std::chrono::steady_clock::now();
@@ -203,7 +207,8 @@ bool WallHost::WritePicture(const std::string& path) const {
   QImage image = LatestFrame();
   if (image.isNull()) return false;
   const std::string tmp = path + ".part.png";
-  if (!image.convertToFormat(QImage::Format_RGB32).save(QString::fromStdString(tmp), "PNG")) return false;
+  // Quality 80: zlib's fastest level; the file is a preview, rewritten every second.
+  if (!image.convertToFormat(QImage::Format_RGB32).save(QString::fromStdString(tmp), "PNG", 80)) return false;
   return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 

@@ -27,6 +27,7 @@ struct HostOptions {
   int height = 1080;
   int fps = 60;
   bool effectOn = true;     // switch the effect on after loading
+  int publishFps = 30;      // copies of the output kept for LatestFrame a second (at most fps)
   std::FILE* log = nullptr; // where script commands are logged
 };
 

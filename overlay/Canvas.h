@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "overlay/DrawTypes.h"
+
 struct Canvas {
   int w = 0;
   int h = 0;
@@ -29,6 +31,11 @@ struct Canvas {
   bool Begin(int w, int h, bool smooth);
   // Clears every pixel to transparent, keeping the context and its state.
   void Clear();
+  // Clears the pixels of the rectangle (clipped to the canvas) to transparent.
+  void ClearRect(const InkRect& r);
+  // The smallest rectangle holding every pixel that is not fully zero
+  // (empty for a clear canvas).
+  InkRect InkBounds() const;
   // Ends painting so that px holds every stroke (the context is kept).
   void Flush();
   // Releases the context (px is kept).

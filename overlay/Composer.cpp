@@ -278,14 +278,20 @@ void DrawAll(OverlayMetal::Impl& impl, int W, int H, const OverlayFrame& frame) 
   VoteStep(impl, frame, pass);
   if (!impl.fx.empty()) {
     impl.animating = true;
+    // Only what the last paint inked is cleared, and only what holds ink
+    // now or did in the ring texture written is uploaded: the particles
+    // cover a small part of the layer.
     bool ok = true;
-    if (impl.fxCanvas.ctx && impl.fxCanvas.w == EW && impl.fxCanvas.h == EH)
-      impl.fxCanvas.Clear();
-    else
+    if (impl.fxCanvas.ctx && impl.fxCanvas.w == EW && impl.fxCanvas.h == EH) {
+      impl.fxCanvas.ClearRect(impl.fxInk);
+    } else {
       ok = impl.fxCanvas.Begin(EW, EH, false);
+    }
+    impl.fxInk = InkRect{};
     if (ok) {
       for (const auto& bit : impl.fx) DrawThemeBit(impl.fxCanvas.ctx.get(), bit, FxFade(bit.kind, bit.life, bit.life0));
-      UploadCanvas(impl.device.get(), impl.fxTex, impl.fxCanvas, false);
+      impl.fxInk = impl.fxCanvas.InkBounds();
+      UploadCanvasInk(impl.device.get(), impl.fxTex, impl.fxCanvas, impl.fxInk);
     }
   }
 

@@ -33,6 +33,8 @@ struct GpuTex {
   int w = 0;
   int h = 0;
   std::string key;
+  // What each ring texture may hold that is not transparent (canvas pixels).
+  std::vector<InkRect> ringInk[3];
 };
 
 // Painter-thread capture: while tCapture is set and tCmds points to a list,
@@ -54,6 +56,18 @@ void DrawQuad(OverlayMetal::Impl& impl, mtl::RenderCommandEncoder* encoder, bool
 // Copies the canvas into the slot's next ring texture (in place when the size
 // matches, else a new texture). False without context, pixels or texture.
 bool UploadCanvas(mtl::Device* device, GpuTex& slot, Canvas& canvas, bool skipFlush);
+
+// UploadCanvas of a canvas painted for this upload alone: its pixels move
+// into the texture without a copy and the canvas is ended (it holds no
+// picture afterwards; paint it again only after Begin).
+bool UploadCanvasTaking(mtl::Device* device, GpuTex& slot, Canvas& canvas);
+
+// UploadCanvas of a canvas whose pixels outside `ink` are all zero: a ring
+// texture of the same size gets only the rectangle that holds ink now or
+// held it before (the texels outside it are zero in both).
+bool UploadCanvasInk(mtl::Device* device, GpuTex& slot, Canvas& canvas, const InkRect& ink);
+// The same with the ink in several rectangles (they may overlap).
+bool UploadCanvasInk(mtl::Device* device, GpuTex& slot, Canvas& canvas, const std::vector<InkRect>& ink);
 
 // A BGRA8 shader-read texture of w x h filled from `bytes` (rows of 4 * w), or null.
 std::shared_ptr<mtl::Texture> MakeTexture(mtl::Device* device, int w, int h, const void* bytes);

@@ -132,6 +132,9 @@ struct OverlayMetal::Impl {
   float bingoRemain = -1;     // last gameRemain anchoring the bingo bar
   double bingoDeadlineMs = 0; // when the bingo results bar reaches 0
   Canvas fxCanvas;            // the effect layer, reused while its size holds
+  InkRect fxInk;              // where fxCanvas may hold pixels that are not zero
+  Canvas burstCanvas[2];      // the fire bursts of the feed [0] and the featured card [1]
+  std::vector<InkRect> burstInk[2];  // where each may hold pixels that are not zero
 
   // ---- join card and Wi-Fi banner --------------------------------------
   int qrSlide = 0;

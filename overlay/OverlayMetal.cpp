@@ -120,27 +120,75 @@ std::shared_ptr<mtl::Texture> MakeTexture(mtl::Device* device, int w, int h, con
   return t;
 }
 
-bool UploadCanvas(mtl::Device* device, GpuTex& slot, Canvas& canvas, bool skipFlush) {
-  if (!canvas.ctx || canvas.px.empty() || canvas.w < 1 || canvas.h < 1) return false;
-  if (!skipFlush) canvas.Flush();
+namespace {
+
+// Copies the canvas into the slot's next ring texture: only `ink` and what
+// that texture held before when it is reused, else the whole canvas.
+bool Upload(mtl::Device* device, GpuTex& slot, Canvas& canvas, const std::vector<InkRect>& ink, bool take = false) {
   std::shared_ptr<mtl::Texture> t = slot.ring[slot.next];
   bool reuse = t && t->Width() == canvas.w && t->Height() == canvas.h;
   if (reuse) {
     std::lock_guard<std::mutex> g(gReplayHold);
     reuse = t.use_count() == 2;  // the ring's and ours: no list holds it
   }
-  if (reuse) {
-    t->ReplaceRegion({0, 0, canvas.w, canvas.h}, 0, canvas.px.data(), static_cast<size_t>(canvas.w) * 4);
+  if (take) {
+    if (!reuse) {
+      mtl::TextureDescriptor d;
+      d.width = canvas.w;
+      d.height = canvas.h;
+      t = device ? device->NewTexture(d) : nullptr;
+      if (!t) return false;
+    }
+    if (!t->AdoptBytes(canvas.px)) return false;
+  } else if (reuse) {
+    const size_t stride = static_cast<size_t>(canvas.w) * 4;
+    const std::vector<InkRect>* lists[] = {&ink, &slot.ringInk[slot.next]};
+    for (const std::vector<InkRect>* list : lists) {
+      for (InkRect r : *list) {
+        r.x0 = std::max(r.x0, 0);
+        r.y0 = std::max(r.y0, 0);
+        r.x1 = std::min(r.x1, canvas.w);
+        r.y1 = std::min(r.y1, canvas.h);
+        if (r.Empty()) continue;
+        t->ReplaceRegion({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0}, 0,
+                         canvas.px.data() + static_cast<size_t>(r.y0) * stride + static_cast<size_t>(r.x0) * 4, stride);
+      }
+    }
   } else {
     t = MakeTexture(device, canvas.w, canvas.h, canvas.px.data());
     if (!t) return false;
   }
+  slot.ringInk[slot.next] = ink;
   slot.ring[slot.next] = t;
   slot.tex = t;
   slot.w = canvas.w;
   slot.h = canvas.h;
   slot.next = (slot.next + 1) % 3;
   return true;
+}
+
+}  // namespace
+
+bool UploadCanvas(mtl::Device* device, GpuTex& slot, Canvas& canvas, bool skipFlush) {
+  if (!canvas.ctx || canvas.px.empty() || canvas.w < 1 || canvas.h < 1) return false;
+  if (!skipFlush) canvas.Flush();
+  return Upload(device, slot, canvas, {InkRect{0, 0, canvas.w, canvas.h}});
+}
+
+bool UploadCanvasTaking(mtl::Device* device, GpuTex& slot, Canvas& canvas) {
+  if (!canvas.ctx || canvas.px.empty() || canvas.w < 1 || canvas.h < 1) return false;
+  canvas.End();  // no painter is left over the pixels that move
+  return Upload(device, slot, canvas, {InkRect{0, 0, canvas.w, canvas.h}}, true);
+}
+
+bool UploadCanvasInk(mtl::Device* device, GpuTex& slot, Canvas& canvas, const std::vector<InkRect>& ink) {
+  if (!canvas.ctx || canvas.px.empty() || canvas.w < 1 || canvas.h < 1) return false;
+  canvas.Flush();
+  return Upload(device, slot, canvas, ink);
+}
+
+bool UploadCanvasInk(mtl::Device* device, GpuTex& slot, Canvas& canvas, const InkRect& ink) {
+  return UploadCanvasInk(device, slot, canvas, std::vector<InkRect>{ink});
 }
 
 void ClearTex(GpuTex& slot) {
@@ -150,6 +198,7 @@ void ClearTex(GpuTex& slot) {
   slot.w = 0;
   slot.h = 0;
   slot.key.clear();
+  for (auto& r : slot.ringInk) r.clear();
 }
 
 std::shared_ptr<mtl::RenderPipelineState> MakePipe(mtl::Device* device, const mtl::Library& library,

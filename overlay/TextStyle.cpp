@@ -2,6 +2,7 @@
 // one point is one canvas pixel.
 #include "overlay/TextStyle.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
@@ -441,7 +442,47 @@ QSizeF Measured(const QString& text, double width, const TextStyle& style, std::
   return size;
 }
 
+// Setters laid out on this thread, by what their layout depends on: a card
+// repainted with the same texts (a reaction count changed, a fire burst's
+// next step) draws them without shaping them again. The colour is not part
+// of the layout; it is set at each draw. Emptied when it grows past a few
+// hundred texts.
+struct LaidMemo {
+  std::unordered_map<MeasureKey, std::unique_ptr<TextSetter>, MeasureKeyHash> setters;
+  ~LaidMemo() {
+    // Fonts must not be released once the application is gone (the memo of
+    // a thread that ends after it): then they are left to the process's end.
+    if (QCoreApplication::instance()) return;
+    for (auto& entry : setters) (void)entry.second.release();
+  }
+};
+constexpr size_t kLaidMemoMax = 512;
+
+LaidMemo& Laid() {
+  thread_local LaidMemo memo;
+  return memo;
+}
+
+// The setter of the text at the style's size laid out at width: the one laid
+// out before on this thread, else `made` (or a new one) kept for next time.
+TextSetter* LaidSetter(const QString& text, double width, const TextStyle& style, std::unique_ptr<TextSetter> made) {
+  auto& memo = Laid().setters;
+  MeasureKey key = KeyOf(text, width, style);
+  auto it = memo.find(key);
+  if (it == memo.end()) {
+    if (!made) made = MakeSetter(text, style);
+    if (!made) return nullptr;
+    if (memo.size() >= kLaidMemoMax) memo.clear();
+    it = memo.emplace(std::move(key), std::move(made)).first;
+  }
+  TextSetter* s = it->second.get();
+  s->color = ToQColor(style.col);
+  return s;
+}
+
 }  // namespace
+
+void ForgetLaidTextForTest() { Laid().setters.clear(); }
 
 QSizeF MeasureText(const QString& text, float maxW, const TextStyle& style) {
   if (text.isEmpty()) return QSizeF(0, 0);
@@ -486,18 +527,18 @@ void DrawText(QPainter* ctx, const QString& text, const Box& box, const TextStyl
       s.reset();  // made for the size before
     }
   }
-  if (!s) s = MakeSetter(text, style);
-  if (!s) return;
+  TextSetter* laid = LaidSetter(text, std::max(static_cast<double>(box.w), 1.0), style, std::move(s));
+  if (!laid) return;
   double top = box.y, height = box.h;
   if (style.middle) {
-    const double th = std::min(s->Suggest(std::max(static_cast<double>(box.w), 1.0)).height(),
+    const double th = std::min(laid->Suggest(std::max(static_cast<double>(box.w), 1.0)).height(),
                                static_cast<double>(box.h));
     top = box.y + std::max((box.h - th) / 2, 0.0);
     height = std::max(th, 1.0);
   }
   ctx->save();
   if (clip) ctx->setClipRect(QRectF(box.x, box.y, box.w, box.h), Qt::IntersectClip);
-  s->Draw(ctx, box.x, top, box.w, height);
+  laid->Draw(ctx, box.x, top, box.w, height);
   ctx->restore();
 }
 

@@ -96,5 +96,8 @@ float FitText(const QString& text, const Box& box, TextStyle style, float lo, fl
 // fits, then draws it from the top of the box (centred vertically when
 // style.middle). With `clip` nothing is drawn outside the box.
 void DrawText(QPainter* ctx, const QString& text, const Box& box, const TextStyle& style, bool clip);
+// Texts laid out once are kept per thread (by text, font, size and width)
+// and drawn again without a new layout; this empties the calling thread's.
+void ForgetLaidTextForTest();
 // DrawText of UTF-8 text, clipped; invalid UTF-8 draws nothing.
 void Label(QPainter* ctx, const std::string& utf8, const Box& box, const TextStyle& style);

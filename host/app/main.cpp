@@ -130,6 +130,9 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
 
+  // Headless, the output is read once a second (the picture file): two
+  // copies a second keep it fresh without copying every other frame.
+  if (headless) options.publishFps = 2;
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(!headless);
   WallHost host(options);

@@ -126,10 +126,11 @@ void PaintChat(OverlayMetal::Impl& impl, const OverlayFrame& frame, const Compos
     bubble.Flush();
     ClearUnderPhotos(bubble, photos);
   }
-  if (!UploadCanvas(impl.device.get(), impl.chatTex, bubble, flushed)) return;
+  // Both canvases were painted for this upload alone: their pixels move into the textures.
+  if (!UploadCanvasTaking(impl.device.get(), impl.chatTex, bubble)) return;
   impl.chatPhotos = std::move(photos);
   impl.chatSlots = std::move(slotList);
-  impl.chatTopOn = usedTop && UploadCanvas(impl.device.get(), impl.chatTopTex, top, false);
+  impl.chatTopOn = usedTop && UploadCanvasTaking(impl.device.get(), impl.chatTopTex, top);
   if (!impl.chatTopOn) ClearTex(impl.chatTopTex);
   impl.chatPhotoWait = waiting;
   impl.chatTex.key = base + PhotoWaitKey(impl, waiting);

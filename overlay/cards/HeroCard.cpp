@@ -122,9 +122,10 @@ void PaintHeroCard(OverlayMetal::Impl& impl, const OverlayFrame& frame, const Co
     bubble.Flush();
     ClearUnderPhotos(bubble, photos);
   }
-  if (!UploadCanvas(impl.device.get(), impl.heroTex, bubble, flushed)) return;
+  // Both canvases were painted for this upload alone: their pixels move into the textures.
+  if (!UploadCanvasTaking(impl.device.get(), impl.heroTex, bubble)) return;
   impl.heroPhotos = std::move(photos);
-  impl.heroTopOn = usedTop && UploadCanvas(impl.device.get(), impl.heroTopTex, top, false);
+  impl.heroTopOn = usedTop && UploadCanvasTaking(impl.device.get(), impl.heroTopTex, top);
   if (!impl.heroTopOn) ClearTex(impl.heroTopTex);
   impl.heroPhotoWait = waiting;
   impl.heroTex.key = base + PhotoWaitKey(impl, waiting);

@@ -163,8 +163,23 @@ bool PaintHotBurstAt(OverlayMetal::Impl& impl, GpuTex& slot, int w, int h, const
                      double t) {
   if (t >= 4.5) return false;
   if (boxes.empty() || w < 8 || h < 8) return false;
-  Canvas canvas;
-  if (!canvas.Begin(w, h, true)) return false;
+  // The card's burst canvas is kept between paints: only the flames of the
+  // last paint are cleared, and only the flames are uploaded (each within a
+  // margin of its text box, and within its hot box, which clips it).
+  const int k = &slot == &impl.chatBurstTex ? 0 : &slot == &impl.heroBurstTex ? 1 : -1;
+  Canvas own;
+  Canvas& canvas = k >= 0 ? impl.burstCanvas[k] : own;
+  std::vector<InkRect>* lastInk = k >= 0 ? &impl.burstInk[k] : nullptr;
+  if (canvas.ctx && canvas.w == w && canvas.h == h && lastInk) {
+    for (const InkRect& r : *lastInk) canvas.ClearRect(r);
+  } else if (!canvas.Begin(w, h, true)) {
+    return false;
+  }
+  std::vector<InkRect> ink;
+  auto outer = [](float x0, float y0, float x1, float y1) {
+    return InkRect{static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1,
+                   static_cast<int>(std::ceil(x1)) + 1, static_cast<int>(std::ceil(y1)) + 1};
+  };
   QPainter* ctx = canvas.ctx.get();
   const double f = t < 0.35 ? t / 0.35 : t > 3.8 ? std::max((4.5 - t) / 0.7, 0.0) : 1.0;
   const QString fire = QString::fromUtf8("🔥");
@@ -192,10 +207,16 @@ bool PaintHotBurstAt(OverlayMetal::Impl& impl, GpuTex& slot, int w, int h, const
       st.col = Col{1, 1, 1, 1};
       ctx->setOpacity(a);  // colour glyphs ignore the pen's alpha
       DrawText(ctx, fire, Box{x, y, v, v}, st, false);
+      const float m = 0.5f * v + 4;
+      const InkRect flame = outer(x - m, y - m, x + v + m, y + v + m), clip = outer(b.x, b.y, b.x + b.w, b.y + b.h);
+      const InkRect r{std::max(flame.x0, clip.x0), std::max(flame.y0, clip.y0), std::min(flame.x1, clip.x1),
+                      std::min(flame.y1, clip.y1)};
+      if (!r.Empty()) ink.push_back(r);
     }
     ctx->restore();
   }
-  return UploadCanvas(impl.device.get(), slot, canvas, false);
+  if (lastInk) *lastInk = ink;
+  return UploadCanvasInk(impl.device.get(), slot, canvas, ink);
 }
 
 bool PaintHotBurst(OverlayMetal::Impl& impl, GpuTex& slot, int w, int h, const std::vector<HotBox>& boxes) {

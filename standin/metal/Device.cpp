@@ -57,18 +57,7 @@ void Texture::ReplaceRegion(const Region& r, int level, const void* bytes, size_
   }
   const uint64_t v = version_.fetch_add(1, std::memory_order_acq_rel) + 1;
   if (r.x == 0 && r.y == 0 && r.w == w_ && r.h == h_) {
-    // The whole content is new (a card upload): one scan gives both the
-    // non-zero runs and the row extents.
-    auto runs = ScanRuns();
-    for (int y = 0; y < h_; ++y) {
-      const uint32_t a = runs->rowBegin[y], b = runs->rowBegin[y + 1];
-      rowFirst_[y] = a < b ? runs->runs[a].first : w_;
-      rowLast_[y] = a < b ? runs->runs[b - 1].second : -1;
-    }
-    extentsValid_ = true;
-    std::lock_guard<std::mutex> g(runsLock_);
-    runs_ = std::move(runs);
-    runsVersion_ = v;
+    WholeContentNew(v);
     return;
   }
   if (!extentsValid_) {
@@ -77,6 +66,56 @@ void Texture::ReplaceRegion(const Region& r, int level, const void* bytes, size_
   } else {
     for (int y = r.y; y < r.y + r.h; ++y) ScanRow(y);
   }
+  // Runs that were current before this change stay current: only the
+  // replaced rows are scanned again (a layer whose changed part is small
+  // is not scanned whole).
+  std::lock_guard<std::mutex> g(runsLock_);
+  if (runs_ && runsVersion_ == v - 1) {
+    runs_ = RescanRows(*runs_, r.y, r.y + r.h);
+    runsVersion_ = v;
+  }
+}
+
+bool Texture::AdoptBytes(std::vector<uint8_t>& bytes) {
+  if (bytes.size() != px_.size()) return false;
+  px_.swap(bytes);
+  WholeContentNew(version_.fetch_add(1, std::memory_order_acq_rel) + 1);
+  return true;
+}
+
+void Texture::WholeContentNew(uint64_t v) {
+  // One scan gives both the non-zero runs and the row extents.
+  auto runs = ScanRuns();
+  for (int y = 0; y < h_; ++y) {
+    const uint32_t a = runs->rowBegin[y], b = runs->rowBegin[y + 1];
+    rowFirst_[y] = a < b ? runs->runs[a].first : w_;
+    rowLast_[y] = a < b ? runs->runs[b - 1].second : -1;
+  }
+  extentsValid_ = true;
+  std::lock_guard<std::mutex> g(runsLock_);
+  runs_ = std::move(runs);
+  runsVersion_ = v;
+}
+
+std::shared_ptr<TexelRuns> Texture::RescanRows(const TexelRuns& old, int y0, int y1) const {
+  auto r = std::make_shared<TexelRuns>();
+  r->rowBegin.reserve(static_cast<size_t>(h_) + 1);
+  r->runs.reserve(old.runs.size() + 16);
+  auto copyRows = [&](int a, int b) {
+    if (a >= b) return;
+    const uint32_t from = old.rowBegin[a], to = old.rowBegin[b];
+    const uint32_t shift = static_cast<uint32_t>(r->runs.size());
+    for (int y = a; y < b; ++y) r->rowBegin.push_back(old.rowBegin[y] - from + shift);
+    r->runs.insert(r->runs.end(), old.runs.begin() + from, old.runs.begin() + to);
+  };
+  copyRows(0, y0);
+  for (int y = y0; y < y1; ++y) {
+    r->rowBegin.push_back(static_cast<uint32_t>(r->runs.size()));
+    ScanRowRuns(y, r->runs);
+  }
+  copyRows(y1, h_);
+  r->rowBegin.push_back(static_cast<uint32_t>(r->runs.size()));
+  return r;
 }
 
 void Texture::ScanRow(int y) {
@@ -96,39 +135,43 @@ void Texture::ScanRow(int y) {
 std::shared_ptr<TexelRuns> Texture::ScanRuns() const {
   auto r = std::make_shared<TexelRuns>();
   r->rowBegin.reserve(static_cast<size_t>(h_) + 1);
-  constexpr int kGap = 4;  // zero gaps shorter than this stay inside a run
   for (int y = 0; y < h_; ++y) {
     r->rowBegin.push_back(static_cast<uint32_t>(r->runs.size()));
-    const uint8_t* row = px_.data() + static_cast<size_t>(y) * w_ * 4;
-    auto at = [&](int x) {
-      uint32_t p;
-      std::memcpy(&p, row + static_cast<size_t>(x) * 4, 4);
-      return p;
-    };
-    int x = 0;
-    while (x < w_) {
-      // Skip zero texels four at a time.
-      while (x + 4 <= w_ && ZeroTexels4(row + static_cast<size_t>(x) * 4)) x += 4;
-      while (x < w_ && at(x) == 0) ++x;
-      if (x >= w_) break;
-      const int first = x;
-      int last = x;
-      while (x < w_ && x - last <= kGap) {
-        // Inside a run: four non-zero texels at a time.
-        if (x + 4 <= w_ && NoZeroTexel4(row + static_cast<size_t>(x) * 4)) {
-          x += 4;
-          last = x - 1;
-          continue;
-        }
-        if (at(x) != 0) last = x;
-        ++x;
-      }
-      r->runs.emplace_back(first, last);
-      x = last + 1;
-    }
+    ScanRowRuns(y, r->runs);
   }
   r->rowBegin.push_back(static_cast<uint32_t>(r->runs.size()));
   return r;
+}
+
+void Texture::ScanRowRuns(int y, std::vector<std::pair<int32_t, int32_t>>& runs) const {
+  constexpr int kGap = 4;  // zero gaps shorter than this stay inside a run
+  const uint8_t* row = px_.data() + static_cast<size_t>(y) * w_ * 4;
+  auto at = [&](int x) {
+    uint32_t p;
+    std::memcpy(&p, row + static_cast<size_t>(x) * 4, 4);
+    return p;
+  };
+  int x = 0;
+  while (x < w_) {
+    // Skip zero texels four at a time.
+    while (x + 4 <= w_ && ZeroTexels4(row + static_cast<size_t>(x) * 4)) x += 4;
+    while (x < w_ && at(x) == 0) ++x;
+    if (x >= w_) break;
+    const int first = x;
+    int last = x;
+    while (x < w_ && x - last <= kGap) {
+      // Inside a run: four non-zero texels at a time.
+      if (x + 4 <= w_ && NoZeroTexel4(row + static_cast<size_t>(x) * 4)) {
+        x += 4;
+        last = x - 1;
+        continue;
+      }
+      if (at(x) != 0) last = x;
+      ++x;
+    }
+    runs.emplace_back(first, last);
+    x = last + 1;
+  }
 }
 
 std::shared_ptr<const TexelRuns> Texture::NonZeroRuns() const {
@@ -240,6 +283,11 @@ std::shared_ptr<Texture> Device::NewTexture(const TextureDescriptor& d) {
   t->rowFirst_.assign(static_cast<size_t>(d.height), d.width);
   t->rowLast_.assign(static_cast<size_t>(d.height), -1);
   t->extentsValid_ = true;
+  // No runs at all, current for version 0: a first partial upload scans its rows only.
+  auto runs = std::make_shared<TexelRuns>();
+  runs->rowBegin.assign(static_cast<size_t>(d.height) + 1, 0);
+  t->runs_ = std::move(runs);
+  t->runsVersion_ = 0;
   static std::atomic<uint64_t> nextId{0};
   t->id_ = nextId.fetch_add(1, std::memory_order_relaxed) + 1;
   ++texturesMade_;

@@ -88,6 +88,10 @@ class Texture {
   // Copies rows of `bytesPerRow` bytes into the region of mipmap `level`
   // (only level 0 exists). Out-of-range regions are ignored.
   void ReplaceRegion(const Region& r, int level, const void* bytes, size_t bytesPerRow);
+  // Takes `bytes` (rows of exactly 4 * Width(), the whole texture) as the
+  // new content without copying them; `bytes` gets the old content. False,
+  // with nothing changed, for another size.
+  bool AdoptBytes(std::vector<uint8_t>& bytes);
   // Copies the region out, rows of `bytesPerRow` bytes.
   void GetBytes(void* out, size_t bytesPerRow, const Region& r) const;
   // The pixels, rows of exactly 4 * Width() bytes (BGRA).
@@ -109,7 +113,8 @@ class Texture {
   const int32_t* RowFirst() const { return extentsValid_ ? rowFirst_.data() : nullptr; }
   const int32_t* RowLast() const { return extentsValid_ ? rowLast_.data() : nullptr; }
   // The non-zero runs of the current content, worked out at the first call
-  // after a change (any thread; the content must not change meanwhile).
+  // after a change (any thread; the content must not change meanwhile). A
+  // region replaced while the runs are current rescans only its rows.
   std::shared_ptr<const TexelRuns> NonZeroRuns() const;
   // Clears the whole texture to one BGRA value (helper for hosts and tests).
   void Fill(uint8_t b, uint8_t g, uint8_t r, uint8_t a);
@@ -130,7 +135,13 @@ class Texture {
   mutable std::shared_ptr<const TexelRuns> runs_;
   mutable uint64_t runsVersion_ = 0;
   void ScanRow(int y);
+  // Runs and row extents after the whole content changed (version v).
+  void WholeContentNew(uint64_t v);
   std::shared_ptr<TexelRuns> ScanRuns() const;
+  // Appends the non-zero runs of row y.
+  void ScanRowRuns(int y, std::vector<std::pair<int32_t, int32_t>>& runs) const;
+  // `old` with rows [y0, y1) scanned afresh.
+  std::shared_ptr<TexelRuns> RescanRows(const TexelRuns& old, int y0, int y1) const;
 };
 
 // Which native implementation a function stands for.

@@ -1,4 +1,6 @@
 // Stat cards, fire bursts, and repaints over a run of identical frames.
+#include <cstring>
+
 #include "CardRig.h"
 #include "overlay/CardSteps.h"
 #include "overlay/cards/StatCards.h"
@@ -90,6 +92,42 @@ TEST_F(CardTest, FireBurstFollowsItsSevenSecondCycle) {
   EXPECT_EQ(RegionShare(slot, 320, 0, 80, 200, 0, 0, 0, 255, 1), 0.0);  // only inside the box
   ASSERT_TRUE(PaintHotBurstAt(impl, slot, 400, 200, box, 0.0));  // faded in from nothing
   EXPECT_EQ(painted(), 0.0);
+}
+
+// The feed's and the featured card's bursts keep their canvas and upload only
+// the hot boxes: step after step (boxes that move, vanish or change, a
+// canvas that changes size, an off phase) the texture equals a burst
+// painted afresh on a new canvas and uploaded whole.
+TEST_F(CardTest, KeptBurstCanvasesUploadWhatAFreshPaintWould) {
+  struct Step {
+    int w, h;
+    std::vector<HotBox> boxes;
+    double t;
+  } const steps[] = {
+      {400, 300, {HotBox{10, 10, 300, 150}}, 1.0},
+      {400, 300, {HotBox{10, 10, 300, 150}, HotBox{20.5f, 180.25f, 200, 90}}, 1.3},
+      {400, 300, {HotBox{20.5f, 180.25f, 200, 90}}, 1.6},
+      {400, 300, {HotBox{20.5f, 180.25f, 200, 90}}, 5.0},  // off phase: nothing painted
+      {400, 300, {HotBox{60, 30, 120, 60}}, 2.2},
+      {400, 300, {HotBox{0, 0, 400, 300}}, 3.9},
+      {420, 300, {HotBox{5, 5, 100, 100}}, 2.0},
+      {420, 300, {HotBox{300, 190, 110, 100}}, 2.1},
+  };
+  for (GpuTex* kept : {&impl.chatBurstTex, &impl.heroBurstTex}) {
+    int i = 0;
+    for (const Step& st : steps) {
+      GpuTex fresh;
+      const bool painted = PaintHotBurstAt(impl, *kept, st.w, st.h, st.boxes, st.t);
+      ASSERT_EQ(PaintHotBurstAt(impl, fresh, st.w, st.h, st.boxes, st.t), painted) << "step " << i;
+      if (painted) {
+        ASSERT_TRUE(kept->tex && fresh.tex) << "step " << i;
+        ASSERT_EQ(kept->tex->Width(), st.w);
+        EXPECT_EQ(std::memcmp(kept->tex->Bytes(), fresh.tex->Bytes(), static_cast<size_t>(st.w) * st.h * 4), 0)
+            << "step " << i;
+      }
+      ++i;
+    }
+  }
 }
 
 // Over identical frames every card is painted once; the timer bar quads

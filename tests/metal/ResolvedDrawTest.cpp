@@ -204,6 +204,48 @@ TEST(TexelRuns, RunsAndRowExtentsFollowEveryKindOfUpdate) {
   check("after a fill");
 }
 
+// A texture updated in parts keeps its runs by scanning the replaced rows
+// only: after every step they equal the runs of a whole scan of the same
+// texels, from a new texture and from an uploaded one, with runs asked for
+// between the steps or not.
+TEST(TexelRuns, PartsReplacedGiveTheRunsOfAWholeScan) {
+  auto dev = mtl::Device::Create();
+  const int w = 41, h = 13;
+  struct Step {
+    mtl::Region r;
+    unsigned seed;  // 0: zeros
+  } const steps[] = {
+      {{0, 0, w, 2}, 5},   {{3, 4, 9, 3}, 6},  {{0, h - 1, w, 1}, 7}, {{20, 5, 1, 1}, 8},
+      {{3, 4, 9, 3}, 0},   {{0, 0, w, h}, 9},  {{10, 0, 30, h}, 0},   {{0, 6, 2, 7}, 11},
+  };
+  for (bool uploadedFirst : {false, true}) {
+    for (bool askBetween : {false, true}) {
+      auto t = dev->NewTexture({mtl::PixelFormat::BGRA8Unorm, w, h, 1, mtl::kUsageShaderRead});
+      if (uploadedFirst) {
+        const auto px = Texels(w, h, 3);
+        t->ReplaceRegion({0, 0, w, h}, 0, px.data(), static_cast<size_t>(w) * 4);
+      }
+      int i = 0;
+      for (const Step& st : steps) {
+        std::vector<uint8_t> patch(static_cast<size_t>(st.r.w) * st.r.h * 4, 0);
+        if (st.seed) patch = Texels(st.r.w, st.r.h, st.seed);
+        t->ReplaceRegion(st.r, 0, patch.data(), static_cast<size_t>(st.r.w) * 4);
+        if (!askBetween && i + 1 < static_cast<int>(std::size(steps))) {
+          ++i;
+          continue;
+        }
+        auto whole = dev->NewTexture({mtl::PixelFormat::BGRA8Unorm, w, h, 1, mtl::kUsageShaderRead});
+        whole->ReplaceRegion({0, 0, w, h}, 0, t->Bytes(), static_cast<size_t>(w) * 4);
+        const auto got = t->NonZeroRuns();
+        const auto want = whole->NonZeroRuns();
+        EXPECT_EQ(got->rowBegin, want->rowBegin) << "step " << i << (uploadedFirst ? ", uploaded first" : "");
+        EXPECT_EQ(got->runs, want->runs) << "step " << i << (uploadedFirst ? ", uploaded first" : "");
+        ++i;
+      }
+    }
+  }
+}
+
 TEST(BlendSpan, VectorKernelsEqualThePixelSteps) {
   Lcg rnd{42};
   for (int n = 0; n <= 37; ++n) {

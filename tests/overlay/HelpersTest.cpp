@@ -11,8 +11,12 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstring>
+#include <tuple>
+
 #include "overlay/Canvas.h"
 #include "overlay/CardKeys.h"
+#include "overlay/GpuTex.h"
 #include "overlay/PaintHelpers.h"
 #include "overlay/TextStyle.h"
 #include "overlay/ThemeLook.h"
@@ -364,6 +368,147 @@ TEST(OverlayText, DrawnAgainPaintsTheSamePixels) {
   again.Flush();
   EXPECT_GT(PaintedCount(first), 50);
   EXPECT_TRUE(first.px == again.px);
+}
+
+// A text laid out before is drawn from its kept layout: the pixels match a
+// fresh layout, for a colour, a scale, a width or a size that changed
+// between the two draws (each must reach the kept layout or miss it).
+TEST(OverlayText, KeptLayoutsPaintAsAFreshLayout) {
+  const QString text = QStringLiteral("Happy birthday Sam \U0001F525 from table six, what a night");
+  TextStyle base;
+  base.size = 30;
+  base.centred = true;
+  base.middle = true;
+  base.col = Col{1, 1, 1, 1};
+  struct Case {
+    const char* what;
+    Col col;
+    float scale;
+    float width;
+    float size;
+  } const cases[] = {
+      {"the same", Col{1, 1, 1, 1}, 1.0f, 280, 30},
+      {"another colour", Col{1, 0.2f, 0.1f, 0.8f}, 1.0f, 280, 30},
+      {"a larger text scale", Col{1, 1, 1, 1}, 1.4f, 280, 30},
+      {"a narrower box", Col{1, 1, 1, 1}, 1.0f, 180, 30},
+      {"a smaller size", Col{1, 1, 1, 1}, 1.0f, 280, 22},
+  };
+  auto draw = [&](const Case& c) {
+    TextStyle st = base;
+    st.col = c.col;
+    st.size = c.size;
+    g_tvTextScale = c.scale;
+    Canvas out;
+    EXPECT_TRUE(out.Begin(300, 120, true));
+    DrawText(out.ctx.get(), text, Box{10, 10, c.width, 100}, st, true);
+    out.Flush();
+    g_tvTextScale = 1;
+    return out.px;
+  };
+  for (const Case& c : cases) {
+    ForgetLaidTextForTest();
+    const std::vector<uint8_t> fresh = draw(c);
+    ForgetLaidTextForTest();
+    draw(cases[0]);  // the first case's layout is kept
+    EXPECT_TRUE(draw(c) == fresh) << c.what;
+    EXPECT_TRUE(draw(c) == fresh) << c.what << ", its own layout kept";
+  }
+}
+
+// A layer kept between paints clears only its last ink and uploads only the
+// ink of now and of the ring texture written: frame after frame (ink that
+// moves, grows, vanishes, touches the edges) the texture equals a fresh
+// canvas uploaded whole, and the ink bounds are the painted pixels' bounds.
+TEST(OverlayUpload, InkUploadsMatchWholeUploads) {
+  auto dev = mtl::Device::Create();
+  const int w = 97, h = 61;
+  struct Spot {
+    float x, y, r;
+  };
+  const std::vector<std::vector<Spot>> frames = {
+      {{20, 20, 6}},
+      {{22.5f, 21, 6}, {80, 50, 9}},
+      {},
+      {{0, 0, 5}, {w, h, 5}},
+      {{48, 30, 40}},
+      {{10, 50, 3}},
+      {{60, 5, 2}, {61, 55, 2}},
+  };
+  auto paint = [&](Canvas& c, const std::vector<Spot>& spots) {
+    c.ctx->setPen(Qt::NoPen);
+    c.ctx->setBrush(QColor(255, 120, 30, 160));
+    for (const Spot& s : spots) c.ctx->drawEllipse(QPointF(s.x, s.y), s.r, s.r);
+  };
+  Canvas kept;
+  ASSERT_TRUE(kept.Begin(w, h, true));
+  InkRect ink;
+  GpuTex inkSlot, wholeSlot;
+  int i = 0;
+  for (const auto& spots : frames) {
+    kept.ClearRect(ink);
+    paint(kept, spots);
+    ink = kept.InkBounds();
+    InkRect want;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint32_t v;
+        std::memcpy(&v, &kept.px[(static_cast<size_t>(y) * w + x) * 4], 4);
+        if (v) want = Union(want, InkRect{x, y, x + 1, y + 1});
+      }
+    EXPECT_EQ(std::tie(ink.x0, ink.y0, ink.x1, ink.y1), std::tie(want.x0, want.y0, want.x1, want.y1)) << "frame " << i;
+    ASSERT_TRUE(UploadCanvasInk(dev.get(), inkSlot, kept, ink));
+    Canvas fresh;
+    ASSERT_TRUE(fresh.Begin(w, h, true));
+    paint(fresh, spots);
+    ASSERT_TRUE(fresh.px == kept.px) << "frame " << i;
+    ASSERT_TRUE(UploadCanvas(dev.get(), wholeSlot, fresh, false));
+    EXPECT_EQ(std::memcmp(inkSlot.tex->Bytes(), wholeSlot.tex->Bytes(), static_cast<size_t>(w) * h * 4), 0)
+        << "frame " << i;
+    EXPECT_EQ(inkSlot.tex->NonZeroRuns()->runs, wholeSlot.tex->NonZeroRuns()->runs) << "frame " << i;
+    ++i;
+  }
+}
+
+// A card canvas handed over to its texture (no copy) gives the texture, and
+// the runs, that copying it gives: through the ring's reuse, a size change
+// and a texture still held by a drawn list (then a new one is made).
+TEST(OverlayUpload, HandedOverCanvasesMatchCopiedOnes) {
+  auto dev = mtl::Device::Create();
+  struct Step {
+    int w, h;
+    unsigned rgba;
+  } const steps[] = {{64, 40, 0x80FF2010}, {64, 40, 0xFF0080FF}, {64, 40, 0x40404040},
+                     {64, 40, 0x20FFFFFF}, {50, 40, 0xC0102030}, {50, 40, 0x00000000}};
+  auto paint = [](Canvas& c, const Step& st) {
+    const QColor col((st.rgba >> 16) & 0xFF, (st.rgba >> 8) & 0xFF, st.rgba & 0xFF, st.rgba >> 24);
+    c.ctx->setPen(Qt::NoPen);
+    c.ctx->setBrush(col);
+    c.ctx->drawRoundedRect(QRectF(3.5, 2.25, st.w - 9, st.h - 6), 6, 6);
+  };
+  GpuTex taken, copied;
+  std::shared_ptr<mtl::Texture> held;  // as a drawn list would hold it
+  std::vector<uint8_t> heldBytes;
+  int i = 0;
+  for (const Step& st : steps) {
+    Canvas a, b;
+    ASSERT_TRUE(a.Begin(st.w, st.h, true) && b.Begin(st.w, st.h, true));
+    paint(a, st);
+    paint(b, st);
+    ASSERT_TRUE(UploadCanvasTaking(dev.get(), taken, a)) << "step " << i;
+    EXPECT_FALSE(a.ctx) << "step " << i;
+    ASSERT_TRUE(UploadCanvas(dev.get(), copied, b, false)) << "step " << i;
+    ASSERT_EQ(taken.tex->Width(), st.w);
+    EXPECT_EQ(std::memcmp(taken.tex->Bytes(), copied.tex->Bytes(), static_cast<size_t>(st.w) * st.h * 4), 0)
+        << "step " << i;
+    EXPECT_EQ(taken.tex->NonZeroRuns()->runs, copied.tex->NonZeroRuns()->runs) << "step " << i;
+    if (i == 0) {  // the ring comes back to it, at the same size, at step 3
+      held = taken.tex;
+      heldBytes.assign(held->Bytes(), held->Bytes() + static_cast<size_t>(st.w) * st.h * 4);
+    }
+    ++i;
+  }
+  EXPECT_NE(taken.ring[0], held) << "a held texture is never painted over";
+  EXPECT_TRUE(std::equal(heldBytes.begin(), heldBytes.end(), held->Bytes()));
 }
 
 TEST(OverlayText, FamiliesMapToInstalledFonts) {
