@@ -30,12 +30,19 @@ constexpr qint64 kReplyMax = 16 * 1024 * 1024;
 qint64 gPrevMsg = -1;
 qint64 gPrevReq = -1;
 
-qint64 CountOf(const QJsonObject& state, const char* key) {
-  const QJsonValue v = state.value(QLatin1String(key));
-  return v.isArray() ? v.toArray().size() : 0;
-}
-
 }  // namespace
+
+qint64 MacListCount(const QJsonObject& state, const char* key) {
+  // The wall sends at most the first rows of a list and its full length
+  // beside them; an older wall sends only the list.
+  const QJsonValue counted = state.value(QStringLiteral("counts")).toObject().value(QLatin1String(key));
+  if (counted.isDouble()) {
+    const qint64 n = counted.toInteger(-1);
+    if (n >= 0) return n;
+  }
+  const QJsonValue list = state.value(QLatin1String(key));
+  return list.isArray() ? list.toArray().size() : 0;
+}
 
 void MacBoothController::api(const QString& method, const QString& path, const std::optional<QJsonObject>& body,
                              Done done) {
@@ -196,10 +203,10 @@ void MacBoothController::refreshTitle() {
 // The status line's counts of an answered poll.
 QString MacStatusCounts(const QJsonObject& state) {
   return MacPhrase(MacAppliedLang(), QStringLiteral("%1 messages    %2 requests    %3 tips    %4 live"))
-      .arg(CountOf(state, "pending"))
-      .arg(CountOf(state, "requests"))
-      .arg(CountOf(state, "tips"))
-      .arg(CountOf(state, "feed"));
+      .arg(MacListCount(state, "pending"))
+      .arg(MacListCount(state, "requests"))
+      .arg(MacListCount(state, "tips"))
+      .arg(MacListCount(state, "feed"));
 }
 
 // Tests start the process-wide title counts afresh.

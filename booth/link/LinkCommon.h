@@ -17,6 +17,10 @@ class QWidget;
 QString MacChooseOpenFile(MacBoothController* booth, const QStringList& types);
 QString MacChooseSaveFile(MacBoothController* booth, const QString& proposedName);
 
+// The full length of a top-level list of a polled state: `counts.<key>` when
+// the wall sends it as a whole number of at least 0, else the size of the
+// list it sent (0 without one).
+qint64 MacListCount(const QJsonObject& state, const char* key);
 // "%ld messages    %ld requests    %ld tips    %ld live" for a state object.
 QString MacStatusCounts(const QJsonObject& state);
 // Starts the process-wide waiting counts of the window title afresh.

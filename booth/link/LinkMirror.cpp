@@ -59,7 +59,7 @@ void MacBoothController::pollAnswered(const QJsonObject& state) {
   if (!_setup && !_installing && _status) MacSetLabel(_status, MacStatusCounts(state));
 
   // 6. Messages tab title.
-  const qint64 pending = MacArr(state, "pending").size();
+  const qint64 pending = MacListCount(state, "pending");
   for (MacBtn* b : _tabButtons) {
     if (b->objectName() != QLatin1String("messages")) continue;
     const QString word = MacPhrase(MacAppliedLang(), QStringLiteral("Messages"));
