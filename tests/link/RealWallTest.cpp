@@ -2,6 +2,7 @@
 // with its own data folder): a guest's posts are moderated from the booth's
 // row menus, a vote runs, the DJ posts, and the screen is held and advanced.
 #include "LinkSupport.h"
+#include "RealWallServer.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -10,69 +11,36 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QSlider>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include "booth/MacBtn.h"
 
 using namespace linktest;
 
-namespace {
-
-int FreePort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
-
-}  // namespace
-
 class RealWall : public LinkTest {
  protected:
   void SetUp() override {
     LinkTest::SetUp();
-    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-    if (node.isEmpty()) GTEST_SKIP() << "Node.js is not installed";
-    ASSERT_TRUE(data.isValid());
-    port = FreePort();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TAVRO_DATA"), data.path());
-    server.setProcessEnvironment(env);
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(
-        node, {QStringLiteral(TAVRO_SOURCE_DIR "/wall/server/server.js"), QStringLiteral("0"), QString::number(port)});
-    ASSERT_TRUE(server.waitForStarted(5000));
-    ASSERT_TRUE(WaitFor([&] { return Call("GET", "/api/state").contains("pending"); }, 10000)) << "wall did not start";
+    QString why;
+    if (!wall.start(&why)) {
+      if (why == QLatin1String("Node.js is not installed")) GTEST_SKIP() << why.toStdString();
+      FAIL() << why.toStdString();
+    }
+    port = wall.port;
     gPort = port;
   }
   void TearDown() override {
     LinkTest::TearDown();
-    if (server.state() != QProcess::NotRunning) {
-      server.terminate();
-      if (!server.waitForFinished(3000)) server.kill();
-      server.waitForFinished(2000);
-    }
+    wall.stop();
   }
 
   // A request of a guest's phone or of the test, waited for.
   QJsonObject Call(const QByteArray& method, const QString& path, const QJsonObject& body = {},
                    const QByteArray& guest = {}) {
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    if (!guest.isEmpty()) request.setRawHeader("X-Tavro-Guest", guest);
-    QNetworkReply* reply =
-        method == "GET" ? net.get(request) : net.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    WaitFor([&] { return reply->isFinished(); }, 5000);
-    const QJsonObject out = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    return out;
+    return wall.call(method, path, body, guest);
   }
 
-  QByteArray Join(const QString& name) {
-    return Call("POST", "/api/guest/join", {{"name", name}}).value("gid").toString().toLatin1();
-  }
+  QByteArray Join(const QString& name) { return wall.join(name); }
 
   void Post(const QByteArray& gid, const QString& text) {
     const QJsonObject r = Call("POST", "/api/guest/post", {{"kind", "shoutout"}, {"text", text}}, gid);
@@ -101,9 +69,7 @@ class RealWall : public LinkTest {
     PollOnce();
   }
 
-  QTemporaryDir data;
-  QProcess server;
-  QNetworkAccessManager net;
+  RealWallServer wall;
   int port = 0;
 };
 
@@ -209,7 +175,8 @@ TEST_F(RealWall, TheDjSetsUpTheTvFromTheSettingsTab) {
   WriteFile(chosenFile, PngBytes(1000, 200));
   ASSERT_TRUE(Tap("chooseLogo"));
   ASSERT_TRUE(WaitFor([&] { return booth->_logoStatus->text() == QStringLiteral("Logo saved."); }));
-  QNetworkReply* logo = net.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/brand-logo.png").arg(port))));
+  QNetworkReply* logo =
+      wall.net.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/brand-logo.png").arg(port))));
   WaitFor([&] { return logo->isFinished(); }, 5000);
   EXPECT_EQ(QImage::fromData(logo->readAll()).size(), QSize(800, 200));
   logo->deleteLater();
