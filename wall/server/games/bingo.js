@@ -108,6 +108,8 @@ export default {
   title: 'Bingo',
   lobbyPhase: 'lobby',
   joinPhases: ['lobby', 'play', 'paused'],
+  guestParts: ['cards'], // g.s.cards: one entry per guest; a guest's action touches only its own
+  unsaved: ['dab'], // a dab is a tap on the phone: shown at once, never saved by itself
 
   readStart(body, e) {
     const stages = STAGES.filter((k, i) => readInt(body, ['maxLine', 'maxTwoline', 'maxHouse'][i], 0, 1, 0) > 0);

@@ -128,6 +128,8 @@ export default {
   title: 'Music Bingo',
   lobbyPhase: 'lobby',
   joinPhases: ['lobby', 'teams', 'play', 'paused', 'waiting'],
+  guestParts: ['cards'], // g.s.cards: one entry per guest; a guest's action touches only its own
+  unsaved: ['dab'], // a dab is a tap on the phone: shown at once, never saved by itself
 
   readStart(body, e) {
     const list = listOf(e.shelf);
