@@ -4,6 +4,7 @@
 // lazy deadlines on the settable clock, pause and resume, lobby joins and teams, gameStatus, replies,
 // saving through ctx.commit(), snapshot and restore, the deck job channel, and each kind's desk on its shelf
 // (what a kind keeps and does between its games).
+import crypto from 'node:crypto';
 import { cleanLine } from '../text.js';
 import {
   ok, fail, replyOf, SHOWN, OVER, remainMs, remainSec, join, player, rosterAction, rosterView, teamsView, packRecords, quietStatus,
@@ -59,10 +60,29 @@ export function createGames(ctx, opts = {}) {
 
   const lang = () => (ctx.lang?.() ?? ctx.wall?.settings?.lang ?? 'en');
   const mod = () => (g ? modules.get(g.kind) : undefined);
-  // Every change of what is saved (the game, `count`, a shelf) goes through bump(): it drops the saved text.
-  const bump = () => { revN += 1; savedText = null; };
-  // A move the phones and the TV see that is never saved (a dab, a vote in an in-memory tally).
-  const bumpShown = () => { revN += 1; };
+  // The saved text of each guest's entry of the kind's guest parts ("key\tgid" -> text): the bulk of a bingo
+  // record (the cards) is not written out again on every call.
+  const partTexts = new Map();
+  const PART_MARK = `\u0000${crypto.randomUUID()}`; // stands in for a guest part while the rest is written
+  // Drop the saved texts of one guest's parts; with no guest, of every guest.
+  function dropParts(gid) {
+    if (!gid) { partTexts.clear(); return; }
+    for (const k of mod()?.guestParts ?? []) partTexts.delete(`${k}\t${gid}`);
+  }
+  // Every change of what is saved (the game, `count`, a shelf) goes through bump(): it drops the saved text,
+  // and the saved texts of the guest parts the change may have touched (one guest's, or every guest's).
+  // Steps on deadlines never change a guest part (see `guestParts`): they keep them all.
+  const bump = ({ gid = '', steps = false } = {}) => {
+    revN += 1;
+    savedText = null;
+    if (!steps) dropParts(gid);
+  };
+  // A move the phones and the TV see that is never saved by itself (a dab, a vote in an in-memory tally);
+  // `gid`'s parts go to disk as they are now with the next saved change.
+  const bumpShown = (gid = '') => {
+    revN += 1;
+    if (gid) dropParts(gid);
+  };
   // Each kind's desk (optional): what the kind keeps and does between its games, made once on its shelf.
   const desks = new Map([...modules.values()].filter((m) => m.desk).map((m) => [m.kind, m.desk(ctx, shelf(m.kind))]));
   // What every desk callback gets besides its own arguments: the running kind ('' for none) and the helpers.
@@ -109,7 +129,7 @@ export function createGames(ctx, opts = {}) {
       await ctx.commit?.();
     } catch (e) {
       undoTo(before, gid);
-      bump();
+      bump({ gid });
       arm();
       throw e;
     }
@@ -180,7 +200,7 @@ export function createGames(ctx, opts = {}) {
       changed = true;
     }
     if (changed) {
-      bump();
+      bump({ steps: !!g });
       if (!quiet) save();
       arm();
     }
@@ -269,19 +289,35 @@ export function createGames(ctx, opts = {}) {
       r = fail('The game could not do that.', 500);
     }
     if (replyOf(r).ok !== true && !r.keep) {
-      if (g && before && before !== 'null') undoTo(before, gid);
+      if (g && before && before !== 'null') { undoTo(before, gid); dropParts(gid); }
       return r;
     }
     if (unsaved) {
-      bumpShown();
+      bumpShown(gid);
     } else if (alwaysSave || undoPoint(gid) !== before) {
-      bump();
+      bump({ gid });
       arm();
       await commitOrUndo(before, gid);
     } else if (replyOf(r)[SHOWN]) {
-      bumpShown(); // a move outside the saved record (a vote): shown, not saved
+      bumpShown(gid); // a move outside the saved record (a vote): shown, not saved
     }
     return r.keep ? { httpStatus: r.httpStatus, reply: r.reply } : r;
+  }
+
+  // A guest part as JSON, from each guest's saved entry text.
+  function partText(key, part) {
+    const out = [];
+    for (const [gid, v] of Object.entries(part)) {
+      let t = partTexts.get(`${key}\t${gid}`);
+      if (t === undefined) {
+        const json = JSON.stringify(v);
+        if (json === undefined) continue;
+        t = `${JSON.stringify(gid)}:${json}`;
+        partTexts.set(`${key}\t${gid}`, t);
+      }
+      out.push(t);
+    }
+    return `{${out.join(',')}}`;
   }
 
   function baseGame(now) {
@@ -493,7 +529,15 @@ export function createGames(ctx, opts = {}) {
     snapshotText() {
       if (savedText === null) {
         const kept = Object.entries(shelves).filter(([, v]) => isObject(v) && Object.keys(v).length);
-        savedText = JSON.stringify({ v: 1, count, game: g, shelves: Object.fromEntries(kept) });
+        const keys = g ? (mod()?.guestParts ?? []).filter((k) => isObject(g.s[k])) : [];
+        const held = keys.map((k) => g.s[k]);
+        keys.forEach((k, i) => { g.s[k] = `${PART_MARK}${i}`; });
+        try {
+          savedText = JSON.stringify({ v: 1, count, game: g, shelves: Object.fromEntries(kept) });
+        } finally {
+          keys.forEach((k, i) => { g.s[k] = held[i]; });
+        }
+        keys.forEach((k, i) => { savedText = savedText.replace(JSON.stringify(`${PART_MARK}${i}`), () => partText(k, held[i])); });
       }
       return savedText;
     },

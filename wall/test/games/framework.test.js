@@ -188,6 +188,7 @@ function partsModule() {
     readStart() { return { cfg: {} }; },
     begin(g, e) { g.s = { cards: {}, takes: 0 }; setPhase(g, 'play', e.now); },
     onJoin(g, p) { g.s.cards[p.voter] = [{ id: p.voter, taps: [] }]; },
+    actions: { stamp(g, body) { g.s.cards[body.voter][0].taps.push('host'); return ok(); } },
     guestActions: {
       take(g, gid) { g.s.cards[gid].push({ id: `${gid}+`, taps: [] }); g.s.takes += 1; return ok(); },
       spoil(g, gid) { g.s.cards[gid].push({ id: 'spoilt' }); g.s.takes = 99; delete g.s.cards.nobody; return fail('No.'); },
@@ -241,4 +242,8 @@ test('framework: guest parts are undone alone, unsaved taps are shown but not sa
   assert.deepEqual(back.view('bob').cards.map((c) => c.id), ['bob', 'bob+']);
   assert.deepEqual(back.view('ann').cards[0].taps, [7]);
   assert.equal(back.games.snapshot().game.s.takes, 1);
+
+  // the booth may change any guest's part: that goes to disk too
+  await h.act('stamp', { voter: 'bob' });
+  assert.deepEqual(h.restart().view('bob').cards[0].taps, ['host']);
 });
