@@ -99,6 +99,7 @@ export function createGames(ctx, opts = {}) {
 
   function undoPoint(gid) {
     if (!g) return 'null';
+    if (!gid) return gameText();
     const keys = partsOf(gid);
     const held = keys.map((k) => g.s[k]);
     keys.forEach((k, i) => { g.s[k] = Object.hasOwn(held[i], gid) ? { [gid]: held[i][gid] } : {}; });
@@ -304,6 +305,22 @@ export function createGames(ctx, opts = {}) {
     return r.keep ? { httpStatus: r.httpStatus, reply: r.reply } : r;
   }
 
+  /** The game record as JSON ('null' for none), each guest's entry of the guest parts from its kept text. */
+  function gameText() {
+    if (!g) return 'null';
+    const keys = (mod()?.guestParts ?? []).filter((k) => isObject(g.s[k]));
+    const held = keys.map((k) => g.s[k]);
+    keys.forEach((k, i) => { g.s[k] = `${PART_MARK}${i}`; });
+    let text;
+    try {
+      text = JSON.stringify(g);
+    } finally {
+      keys.forEach((k, i) => { g.s[k] = held[i]; });
+    }
+    keys.forEach((k, i) => { text = text.replace(JSON.stringify(`${PART_MARK}${i}`), () => partText(k, held[i])); });
+    return text;
+  }
+
   // A guest part as JSON, from each guest's saved entry text.
   function partText(key, part) {
     const out = [];
@@ -428,7 +445,7 @@ export function createGames(ctx, opts = {}) {
       const m = mod();
       const e = env(now);
       if (action === 'end') {
-        const before = JSON.stringify(g);
+        const before = gameText();
         if (m.finish?.(g, e)) { bump(); arm(); await commitOrUndo(before); return ok(); } // the kind shows its score first
         m.onEnd?.(g, e);
         g = null;
@@ -529,15 +546,7 @@ export function createGames(ctx, opts = {}) {
     snapshotText() {
       if (savedText === null) {
         const kept = Object.entries(shelves).filter(([, v]) => isObject(v) && Object.keys(v).length);
-        const keys = g ? (mod()?.guestParts ?? []).filter((k) => isObject(g.s[k])) : [];
-        const held = keys.map((k) => g.s[k]);
-        keys.forEach((k, i) => { g.s[k] = `${PART_MARK}${i}`; });
-        try {
-          savedText = JSON.stringify({ v: 1, count, game: g, shelves: Object.fromEntries(kept) });
-        } finally {
-          keys.forEach((k, i) => { g.s[k] = held[i]; });
-        }
-        keys.forEach((k, i) => { savedText = savedText.replace(JSON.stringify(`${PART_MARK}${i}`), () => partText(k, held[i])); });
+        savedText = `{"v":1,"count":${count},"game":${gameText()},"shelves":${JSON.stringify(Object.fromEntries(kept))}}`;
       }
       return savedText;
     },

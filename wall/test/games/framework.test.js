@@ -246,4 +246,9 @@ test('framework: guest parts are undone alone, unsaved taps are shown but not sa
   // the booth may change any guest's part: that goes to disk too
   await h.act('stamp', { voter: 'bob' });
   assert.deepEqual(h.restart().view('bob').cards[0].taps, ['host']);
+  h.rec.failSaves = true;
+  await assert.rejects(h.games.action({ action: 'stamp', voter: 'bob' }), /could not save/);
+  h.rec.failSaves = false;
+  assert.deepEqual([h.view('bob').cards[0].taps, h.view('ann').cards[0].taps], [['host'], [7]], 'a booth change that was not saved never happened');
+  assert.deepEqual(h.restart().view('bob').cards[0].taps, ['host']);
 });
