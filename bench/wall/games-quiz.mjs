@@ -38,6 +38,7 @@ async function main() {
     const viewLat = [];
     let answered = 0;
     let errors = 0;
+    let refusal = ''; // the first answer the wall did not take
     let measuring = false;
     let stop = false;
     const plugin = (async () => {
@@ -70,13 +71,15 @@ async function main() {
         try {
           const r = await request(port, 'POST', '/api/guest/game', { action: 'answer', key: keys[i % keys.length] }, { 'X-Tavro-Guest': gid });
           answerLat.push(r.ms);
-          if (json(r)?.ok) answered += 1;
+          const reply = json(r);
+          if (reply?.ok) answered += 1;
+          else refusal ||= `${r.status} ${reply?.error ?? r.text.slice(0, 80)}`;
           viewLat.push((await request(port, 'GET', '/api/guest/game', undefined, { 'X-Tavro-Guest': gid })).ms);
         } catch { errors += 1; }
       }));
       measuring = false;
       const st = json(await request(port, 'GET', '/api/state'));
-      if (st?.game?.step !== 'reveal') throw new Error(`after every answer the step is ${st?.game?.step}, not reveal`);
+      if (st?.game?.step !== 'reveal') throw new Error(`after every answer the step is ${st?.game?.step}, not reveal (${answered} answers taken; first refusal: ${refusal || 'none'})`);
     }
     const runS = (Date.now() - t0) / 1000;
     const cpu = cpuSeconds(child.pid) - cpu0;

@@ -7,6 +7,7 @@
 import crypto from 'node:crypto';
 import { ok, fail, failKeep, player, kick, readText, readFlag, readInt, codeGateRefusal, codeGateMiss, sameCode } from './framework.js';
 import { speak } from './speech.js';
+import { cardKey } from './tickets/numbers.js';
 
 export const PAPER = 'paper'; // the pseudo-voter of a claim the host calls for a paper ticket
 export const STAGE_WORDS = { line: '1 line', twoline: '2 lines', house: 'full house' };
@@ -45,6 +46,21 @@ export const cardsOf = (g, voter) => g.s.cards[voter] ?? [];
 
 /** Every card dealt in this game (to find repeats before dealing more). */
 export const allCards = (g) => Object.values(g.s.cards).flat();
+
+// The keys (cardKey) of the cards dealt in a game, kept beside its cards so a deal does not go over every
+// card again; built from the record after a restart or an undo that put other cards in place. A key whose card
+// went again (a refused deal, a kicked guest) stays: that card is not dealt a second time.
+const dealt = new WeakMap();
+
+/** The cardKey of every card dealt in this game, as a Set the dealers add to. */
+export function dealtKeys(g) {
+  let seen = dealt.get(g.s.cards);
+  if (!seen) {
+    seen = new Set(allCards(g).map(cardKey));
+    dealt.set(g.s.cards, seen);
+  }
+  return seen;
+}
 
 /**
  * Redeem a code typed on a phone: a sold code (single use) or an event pass (`passes` [{code, voter}],

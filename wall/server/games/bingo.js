@@ -5,9 +5,9 @@
 // last prize "housewait" (the winner hold) → "results" (gameDuration) → the game is over, or an event waits
 // for its next game. Phone claims are checked against the called numbers before they reach the host.
 import { ok, fail, readInt, readFlag, readText, setPhase, OVER, randInt, player, rosterView } from './framework.js';
-import { ballCount, dealCards, cardKey, cardNumbers, cardWins, cardProgress, callLabel, STRIP_SIZE } from './tickets/numbers.js';
+import { ballCount, dealCards, cardNumbers, cardWins, cardProgress, callLabel, STRIP_SIZE } from './tickets/numbers.js';
 import {
-  PAPER, STAGE_WORDS, initTickets, ticketCode, giveCards, cardsOf, allCards, redeem, dab, addClaim, claimWaiting,
+  PAPER, STAGE_WORDS, initTickets, ticketCode, giveCards, cardsOf, dealtKeys, redeem, dab, addClaim, claimWaiting,
   claimsView, claimDetail, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys,
 } from './bingo-claims.js';
 import { callWords } from './bingo-calls.js';
@@ -44,8 +44,7 @@ const left = (g) => g.cfg.balls - g.s.called.length;
 const freeCards = (cfg) => !cfg.paperOnly && !cfg.pay;
 
 function deal(g, voter, singles, strips) {
-  const seen = new Set(allCards(g).map(cardKey));
-  return giveCards(g, voter, dealCards(g.cfg.balls, singles, strips, seen));
+  return giveCards(g, voter, dealCards(g.cfg.balls, singles, strips, dealtKeys(g)));
 }
 
 function callNumber(g, at, e) {
@@ -108,6 +107,8 @@ export default {
   title: 'Bingo',
   lobbyPhase: 'lobby',
   joinPhases: ['lobby', 'play', 'paused'],
+  guestParts: ['cards'], // g.s.cards: one entry per guest; a guest's action touches only its own
+  unsaved: ['dab'], // a dab is a tap on the phone: shown at once, never saved by itself
 
   readStart(body, e) {
     const stages = STAGES.filter((k, i) => readInt(body, ['maxLine', 'maxTwoline', 'maxHouse'][i], 0, 1, 0) > 0);

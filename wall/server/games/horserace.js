@@ -37,6 +37,7 @@ export default {
   title: 'Race Game',
   lobbyPhase: 'lobby',
   joinPhases: ['lobby', 'bets'],
+  guestParts: ['bets'], // g.s.bets: one pick per guest; a guest's action touches only its own
 
   readStart(body) {
     const horses = readInt(body, 'horses', 4, 8, 6);

@@ -4,6 +4,7 @@
 // lazy deadlines on the settable clock, pause and resume, lobby joins and teams, gameStatus, replies,
 // saving through ctx.commit(), snapshot and restore, the deck job channel, and each kind's desk on its shelf
 // (what a kind keeps and does between its games).
+import crypto from 'node:crypto';
 import { cleanLine } from '../text.js';
 import {
   ok, fail, replyOf, SHOWN, OVER, remainMs, remainSec, join, player, rosterAction, rosterView, teamsView, packRecords, quietStatus,
@@ -46,6 +47,7 @@ export function createGames(ctx, opts = {}) {
   let g = null; // the running game record (plain JSON)
   let count = 0; // games started tonight
   let revN = 1;
+  let savedText = null; // the saved record as text (snapshotText()), kept until the next saved change
   let meter = { d3: 0, d4: 0 };
   let vdjPending = []; // ms stamps of deck jobs not yet acknowledged
   let vdjError = '';
@@ -58,7 +60,29 @@ export function createGames(ctx, opts = {}) {
 
   const lang = () => (ctx.lang?.() ?? ctx.wall?.settings?.lang ?? 'en');
   const mod = () => (g ? modules.get(g.kind) : undefined);
-  const bump = () => { revN += 1; };
+  // The saved text of each guest's entry of the kind's guest parts ("key\tgid" -> text): the bulk of a bingo
+  // record (the cards) is not written out again on every call.
+  const partTexts = new Map();
+  const PART_MARK = `\u0000${crypto.randomUUID()}`; // stands in for a guest part while the rest is written
+  // Drop the saved texts of one guest's parts; with no guest, of every guest.
+  function dropParts(gid) {
+    if (!gid) { partTexts.clear(); return; }
+    for (const k of mod()?.guestParts ?? []) partTexts.delete(`${k}\t${gid}`);
+  }
+  // Every change of what is saved (the game, `count`, a shelf) goes through bump(): it drops the saved text,
+  // and the saved texts of the guest parts the change may have touched (one guest's, or every guest's).
+  // Steps on deadlines never change a guest part (see `guestParts`): they keep them all.
+  const bump = ({ gid = '', steps = false } = {}) => {
+    revN += 1;
+    savedText = null;
+    if (!steps) dropParts(gid);
+  };
+  // A move the phones and the TV see that is never saved by itself (a dab, a vote in an in-memory tally);
+  // `gid`'s parts go to disk as they are now with the next saved change.
+  const bumpShown = (gid = '') => {
+    revN += 1;
+    if (gid) dropParts(gid);
+  };
   // Each kind's desk (optional): what the kind keeps and does between its games, made once on its shelf.
   const desks = new Map([...modules.values()].filter((m) => m.desk).map((m) => [m.kind, m.desk(ctx, shelf(m.kind))]));
   // What every desk callback gets besides its own arguments: the running kind ('' for none) and the helpers.
@@ -68,13 +92,45 @@ export function createGames(ctx, opts = {}) {
     Promise.resolve().then(() => ctx.commit?.()).catch((e) => log(`games: saving failed: ${e.message}`));
   }
 
-  /** Save a change; when the save fails the game goes back to `before` (its JSON) and the failure is passed on. */
-  async function commitOrUndo(before) {
+  // What a guest's action may touch: the whole record but the other guests' entries of the kind's guest parts
+  // (`guestParts`: keys of g.s that hold one entry per guest id, such as bingo cards). Its text is the undo
+  // point of the action and shows whether the action changed anything, without copying every guest's cards.
+  const partsOf = (gid) => (gid && g ? (mod()?.guestParts ?? []).filter((k) => isObject(g.s[k])) : []);
+
+  function undoPoint(gid) {
+    if (!g) return 'null';
+    if (!gid) return gameText();
+    const keys = partsOf(gid);
+    const held = keys.map((k) => g.s[k]);
+    keys.forEach((k, i) => { g.s[k] = Object.hasOwn(held[i], gid) ? { [gid]: held[i][gid] } : {}; });
+    try {
+      return JSON.stringify(g);
+    } finally {
+      keys.forEach((k, i) => { g.s[k] = held[i]; });
+    }
+  }
+
+  /** Put the record back to an undo point; the other guests' entries of the guest parts stay as they are. */
+  function undoTo(before, gid) {
+    if (before === 'null') { g = null; return; }
+    const old = JSON.parse(before);
+    for (const k of partsOf(gid)) {
+      const live = g.s[k];
+      const mine = isObject(old.s?.[k]) ? old.s[k] : {};
+      if (Object.hasOwn(mine, gid)) live[gid] = mine[gid];
+      else delete live[gid];
+      old.s[k] = live;
+    }
+    g = old;
+  }
+
+  /** Save a change; when the save fails the game goes back to `before` (an undo point) and the failure is passed on. */
+  async function commitOrUndo(before, gid = '') {
     try {
       await ctx.commit?.();
     } catch (e) {
-      g = before === 'null' ? null : JSON.parse(before);
-      bump();
+      undoTo(before, gid);
+      bump({ gid });
       arm();
       throw e;
     }
@@ -145,7 +201,7 @@ export function createGames(ctx, opts = {}) {
       changed = true;
     }
     if (changed) {
-      bump();
+      bump({ steps: !!g });
       if (!quiet) save();
       arm();
     }
@@ -215,9 +271,13 @@ export function createGames(ctx, opts = {}) {
     mod().onResume?.(g, shift, env(now));
   }
 
-  /** Run a change on the game; a refusal (or a throw) puts the record back as it was. */
-  async function change(fn, { alwaysSave = false } = {}) {
-    const before = JSON.stringify(g);
+  /**
+   * Run a change on the game; a refusal (or a throw) puts the record back as it was. gid: the acting guest
+   * (the undo point leaves out the other guests' parts). unsaved: a move that is never saved by itself (the
+   * module's `unsaved` guest actions, which refuse before they change anything): shown, not copied, not saved.
+   */
+  async function change(fn, { alwaysSave = false, gid = '', unsaved = false } = {}) {
+    const before = unsaved ? '' : undoPoint(gid);
     let r;
     try {
       r = fn();
@@ -230,17 +290,51 @@ export function createGames(ctx, opts = {}) {
       r = fail('The game could not do that.', 500);
     }
     if (replyOf(r).ok !== true && !r.keep) {
-      if (g && before !== 'null') g = JSON.parse(before);
+      if (g && before && before !== 'null') { undoTo(before, gid); dropParts(gid); }
       return r;
     }
-    if (alwaysSave || JSON.stringify(g) !== before) {
-      bump();
+    if (unsaved) {
+      bumpShown(gid);
+    } else if (alwaysSave || undoPoint(gid) !== before) {
+      bump({ gid });
       arm();
-      await commitOrUndo(before);
+      await commitOrUndo(before, gid);
     } else if (replyOf(r)[SHOWN]) {
-      bump(); // a move outside the saved record (a vote): shown, not saved
+      bumpShown(gid); // a move outside the saved record (a vote): shown, not saved
     }
     return r.keep ? { httpStatus: r.httpStatus, reply: r.reply } : r;
+  }
+
+  /** The game record as JSON ('null' for none), each guest's entry of the guest parts from its kept text. */
+  function gameText() {
+    if (!g) return 'null';
+    const keys = (mod()?.guestParts ?? []).filter((k) => isObject(g.s[k]));
+    const held = keys.map((k) => g.s[k]);
+    keys.forEach((k, i) => { g.s[k] = `${PART_MARK}${i}`; });
+    let text;
+    try {
+      text = JSON.stringify(g);
+    } finally {
+      keys.forEach((k, i) => { g.s[k] = held[i]; });
+    }
+    keys.forEach((k, i) => { text = text.replace(JSON.stringify(`${PART_MARK}${i}`), () => partText(k, held[i])); });
+    return text;
+  }
+
+  // A guest part as JSON, from each guest's saved entry text.
+  function partText(key, part) {
+    const out = [];
+    for (const [gid, v] of Object.entries(part)) {
+      let t = partTexts.get(`${key}\t${gid}`);
+      if (t === undefined) {
+        const json = JSON.stringify(v);
+        if (json === undefined) continue;
+        t = `${JSON.stringify(gid)}:${json}`;
+        partTexts.set(`${key}\t${gid}`, t);
+      }
+      out.push(t);
+    }
+    return `{${out.join(',')}}`;
   }
 
   function baseGame(now) {
@@ -351,7 +445,7 @@ export function createGames(ctx, opts = {}) {
       const m = mod();
       const e = env(now);
       if (action === 'end') {
-        const before = JSON.stringify(g);
+        const before = gameText();
         if (m.finish?.(g, e)) { bump(); arm(); await commitOrUndo(before); return ok(); } // the kind shows its score first
         m.onEnd?.(g, e);
         g = null;
@@ -401,6 +495,7 @@ export function createGames(ctx, opts = {}) {
       if (!g) return fail(NO_GAME, 409);
       const m = mod();
       const e = env(now);
+      const unsaved = action !== 'join' && !!m.unsaved?.includes(action);
       return change(() => {
         if (action === 'join') {
           if (!m.joinPhases?.includes(g.phase)) return fail('Joining is closed for this game.', 409);
@@ -416,7 +511,7 @@ export function createGames(ctx, opts = {}) {
         const fn = m.guestActions?.[action];
         if (!fn) return fail(action ? 'That is not part of this game.' : 'Say which action.');
         return fn(g, gid, body, e);
-      });
+      }, { gid, unsaved });
     },
 
     rev() {
@@ -444,9 +539,21 @@ export function createGames(ctx, opts = {}) {
       if (vdjError && !vdjPending.length) { vdjError = ''; bump(); }
     },
 
+    /**
+     * The saved record as text: the same string until the next saved change (a save of anything else reuses
+     * it). Unsaved moves (dabs) reach it with the next saved change.
+     */
+    snapshotText() {
+      if (savedText === null) {
+        const kept = Object.entries(shelves).filter(([, v]) => isObject(v) && Object.keys(v).length);
+        savedText = `{"v":1,"count":${count},"game":${gameText()},"shelves":${JSON.stringify(Object.fromEntries(kept))}}`;
+      }
+      return savedText;
+    },
+
+    /** The saved record as a fresh object (what a restart reads). */
     snapshot() {
-      const kept = Object.entries(shelves).filter(([, v]) => isObject(v) && Object.keys(v).length);
-      return { v: 1, count, game: g ? clone(g) : null, shelves: clone(Object.fromEntries(kept)) };
+      return JSON.parse(this.snapshotText());
     },
 
     /** Wait for the desks' background work (tests, shutdown). */

@@ -8,7 +8,7 @@ import { ok, fail, readInt, readFlag, readText, setPhase, player, rosterView, ne
 import { cardProgress } from './tickets/numbers.js';
 import { dealSongCards, stripSize } from './tickets/songs.js';
 import {
-  PAPER, initTickets, ticketCode, giveCards, cardsOf, allCards, redeem, dab, addClaim, claimWaiting, claimsView,
+  PAPER, initTickets, ticketCode, giveCards, cardsOf, dealtKeys, redeem, dab, addClaim, claimWaiting, claimsView,
   claimDetail, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys,
 } from './bingo-claims.js';
 import { writeTicketsPdf, PDF_MAX } from './tickets/pdf.js';
@@ -28,8 +28,7 @@ const current = (g) => g.s.order[g.s.pos] ?? 0;
 const freeCards = (cfg) => !cfg.paperOnly && !cfg.pay;
 
 function deal(g, voter, singles, strips) {
-  const seen = new Set(allCards(g).map((c) => c.rows.map((r) => r.join(',')).join('/')));
-  return giveCards(g, voter, dealSongCards(g.s.order, singles, strips, seen));
+  return giveCards(g, voter, dealSongCards(g.s.order, singles, strips, dealtKeys(g)));
 }
 
 /** Lines a card has that no confirmed prize used yet. */
@@ -128,6 +127,8 @@ export default {
   title: 'Music Bingo',
   lobbyPhase: 'lobby',
   joinPhases: ['lobby', 'teams', 'play', 'paused', 'waiting'],
+  guestParts: ['cards'], // g.s.cards: one entry per guest; a guest's action touches only its own
+  unsaved: ['dab'], // a dab is a tap on the phone: shown at once, never saved by itself
 
   readStart(body, e) {
     const list = listOf(e.shelf);

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { makeGames, startBody } from './fixture.js';
 import { cardWins, cardNumbers } from '../../server/games/tickets/numbers.js';
 import { setSpeechSink } from '../../server/games/speech.js';
-import { CLOSED, WIN_HOLD_MS, RESULTS_SEC } from '../../server/games/bingo.js';
+import bingo, { CLOSED, WIN_HOLD_MS, RESULTS_SEC } from '../../server/games/bingo.js';
 
 const NAMES = { a: 'Ann', b: 'Bob', c: 'Cy' };
 
@@ -251,4 +251,21 @@ test('bingo: with pay, an event pass is one code for the whole event', async () 
   assert.deepEqual(await h.start(startBody('bingo', { ...ev, eventContinue: true, eventIndex: 1, balls: 75, payTickets: true })), { ok: true });
   assert.equal(h.view('a').cards.length, 3, 'a 75-ball strip of three without typing the pass again');
   assert.equal(h.view('b').cards.length, 0);
+});
+
+test('bingo: a phone\'s view reads its own cards only, never every guest\'s', async () => {
+  const h = await handGame({ freeStrips: 1 });
+  await h.act('next');
+  const g = h.games.snapshot().game;
+  const cards = g.s.cards;
+  const read = [];
+  g.s.cards = new Proxy(cards, {
+    get(o, k) { read.push(k); return o[k]; },
+    ownKeys() { throw new Error('a view walked every guest\'s cards'); },
+  });
+  const e = { now: h.clock.t, lang: 'en', shelf: {} };
+  const view = bingo.guestView(g, 'a', e);
+  assert.deepEqual(view.cards.map((c) => c.id), cards.a.map((c) => c.id));
+  assert.deepEqual(new Set(read), new Set(['a']));
+  assert.deepEqual(bingo.guestView(g, 'nobody', e).cards, []);
 });

@@ -176,3 +176,79 @@ test('framework: a desk answers with or without a game, its shelf is saved only 
   assert.deepEqual(await old.act('bump'), { ok: true, count: 8 }, 'a saved `shelves` key loads');
   assert.deepEqual(old.games.snapshot().shelves, { shelfy: { count: 8 }, gone: { x: 1 } }, 'unknown kinds kept, junk dropped');
 });
+
+// A kind whose guests hold parts of their own (g.s.cards by guest id) and tap without saving.
+function partsModule() {
+  return {
+    kind: 'parts',
+    title: 'Parts',
+    joinPhases: ['play'],
+    guestParts: ['cards'],
+    unsaved: ['tap'],
+    readStart() { return { cfg: {} }; },
+    begin(g, e) { g.s = { cards: {}, takes: 0 }; setPhase(g, 'play', e.now); },
+    onJoin(g, p) { g.s.cards[p.voter] = [{ id: p.voter, taps: [] }]; },
+    actions: { stamp(g, body) { g.s.cards[body.voter][0].taps.push('host'); return ok(); } },
+    guestActions: {
+      take(g, gid) { g.s.cards[gid].push({ id: `${gid}+`, taps: [] }); g.s.takes += 1; return ok(); },
+      spoil(g, gid) { g.s.cards[gid].push({ id: 'spoilt' }); g.s.takes = 99; delete g.s.cards.nobody; return fail('No.'); },
+      look() { return ok(); },
+      tap(g, gid, body) {
+        const card = g.s.cards[gid]?.[0];
+        if (!card) return fail('No card.', 403);
+        card.taps.push(Number(body.n));
+        return ok();
+      },
+    },
+    stateKeys() { return { game: {} }; },
+    display() { return { records: [] }; },
+    guestView(g, gid) { return { cards: g.s.cards[gid] ?? [] }; },
+  };
+}
+
+test('framework: guest parts are undone alone, unsaved taps are shown but not saved, the saved text waits for the next saved change', async () => {
+  const h = makeGames({ modules: [partsModule()] });
+  await h.start({ kind: 'parts' });
+  for (const gid of ['ann', 'bob']) assert.equal((await h.guest(gid, 'join')).ok, true);
+  const text = h.games.snapshotText();
+  assert.equal(h.games.snapshotText(), text, 'the same text until something saved changes');
+  const bobCards = h.view('bob').cards;
+  const saves = h.rec.saves;
+
+  // a refusal after a change, and a save that fails: the record is back, byte for byte
+  assert.equal((await h.guest('ann', 'spoil')).error, 'No.');
+  assert.equal(JSON.stringify(h.games.snapshot()), text);
+  h.rec.failSaves = true;
+  await assert.rejects(h.games.guestAction('ann', { action: 'take' }, h.clock.t), /could not save/);
+  h.rec.failSaves = false;
+  assert.equal(h.games.snapshotText(), text, 'the take that was not saved never happened');
+  assert.equal(h.view('bob').cards, bobCards, 'other guests\' parts are left alone (not even copied)');
+  assert.deepEqual([(await h.guest('ann', 'look')).ok, h.rec.saves], [true, saves], 'nothing changed: nothing saved');
+
+  // a tap: the phone sees it at once, the revision moves, nothing is saved and the saved text stays
+  const rev = h.games.rev();
+  assert.equal((await h.guest('ann', 'tap', { n: 7 })).ok, true);
+  assert.equal((await h.guest('cat', 'tap', { n: 7 })).error, 'No card.');
+  assert.deepEqual(h.view('ann').cards[0].taps, [7]);
+  assert.equal(h.games.rev(), rev + 1);
+  assert.equal(h.rec.saves, saves);
+  assert.equal(h.games.snapshotText(), text);
+
+  // the next saved change carries everything, and a restart reads it back
+  assert.equal((await h.guest('bob', 'take')).ok, true);
+  assert.equal(h.rec.saves, saves + 1);
+  assert.notEqual(h.games.snapshotText(), text);
+  const back = h.restart();
+  assert.deepEqual(back.view('bob').cards.map((c) => c.id), ['bob', 'bob+']);
+  assert.deepEqual(back.view('ann').cards[0].taps, [7]);
+  assert.equal(back.games.snapshot().game.s.takes, 1);
+
+  // the booth may change any guest's part: that goes to disk too
+  await h.act('stamp', { voter: 'bob' });
+  assert.deepEqual(h.restart().view('bob').cards[0].taps, ['host']);
+  h.rec.failSaves = true;
+  await assert.rejects(h.games.action({ action: 'stamp', voter: 'bob' }), /could not save/);
+  h.rec.failSaves = false;
+  assert.deepEqual([h.view('bob').cards[0].taps, h.view('ann').cards[0].taps], [['host'], [7]], 'a booth change that was not saved never happened');
+  assert.deepEqual(h.restart().view('bob').cards[0].taps, ['host']);
+});

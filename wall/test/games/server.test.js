@@ -90,20 +90,29 @@ function kill(child) {
   });
 }
 
-test('server: SIGKILL mid raffle draw and mid race bets loses nothing', { timeout: 60_000 }, async (t) => {
+/** A wall in its own process on a data folder of its own; crash() kills it with SIGKILL and starts it again. */
+async function crashableWall(t) {
   const dataDir = tempDir('tavro-games-crash-');
   const port = await freePort();
-  let w = await spawnWall(dataDir, port);
+  const w = await spawnWall(dataDir, port);
+  w.crash = async () => {
+    await kill(w.child);
+    Object.assign(w, await spawnWall(dataDir, port));
+  };
   t.after(async () => {
     if (w.child.exitCode === null) await kill(w.child);
     fs.rmSync(dataDir, { recursive: true, force: true });
   });
+  return w;
+}
+
+test('server: SIGKILL mid raffle draw and mid race bets loses nothing', { timeout: 60_000 }, async (t) => {
+  const w = await crashableWall(t);
   const r = await call(w.base, 'POST', '/api/game-start', startBody('raffle', { raffleSec: 30 }));
   if (stubbed(r)) { t.skip(STUB); return; }
   await call(w.base, 'POST', '/api/game-action', { action: 'next' });
   const before = parsePacked(JSON.parse((await call(w.base, 'GET', '/api/display')).text).gamePacked);
-  await kill(w.child);
-  w = await spawnWall(dataDir, port);
+  await w.crash();
   let s = (await call(w.base, 'GET', '/api/state')).json;
   assert.equal(s.game.kind, 'raffle');
   assert.equal(s.game.phase, 'draw');
@@ -116,10 +125,36 @@ test('server: SIGKILL mid raffle draw and mid race bets loses nothing', { timeou
   assert.equal((await call(w.base, 'POST', '/api/guest/game', { action: 'join' }, as(ann))).json.ok, true);
   await call(w.base, 'POST', '/api/game-action', { action: 'begin' });
   assert.equal((await call(w.base, 'POST', '/api/guest/game', { action: 'bet', horse: 3 }, as(ann))).json.ok, true);
-  await kill(w.child);
-  w = await spawnWall(dataDir, port);
+  await w.crash();
   s = (await call(w.base, 'GET', '/api/state')).json;
   assert.equal(s.game.phase, 'bets');
   assert.deepEqual(s.game.runners.map((x) => [x.name, x.horse]), [['Ann', 3]]);
   assert.equal((await call(w.base, 'GET', '/api/guest/game', undefined, as(ann))).json.game.horse, 3);
+});
+
+test('server: SIGKILL mid bingo keeps every saved change made after the saved text was reused', { timeout: 60_000 }, async (t) => {
+  const w = await crashableWall(t);
+  const guestGame = (gid, body) => call(w.base, 'POST', '/api/guest/game', body, as(gid)).then((r) => r.json);
+  const cardsOf = (gid) => call(w.base, 'GET', '/api/guest/game', undefined, as(gid)).then((r) => r.json.game.cards);
+  const r = await call(w.base, 'POST', '/api/game-start', startBody('bingo', { hostStart: true, autoSec: 0, freeSingles: 1, autoCall: false }));
+  if (stubbed(r)) { t.skip(STUB); return; }
+  const ann = await joinGuest(w.base, 'Ann');
+  const bob = await joinGuest(w.base, 'Bob');
+  assert.equal((await guestGame(ann, { action: 'join' })).ok, true);
+  await call(w.base, 'POST', '/api/guest/post', { text: 'first' }, as(ann)); // a save that reuses the game's text
+  const [card] = await cardsOf(ann);
+  const n = card.rows.flat().find((x) => x > 0);
+  assert.equal((await guestGame(ann, { action: 'dab', card: card.id, n })).ok, true);
+  await call(w.base, 'POST', '/api/guest/post', { text: 'second' }, as(ann)); // the dab is not saved by itself
+  assert.equal((await guestGame(bob, { action: 'join' })).ok, true); // a saved change after the reused text
+  await call(w.base, 'POST', '/api/game-action', { action: 'begin' });
+  await call(w.base, 'POST', '/api/game-action', { action: 'next' });
+  const called = (await call(w.base, 'GET', '/api/state')).json.game.called;
+  const bobCards = await cardsOf(bob);
+  await w.crash();
+  const s = (await call(w.base, 'GET', '/api/state')).json;
+  assert.deepEqual([s.game.kind, s.game.phase, s.game.called], ['bingo', 'play', called]);
+  assert.deepEqual(s.game.roster.map((p) => [p.name, p.tickets]), [['Ann', 1], ['Bob', 1]]);
+  assert.deepEqual(await cardsOf(bob), bobCards);
+  assert.deepEqual((await cardsOf(ann))[0].dabs, [n], 'the dab went to disk with the next saved change');
 });
