@@ -31,7 +31,8 @@ function standIn(session) {
       const send = (type, body) => { res.writeHead(200, { 'Content-Type': type }); res.end(body); };
       const gid = String(req.headers['x-tavro-guest'] ?? '');
       if (req.url.startsWith('/pad')) return send('text/html', PAGE);
-      if (req.url === '/games/touch.js') return send('text/javascript', fs.readFileSync(path.join(WEB, 'games', 'touch.js')));
+      const mod = /^\/games\/([a-z0-9-]+\.js)$/.exec(req.url); // the pad and the kit it imports
+      if (mod) return send('text/javascript', fs.readFileSync(path.join(WEB, 'games', mod[1])));
       if (req.url === '/styles.css') return send('text/css', fs.readFileSync(path.join(WEB, 'styles.css')));
       if (req.url === '/view') return send('application/json', JSON.stringify(session.guestView(gid, Date.now())));
       if (req.url === '/game') {

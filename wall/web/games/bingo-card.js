@@ -2,7 +2,7 @@
 // for the open prize, a code box for bought tickets, the last call, the called list and the outcome.
 // `opts.cell(view, value)` gives a cell's text (a number, or a song's title and artist);
 // `opts.last(view)` the last call's text; `opts.calledList(view)` the called items as texts.
-import { ensureStyles, h, setText, show, enable, sender, keyed, setAttr } from './kit.js';
+import { addStyleOnce, ensureStyles, h, setText, show, enable, sender, keyed, setAttr } from './kit.js';
 
 const STYLE_ID = 'tavro-bingo-cards';
 const CSS = `
@@ -24,11 +24,7 @@ const CSS = `
 
 function styles() {
   ensureStyles();
-  if (document.getElementById(STYLE_ID)) return;
-  const s = document.createElement('style');
-  s.id = STYLE_ID;
-  s.textContent = CSS;
-  document.head.appendChild(s);
+  addStyleOnce(STYLE_ID, CSS);
 }
 
 /** The claim button's text for the open prize. */

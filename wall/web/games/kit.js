@@ -29,12 +29,18 @@ const CSS = `
 [hidden] { display: none !important; }
 `;
 
-export function ensureStyles(doc = document) {
-  if (doc.getElementById(STYLE_ID)) return;
+/** A view's own style sheet, added to the page once under its id. */
+export function addStyleOnce(id, css, doc = document) {
+  if (doc.getElementById(id)) return;
   const s = doc.createElement('style');
-  s.id = STYLE_ID;
-  s.textContent = CSS;
+  s.id = id;
+  s.textContent = css;
   doc.head.appendChild(s);
+}
+
+/** The styles every game view shares. */
+export function ensureStyles(doc = document) {
+  addStyleOnce(STYLE_ID, CSS, doc);
 }
 
 /** An element with properties (className, text, hidden, attrs {...}, on {event: fn}) and children. */

@@ -1,7 +1,7 @@
 // Pub quiz on a guest's phone: join in the lobby, pick or create a team (team mode), then for each
 // question the four answers in the TV's colours; one answer per player (per team in team mode), fixed once
 // sent. After the reveal: right or wrong and the score; between rounds and at the end: the board.
-import { ensureStyles, h, setText, show, enable, setAttr, sender, countdown, keyed } from './kit.js';
+import { addStyleOnce, ensureStyles, h, setText, show, enable, setAttr, sender, countdown, keyed } from './kit.js';
 
 const STYLE_ID = 'tavro-quiz-view';
 const CSS = `
@@ -27,11 +27,7 @@ const CSS = `
 
 function styles() {
   ensureStyles();
-  if (document.getElementById(STYLE_ID)) return;
-  const s = document.createElement('style');
-  s.id = STYLE_ID;
-  s.textContent = CSS;
-  document.head.appendChild(s);
+  addStyleOnce(STYLE_ID, CSS);
 }
 
 export function mount(el, ctx) {

@@ -6,6 +6,7 @@
 // mount(el, ctx): ctx {act(body) -> Promise<reply>, t(englishText), gid, name, lang}
 // update(view): the game's guest view {active, game, hint, dirs, phase, step, votes, mine, remain, ...}
 
+import { addStyleOnce } from './kit.js';
 const BUTTONS = [
   { dir: 'up', glyph: '▲', area: 'u' },
   { dir: 'left', glyph: '◀', area: 'l' },
@@ -38,11 +39,7 @@ const STYLE = `
 `;
 
 function ensureStyle(doc) {
-  if (doc.getElementById(STYLE_ID)) return;
-  const s = doc.createElement('style');
-  s.id = STYLE_ID;
-  s.textContent = STYLE;
-  doc.head.appendChild(s);
+  addStyleOnce(STYLE_ID, STYLE, doc);
 }
 
 function node(doc, tag, cls, text) {
