@@ -7,6 +7,7 @@
 // update(view): the game's guest view {active, game, hint, dirs, phase, step, votes, mine, remain, ...}
 
 import { addStyleOnce } from './kit.js';
+
 const BUTTONS = [
   { dir: 'up', glyph: '▲', area: 'u' },
   { dir: 'left', glyph: '◀', area: 'l' },
