@@ -1,15 +1,11 @@
 // Race game on a guest's phone: join in the lobby, pick a runner while the odds show (a new pick replaces
 // the old one until betting closes), watch the race, and, for a winner, the code to show the host.
-import { ensureStyles, h, setText, show, enable, setAttr, sender, stepClears, countdown, keyed } from './kit.js';
+import { ensureStyles, h, setText, show, enable, setAttr, stepClears, countdown, keyed, viewLines } from './kit.js';
 
 export function mount(el, ctx) {
   ensureStyles();
   const t = ctx.t;
-  const prize = h('p', { className: 'note' });
-  const status = h('p', { className: 'tg-big' });
-  const clock = h('p', { className: 'tg-clock' });
-  const msg = h('p', { className: 'tg-msg', attrs: { 'aria-live': 'polite' } });
-  const send = sender(ctx, msg);
+  const { prize, status, clock, msg, send } = viewLines(ctx);
   const newStep = stepClears(msg);
   let view = null;
   const joinBtn = h('button', { text: t('Join the race'), on: { click: () => send({ action: 'join', name: ctx.name }, joinBtn, t('You are in.')) } });

@@ -43,6 +43,18 @@ export function ensureStyles(doc = document) {
   addStyleOnce(STYLE_ID, CSS, doc);
 }
 
+/** The lines every game view opens with: prize, big status, countdown, the tap feedback line and its sender. */
+export function viewLines(ctx) {
+  const msg = h('p', { className: 'tg-msg', attrs: { 'aria-live': 'polite' } });
+  return {
+    prize: h('p', { className: 'note' }),
+    status: h('p', { className: 'tg-big' }),
+    clock: h('p', { className: 'tg-clock' }),
+    msg,
+    send: sender(ctx, msg),
+  };
+}
+
 /** An element with properties (className, text, hidden, attrs {...}, on {event: fn}) and children. */
 export function h(tag, props = {}, ...children) {
   const e = document.createElement(tag);

@@ -1,7 +1,7 @@
 // Place game on a guest's phone: join, a team in teams mode, then each round the photo and a zoomable world
 // map to drop a pin on (and move it) until the time is up; after the reveal the true place, the distance and
 // the ranking.
-import { ensureStyles, h, setText, show, enable, sender, countdown, keyed } from './kit.js';
+import { ensureStyles, h, setText, show, enable, countdown, keyed, viewLines } from './kit.js';
 import { worldMap } from './place-map.js';
 
 const MINE = '#ff7a18';
@@ -17,11 +17,7 @@ export function distanceText(t, km) {
 export function mount(el, ctx) {
   ensureStyles();
   const t = ctx.t;
-  const prize = h('p', { className: 'note' });
-  const status = h('p', { className: 'tg-big' });
-  const clock = h('p', { className: 'tg-clock' });
-  const msg = h('p', { className: 'tg-msg', attrs: { 'aria-live': 'polite' } });
-  const send = sender(ctx, msg);
+  const { prize, status, clock, msg, send } = viewLines(ctx);
   let view = null;
   let localPin = null; // a tap not yet confirmed by the wall
   let round = 0;

@@ -1,7 +1,7 @@
 // Pub quiz on a guest's phone: join in the lobby, pick or create a team (team mode), then for each
 // question the four answers in the TV's colours; one answer per player (per team in team mode), fixed once
 // sent. After the reveal: right or wrong and the score; between rounds and at the end: the board.
-import { addStyleOnce, ensureStyles, h, setText, show, enable, setAttr, sender, countdown, keyed } from './kit.js';
+import { addStyleOnce, ensureStyles, h, setText, show, enable, setAttr, countdown, keyed, viewLines } from './kit.js';
 
 const STYLE_ID = 'tavro-quiz-view';
 const CSS = `
@@ -34,11 +34,7 @@ export function mount(el, ctx) {
   styles();
   const t = ctx.t;
   let view = null;
-  const prize = h('p', { className: 'note' });
-  const status = h('p', { className: 'tg-big' });
-  const clock = h('p', { className: 'tg-clock' });
-  const msg = h('p', { className: 'tg-msg', attrs: { 'aria-live': 'polite' } });
-  const send = sender(ctx, msg);
+  const { prize, status, clock, msg, send } = viewLines(ctx);
   const joinBtn = h('button', { text: t('Join the quiz'), on: { click: () => send({ action: 'join', name: ctx.name }, joinBtn, 'You are in the quiz.') } });
 
   // teams
