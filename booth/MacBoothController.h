@@ -42,7 +42,8 @@ class QAction;
 class QImage;
 class QMenu;
 class QPoint;
-class QNetworkAccessManager;
+class MacBoothLink;
+class MacHttpLink;
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
@@ -681,6 +682,8 @@ class MacBoothController : public QObject {
   // ======================================================================================
   // A request's completion: the reply when it was a JSON object, else nothing.
   using Done = std::function<void(const std::optional<QJsonObject>& reply)>;
+  // The booth link (made on first use); api() sends through it.
+  MacBoothLink& link();
   void api(const QString& method, const QString& path, const std::optional<QJsonObject>& body, Done done);
   void poll();
   void pollAnswered(const QJsonObject& state);
@@ -759,7 +762,7 @@ class MacBoothController : public QObject {
   std::function<QString(const QString& proposedName)> _chooseSaveFile;
   std::function<void(const QString& text)> _copyText;
   // State of the server link.
-  QNetworkAccessManager* _net = nullptr;
+  MacHttpLink* _link = nullptr;
   QString _twitchCatalogUrl;
   QList<MacBtn*> _twitchTabs;
   QJsonArray _wordList;

@@ -6,25 +6,13 @@
 #include "booth/BoothMirror.h"
 #include "booth/BoothPhrases.h"
 #include "booth/MacBoothController.h"
+#include "booth/link/HttpLink.h"
 #include "booth/link/LinkCommon.h"
 
-#include <QJsonDocument>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
-#include <QUrl>
 
 namespace {
-
-// How long a request may take from start to end before it is given up (a
-// server that keeps a reply open, or trickles it, counts as no answer).
-int gRequestDeadlineMs = 20000;
-// The largest reply read: /api/state, and any other reply. A larger one is
-// stopped and counts as no answer, so a runaway wall cannot stall the booth.
-constexpr qint64 kStateReplyMax = 4 * 1024 * 1024;
-constexpr qint64 kReplyMax = 16 * 1024 * 1024;
 
 // The waiting counts seen by the previous title refresh, for the whole process.
 qint64 gPrevMsg = -1;
@@ -44,58 +32,14 @@ qint64 MacListCount(const QJsonObject& state, const char* key) {
   return list.isArray() ? list.toArray().size() : 0;
 }
 
+MacBoothLink& MacBoothController::link() {
+  if (!_link) _link = new MacHttpLink(this);
+  return *_link;
+}
+
 void MacBoothController::api(const QString& method, const QString& path, const std::optional<QJsonObject>& body,
                              Done done) {
-  if (!_net) _net = new QNetworkAccessManager(this);
-  const QUrl url(QStringLiteral("http://127.0.0.1:%1%2").arg(gPort).arg(path), QUrl::StrictMode);
-  if (!url.isValid()) {
-    // An address that cannot be built gives no reply.
-    if (done) QTimer::singleShot(0, this, [done] { done(std::nullopt); });
-    return;
-  }
-  QNetworkRequest request(url);
-  request.setTransferTimeout(gRequestDeadlineMs);
-  QByteArray bytes;
-  if (body) {
-    bytes = QJsonDocument(*body).toJson(QJsonDocument::Compact);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-  }
-  QNetworkReply* reply = body ? _net->sendCustomRequest(request, method.toLatin1(), bytes)
-                              : _net->sendCustomRequest(request, method.toLatin1());
-  // The reply is a child of the manager, which is the controller's child: a
-  // closed booth takes its requests with it, and their completions never run.
-  const qint64 cap = url.path() == QLatin1String("/api/state") ? kStateReplyMax : kReplyMax;
-  auto* deadline = new QTimer(reply);
-  deadline->setSingleShot(true);
-  QObject::connect(deadline, &QTimer::timeout, reply, [reply] { reply->abort(); });
-  deadline->start(gRequestDeadlineMs);
-  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cap] {
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > cap) reply->abort();
-  });
-  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap](qint64 received, qint64) {
-    if (received > cap) reply->abort();
-  });
-  QObject::connect(reply, &QNetworkReply::finished, this, [reply, done] {
-    reply->deleteLater();
-    if (!done) return;
-    // An aborted or failed transfer is no answer, whatever part of a body came.
-    if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError) {
-      done(std::nullopt);
-      return;
-    }
-    const QByteArray data = reply->readAll();
-    std::optional<QJsonObject> answer;
-    if (!data.isEmpty()) {
-      const QJsonDocument doc = QJsonDocument::fromJson(data);
-      if (doc.isObject()) answer = doc.object();
-    }
-    // An error status is a refusal whatever its body says (a 503 of a save
-    // that failed changed nothing), so no caller can read it as success.
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (answer && status >= 400) answer->insert(QStringLiteral("ok"), false);
-    done(answer);
-  });
+  link().send(method, path, body, std::move(done));
 }
 
 bool MacTaken(const std::optional<QJsonObject>& reply) {
@@ -211,5 +155,3 @@ QString MacStatusCounts(const QJsonObject& state) {
 
 // Tests start the process-wide title counts afresh.
 void MacResetTitleCounts() { gPrevMsg = gPrevReq = -1; }
-
-void MacSetRequestDeadline(int ms) { gRequestDeadlineMs = ms > 0 ? ms : 20000; }

@@ -8,6 +8,7 @@
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
+#include "booth/link/BoothLink.h"
 #include "booth/link/LinkCommon.h"
 #include "platform/PlatformMac.h"
 
@@ -22,8 +23,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QScreen>
 #include <QUrl>
@@ -182,21 +181,14 @@ void MacBoothController::showPhoto(const std::optional<MacRow>& row) {
   }
   // Only the local wall server's own uploads are fetched, by file name.
   const QString name = MacPhotoFileName(reference);
-  const QUrl url(QStringLiteral("http://127.0.0.1:%1/uploads/%2")
-                     .arg(gPort)
-                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(name))));
-  if (name.isEmpty() || !url.isValid()) {
+  const QString path = QStringLiteral("/uploads/%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(name)));
+  if (name.isEmpty() || !QUrl(QStringLiteral("http://127.0.0.1%1").arg(path), QUrl::StrictMode).isValid()) {
     if (_status) MacSay(_status, QStringLiteral("No photo on this post."));
     return;
   }
   if (_status) MacSay(_status, QStringLiteral("Opening photo…"));
-  if (!_net) _net = new QNetworkAccessManager(this);
-  QNetworkRequest request(url);
-  request.setTransferTimeout(20000);
-  QNetworkReply* reply = _net->get(request);
-  QObject::connect(reply, &QNetworkReply::finished, this, [this, reply] {
-    reply->deleteLater();
-    presentPhoto(MacImageFromData(reply->readAll()));
+  link().fetch(path, [this](const std::optional<QByteArray>& body) {
+    presentPhoto(MacImageFromData(body.value_or(QByteArray())));
   });
 }
 

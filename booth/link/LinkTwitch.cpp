@@ -7,6 +7,7 @@
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
+#include "booth/link/BoothLink.h"
 #include "booth/link/LinkCommon.h"
 
 #include <QApplication>
@@ -17,8 +18,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QUrl>
@@ -243,24 +242,16 @@ void MacBoothController::twitchClearCatalog(QWidget*) {
 }
 
 void MacBoothController::twitchExport(QWidget*) {
-  if (!_net) _net = new QNetworkAccessManager(this);
-  QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/twitch-export-library").arg(gPort)));
-  request.setTransferTimeout(20000);
-  QNetworkReply* reply = _net->get(request);
-  QObject::connect(reply, &QNetworkReply::finished, this, [this, reply] {
-    reply->deleteLater();
-    const QByteArray body = reply->readAll();
+  link().fetch(QStringLiteral("/api/twitch-export-library"), [this](const std::optional<QByteArray>& body) {
     // Only a failed transfer counts; an answer's HTTP status is not looked at.
-    const bool failed = reply->error() != QNetworkReply::NoError &&
-                        !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    if (failed || body.isEmpty()) {
+    if (!body || body->isEmpty()) {
       if (_status) MacSay(_status, QStringLiteral("Could not export the library."));
       return;
     }
     const QString path = MacChooseSaveFile(this, QStringLiteral("tavro-library-twitch-check.csv"));
     if (path.isEmpty()) return;
     QSaveFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.commit();
+    const bool ok = file.open(QIODevice::WriteOnly) && file.write(*body) == body->size() && file.commit();
     if (_status) MacSay(_status, ok ? QStringLiteral("Library exported.") : QStringLiteral("Could not export the library."));
   });
 }

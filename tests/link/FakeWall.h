@@ -30,6 +30,7 @@ struct Scripted {
   bool hold = false;   // keep the request unanswered until release()
   bool drop = false;   // close the connection without an answer
   bool trickle = false;  // send the headers, then one body byte every 100 ms, never ending
+  QByteArray raw;        // when set: these bytes as the whole answer, then the connection closes
 };
 
 class FakeWall : public QObject {
@@ -113,6 +114,11 @@ class FakeWall : public QObject {
   static void answer(QTcpSocket* s, const Scripted& reply) {
     if (reply.drop) {
       s->abort();
+      return;
+    }
+    if (!reply.raw.isEmpty()) {
+      s->write(reply.raw);
+      s->disconnectFromHost();
       return;
     }
     if (reply.trickle) {
