@@ -21,6 +21,7 @@
 #include "platform/PlatformMac.h"
 #include "plugin/FeaturedClock.h"
 #include "plugin/QrPrompts.h"
+#include "plugin/QuizFolder.h"
 #include "plugin/VideoWallPluginMac.h"
 #include "standin/metal/Metal.h"
 
@@ -117,7 +118,9 @@ std::string VideoWallPluginMac::ResolvePhotoWith(const WallSettings& s, const st
       if (h.reference == reference && now - h.at < 2.0) return h.resolved;
   }
   const std::string data = PlatformDataDir();
-  const std::string folders[] = {s.mediaDir, DefaultPicturesDir(), data.empty() ? "" : data + "/uploads", data};
+  // The quiz's own folder holds the pictures the DJ put on questions.
+  const std::string folders[] = {s.mediaDir, DefaultPicturesDir(), data.empty() ? "" : data + "/uploads", data,
+                                 QuizMediaFolder(data)};
   std::string result = reference;
   bool found = false;
   if (reference[0] == '/' && FileLooksLikeImage(reference)) {
@@ -140,7 +143,9 @@ std::string VideoWallPluginMac::ResolvePhotoWith(const WallSettings& s, const st
       for (const std::string& f : folders) {
         if (f.empty()) continue;
         std::string candidate = f + "/" + name;
-        if (FileLooksLikeImage(candidate)) {
+        // A link in the folder that leads out of it is not followed.
+        char buf[PATH_MAX];
+        if (FileLooksLikeImage(candidate) && ::realpath(candidate.c_str(), buf) && Inside(buf, f)) {
           result = candidate;
           found = true;
           break;

@@ -236,3 +236,39 @@ TEST_F(DrawTest, PhotoReferencesResolveInsideTheWallsFoldersOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures of the quiz's own questions come from the folder the DJ chose for
+// the quiz, which the wall keeps in its quiz list; nothing beside it is let in.
+TEST_F(DrawTest, QuizPicturesComeFromTheQuizFolderOnly) {
+  std::string png("\x89PNG", 4);
+  png.resize(64, '\0');
+  const std::string quiz = home.Path() + "/dj quiz";
+  WriteFile(quiz + "/flag.png", png);
+  WriteFile(home.Path() + "/beside/secret.png", png);
+  std::filesystem::create_symlink(home.Path() + "/beside/secret.png", quiz + "/link.png");
+  const std::string outside = quiz + "/../beside/secret.png";
+
+  // No folder chosen yet: the picture does not reach the TV.
+  EXPECT_EQ(plugin.ResolvePhoto(quiz + "/flag.png?before"), "");
+
+  home.WriteData("quiz-own.json", "{\"v\":1,\"rounds\":[{\"questions\":[{\"q\":\"\\\"mediaDir\\\":\\\"/\\\"\"}]}],"
+                                  "\"mediaDir\":\"" + quiz + "\",\"seen\":[]}");
+  struct Case {
+    std::string reference, resolved;
+  } cases[] = {
+      {quiz + "/flag.png", quiz + "/flag.png"},
+      {outside, ""},                // a path that climbs out of the folder
+      {quiz + "/link.png", ""},     // a link inside that leads out
+      {home.Path() + "/beside/secret.png", ""},
+      {"flag.png", quiz + "/flag.png"},  // a bare name is looked up there too
+  };
+  for (const Case& c : cases) EXPECT_EQ(plugin.ResolvePhoto(c.reference), c.resolved) << c.reference;
+
+  // A broken list lets nothing in.
+  home.WriteData("quiz-own.json", "{\"mediaDir\":");
+  EXPECT_EQ(plugin.ResolvePhoto(quiz + "/flag.png?round=2"), "");
+}
+
+}  // namespace
