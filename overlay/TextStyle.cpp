@@ -110,10 +110,97 @@ double WordFloorPx(const TextStyle& style) {
 
 }  // namespace
 
+namespace {
+
+bool RightToLeftLetter(QChar::Direction d) { return d == QChar::DirR || d == QChar::DirAL; }
+
+// The direction of a field's first strong letter: 1 right-to-left, -1
+// left-to-right, 0 none (digits and signs only).
+int FieldDirection(QStringView field) {
+  for (qsizetype i = 0; i < field.size(); ++i) {
+    char32_t c = field.at(i).unicode();
+    if (field.at(i).isHighSurrogate() && i + 1 < field.size() && field.at(i + 1).isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(field.at(i), field.at(i + 1));
+      ++i;
+    }
+    const QChar::Direction d = QChar::direction(c);
+    if (RightToLeftLetter(d)) return 1;
+    if (d == QChar::DirL) return -1;
+  }
+  return 0;
+}
+
+// The length of a field separator starting at i (0: none): a run of two or
+// more blanks, or one of "·", "—", "–", "|" with a blank on either side.
+qsizetype SeparatorAt(const QString& t, qsizetype i) {
+  auto blank = [&](qsizetype k) { return k < t.size() && (t.at(k) == QLatin1Char(' ') || t.at(k) == QChar(0xA0)); };
+  if (!blank(i)) return 0;
+  qsizetype k = i;
+  while (blank(k)) ++k;
+  if (k < t.size()) {
+    const char16_t c = t.at(k).unicode();
+    if ((c == 0x00B7 || c == 0x2014 || c == 0x2013 || c == u'|') && blank(k + 1)) {
+      ++k;
+      while (blank(k)) ++k;
+      return k - i;
+    }
+  }
+  return k - i >= 2 ? k - i : 0;
+}
+
+}  // namespace
+
+QString IsolateFields(const QString& text, Qt::LayoutDirection* direction) {
+  if (direction) *direction = Qt::LayoutDirectionAuto;
+  bool rtl = false;
+  for (qsizetype i = 0; i < text.size() && !rtl; ++i) rtl = RightToLeftLetter(text.at(i).direction());
+  if (!rtl) return text;
+  // Fields between separators (line breaks end a field too).
+  struct Field {
+    qsizetype start, len;
+  };
+  std::vector<Field> fields;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < text.size();) {
+    qsizetype n = SeparatorAt(text, i);
+    if (n == 0 && text.at(i) == QChar::LineSeparator) n = 1;
+    if (n == 0) {
+      ++i;
+      continue;
+    }
+    if (i > start) fields.push_back({start, i - start});
+    i += n;
+    start = i;
+  }
+  if (start < text.size()) fields.push_back({start, text.size() - start});
+  if (fields.size() < 2) return text;
+  bool anyLeft = false, anyRight = false;
+  for (const Field& f : fields) {
+    const int d = FieldDirection(QStringView(text).mid(f.start, f.len));
+    anyRight = anyRight || d > 0;
+    anyLeft = anyLeft || d <= 0;
+  }
+  if (!anyRight) return text;
+  QString out;
+  out.reserve(text.size() + 2 * static_cast<qsizetype>(fields.size()));
+  qsizetype at = 0;
+  for (const Field& f : fields) {
+    out += QStringView(text).mid(at, f.start - at);  // the separator before
+    out += QChar(0x2068);                             // first strong isolate
+    out += QStringView(text).mid(f.start, f.len);
+    out += QChar(0x2069);                             // pop directional isolate
+    at = f.start + f.len;
+  }
+  out += QStringView(text).mid(at);
+  if (direction) *direction = anyLeft ? Qt::LeftToRight : Qt::RightToLeft;
+  return out;
+}
+
 std::unique_ptr<TextSetter> MakeSetter(const QString& text, const TextStyle& style) {
   auto s = std::make_unique<TextSetter>();
   s->text = text;
   s->text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  s->text = IsolateFields(s->text, &s->direction);
   const double size = std::max(static_cast<double>(style.size) * g_tvTextScale, 1.0);
   QFont f(TvFontFamily(style.font));
   // Emoji come from the colour emoji face before any other fallback, so a
@@ -185,12 +272,14 @@ QSizeF Layout(const TextSetter& s, QTextLayout& layout, double w, double widestW
   // script (Arabic, Hebrew) keeps its lines against the right edge, where
   // such a reader starts. Single-line labels stay anchored left, beside the
   // word or bar they belong to.
+  const bool rtl = s.direction == Qt::LayoutDirectionAuto ? s.text.isRightToLeft() : s.direction == Qt::RightToLeft;
   Qt::Alignment align = Qt::AlignLeft;
   if (s.centred)
     align = Qt::AlignHCenter;
-  else if (s.wrap && s.text.isRightToLeft())
+  else if (s.wrap && rtl)
     align = Qt::AlignRight;
-  opt.setAlignment(align);
+  opt.setAlignment(align | Qt::AlignAbsolute);
+  if (s.direction != Qt::LayoutDirectionAuto) opt.setTextDirection(s.direction);
   opt.setWrapMode(s.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   layout.setTextOption(opt);
   layout.setCacheEnabled(true);
@@ -354,6 +443,19 @@ QSizeF TextSetter::Suggest(double maxW) const {
   if (text.isEmpty()) return QSizeF(0, 0);
   LaidOut(std::max(maxW, 1.0));
   return laidSize_;
+}
+
+double TextSetter::CursorX(int i, double w) const {
+  if (text.isEmpty()) return 0;
+  const QTextLayout& layout = LaidOut(std::max(w, 1.0));
+  // Into the laid-out text: past the break chances before i.
+  int at = i;
+  for (int b : laidBreaks_) {
+    if (b > at) break;
+    ++at;
+  }
+  const QTextLine line = layout.lineForTextPosition(at);
+  return line.isValid() ? line.cursorToX(at) : 0;
 }
 
 std::vector<std::pair<int, int>> TextSetter::LineRanges(double w) const {

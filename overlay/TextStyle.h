@@ -65,12 +65,18 @@ struct TextSetter {
   // Font pixel size under which no word is counted whole (see
   // TextStyle::wordFloor).
   double wordFloorPx = 4;
+  // The paragraph's direction: Auto takes it from the first strong letter;
+  // a line of several fields (see IsolateFields) has it set.
+  Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
   // Size of the laid-out text within width maxW (height at most 8000).
   QSizeF Suggest(double maxW) const;
   // Start and length in `text` of each line laid out at width w.
   std::vector<std::pair<int, int>> LineRanges(double w) const;
   // Lays out and draws the text in the rectangle, lines from its top.
   void Draw(QPainter* p, double x, double y, double w, double h) const;
+  // Where a cursor before `text` index i stands on its line, from the box's
+  // left edge, laid out at width w.
+  double CursorX(int i, double w) const;
 
  private:
   // The text laid out for width w (made on the first call for w).
@@ -81,6 +87,14 @@ struct TextSetter {
   // Where break chances were put into the laid-out text (its indices).
   mutable std::vector<int> laidBreaks_;
 };
+
+// A line that joins fields, such as a name, a separator (" · ", " — ", a
+// run of blanks) and the system's own words, and mixes right-to-left letters
+// with others, gets each field isolated (FSI ... PDI) so that every name or
+// title keeps its own direction in its place; the line itself then reads left
+// to right unless every field is right-to-left. Other texts come back as they
+// are, with Auto.
+QString IsolateFields(const QString& text, Qt::LayoutDirection* direction);
 
 std::unique_ptr<TextSetter> MakeSetter(const QString& text, const TextStyle& style);
 // A card text style: the family at the size, line height 1.2, centred

@@ -627,3 +627,51 @@ TEST(OverlayKeys, NowSecStartsAtZeroAndRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line that puts a name among the system's words keeps every field in its
+// place, each read in its own direction: a right-to-left name never carries
+// the whole line over to the other side.
+TEST(OverlayText, NamesKeepTheirPlaceInMixedLines) {
+  const QString nur = QString::fromUtf8("\u0646\u0648\u0631");                  // نور
+  const QString muhammad = QString::fromUtf8("\u0645\u062d\u0645\u062f");        // محمد
+  const QString line = QString::fromUtf8("\u0633\u0637\u0631");                  // سطر
+  const QString dot = QString::fromUtf8(" \u00b7 ");
+  struct Case {
+    QString text;
+    std::vector<QString> leftToRight;  // the fields as they stand on screen, from the left
+  } cases[] = {
+      {muhammad + dot + "a line" + dot + "card checked", {muhammad, "a line", "card checked"}},
+      {nur + QString::fromUtf8(" \u2014 ") + "Amira", {nur, "Amira"}},
+      {"1  " + nur, {"1", nur}},
+      {"Amira  \u00b7  " + nur + "  \u00b7  3/4", {"Amira", nur, "3/4"}},
+      // Right-to-left throughout: the line reads from the right.
+      {muhammad + dot + line, {line, muhammad}},
+      // One field: the bidirectional order of the text itself.
+      {"Hello " + nur, {"Hello", nur}},
+  };
+  for (const Case& c : cases) {
+    for (bool wrap : {false, true}) {
+      TextStyle st;
+      st.size = 20;
+      st.wrap = wrap;
+      auto s = MakeSetter(c.text, st);
+      double last = -1;
+      for (const QString& field : c.leftToRight) {
+        const int at = static_cast<int>(s->text.indexOf(field));
+        ASSERT_GE(at, 0) << c.text.toStdString();
+        const int end = at + static_cast<int>(field.size());
+        const double mid = (s->CursorX(at, 900) + s->CursorX(end, 900)) / 2;
+        EXPECT_GT(mid, last) << c.text.toStdString() << " field " << field.toStdString() << (wrap ? " wrapped" : "");
+        last = mid;
+      }
+    }
+  }
+  // A text in one script comes back as it is.
+  Qt::LayoutDirection d = Qt::LeftToRight;
+  EXPECT_EQ(IsolateFields("Ann  \u00b7  1 line", &d), "Ann  \u00b7  1 line");
+  EXPECT_EQ(d, Qt::LayoutDirectionAuto);
+}
+
+}  // namespace
