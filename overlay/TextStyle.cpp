@@ -474,18 +474,26 @@ std::vector<std::pair<int, int>> TextSetter::LineRanges(double w) const {
   return out;
 }
 
-void TextSetter::Draw(QPainter* p, double x, double y, double w, double h) const {
-  if (!p || text.isEmpty()) return;
+bool TextSetter::Draw(QPainter* p, double x, double y, double w, double h) const {
+  if (!p || text.isEmpty()) return text.isEmpty();
   const QTextLayout& layout = LaidOut(std::max(w, 1.0));
   p->save();
   p->setPen(color);
-  // Only whole lines that fit the height are set, as a text frame would.
+  // Whole lines that fit the height are set, as a text frame would; the
+  // first one always, so that a text never vanishes from a box too low for
+  // it (the caller's clip cuts it).
+  bool whole = true;
   for (int i = 0; i < layout.lineCount(); ++i) {
     QTextLine line = layout.lineAt(i);
-    if (line.position().y() + line.height() > h + 1.0) break;
+    if (line.position().y() + line.height() > h + 1.0) {
+      whole = false;
+      if (i > 0) break;
+    }
+    if (line.naturalTextWidth() > w + 1.0) whole = false;
     line.draw(p, QPointF(x, y));
   }
   p->restore();
+  return whole;
 }
 
 namespace {
@@ -591,10 +599,12 @@ QSizeF MeasureText(const QString& text, float maxW, const TextStyle& style) {
   return Measured(text, maxW, style, nullptr);
 }
 
+float SmallestTextSize() { return 4.0f / std::max(g_tvTextScale, 0.01f); }
+
 float FitText(const QString& text, const Box& box, TextStyle style, float lo, float hi) {
   if (text.isEmpty() || box.w < 4 || box.h < 4) return lo;
   style.wrap = true;
-  lo = std::max(lo, 4.0f);
+  lo = std::max(lo, SmallestTextSize());
   hi = std::max(hi, lo);
   for (int i = 0; i < 8; ++i) {
     const float mid = (lo + hi) / 2;
@@ -608,14 +618,17 @@ float FitText(const QString& text, const Box& box, TextStyle style, float lo, fl
   return lo;
 }
 
-void DrawText(QPainter* ctx, const QString& text, const Box& box, const TextStyle& styleIn, bool clip) {
-  if (!ctx || text.isEmpty() || box.w < 2 || box.h < 2) return;
+bool DrawText(QPainter* ctx, const QString& text, const Box& box, const TextStyle& styleIn, bool clip) {
+  if (text.isEmpty()) return true;
+  if (!ctx || box.w < 2 || box.h < 2) return false;
   TextStyle style = styleIn;
   // The setter that laid the text out at the settled size and the box width
   // (none when that size came from the memo): its layout is the one drawn.
   std::unique_ptr<TextSetter> s;
+  const float smallest = SmallestTextSize();
   if (box.w >= 4 && box.h >= 4) {
-    for (int i = 0; i < 6; ++i) {
+    // Each step aims at the size that fits; a large text scale may take a few.
+    for (int i = 0; i < 10; ++i) {
       s.reset();
       const QSizeF m = Measured(text, box.w, style, &s);
       const double tw = m.width(), th = m.height();
@@ -623,14 +636,14 @@ void DrawText(QPainter* ctx, const QString& text, const Box& box, const TextStyl
       double f = 0.9;
       if (tw > box.w && tw > 1) f = std::min(box.w / tw, 0.9);
       if (th > box.h && th > 1) f = std::min(box.h / th, f);
-      const float next = std::max(static_cast<float>(f * 0.96 * style.size), 4.0f);
+      const float next = std::max(static_cast<float>(f * 0.96 * style.size), smallest);
       if (next >= style.size - 0.2f) break;
       style.size = next;
       s.reset();  // made for the size before
     }
   }
   TextSetter* laid = LaidSetter(text, std::max(static_cast<double>(box.w), 1.0), style, std::move(s));
-  if (!laid) return;
+  if (!laid) return false;
   double top = box.y, height = box.h;
   if (style.middle) {
     const double th = std::min(laid->Suggest(std::max(static_cast<double>(box.w), 1.0)).height(),
@@ -640,15 +653,16 @@ void DrawText(QPainter* ctx, const QString& text, const Box& box, const TextStyl
   }
   ctx->save();
   if (clip) ctx->setClipRect(QRectF(box.x, box.y, box.w, box.h), Qt::IntersectClip);
-  laid->Draw(ctx, box.x, top, box.w, height);
+  const bool whole = laid->Draw(ctx, box.x, top, box.w, height);
   ctx->restore();
+  return whole;
 }
 
-void Label(QPainter* ctx, const std::string& utf8, const Box& box, const TextStyle& style) {
-  if (utf8.empty()) return;
+bool Label(QPainter* ctx, const std::string& utf8, const Box& box, const TextStyle& style) {
+  if (utf8.empty()) return true;
   // Invalid UTF-8 gives empty text.
   QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString t = dec.decode(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
-  if (dec.hasError()) return;
-  DrawText(ctx, t, box, style, true);
+  if (dec.hasError()) return false;
+  return DrawText(ctx, t, box, style, true);
 }

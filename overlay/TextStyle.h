@@ -72,8 +72,10 @@ struct TextSetter {
   QSizeF Suggest(double maxW) const;
   // Start and length in `text` of each line laid out at width w.
   std::vector<std::pair<int, int>> LineRanges(double w) const;
-  // Lays out and draws the text in the rectangle, lines from its top.
-  void Draw(QPainter* p, double x, double y, double w, double h) const;
+  // Lays out and draws the text in the rectangle, lines from its top: the
+  // whole lines that fit the height, and the first line always. Returns true
+  // when every line was drawn and none is wider than w.
+  bool Draw(QPainter* p, double x, double y, double w, double h) const;
   // Where a cursor before `text` index i stands on its line, from the box's
   // left edge, laid out at width w.
   double CursorX(int i, double w) const;
@@ -106,12 +108,18 @@ QSizeF MeasureText(const QString& text, float maxW, const TextStyle& style);
 // The largest size in [lo, hi] at which the text fits the box (wrapping),
 // by eight bisection steps; lo unchanged for empty text or a box under 4 px.
 float FitText(const QString& text, const Box& box, TextStyle style, float lo, float hi);
-// Shrinks the size (at most six times, never under 4 pt) until the text
-// fits, then draws it from the top of the box (centred vertically when
-// style.middle). With `clip` nothing is drawn outside the box.
-void DrawText(QPainter* ctx, const QString& text, const Box& box, const TextStyle& style, bool clip);
+// Shrinks the size until the text fits, never under 4 pixels on the canvas
+// (whatever the text scale), then draws it from the top of the box (centred
+// vertically when style.middle). With `clip` nothing is drawn outside the
+// box. Returns true when the whole text was set inside the box (an empty
+// text counts as whole; a box under 2 px sets nothing).
+bool DrawText(QPainter* ctx, const QString& text, const Box& box, const TextStyle& style, bool clip);
 // Texts laid out once are kept per thread (by text, font, size and width)
 // and drawn again without a new layout; this empties the calling thread's.
 void ForgetLaidTextForTest();
-// DrawText of UTF-8 text, clipped; invalid UTF-8 draws nothing.
-void Label(QPainter* ctx, const std::string& utf8, const Box& box, const TextStyle& style);
+// DrawText of UTF-8 text, clipped; invalid UTF-8 draws nothing (and is not
+// whole).
+bool Label(QPainter* ctx, const std::string& utf8, const Box& box, const TextStyle& style);
+// The smallest size before the text scale that DrawText and FitText set: 4
+// pixels on the canvas.
+float SmallestTextSize();

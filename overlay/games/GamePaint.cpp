@@ -20,9 +20,10 @@ TextStyle GameStyle(const GamePaint& g, float size, const Col& col, bool wrap, b
 
 void GameLabel(const GamePaint& g, const std::string& text, const Box& box, const TextStyle& style) {
   if (text.empty() || g.skipText) return;
+  QPainter* ctx = g.textCtx ? g.textCtx : g.ctx;
+  const bool whole = ctx && Label(ctx, text, box, style);
   if (GameProbe* p = CurrentGameProbe())
-    p->texts.push_back({text, box, style.col, style.size, style.wrap, style.centred});
-  if (QPainter* ctx = g.textCtx ? g.textCtx : g.ctx) Label(ctx, text, box, style);
+    p->texts.push_back({text, box, style.col, style.size, style.wrap, style.centred, whole});
 }
 
 void GameFitLabel(const GamePaint& g, const std::string& text, const Box& box, TextStyle style, float lo, float hi) {

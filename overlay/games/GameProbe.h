@@ -16,6 +16,7 @@ struct GameTextCall {
   float size = 0;
   bool wrap = false;
   bool centred = false;
+  bool whole = true;  // set whole inside its box (nothing cut or dropped)
 };
 
 struct GameProbe {
