@@ -1,6 +1,8 @@
 #include "overlay/games/GamePaint.h"
 
 #include "overlay/Canvas.h"
+#include "overlay/PaintHelpers.h"
+#include "overlay/UiWords.h"
 #include "overlay/games/GameProbe.h"
 #include "overlay/games/PackedState.h"
 
@@ -16,6 +18,11 @@ Col HexCol(const std::string& text, const Col& fallback) {
 
 TextStyle GameStyle(const GamePaint& g, float size, const Col& col, bool wrap, bool centred) {
   return FamilyStyle(g.look.font, size, col, wrap, true, centred);
+}
+
+std::string ClockText(const GamePaint& g, float secondsLeft) {
+  if (g.paused) return gUi.pause;
+  return secondsLeft > 0.05f ? VoteClock(secondsLeft) : std::string();
 }
 
 void GameLabel(const GamePaint& g, const std::string& text, const Box& box, const TextStyle& style) {

@@ -39,7 +39,14 @@ struct GamePaint {
   // all while a kept layer stands in for them.
   QPainter* textCtx = nullptr;
   bool skipText = false;
+  // The game is paused and the screen is that of the step it paused in: the
+  // pause word stands where the screen's clock would run.
+  bool paused = false;
 };
+
+// The text of a screen's clock slot: the pause word while paused, else the
+// seconds left ("" when none are left).
+std::string ClockText(const GamePaint& g, float secondsLeft);
 
 // The texts of a screen that repaints every frame, kept as one transparent
 // layer while their key holds (texts cost far more to set than shapes).

@@ -25,6 +25,8 @@ CommonPass ReadCommonPass(const PackedRecords& recs) {
       c.lobbyNext = F(r, 1);
     else if (tag == "BALLS" && r.size() >= 2)
       c.balls = PackedInt(F(r, 1));
+    else if (tag == "STEP" && r.size() >= 2)
+      c.step = F(r, 1);
   }
   return c;
 }

@@ -18,6 +18,7 @@ struct CommonPass {
   std::string eventPack;     // EVENTPACK
   std::string lobbyNext;     // LOBBYNEXT
   int balls = 90;            // BALLS as sent
+  std::string step;          // STEP: the step a paused game stands in
 };
 CommonPass ReadCommonPass(const PackedRecords& recs);
 

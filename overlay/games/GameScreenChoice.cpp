@@ -22,6 +22,18 @@ GameScreen ChooseGameScreen(const std::string& kind, const std::string& phase, s
   return GameScreen::Question;
 }
 
+std::string ScreenPhase(const std::string& kind, const std::string& gamePhase, const std::string& step) {
+  if (gamePhase != "paused" || step.empty() || step == "paused") return gamePhase;
+  const bool lobbyKind =
+      kind == "quiz" || kind == "bingo" || kind == "musicbingo" || kind == "horserace" || kind == "place";
+  if (step == "lobby" && lobbyKind) return step;
+  if (step == "teams" && (kind == "quiz" || kind == "bingo" || kind == "musicbingo")) return step;
+  if (kind == "quiz" && (step == "board" || step == "results")) return step;
+  if (kind == "horserace" && (step == "bets" || step == "race" || step == "results")) return step;
+  if (kind == "touch" && step == "intro") return step;
+  return gamePhase;
+}
+
 bool ScreenSkipsMainPass(GameScreen s) {
   return s == GameScreen::Raffle || s == GameScreen::PlaceLobby || s == GameScreen::Lobby || s == GameScreen::Boxes;
 }

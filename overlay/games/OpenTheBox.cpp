@@ -126,7 +126,10 @@ bool PaintOpenTheBox(OverlayMetal::Impl& impl, const OverlayFrame& frame, Canvas
             FamilyStyle(kFont, 0.16f * HH, ColBytes(236, 214, 186), false, false));
 
   // Decision clock.
-  const bool clockStep = b.phase == "play" || b.phase == "offer" || b.phase == "opening" || b.phase == "swapwait";
+  // Every step the player decides against time (pick, offer, swap or keep)
+  // shows its clock, and so do the opens that follow.
+  const bool clockStep = b.phase == "play" || b.phase == "offer" || b.phase == "swap" || b.phase == "opening" ||
+                         b.phase == "swapwait";
   if (b.clockEndMs > 0 && b.clockTotalMs > 0 && (clockStep || paused)) {
     const float BH = b.phase == "offer" ? Clampf(0.18f * HH, 12, 18) : Clampf(0.12f * HH, 8, 12);
     const Box bar {x + 28, y + 0.78f * HH, std::max(cw0 - 56, 8.0f), BH};

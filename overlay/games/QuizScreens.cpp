@@ -25,12 +25,12 @@ const char* kDotSep = "   \xC2\xB7   ";
 void PaintTeams(const GamePaint& g, const OverlayFrame& f, const MainPass& m) {
   QPainter* ctx = g.ctx;
   const float x = g.box.x, y = g.box.y, w = g.box.w, h = g.box.h, bottom = y + h;
-  const bool clock = f.gameRemain > 0.05f;
+  const std::string clockText = ClockText(g, f.gameRemain);
+  const bool clock = !clockText.empty();
   const float s = Clampf(0.038f * w, 11, 16);
   GameLabel(g, "TEAMS", Box {x, y, clock ? 0.62f * w : w, 1.45f * s}, GameStyle(g, s, gamecol::Accent(), false));
   if (clock)
-    GameLabel(g, VoteClock(f.gameRemain), Box {x + 0.62f * w, y, 0.38f * w, 1.45f * s},
-              GameStyle(g, s, gamecol::Amber(), false));
+    GameLabel(g, clockText, Box {x + 0.62f * w, y, 0.38f * w, 1.45f * s}, GameStyle(g, s, gamecol::Amber(), false));
   const float s2 = Clampf(0.034f * w, 11, 16);
   GameLabel(g, "Create a team or join one before this ends.", Box {x + 8, y + 1.45f * s + 4, w - 16, 2.2f * s2},
             GameStyle(g, s2, g.look.text, true));
@@ -164,7 +164,8 @@ void PaintRankings(const GamePaint& g, const OverlayFrame& f, const MainPass& m)
   QPainter* ctx = g.ctx;
   const float x = g.box.x, y = g.box.y, w = g.box.w, h = g.box.h, bottom = y + h;
   const bool results = f.gamePhase == "results";
-  const bool clock = f.gameRemain > 0.05f;
+  const std::string clockText = ClockText(g, f.gameRemain);
+  const bool clock = !clockText.empty();
   const float s = Clampf(0.038f * w, 11, 16);
   const float H = 1.45f * s;
   std::string heading;
@@ -175,9 +176,7 @@ void PaintRankings(const GamePaint& g, const OverlayFrame& f, const MainPass& m)
   else
     heading = "ROUND SCORES";
   GameLabel(g, heading, Box {x, y, w * (clock ? 0.62f : 1.0f), H}, GameStyle(g, s, gamecol::Accent(), false));
-  if (clock)
-    GameLabel(g, VoteClock(f.gameRemain), Box {x + 0.62f * w, y, 0.38f * w, H},
-              GameStyle(g, s, gamecol::Amber(), false));
+  if (clock) GameLabel(g, clockText, Box {x + 0.62f * w, y, 0.38f * w, H}, GameStyle(g, s, gamecol::Amber(), false));
 
   std::string sub = m.roundSub1;
   if (!m.roundSub1.empty()) sub += "  \xC2\xB7  ";

@@ -184,13 +184,13 @@ void PaintRace(GamePaint& g, OverlayMetal::Impl& impl, const OverlayFrame& f, co
 
   // Odds board.
   thread_local TextLayer oddsLayer;
-  TextLayerScope texts(g, oddsLayer, LayerKey(g, f, m, f.gameRemain > 0.05f ? VoteClock(f.gameRemain) : ""));
+  const std::string clock = ClockText(g, f.gameRemain);
+  TextLayerScope texts(g, oddsLayer, LayerKey(g, f, m, clock));
   const float F = Clampf(0.04f * w, 12, 22);
   const float E = std::max(26.0f, 1.35f * F);
   GameLabel(g, "ODDS", Box {x, y, 0.62f * w, E}, GameStyle(g, F, gamecol::Gold(), false));
-  if (f.gameRemain > 0.05f)
-    GameLabel(g, VoteClock(f.gameRemain), Box {x + 0.62f * w, y, 0.38f * w, E},
-              GameStyle(g, 0.72f * E, gamecol::Amber(), false));
+  if (!clock.empty())
+    GameLabel(g, clock, Box {x + 0.62f * w, y, 0.38f * w, E}, GameStyle(g, 0.72f * E, gamecol::Amber(), false));
   if (n == 0) return;
   int most = 0;
   for (const Horse& hs : m.horses) most = std::max(most, hs.bets);

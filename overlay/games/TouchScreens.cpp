@@ -1,5 +1,6 @@
 #include "overlay/games/GameScreens.h"
 
+#include "overlay/UiWords.h"
 #include "overlay/games/TouchSlide.h"
 #include "plugin/frame/OverlayFrame.h"
 
@@ -22,7 +23,9 @@ void PaintTouchIntro(const GamePaint& g, const OverlayFrame& f, const MainPass& 
   const float x = g.box.x, y = g.box.y, w = g.box.w, h = g.box.h;
   const std::string name = GameName(m.tmode);
   std::string title;
-  if (common.host) {
+  if (g.paused) {
+    title = name + "  \xC2\xB7  " + gUi.pause;
+  } else if (common.host) {
     title = name + " is about to start";
   } else {
     const double s = std::max(1.0, std::ceil(std::max(0.0, static_cast<double>(f.gameRemain))));

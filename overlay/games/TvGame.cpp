@@ -89,10 +89,9 @@ void PaintNumberedSteps(const GamePaint& g, const Box& b, const std::string& tit
   StrokeLine(ctx, X + (Wb - len) / 2, y, X + (Wb + len) / 2, y, gamecol::Orange(120), 2);
   y += 10;
 
-  if (secondsLeft > 0.05f) {
+  if (const std::string clock = ClockText(g, secondsLeft); !clock.empty()) {
     const float cs = Clampf(0.16f * (bottom - y), 16, 36);
-    GameFitLabel(g, VoteClock(secondsLeft), Box {X, y, Wb, cs}, GameStyle(g, 10, gamecol::Amber(), false), 10,
-                 0.78f * cs);
+    GameFitLabel(g, clock, Box {X, y, Wb, cs}, GameStyle(g, 10, gamecol::Amber(), false), 10, 0.78f * cs);
     y += cs + 8;
   }
 
@@ -137,7 +136,7 @@ bool UploadGameCard(OverlayMetal::Impl& impl, Canvas& canvas) {
   return UploadCanvas(impl.device.get(), impl.gameTex, canvas, false);
 }
 
-bool PaintTvGame(OverlayMetal::Impl& impl, const OverlayFrame& f, int w, int h) {
+bool PaintTvGame(OverlayMetal::Impl& impl, const OverlayFrame& frame, int w, int h) {
   impl.clockShown = false;
   impl.clockHold = false;
 
@@ -150,19 +149,29 @@ bool PaintTvGame(OverlayMetal::Impl& impl, const OverlayFrame& f, int w, int h) 
   g.w = w;
   g.h = h;
   g.nowMs = GameNowMs();
-  g.look = LookFor(f);
+  g.look = LookFor(frame);
 
   const float W = static_cast<float>(w) - 16, H = static_cast<float>(h) - 16;
   const Box card {8, 8, W, H};
   if (W >= 1 && H >= 1) FillRound(g.ctx, card, g.look.radius, g.look.fill);
-  StrokeThemeCard(g.ctx, card, g.look, AccentFor("game", f.colors), false, true);
+  StrokeThemeCard(g.ctx, card, g.look, AccentFor("game", frame.colors), false, true);
 
   const float pad = std::max(0.04f * std::min(W, H), 10.0f);
   g.box = Box {8 + pad, 8 + pad, std::max(W - 2 * pad, 8.0f), std::max(H - 2 * pad, 8.0f)};
 
-  g.look = LookFor(f);
-  const PackedRecords recs = SplitPacked(f.gamePacked);
+  g.look = LookFor(frame);
+  const PackedRecords recs = SplitPacked(frame.gamePacked);
   const CommonPass common = ReadCommonPass(recs);
+
+  // A paused game keeps the screen of the step it paused in.
+  const std::string phase = ScreenPhase(frame.gameKind, frame.gamePhase, common.step);
+  OverlayFrame kept;
+  if (phase != frame.gamePhase) {
+    kept = frame;
+    kept.gamePhase = phase;
+    g.paused = true;
+  }
+  const OverlayFrame& f = g.paused ? kept : frame;
 
   // The screens that need no main pass.
   const GameScreen early = ChooseGameScreen(f.gameKind, f.gamePhase, 0);

@@ -127,3 +127,38 @@ TEST_F(GameCard, UiWordsReachTheScreens)
 }
 
 }  // namespace
+
+namespace {
+
+using PausedCard = CardFixture;
+
+// A race paused in its lobby stays on the lobby card, with the pause word
+// where the clock ran; the betting board does not come early.
+TEST_F(PausedCard, KeepsTheScreenOfTheStepItPausedIn)
+{
+    const std::string runners = "HORSE\t1\tBolt\t#E11D48\t2/1\t0\t1500\nHORSE\t2\tStar\t#2563EB\t3/1\t1\t800\n";
+    Set("horserace", "paused", runners + "STEP\tlobby\n");
+    f.gameRemain = 83;
+    ASSERT_TRUE(Paint());
+    EXPECT_TRUE(Shows("A RACE"));
+    EXPECT_TRUE(Shows("Paused"));
+    EXPECT_FALSE(Shows("ODDS"));
+    EXPECT_FALSE(Shows("1:23"));
+
+    Set("quiz", "paused", "ROUND\t2\t5\nSCORE\tAnn\t10\nSCORE\tBob\t8\nSTEP\tboard\n");
+    f.gameRemain = 12;
+    Paint();
+    EXPECT_TRUE(Shows("ROUND 2 OF 5"));
+    EXPECT_TRUE(Shows("Paused"));
+    EXPECT_FALSE(Shows("0:12"));
+
+    // Paused at the odds: the board stays, its clock gives way to the word.
+    Set("horserace", "paused", runners + "STEP\tbets\n");
+    f.gameRemain = 30;
+    Paint();
+    EXPECT_TRUE(Shows("ODDS"));
+    EXPECT_TRUE(Shows("Paused"));
+    EXPECT_FALSE(Shows("0:30"));
+}
+
+}  // namespace

@@ -60,3 +60,41 @@ TEST(ChooseGameScreen, FirstMatchingRuleWins)
 }
 
 }  // namespace
+
+namespace {
+
+// A paused game names the step it paused in; the screens that have no paused
+// look of their own stay as they were.
+TEST(ScreenPhase, APausedGameKeepsTheScreenOfItsStep)
+{
+    struct {
+        const char* kind;
+        const char* phase;
+        const char* step;
+        GameScreen want;
+    } cases[] = {
+        {"horserace", "paused", "lobby", GameScreen::Lobby},
+        {"horserace", "paused", "bets", GameScreen::Race},
+        {"quiz", "paused", "lobby", GameScreen::Lobby},
+        {"quiz", "paused", "teams", GameScreen::Teams},
+        {"quiz", "paused", "board", GameScreen::Rankings},
+        {"quiz", "paused", "question", GameScreen::Question},  // the question screen's own "Paused"
+        {"bingo", "paused", "lobby", GameScreen::Lobby},
+        {"bingo", "paused", "play", GameScreen::BingoBoard},
+        {"musicbingo", "paused", "teams", GameScreen::Teams},
+        {"musicbingo", "paused", "play", GameScreen::MusicClaim},
+        {"place", "paused", "lobby", GameScreen::PlaceLobby},
+        {"place", "paused", "guess", GameScreen::Place},  // PLACEPHASE draws the step
+        {"touch", "paused", "intro", GameScreen::TouchIntro},
+        {"touch", "paused", "play", GameScreen::TouchBoard},
+        {"boxes", "paused", "join", GameScreen::Boxes},
+        {"quiz", "question", "lobby", GameScreen::Question},  // not paused: the phase holds
+        {"horserace", "paused", "", GameScreen::Race},        // no step sent
+    };
+    for (const auto& c : cases) {
+        const GameScreen got = ChooseGameScreen(c.kind, ScreenPhase(c.kind, c.phase, c.step), 0);
+        EXPECT_EQ(got, c.want) << c.kind << "/" << c.phase << "/" << c.step << " gave " << GameScreenName(got);
+    }
+}
+
+}  // namespace

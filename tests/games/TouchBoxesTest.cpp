@@ -144,6 +144,17 @@ TEST_F(BoxCard, HeaderBoardAndAFlyingPrize)
     EXPECT_DOUBLE_EQ(impl.boxPhaseAtMs, now);
 }
 
+// The player's decisions run against a clock, and the room sees it run.
+TEST_F(BoxCard, EveryTimedDecisionShowsItsClock)
+{
+    for (const char* step : {"play", "offer", "swap"}) {
+        Set("boxes", "play", Boxes(now, step) + "CLOCK\t" + std::to_string(now + 5000) + "\t15000\n");
+        Paint();
+        EXPECT_TRUE(impl.clockShown) << step;
+        EXPECT_DOUBLE_EQ(impl.clockTotalMs, 15000) << step;
+    }
+}
+
 TEST_F(BoxCard, DealPanelAndPausedStatus)
 {
     Set("boxes", "play", Boxes(now, "offer") + "CLOCK\t" + std::to_string(now + 5000) + "\t10000\n");
