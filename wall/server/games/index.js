@@ -57,6 +57,12 @@ export function createGames(ctx, opts = {}) {
   const shelves = isObject(ctx.saved) && isObject(ctx.saved.shelves) ? clone(ctx.saved.shelves) : {};
   const shelf = (kind) => (isObject(shelves[kind]) ? shelves[kind] : (shelves[kind] = {}));
   let timer = null; // the clocked kinds' step timer (arm())
+  // One change at a time: a change applies, is saved and answers before the next one applies, so the undo of a
+  // save that failed takes back exactly that change. `busy` is the running change; `saving` is true while it
+  // waits for the disk (deadline steps wait too: a failed save would take them back with it).
+  let busy = null;
+  let saving = false;
+  let viewFault = -1; // the revision whose view fault was logged (one line per revision, not per poll)
 
   const lang = () => (ctx.lang?.() ?? ctx.wall?.settings?.lang ?? 'en');
   const mod = () => (g ? modules.get(g.kind) : undefined);
@@ -92,12 +98,44 @@ export function createGames(ctx, opts = {}) {
     Promise.resolve().then(() => ctx.commit?.()).catch((e) => log(`games: saving failed: ${e.message}`));
   }
 
+  /** Run fn (a change with its save) when no other change runs; it starts at once when none does. */
+  async function exclusive(fn) {
+    while (busy) await busy;
+    let release;
+    busy = new Promise((resolve) => { release = resolve; });
+    try {
+      return await fn();
+    } finally {
+      busy = null;
+      release();
+      arm();
+    }
+  }
+
+  /** ctx.commit() with deadline steps held back until it settles. */
+  async function commitHeld() {
+    saving = true;
+    try {
+      await ctx.commit?.();
+    } finally {
+      saving = false;
+    }
+  }
+
   // What a guest's action may touch: the whole record but the other guests' entries of the kind's guest parts
   // (`guestParts`: keys of g.s that hold one entry per guest id, such as bingo cards). Its text is the undo
   // point of the action and shows whether the action changed anything, without copying every guest's cards.
   const partsOf = (gid) => (gid && g ? (mod()?.guestParts ?? []).filter((k) => isObject(g.s[k])) : []);
 
-  function undoPoint(gid) {
+  // An undo point: the game's text (see below) and the text of its kind's shelf (a bingo event's players and
+  // passes change with the game's actions).
+  function undoPoint(gid, kind = g?.kind) {
+    return { game: gameTextFor(gid), kind: kind ?? '', shelf: kind ? JSON.stringify(shelf(kind)) : '' };
+  }
+
+  const samePoint = (a, b) => a.game === b.game && a.shelf === b.shelf;
+
+  function gameTextFor(gid) {
     if (!g) return 'null';
     if (!gid) return gameText();
     const keys = partsOf(gid);
@@ -112,8 +150,16 @@ export function createGames(ctx, opts = {}) {
 
   /** Put the record back to an undo point; the other guests' entries of the guest parts stay as they are. */
   function undoTo(before, gid) {
-    if (before === 'null') { g = null; return; }
-    const old = JSON.parse(before);
+    if (before.kind) {
+      // the desks hold on to their shelf object: it is refilled in place
+      const sh = shelf(before.kind);
+      if (JSON.stringify(sh) !== before.shelf) {
+        for (const k of Object.keys(sh)) delete sh[k];
+        Object.assign(sh, JSON.parse(before.shelf));
+      }
+    }
+    if (before.game === 'null') { g = null; return; }
+    const old = JSON.parse(before.game);
     for (const k of partsOf(gid)) {
       const live = g.s[k];
       const mine = isObject(old.s?.[k]) ? old.s[k] : {};
@@ -127,7 +173,7 @@ export function createGames(ctx, opts = {}) {
   /** Save a change; when the save fails the game goes back to `before` (an undo point) and the failure is passed on. */
   async function commitOrUndo(before, gid = '') {
     try {
-      await ctx.commit?.();
+      await commitHeld();
     } catch (e) {
       undoTo(before, gid);
       bump({ gid });
@@ -137,9 +183,10 @@ export function createGames(ctx, opts = {}) {
   }
 
   // The helpers a module sees in every callback.
-  function env(now, kind = g?.kind) {
+  function env(now, kind = g?.kind, addr = '') {
     return {
       now,
+      addr: typeof addr === 'string' ? addr : '', // the acting phone's network address ('' for the booth)
       shelf: kind ? shelf(kind) : {},
       dataDir: ctx.dataDir ?? '',
       lang: lang(),
@@ -175,15 +222,23 @@ export function createGames(ctx, opts = {}) {
 
   /** Run every deadline that has passed (lazily, on every call), and the deck job time-outs. */
   function advance(now) {
+    if (saving) return; // a change waits for the disk: the steps run after it (arm() calls again)
     const m = mod();
     let changed = false;
     let quiet = true; // only steps that said {quiet:true}: nothing worth a save
     for (let i = 0; m && g && !g.paused && g.deadline && g.deadline <= now && i < MAX_STEPS; i += 1) {
       const at = g.deadline;
       g.deadline = 0;
-      if (m.onDeadline(g, at, env(now))?.quiet !== true) quiet = false;
+      try {
+        if (m.onDeadline(g, at, env(now))?.quiet !== true) quiet = false;
+        if (g.phase === OVER) { m.onEnd?.(g, env(now)); g = null; } // the game ended by itself
+      } catch (e) {
+        // a step that cannot run on this record would fail on every call: the game ends here
+        log(`games: the ${g.kind} game could not go on and was ended: ${e.stack ?? e}`);
+        g = null;
+      }
       changed = true;
-      if (g.phase === OVER) { m.onEnd?.(g, env(now)); g = null; quiet = false; } // the game ended by itself
+      if (!g) quiet = false;
     }
     if (vdjPending.length && now - vdjPending[0] > VDJ_TIMEOUT_MS) {
       vdjPending = [];
@@ -238,11 +293,29 @@ export function createGames(ctx, opts = {}) {
       log(`games: ${e.stack ?? e}`);
       return fail('The game could not do that.', 500);
     }
-    if (JSON.stringify(sh) !== before) {
+    // the shelf's save runs as a change of its own; the action's work (a PDF, a library read) ran before it
+    return exclusive(async () => {
+      if (JSON.stringify(sh) === before) return r;
       bump();
-      await ctx.commit?.();
+      try {
+        await commitHeld();
+      } catch (err) {
+        undoTo({ game: gameText(), kind, shelf: before }, '');
+        bump();
+        throw err;
+      }
+      return r;
+    });
+  }
+
+  /** The desk that answers `action` now: the running game's own actions come first. */
+  function deskFor(action) {
+    if (g && (SEAM_ACTIONS.has(action) || mod().actions?.[action])) return null;
+    for (const [kind, d] of desks) {
+      const fn = d.actions && Object.hasOwn(d.actions, action) ? d.actions[action] : undefined;
+      if (fn) return { kind, fn };
     }
-    return r;
+    return null;
   }
 
   // A `clocked` kind's steps run on time while nobody asks (a timer at the next deadline, only while such a
@@ -277,7 +350,7 @@ export function createGames(ctx, opts = {}) {
    * module's `unsaved` guest actions, which refuse before they change anything): shown, not copied, not saved.
    */
   async function change(fn, { alwaysSave = false, gid = '', unsaved = false } = {}) {
-    const before = unsaved ? '' : undoPoint(gid);
+    const before = unsaved ? null : undoPoint(gid);
     let r;
     try {
       r = fn();
@@ -290,12 +363,12 @@ export function createGames(ctx, opts = {}) {
       r = fail('The game could not do that.', 500);
     }
     if (replyOf(r).ok !== true && !r.keep) {
-      if (g && before && before !== 'null') { undoTo(before, gid); dropParts(gid); }
+      if (g && before && before.game !== 'null') { undoTo(before, gid); dropParts(gid); }
       return r;
     }
     if (unsaved) {
       bumpShown(gid);
-    } else if (alwaysSave || undoPoint(gid) !== before) {
+    } else if (alwaysSave || !samePoint(undoPoint(gid), before)) {
       bump({ gid });
       arm();
       await commitOrUndo(before, gid);
@@ -335,6 +408,106 @@ export function createGames(ctx, opts = {}) {
       out.push(t);
     }
     return `{${out.join(',')}}`;
+  }
+
+  async function startNow(body) {
+    const now = ctx.now();
+    if (!isObject(body)) return fail('Send the game settings as a JSON object.');
+    advance(now);
+    if (g) return fail(RUNNING, 409);
+    const kind = typeof body.kind === 'string' ? body.kind : '';
+    const m = modules.get(kind);
+    if (!m) return fail('Unknown game kind.');
+    let read;
+    try {
+      read = m.readStart(body, env(now, kind));
+    } catch (e) {
+      log(`games: ${e.stack ?? e}`);
+      read = { error: 'The game settings could not be read.' };
+    }
+    if (!read || read.error) return fail(read?.error || 'The game settings could not be read.');
+    const before = undoPoint('', kind);
+    count += 1;
+    g = {
+      kind, number: count, title: m.title, startedAt: now,
+      phase: '', deadline: 0, phaseMs: 0, paused: false, pausedAt: 0,
+      roster: [], kicked: [], teams: [], nextTeam: 1, codes: [],
+      cfg: read.cfg, s: {},
+    };
+    m.begin(g, env(now));
+    vdjError = '';
+    bump();
+    arm();
+    try {
+      await commitOrUndo(before);
+    } catch (err) {
+      count -= 1;
+      throw err;
+    }
+    return ok();
+  }
+
+  async function actionNow(body, actor) {
+    const now = ctx.now();
+    if (!isObject(body)) return fail('Send the action as a JSON object.');
+    const action = typeof body.action === 'string' ? body.action : '';
+    advance(now);
+    if (!g) return fail(NO_GAME, 409);
+    const m = mod();
+    const e = env(now);
+    if (action === 'end') {
+      const before = undoPoint('');
+      if (m.finish?.(g, e)) { bump(); arm(); await commitOrUndo(before); return ok(); } // the kind shows its score first
+      m.onEnd?.(g, e);
+      g = null;
+      arm();
+      bump();
+      await commitOrUndo(before);
+      return ok();
+    }
+    return change(() => {
+      if (action === 'pause') { pause(now); return ok(); }
+      if (action === 'resume') { resume(now); return ok(); }
+      if ((action === 'begin' || action === 'next') && m.lobbyPhase && g.phase === m.lobbyPhase) {
+        if (g.paused) return fail(PAUSED_REFUSAL, 409);
+        m.onDeadline(g, now, e); // the lobby ends now
+        return ok();
+      }
+      if (action === 'begin') return fail('There is no lobby to begin.', 409);
+      if (action === 'next' && g.paused) return fail(PAUSED_REFUSAL, 409);
+      const shared = rosterAction(g, action, body);
+      if (shared) return shared;
+      const fn = m.actions?.[action];
+      if (!fn) return fail(action ? 'That action is not part of this game.' : 'Say which action.');
+      return fn(g, body, e, actor);
+    }, { alwaysSave: true });
+  }
+
+  async function guestActionNow(gid, body, now, addr) {
+    if (!isObject(body)) return fail('Send the action as a JSON object.');
+    if (!gid) return fail('Join the wall first.', 401);
+    const action = typeof body.action === 'string' ? body.action : '';
+    advance(now);
+    if (!g) return fail(NO_GAME, 409);
+    const m = mod();
+    const e = env(now, g.kind, addr);
+    const unsaved = action !== 'join' && !!m.unsaved?.includes(action);
+    return change(() => {
+      if (action === 'join') {
+        if (!m.joinPhases?.includes(g.phase)) return fail('Joining is closed for this game.', 409);
+        const closed = m.joinRefusal?.(g, gid, e);
+        if (closed) return fail(closed, 403);
+        const name = readName(body) || e.guestName(gid);
+        const r = join(g, gid, name, now);
+        if (r.error) return fail(r.error, 403);
+        if (!r.again) m.onJoin?.(g, r.player, e);
+        return ok({ name: r.player.name });
+      }
+      if (g.paused) return fail('The game is paused.', 409);
+      const fn = m.guestActions?.[action];
+      if (!fn) return fail(action ? 'That is not part of this game.' : 'Say which action.');
+      return fn(g, gid, body, e);
+    }, { gid, unsaved });
   }
 
   function baseGame(now) {
@@ -398,78 +571,21 @@ export function createGames(ctx, opts = {}) {
       return { keys, until };
     },
 
-    async start(body) {
-      const now = ctx.now();
-      if (!isObject(body)) return fail('Send the game settings as a JSON object.');
-      advance(now);
-      if (g) return fail(RUNNING, 409);
-      const kind = typeof body.kind === 'string' ? body.kind : '';
-      const m = modules.get(kind);
-      if (!m) return fail('Unknown game kind.');
-      let read;
-      try {
-        read = m.readStart(body, env(now, kind));
-      } catch (e) {
-        log(`games: ${e.stack ?? e}`);
-        read = { error: 'The game settings could not be read.' };
-      }
-      if (!read || read.error) return fail(read?.error || 'The game settings could not be read.');
-      count += 1;
-      g = {
-        kind, number: count, title: m.title, startedAt: now,
-        phase: '', deadline: 0, phaseMs: 0, paused: false, pausedAt: 0,
-        roster: [], kicked: [], teams: [], nextTeam: 1, codes: [],
-        cfg: read.cfg, s: {},
-      };
-      m.begin(g, env(now));
-      vdjError = '';
-      bump();
-      arm();
-      await commitOrUndo('null');
-      return ok();
+    start(body) {
+      return exclusive(() => startNow(body));
     },
 
-    async action(body, actor = { booth: true }) {
+    action(body, actor = { booth: true }) {
       const now = ctx.now();
-      if (!isObject(body)) return fail('Send the action as a JSON object.');
-      const action = typeof body.action === 'string' ? body.action : '';
       advance(now);
       // the running game's own actions first, then the desks' (with or without a game)
-      if (!(g && (SEAM_ACTIONS.has(action) || mod().actions?.[action]))) {
-        for (const [kind, d] of desks) {
-          const fn = d.actions && Object.hasOwn(d.actions, action) ? d.actions[action] : undefined;
-          if (fn) return deskAction(kind, fn, body, now);
-        }
-      }
-      if (!g) return fail(NO_GAME, 409);
-      const m = mod();
-      const e = env(now);
-      if (action === 'end') {
-        const before = gameText();
-        if (m.finish?.(g, e)) { bump(); arm(); await commitOrUndo(before); return ok(); } // the kind shows its score first
-        m.onEnd?.(g, e);
-        g = null;
-        arm();
-        bump();
-        await commitOrUndo(before);
-        return ok();
-      }
-      return change(() => {
-        if (action === 'pause') { pause(now); return ok(); }
-        if (action === 'resume') { resume(now); return ok(); }
-        if ((action === 'begin' || action === 'next') && m.lobbyPhase && g.phase === m.lobbyPhase) {
-          if (g.paused) return fail(PAUSED_REFUSAL, 409);
-          m.onDeadline(g, now, e); // the lobby ends now
-          return ok();
-        }
-        if (action === 'begin') return fail('There is no lobby to begin.', 409);
-        if (action === 'next' && g.paused) return fail(PAUSED_REFUSAL, 409);
-        const shared = rosterAction(g, action, body);
-        if (shared) return shared;
-        const fn = m.actions?.[action];
-        if (!fn) return fail(action ? 'That action is not part of this game.' : 'Say which action.');
-        return fn(g, body, e, actor);
-      }, { alwaysSave: true });
+      const desk = isObject(body) && typeof body.action === 'string' ? deskFor(body.action) : null;
+      if (desk) return deskAction(desk.kind, desk.fn, body, now);
+      return exclusive(() => actionNow(body, actor));
+    },
+
+    guestAction(gid, body, now = ctx.now(), addr = '') {
+      return exclusive(() => guestActionNow(gid, body, Math.max(now, ctx.now()), addr));
     },
 
     guestView(gid, now = ctx.now()) {
@@ -487,33 +603,6 @@ export function createGames(ctx, opts = {}) {
       return { ok: true, game };
     },
 
-    async guestAction(gid, body, now = ctx.now()) {
-      if (!isObject(body)) return fail('Send the action as a JSON object.');
-      if (!gid) return fail('Join the wall first.', 401);
-      const action = typeof body.action === 'string' ? body.action : '';
-      advance(now);
-      if (!g) return fail(NO_GAME, 409);
-      const m = mod();
-      const e = env(now);
-      const unsaved = action !== 'join' && !!m.unsaved?.includes(action);
-      return change(() => {
-        if (action === 'join') {
-          if (!m.joinPhases?.includes(g.phase)) return fail('Joining is closed for this game.', 409);
-          const closed = m.joinRefusal?.(g, gid, e);
-          if (closed) return fail(closed, 403);
-          const name = readName(body) || e.guestName(gid);
-          const r = join(g, gid, name, now);
-          if (r.error) return fail(r.error, 403);
-          if (!r.again) m.onJoin?.(g, r.player, e);
-          return ok({ name: r.player.name });
-        }
-        if (g.paused) return fail('The game is paused.', 409);
-        const fn = m.guestActions?.[action];
-        if (!fn) return fail(action ? 'That is not part of this game.' : 'Say which action.');
-        return fn(g, gid, body, e);
-      }, { gid, unsaved });
-    },
-
     rev() {
       advance(ctx.now());
       return revN;
@@ -523,9 +612,9 @@ export function createGames(ctx, opts = {}) {
       if (!verifying || !isObject(report) || String(report.id) !== verifying.id) return;
       const v = verifying;
       verifying = null;
-      verified(v, report, ctx.now());
-      bump();
-      save();
+      const apply = () => { verified(v, report, ctx.now()); bump(); save(); };
+      if (busy) void exclusive(apply); // after the change that waits for the disk
+      else apply();
     },
 
     onMeter(d3, d4) {

@@ -29,7 +29,7 @@ export function registerGameRoutes(routes, app) {
     guard.limit(`game:${g.gid}`, L.perGuestPerSecond, 1000);
     guard.limit(`game-min:${g.gid}`, L.perGuestPerMinute, 60_000);
     guard.limitAddr(ctx.addr, 'game', L.perAddressPerSecond, 1000);
-    return games.guestAction(g.gid, ctx.body, app.now());
+    return games.guestAction(g.gid, ctx.body, app.now(), ctx.addr);
   }, { ...ANY, body: { action: 'string' }, message: 'action must be text.' });
   // EventSource sends no custom headers, and the stream carries only the revision: no guest id needed.
   routes.get('/api/guest/events', (ctx) => {
