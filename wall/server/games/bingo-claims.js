@@ -5,7 +5,7 @@
 // kind, name, card, checked, at}], wins [{voter, name, kind, prize}], outcomes {voter: {kind, result}},
 // sale {latest, code}, sold [{code, what, used}], gate {wrong, total}.
 import crypto from 'node:crypto';
-import { ok, fail, failKeep, player, kick, readText, readFlag, readInt, codeGateRefusal, codeGateMiss, sameCode } from './framework.js';
+import { ok, fail, failKeep, player, kick, readText, readFlag, readInt, codeGateRefusal, codeGateMiss, sameCode, isObj, isText, arrayOf, mapOf } from './framework.js';
 import { speak } from './speech.js';
 import { cardKey } from './tickets/numbers.js';
 
@@ -20,6 +20,14 @@ export function initTickets(s) {
     cards: {}, nextCard: 1, claims: [], wins: [], outcomes: {}, sale: { latest: '', code: '' }, sold: [],
     gate: { wrong: {}, total: 0 },
   });
+}
+
+/** Whether the ticket state of a saved game (initTickets) is sound; `cell(n)` checks one cell of a card. */
+export function soundTickets(s, cell) {
+  const card = (c) => isObj(c) && isText(c.id) && arrayOf(c.rows, (r) => arrayOf(r, cell)) && arrayOf(c.dabs, Number.isInteger);
+  return mapOf(s.cards, (cards) => arrayOf(cards, card)) && Number.isInteger(s.nextCard)
+    && arrayOf(s.claims, (c) => isObj(c) && isText(c.voter) && isText(c.kind)) && arrayOf(s.wins, isObj) && mapOf(s.outcomes, isObj)
+    && isObj(s.sale) && arrayOf(s.sold, (x) => isObj(x) && isText(x.code));
 }
 
 /** A ticket code: eight characters from the crypto source, unique among `taken`. */

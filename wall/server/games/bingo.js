@@ -4,11 +4,11 @@
 // stop) → confirm opens the next prize (line → two lines → full house, among those turned on) → after the
 // last prize "housewait" (the winner hold) → "results" (gameDuration) → the game is over, or an event waits
 // for its next game. Phone claims are checked against the called numbers before they reach the host.
-import { ok, fail, readInt, readFlag, readText, setPhase, OVER, randInt, player, rosterView } from './framework.js';
+import { ok, fail, readInt, readFlag, readText, setPhase, OVER, randInt, player, rosterView, arrayOf } from './framework.js';
 import { ballCount, dealCards, cardNumbers, cardWins, cardProgress, callLabel, STRIP_SIZE } from './tickets/numbers.js';
 import {
   PAPER, STAGE_WORDS, initTickets, ticketCode, giveCards, cardsOf, dealtKeys, redeem, dab, addClaim, claimWaiting,
-  claimsView, claimDetail, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys,
+  claimsView, claimDetail, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys, soundTickets,
 } from './bingo-claims.js';
 import { callWords } from './bingo-calls.js';
 import { speak } from './speech.js';
@@ -353,8 +353,9 @@ export default {
   },
 
   restore(g) {
-    return Array.isArray(g.s.called) && Array.isArray(g.s.claims) && g.s.cards !== null && typeof g.s.cards === 'object'
-      && Array.isArray(g.cfg.stages) && [15, 30, 75, 90].includes(g.cfg.balls);
+    const balls = g.cfg.balls;
+    return [15, 30, 75, 90].includes(balls) && arrayOf(g.cfg.stages, (k) => STAGES.includes(k)) && Number.isInteger(g.s.stage)
+      && arrayOf(g.s.called, (n) => Number.isInteger(n) && n >= 1 && n <= balls) && soundTickets(g.s, Number.isInteger);
   },
 };
 

@@ -11,6 +11,7 @@
 //   moment) → "results", kept until the host ends the game.
 import {
   ok, fail, failKeep, readInt, readText, setPhase, randInt, shuffle, newCode, sameCode, codeGateRefusal, codeGateMiss, join, player,
+  isObj, isText, isNum, arrayOf,
 } from './framework.js';
 
 const PRIZE_MAX = 24;
@@ -278,6 +279,9 @@ export default {
   },
 
   restore(g) {
-    return Array.isArray(g.s.boxes) && Array.isArray(g.cfg.prizes) && typeof g.s.code === 'string' && g.s.gate !== null && typeof g.s.gate === 'object';
+    const n = g.cfg.prizes?.length;
+    return arrayOf(g.cfg.prizes, isText) && typeof g.s.code === 'string' && isObj(g.s.gate)
+      && arrayOf(g.s.boxes, (b) => isObj(b) && Number.isInteger(b.n) && Number.isInteger(b.prize) && b.prize >= 0 && b.prize < n && typeof b.open === 'boolean')
+      && arrayOf(g.s.struck, isNum) && g.s.struck.length === n && arrayOf(g.s.decisions, isObj);
   },
 };

@@ -276,6 +276,16 @@ export function codeGateMiss(gate, voter) {
   gate.total += 1;
 }
 
+// ---- shapes of saved records ----------------------------------------------------------------------
+
+export const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+/** v is an array whose every entry passes ok. */
+export const arrayOf = (v, ok) => Array.isArray(v) && v.every(ok);
+/** v is an object whose every value passes ok. */
+export const mapOf = (v, ok) => isObj(v) && Object.values(v).every(ok);
+export const isText = (v) => typeof v === 'string';
+export const isNum = (v) => typeof v === 'number' && Number.isFinite(v);
+
 // ---- packed records ------------------------------------------------------------------------------
 
 /**

@@ -3,7 +3,7 @@
 // (kept until the host ends the game, so the winners' codes stay on the booth). The odds are fixed when the
 // game starts; the finishing order is drawn when the race starts, weighted by the odds, from the crypto
 // source. Guests who picked the winner get a five-digit code, shown only on their phone and in the booth.
-import { ok, fail, readInt, readText, setPhase, randInt, randUnit, weightedIndex, newCode, player, kick } from './framework.js';
+import { ok, fail, readInt, readText, setPhase, randInt, randUnit, weightedIndex, newCode, player, kick, isObj, isText, isNum, arrayOf, mapOf } from './framework.js';
 
 export const LANE_COLORS = ['#E11D48', '#2563EB', '#EAB308', '#16A34A', '#7C3AED', '#EA580C', '#DB2777', '#0D9488'];
 const NAMES = ['Thunder', 'Lightning', 'Blaze', 'Comet', 'Shadow', 'Rocket', 'Storm', 'Dash'];
@@ -166,6 +166,7 @@ export default {
   },
 
   restore(g) {
-    return Array.isArray(g.s.runners) && g.s.runners.length >= 4 && g.s.bets !== null && typeof g.s.bets === 'object';
+    return arrayOf(g.s.runners, (r) => isObj(r) && Number.isInteger(r.lane) && isText(r.name) && isNum(r.odds)) && g.s.runners.length >= 4
+      && mapOf(g.s.bets, Number.isInteger) && mapOf(g.s.winCodes, isText) && isObj(g.s.confirmed) && (g.s.order === null || Array.isArray(g.s.order));
   },
 };

@@ -62,7 +62,7 @@ export function createGames(ctx, opts = {}) {
   // waits for the disk (deadline steps wait too: a failed save would take them back with it).
   let busy = null;
   let saving = false;
-  let viewFault = -1; // the revision whose view fault was logged (one line per revision, not per poll)
+  let viewFaultAt = -1; // the revision whose view fault was logged (one line per revision, not per poll)
 
   const lang = () => (ctx.lang?.() ?? ctx.wall?.settings?.lang ?? 'en');
   const mod = () => (g ? modules.get(g.kind) : undefined);
@@ -207,17 +207,44 @@ export function createGames(ctx, opts = {}) {
     };
   }
 
-  // Restore a saved game (a crash or restart mid-game resumes it with its deadlines).
+  // Restore a saved game (a crash or restart mid-game resumes it with its deadlines). The framework's lists keep
+  // their sound entries; a record the kind finds unsound, or whose views fail on it, is dropped with a log line.
   if (isObject(ctx.saved)) {
     count = Number.isInteger(ctx.saved.count) && ctx.saved.count >= 0 ? ctx.saved.count : 0;
     const sg = ctx.saved.game;
     const m = isObject(sg) ? modules.get(sg.kind) : undefined;
-    if (m && isRecord(sg) && (m.restore ? m.restore(sg) !== false : true)) {
+    if (m && isRecord(sg) && soundLists(sg, log) && (m.restore ? m.restore(sg) !== false : true)) {
       g = sg;
-      arm();
+      const trouble = trialViews(ctx.now());
+      if (trouble) {
+        log(`games: the saved ${sg.kind} game could not be shown (${trouble}); no game is running`);
+        g = null;
+      } else {
+        arm();
+      }
     } else if (sg) {
       log('games: the saved game could not be read; no game is running');
     }
+  }
+
+  /** Every view of the game once, on the record as loaded: '' when all of them work, else what failed. */
+  function trialViews(now) {
+    const m = mod();
+    const e = env(now);
+    try {
+      m.stateKeys(g, e);
+      m.display(g, e);
+      for (const gid of ['', ...g.roster.map((p) => p.voter)]) m.guestView(g, gid, e);
+      return '';
+    } catch (err) {
+      return err?.message ?? String(err);
+    }
+  }
+
+  /** A view that failed: one log line per revision; the caller answers without the game's own part. */
+  function viewFault(what, err) {
+    if (viewFaultAt !== revN) log(`games: the ${g?.kind} ${what} failed: ${err?.stack ?? err}`);
+    viewFaultAt = revN;
   }
 
   /** Run every deadline that has passed (lazily, on every call), and the deck job time-outs. */
@@ -535,8 +562,17 @@ export function createGames(ctx, opts = {}) {
         return { gameActive: false, gameStatus: '', game, ...desk.top };
       }
       const e = env(now);
-      const own = m.stateKeys(g, e);
-      const game = { ...baseGame(now), roster: rosterView(g), teams: teamsView(g), ...own.game, ...desk.game };
+      let own;
+      let game;
+      try {
+        own = m.stateKeys(g, e);
+        game = { ...baseGame(now), roster: rosterView(g), teams: teamsView(g), ...own.game, ...desk.game };
+      } catch (err) {
+        // the booth still sees the game (and can end it); the rest of the state is answered as usual
+        viewFault('booth view', err);
+        own = { status: 'This game cannot be shown. End it.' };
+        game = { ...baseGame(now), roster: [], teams: [], ...desk.game };
+      }
       if (vdjError) game.vdjError = vdjError;
       let status = quietStatus(own.status || m.title);
       if (own.claim) status = `CLAIM · ${status}`; // the booth's signal while a claim waits
@@ -548,7 +584,14 @@ export function createGames(ctx, opts = {}) {
       const ui = uiRecords(lang());
       const m = mod();
       if (!g) return { keys: { gameActive: false, gamePacked: packRecords(ui) }, until: Infinity };
-      const d = m.display(g, env(now));
+      let d;
+      try {
+        d = m.display(g, env(now));
+        if (!Array.isArray(d?.records)) throw new Error('no records');
+      } catch (err) {
+        viewFault('TV view', err); // the TV goes on without the game card
+        return { keys: { gameActive: false, gamePacked: packRecords(ui) }, until: now + 1000 };
+      }
       const left = remainMs(g, now);
       const showRemain = d.remain !== false;
       const keys = {
@@ -593,12 +636,19 @@ export function createGames(ctx, opts = {}) {
       if (!g) return { ok: true, game: null };
       const m = mod();
       const p = gid ? player(g, gid) : undefined;
+      let own;
+      try {
+        own = m.guestView(g, gid, env(now));
+      } catch (err) {
+        viewFault('phone view', err);
+        return { ok: true, game: null };
+      }
       const game = {
         kind: g.kind, title: m.title, number: g.number, phase: g.paused ? 'paused' : g.phase, step: g.phase,
         paused: g.paused, rev: revN, remainMs: remainMs(g, now),
         joined: !!p, name: p?.name ?? '', kicked: !!gid && g.kicked.includes(gid),
         canJoin: !!gid && !!m.joinPhases?.includes(g.phase) && !p && !g.kicked.includes(gid),
-        ...m.guestView(g, gid, env(now)),
+        ...own,
       };
       return { ok: true, game };
     },
@@ -654,6 +704,25 @@ export function createGames(ctx, opts = {}) {
 
 function readName(body) {
   return cleanLine(body.name, 28);
+}
+
+/**
+ * The framework's lists of a saved record keep only their sound entries (a guest or team that is not an
+ * object with its text ids goes, with a log line). False when nothing of the roster can be trusted.
+ */
+function soundLists(sg, log) {
+  const keep = (key, ok) => {
+    const kept = sg[key].filter(ok);
+    if (kept.length !== sg[key].length) log(`games: ${sg[key].length - kept.length} damaged ${key} entries of the saved game dropped`);
+    sg[key] = kept;
+  };
+  keep('roster', (p) => isObject(p) && typeof p.voter === 'string' && p.voter !== '' && typeof p.name === 'string'
+    && (p.teamId === undefined || typeof p.teamId === 'string'));
+  for (const p of sg.roster) p.teamId ??= '';
+  keep('teams', (t) => isObject(t) && typeof t.id === 'string' && typeof t.name === 'string');
+  keep('kicked', (v) => typeof v === 'string');
+  keep('codes', (v) => typeof v === 'string');
+  return true;
 }
 
 // The framework part of a saved record must be whole before a module looks at it.

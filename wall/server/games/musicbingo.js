@@ -4,12 +4,12 @@
 // claims wait (the clip stops) → after the judgement "waiting" with musicContinue until `music-continue`
 // plays the claimed song again and goes on → the last prize: "housewait" (15 s winner hold) → "results".
 // Prizes: maxLine line prizes one after another, then the full house when maxHouse is on.
-import { ok, fail, readInt, readFlag, readText, setPhase, player, rosterView, newTeam, teamOf, shuffle } from './framework.js';
+import { ok, fail, readInt, readFlag, readText, setPhase, player, rosterView, newTeam, teamOf, shuffle, arrayOf } from './framework.js';
 import { cardProgress } from './tickets/numbers.js';
 import { dealSongCards, stripSize } from './tickets/songs.js';
 import {
   PAPER, initTickets, ticketCode, giveCards, cardsOf, dealtKeys, redeem, dab, addClaim, claimWaiting, claimsView,
-  claimDetail, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys,
+  claimDetail, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys, soundTickets,
 } from './bingo-claims.js';
 import { writeTicketsPdf, PDF_MAX } from './tickets/pdf.js';
 import {
@@ -391,7 +391,8 @@ export default {
   },
 
   restore(g) {
-    return Array.isArray(g.s.order) && Array.isArray(g.s.played) && Array.isArray(g.s.claims) && Array.isArray(g.cfg.stages);
+    return arrayOf(g.s.order, Number.isInteger) && arrayOf(g.s.played, Number.isInteger) && Number.isInteger(g.s.pos)
+      && arrayOf(g.cfg.stages, (k) => k === 'line' || k === 'house') && Number.isInteger(g.s.stage) && soundTickets(g.s, Number.isInteger);
   },
 };
 

@@ -5,7 +5,7 @@
 // a round's photo is not on disk (a stand-in photo is searched; `next` skips the place). A missing pin counts
 // 20000 km. The photos are built before the game by the photo desk (place/photos.js), which also answers the
 // booth's build, refresh and token actions with or without a game.
-import { ok, fail, readInt, readText, setPhase, player, teamOf, newTeam, TEAM_NAME_MAX } from './framework.js';
+import { ok, fail, readInt, readText, setPhase, player, teamOf, newTeam, TEAM_NAME_MAX, isObj, arrayOf, mapOf } from './framework.js';
 import { createPhotoDesk } from './place/photos.js';
 import { distanceKm, readPoint, NO_PIN_KM } from './place/geo.js';
 
@@ -322,7 +322,7 @@ const placeGame = {
   restore(g) {
     const s = g.s;
     return Array.isArray(g.cfg.places) && g.cfg.places.length >= g.cfg.rounds && Number.isInteger(s?.round)
-      && Array.isArray(s.pins) && Array.isArray(s.km) && Array.isArray(s.skipped);
+      && arrayOf(s.pins, (r) => r === null || mapOf(r, isObj)) && Array.isArray(s.km) && Array.isArray(s.skipped);
   },
 };
 

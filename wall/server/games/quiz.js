@@ -12,7 +12,7 @@
 // The live question's song (a song put on the question from the media folder) plays on deck 3 of the DJ
 // software through guarded deck jobs: remember the mixer, load, go to the start second, play while the
 // question is open, stop at the reveal, and the mixer is restored when the game reaches its results or ends.
-import { ok, fail, readInt, readText, readFlag, setPhase, player, teamOf, newTeam, shuffle, TEAM_NAME_MAX } from './framework.js';
+import { ok, fail, readInt, readText, readFlag, setPhase, player, teamOf, newTeam, shuffle, TEAM_NAME_MAX, isObj, isNum, arrayOf, mapOf } from './framework.js';
 import { createQuizDesk, NOT_READY } from './quiz-own.js';
 
 export const KEYS = ['A', 'B', 'C', 'D'];
@@ -443,6 +443,7 @@ export default {
 
   restore(g) {
     return Array.isArray(g.cfg.quiz) && g.cfg.quiz.length > 0 && g.s !== null && typeof g.s === 'object'
-      && Number.isInteger(g.s.round) && Number.isInteger(g.s.q) && Array.isArray(g.s.points) && !!g.cfg.quiz[g.s.round];
+      && Number.isInteger(g.s.round) && Number.isInteger(g.s.q) && arrayOf(g.s.points, (r) => r === null || mapOf(r, isNum))
+      && mapOf(g.s.answers, isObj) && !!g.cfg.quiz[g.s.round];
   },
 };

@@ -2,7 +2,7 @@
 // Phases: "ready" (waiting view) → next → "draw" (the bar runs raffleSec) → "show" → next → "draw" … With
 // slips, each colour range is cut into slips of raffleSlip consecutive numbers and a draw picks a slip.
 // Draws never repeat; when nothing is left the raffle is finished and `next` is refused.
-import { ok, fail, readInt, readFlag, readText, readColor, setPhase, remainMs, randInt } from './framework.js';
+import { ok, fail, readInt, readFlag, readText, readColor, setPhase, remainMs, randInt, isObj, arrayOf } from './framework.js';
 
 export const PALETTE = {
   '#E11D48': 'Red', '#2563EB': 'Blue', '#EAB308': 'Gold', '#FACC15': 'Yellow', '#16A34A': 'Green', '#7C3AED': 'Purple',
@@ -168,6 +168,7 @@ export default {
   },
 
   restore(g) {
-    return Array.isArray(g.s.drawn) && Array.isArray(g.cfg.tickets) && g.cfg.tickets.length > 0;
+    return arrayOf(g.s.drawn, (d) => isObj(d) && Number.isInteger(d.t) && Number.isInteger(d.i) && d.t < g.cfg.tickets.length)
+      && arrayOf(g.cfg.tickets, isObj) && g.cfg.tickets.length > 0;
   },
 };

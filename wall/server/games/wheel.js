@@ -2,7 +2,7 @@
 // (uniformly, from the crypto source) and the spin is built to land on it: each spin starts from the previous
 // end angle, turns 4..8 whole times plus the way to a point inside the winner's wedge (never near its edges),
 // and lasts the action's spinMs. Phases: "ready" → spin → "spinning" → "results" → spin → …
-import { ok, fail, readInt, readText, setPhase, randInt, randUnit } from './framework.js';
+import { ok, fail, readInt, readText, setPhase, randInt, randUnit, isObj, isText, isNum, arrayOf } from './framework.js';
 
 const MAX_WEDGES = 12;
 const WEDGE_MAX = 40;
@@ -85,6 +85,7 @@ export default {
   },
 
   restore(g) {
-    return Array.isArray(g.cfg.wedges) && g.cfg.wedges.length > 0 && Array.isArray(g.s.results);
+    return arrayOf(g.cfg.wedges, isText) && g.cfg.wedges.length > 0 && arrayOf(g.s.results, isText) && isNum(g.s.angle)
+      && (g.s.spin === null || (isObj(g.s.spin) && Number.isInteger(g.s.spin.winner) && g.s.spin.winner < g.cfg.wedges.length));
   },
 };
