@@ -3,27 +3,28 @@
 //
 // Game state used here (inside g.s): cards {voter: [{id, rows, strip, dabs}]}, nextCard, claims [{voter,
 // kind, name, card, checked, at}], wins [{voter, name, kind, prize}], outcomes {voter: {kind, result}},
-// sale {latest, code}, sold [{code, what, used}], gate {wrong, total}.
+// sale {latest, code}, sold [{code, what, used}], gate (code-gate.js).
 import crypto from 'node:crypto';
-import { ok, fail, failKeep, player, kick, readText, readFlag, readInt, codeGateRefusal, codeGateMiss, sameCode, isObj, isText, arrayOf, mapOf } from './framework.js';
+import { ok, fail, failKeep, player, kick, readText, readFlag, readInt, sameCode, isObj, isText, arrayOf, mapOf } from './framework.js';
 import { speak } from './speech.js';
+import { newGate, soundGate, gateRefusal, gateMiss } from './code-gate.js';
 import { cardKey } from './tickets/numbers.js';
 
 export const PAPER = 'paper'; // the pseudo-voter of a claim the host calls for a paper ticket
 export const STAGE_WORDS = { line: '1 line', twoline: '2 lines', house: 'full house' };
 const CODE_ALPHABET = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789'; // no 0/O, 1/I
-const CODE_LIMITS = { perGuest: 5, overall: 200 };
 const DAB_MAX = 200; // dabs kept a card
 
 export function initTickets(s) {
   Object.assign(s, {
     cards: {}, nextCard: 1, claims: [], wins: [], outcomes: {}, sale: { latest: '', code: '' }, sold: [],
-    gate: { wrong: {}, total: 0 },
+    gate: newGate(),
   });
 }
 
 /** Whether the ticket state of a saved game (initTickets) is sound; `cell(n)` checks one cell of a card. */
 export function soundTickets(s, cell) {
+  if (isObj(s)) s.gate = soundGate(s.gate);
   const card = (c) => isObj(c) && isText(c.id) && arrayOf(c.rows, (r) => arrayOf(r, cell)) && arrayOf(c.dabs, Number.isInteger);
   return mapOf(s.cards, (cards) => arrayOf(cards, card)) && Number.isInteger(s.nextCard)
     && arrayOf(s.claims, (c) => isObj(c) && isText(c.voter) && isText(c.kind)) && arrayOf(s.wins, isObj) && mapOf(s.outcomes, isObj)
@@ -74,8 +75,8 @@ export function dealtKeys(g) {
  * Redeem a code typed on a phone: a sold code (single use) or an event pass (`passes` [{code, voter}],
  * bound to the first guest who types it). Returns {what, pass} or a refusal reply.
  */
-export function redeem(g, voter, typed, passes) {
-  const refused = codeGateRefusal(g.s.gate, voter, CODE_LIMITS);
+export function redeem(g, voter, typed, passes, { addr, now }) {
+  const refused = gateRefusal(g.s.gate, voter, addr, now);
   if (refused) return fail(refused, 429);
   const code = typedCode(typed);
   const sold = code ? g.s.sold.find((x) => sameCode(x.code, code)) : undefined;
@@ -89,7 +90,7 @@ export function redeem(g, voter, typed, passes) {
     pass.voter = voter;
     return { what: 'pass' };
   }
-  codeGateMiss(g.s.gate, voter);
+  gateMiss(g.s.gate, voter, addr, now);
   return failKeep('That code is not right.', 403);
 }
 

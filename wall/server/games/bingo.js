@@ -11,6 +11,7 @@ import {
   claimsView, claimDetail, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys, soundTickets,
 } from './bingo-claims.js';
 import { callWords } from './bingo-calls.js';
+import { holdNote, gateHolds } from './code-gate.js';
 import { speak } from './speech.js';
 import { writeTicketsPdf, PDF_MAX } from './tickets/pdf.js';
 
@@ -239,7 +240,7 @@ export default {
     code(g, gid, body, e) {
       if (!player(g, gid)) return fail('Join the game first.', 403);
       if (!g.cfg.pay) return fail('This game has no tickets to buy.', 409);
-      const r = redeem(g, gid, body.code, eventOf(g, e)?.passes);
+      const r = redeem(g, gid, body.code, eventOf(g, e)?.passes, e);
       if (!r.what) return r;
       if (r.what === 'pass') passCards(g, e, gid);
       else if (r.what === 'strip' && STRIP_SIZE[g.cfg.balls]) deal(g, gid, 0, 1);
@@ -258,6 +259,7 @@ export default {
     if (claimsWaiting.length) status = `Bingo · check ${STAGE_WORDS[claimsWaiting[0].kind]}`;
     if (g.phase === 'housewait') status = 'Bingo · full house won';
     if (g.phase === 'results') status = 'Bingo · results';
+    if (cfg.pay) status += holdNote(g.s.gate, e.now);
     return {
       claim: claimsWaiting.length > 0,
       status,
@@ -273,6 +275,7 @@ export default {
         callReady: g.phase === 'play' && left(g) > 0,
         winHold: g.phase === 'housewait',
         ticketSale: { open: cfg.pay, eventPass: !!ev && cfg.pay, latest: g.s.sale.latest, code: g.s.sale.code },
+        codeHolds: gateHolds(g.s.gate, e.now),
         winners: g.s.wins.map((w) => ({ name: w.name, kind: w.kind, prize: w.prize })),
         eventWait: false,
         eventIndex: cfg.event?.index ?? 0,

@@ -10,12 +10,12 @@
 //   "swap" → swap or keep (time-out keeps) → "swapwait" (boxWait) → "final" (both last boxes open at one
 //   moment) → "results", kept until the host ends the game.
 import {
-  ok, fail, failKeep, readInt, readText, setPhase, randInt, shuffle, newCode, sameCode, codeGateRefusal, codeGateMiss, join, player,
+  ok, fail, failKeep, readInt, readText, setPhase, randInt, shuffle, newCode, sameCode, join, player,
   isObj, isText, isNum, arrayOf,
 } from './framework.js';
+import { newGate, soundGate, gateRefusal, gateMiss, gateHolds, holdNote } from './code-gate.js';
 
 const PRIZE_MAX = 24;
-export const CODE_TRIES = { perGuest: 5, overall: 60 }; // wrong codes per guest, and over all guests, per game
 const CLOCK_STEPS = ['play', 'offer', 'opening', 'swapwait'];
 
 /** The TV's animation times: lid t1, prize stay t2, and the window a box's prize card flies (W). */
@@ -89,7 +89,7 @@ export default {
   begin(g, e) {
     const order = shuffle(g.cfg.prizes.map((_, i) => i));
     g.s = {
-      code: newCode(g), gate: { wrong: {}, total: 0 }, player: '', playerName: '', mine: 0, opens: 0,
+      code: newCode(g), gate: newGate(), player: '', playerName: '', mine: 0, opens: 0,
       boxes: order.map((prize, i) => ({ n: i + 1, prize, open: false, openedAt: 0 })),
       struck: g.cfg.prizes.map(() => 0),
       offer: '', won: '', their: '', decisions: [],
@@ -168,11 +168,11 @@ export default {
   guestActions: {
     code(g, voter, body, e) {
       if (g.phase !== 'join') return fail('The player is already chosen.', 409);
-      const refusal = codeGateRefusal(g.s.gate, voter, CODE_TRIES);
+      const refusal = gateRefusal(g.s.gate, voter, e.addr, e.now);
       if (refusal) return fail(refusal, 429);
       const typed = String(body.code ?? '').replace(/\s+/g, '');
       if (!/^\d{5}$/.test(typed) || !sameCode(typed, g.s.code)) {
-        codeGateMiss(g.s.gate, voter);
+        gateMiss(g.s.gate, voter, e.addr, e.now);
         return failKeep('That code is not right.', 403);
       }
       const r = join(g, voter, readText(body, 'name', 28) || e.guestName(voter), e.now);
@@ -231,15 +231,19 @@ export default {
     },
   },
 
-  stateKeys(g) {
+  stateKeys(g, e) {
     const box = { phase: g.phase, code: g.s.code, player: name(g), boxes: boxList(g, true) };
     const opened = g.s.boxes.filter((b) => b.open).length;
     let status = `Open the Box · ${g.phase}`;
     if (g.phase === 'join') status = 'Open the Box · waiting for the code';
     else if (g.phase === 'results') status = 'Open the Box · finished';
     else if (opened) status = `Open the Box · ${g.phase} · ${opened} of ${g.s.boxes.length} open`;
+    if (g.phase === 'join') status += holdNote(g.s.gate, e.now);
     return {
-      game: { box, code: box.code, player: box.player, boxes: box.boxes, offer: g.s.offer, won: g.s.won, their: g.s.their },
+      game: {
+        box, code: box.code, player: box.player, boxes: box.boxes, offer: g.s.offer, won: g.s.won, their: g.s.their,
+        codeHolds: gateHolds(g.s.gate, e.now),
+      },
       status,
     };
   },
@@ -280,7 +284,8 @@ export default {
 
   restore(g) {
     const n = g.cfg.prizes?.length;
-    return arrayOf(g.cfg.prizes, isText) && typeof g.s.code === 'string' && isObj(g.s.gate)
+    if (isObj(g.s)) g.s.gate = soundGate(g.s.gate);
+    return arrayOf(g.cfg.prizes, isText) && typeof g.s.code === 'string'
       && arrayOf(g.s.boxes, (b) => isObj(b) && Number.isInteger(b.n) && Number.isInteger(b.prize) && b.prize >= 0 && b.prize < n && typeof b.open === 'boolean')
       && arrayOf(g.s.struck, isNum) && g.s.struck.length === n && arrayOf(g.s.decisions, isObj);
   },

@@ -260,22 +260,6 @@ export function sameCode(a, b) {
   return x.length === y.length && crypto.timingSafeEqual(x, y);
 }
 
-/**
- * Limits on code guesses within one game: `perGuest` wrong tries per guest and `overall` wrong tries over
- * all guests. State lives in `gate` ({wrong: {voter: n}, total}) inside the game record.
- * Returns '' when the guest may try, else the refusal text (the same whatever the code was).
- */
-export function codeGateRefusal(gate, voter, { perGuest, overall }) {
-  if (gate.total >= overall) return 'Code entry is closed for this game. Ask the host.';
-  if ((gate.wrong[voter] ?? 0) >= perGuest) return 'Too many wrong codes. Ask the host.';
-  return '';
-}
-
-export function codeGateMiss(gate, voter) {
-  gate.wrong[voter] = (gate.wrong[voter] ?? 0) + 1;
-  gate.total += 1;
-}
-
 // ---- shapes of saved records ----------------------------------------------------------------------
 
 export const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);

@@ -12,6 +12,7 @@ import {
   claimDetail, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys, soundTickets,
 } from './bingo-claims.js';
 import { writeTicketsPdf, PDF_MAX } from './tickets/pdf.js';
+import { holdNote, gateHolds } from './code-gate.js';
 import {
   NOT_READY, listActions, listOf, listReady, playable, playlistView, onVerified, loadJob, songLabel, MIN_SONGS,
 } from './musicbingo-list.js';
@@ -255,10 +256,10 @@ export default {
     dab(g, gid, body) {
       return dab(g, gid, body, (card) => card.rows.flat().filter((n) => n > 0));
     },
-    code(g, gid, body) {
+    code(g, gid, body, e) {
       if (!player(g, gid)) return fail('Join the game first.', 403);
       if (!g.cfg.pay) return fail('This game has no tickets to buy.', 409);
-      const r = redeem(g, gid, body.code, null);
+      const r = redeem(g, gid, body.code, null, e);
       if (!r.what) return r;
       deal(g, gid, r.what === 'strip' ? 0 : 1, r.what === 'strip' ? 1 : 0);
       return ok();
@@ -290,6 +291,7 @@ export default {
     else if (g.s.musicContinue) status = 'Music Bingo · press Continue game';
     if (g.phase === 'housewait') status = 'Music Bingo · full house won';
     if (g.phase === 'results') status = 'Music Bingo · results';
+    if (cfg.pay) status += holdNote(g.s.gate, e.now);
     return {
       claim: claimsWaiting.length > 0,
       status,
@@ -304,6 +306,7 @@ export default {
         songTotal: g.s.order.length,
         roster: rosterWithTickets(g, rosterView(g)),
         ticketSale: { open: cfg.pay, eventPass: false, latest: g.s.sale.latest, code: g.s.sale.code },
+        codeHolds: gateHolds(g.s.gate, e.now),
         winners: g.s.wins.map((w) => ({ name: w.name, kind: w.kind, prize: w.prize })),
         musicPlaylist: playlistView(e.shelf),
       },

@@ -139,9 +139,12 @@ test('bingo: pay codes are single use and unguessable; paper only has no phone c
   assert.equal((await h.guest('b', 'code', { code: r.code })).error, 'That code is not right.', 'single use');
   const t = (await h.act('sell-ticket')).code;
   assert.notEqual(t, r.code);
-  for (let i = 0; i < 5; i += 1) await h.guest('b', 'code', { code: 'AAAAAAAA' });
-  assert.match((await h.guest('b', 'code', { code: t })).error, /Too many wrong codes/, 'guessing is cut off');
-  assert.deepEqual(await h.guest('a', 'code', { code: t }), { ok: true });
+  await h.guest('c', 'join');
+  for (let i = 0; i < 5; i += 1) await h.guestFrom('10.0.0.66', i % 2 ? 'b' : 'c', 'code', { code: 'AAAAAAAA' });
+  assert.match((await h.guestFrom('10.0.0.66', 'b', 'code', { code: t })).error, /Too many wrong codes/, 'guessing is held back');
+  assert.match((await h.guestFrom('10.0.0.66', 'c', 'code', { code: t })).error, /Too many wrong codes/, 'for every guest id of that address');
+  assert.match(h.state().gameStatus, /codes held: 10\.0\.0\.66/);
+  assert.deepEqual(await h.guestFrom('10.0.0.7', 'a', 'code', { code: t }), { ok: true }, 'the holder on another phone gets in');
 
   const paper = await handGame({ physicalTickets: true, freeSingles: 2, payTickets: true, autoDab: true });
   const v = paper.view('a');

@@ -2,7 +2,9 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { makeGames, startBody } from './fixture.js';
-import { timing, CODE_TRIES } from '../../server/games/boxes.js';
+import { timing } from '../../server/games/boxes.js';
+import { startTestWall, call, joinGuest, as } from '../helpers.js';
+import { FREE_MISSES, waitAfter } from '../../server/games/code-gate.js';
 
 const BODY = {
   boxCount: 5, offerEvery: 2, pickSec: 10, openSec: 2, popSec: 2, offerSec: 10, boxWait: 3,
@@ -132,18 +134,70 @@ test('boxes: a deal taken, then the player\'s own box is shown', async () => {
   assert.equal(h.state().game.box.phase, 'results');
 });
 
-test('boxes: code guesses are limited per guest and over all guests, with no hint', async () => {
+test('boxes: wrong codes hold back their guest and address with a growing wait, never the whole game', async () => {
   const h = makeGames();
   await h.start(startBody('boxes', BODY));
   const code = h.state().game.box.code;
   const wrong = code === '11111' ? '22222' : '11111';
-  for (let i = 0; i < CODE_TRIES.perGuest; i += 1) assert.equal((await h.guest('g0', 'code', { code: wrong })).error, 'That code is not right.');
-  assert.equal((await h.guest('g0', 'code', { code })).error, 'Too many wrong codes. Ask the host.', 'even the right code is refused now');
-  const h2 = h.restart();
-  assert.equal((await h2.guest('g0', 'code', { code })).error, 'Too many wrong codes. Ask the host.', 'the count survives a restart');
-  for (let g = 1; g * CODE_TRIES.perGuest < CODE_TRIES.overall; g += 1) {
-    for (let i = 0; i < CODE_TRIES.perGuest; i += 1) await h2.guest(`g${g}`, 'code', { code: wrong });
+  const BAD = '10.0.0.66';
+  // one phone, twelve guest ids, sixty wrong codes in three seconds
+  let refused = 0;
+  for (let i = 0; i < 60; i += 1) {
+    const r = await h.guestFrom(BAD, `g${i % 12}`, 'code', { code: wrong });
+    if (/^Too many wrong codes\. Try again in \d+:\d\d\.$/.test(r.error)) refused += 1;
+    else assert.equal(r.error, 'That code is not right.');
+    h.tick(50);
   }
-  assert.equal((await h2.guest('fresh', 'code', { code })).error, 'Code entry is closed for this game. Ask the host.');
-  assert.equal(h2.state().game.box.phase, 'join');
+  assert.equal(60 - refused, FREE_MISSES + 2, 'past the free tries, each wrong code waits 2 s, then 4 s');
+  assert.match((await h.guestFrom(BAD, 'fresh', 'code', { code })).error, /Too many wrong codes/, 'a new guest id from that address waits too, even with the right code');
+  const s = h.state();
+  assert.match(s.gameStatus, /codes held: 10\.0\.0\.66 \(0:0[1-4]\)$/, 'the booth sees the address held back');
+  assert.deepEqual(s.game.codeHolds.map((x) => [x.addr, x.misses]), [[BAD, FREE_MISSES + 2]]);
+  // the holder of the right code, on a phone of its own, gets in at once
+  assert.deepEqual(await h.guestFrom('10.0.0.7', 'holder', 'code', { code }), { ok: true });
+  assert.equal(h.state().game.box.phase, 'choose');
+});
+
+test('boxes: the wait grows per wrong code, survives a restart, and lets the holder in after it', async () => {
+  assert.deepEqual([1, 3, 4, 5, 6, 12, 13, 40].map(waitAfter), [0, 0, 2000, 4000, 8000, 512_000, 900_000, 900_000]);
+  const h = makeGames();
+  await h.start(startBody('boxes', BODY));
+  const code = h.state().game.box.code;
+  const wrong = code === '11111' ? '22222' : '11111';
+  for (let i = 0; i <= FREE_MISSES; i += 1) assert.equal((await h.guestFrom('10.0.0.5', 'g0', 'code', { code: wrong })).error, 'That code is not right.');
+  const h2 = h.restart();
+  assert.equal((await h2.guestFrom('10.0.0.5', 'g0', 'code', { code })).error, 'Too many wrong codes. Try again in 0:02.', 'the count survives a restart');
+  assert.equal((await h2.guestFrom('10.0.0.9', 'g0', 'code', { code })).error, 'Too many wrong codes. Try again in 0:02.', 'the guest id is held on another address too');
+  h2.tick(2000);
+  assert.deepEqual(await h2.guestFrom('10.0.0.5', 'g0', 'code', { code }), { ok: true }, 'after the wait the right code gets in');
+});
+
+test('boxes: guessing from one address through a night gets under 50 tries', async () => {
+  const h = makeGames();
+  await h.start(startBody('boxes', BODY));
+  const code = h.state().game.box.code;
+  const wrong = code === '11111' ? '22222' : '11111';
+  let tries = 0;
+  for (const end = h.clock.t + 8 * 3600_000; h.clock.t < end; h.tick(1000)) {
+    if ((await h.guestFrom('10.0.0.66', `g${tries % 12}`, 'code', { code: wrong })).error === 'That code is not right.') tries += 1;
+  }
+  assert.ok(tries < 50, `${tries} guesses in 8 hours`);
+});
+
+test('boxes server: guesses from one address are held back by address, whatever the guest id', async (t) => {
+  const w = await startTestWall({ peerOf: (req) => req.headers['x-test-peer'] ?? '127.0.0.1' }); // the booth on loopback, phones on the LAN
+  t.after(() => w.stop());
+  assert.equal((await call(w.base, 'POST', '/api/game-start', startBody('boxes', BODY))).json.ok, true);
+  const code = (await call(w.base, 'GET', '/api/state')).json.game.box.code;
+  const wrong = code === '11111' ? '22222' : '11111';
+  const from = (peer) => ({ 'x-test-peer': peer });
+  const ids = [];
+  for (let i = 0; i < 6; i += 1) ids.push(await joinGuest(w.base, `Guess ${i}`, from('10.0.0.66')));
+  const answers = [];
+  for (const gid of ids) answers.push((await call(w.base, 'POST', '/api/guest/game', { action: 'code', code: wrong }, { ...as(gid), ...from('10.0.0.66') })).json.error);
+  assert.deepEqual(answers.slice(0, FREE_MISSES + 1), Array(FREE_MISSES + 1).fill('That code is not right.'));
+  assert.match(answers.at(-1), /^Too many wrong codes\. Try again in 0:0\d\.$/);
+  assert.match((await call(w.base, 'GET', '/api/state')).json.gameStatus, /codes held: 10\.0\.0\.66/);
+  const holder = await joinGuest(w.base, 'Holder', from('10.0.0.7'));
+  assert.deepEqual((await call(w.base, 'POST', '/api/guest/game', { action: 'code', code }, { ...as(holder), ...from('10.0.0.7') })).json, { ok: true });
 });

@@ -64,6 +64,8 @@ export function makeGames(opts = {}) {
     async start(body) { return replyOf(await games.start(body)); },
     async act(action, body = {}) { return replyOf(await games.action({ action, ...body }, { booth: true })); },
     async guest(gid, action, body = {}) { return replyOf(await games.guestAction(gid, { action, ...body }, clock.t)); },
+    /** A guest's action from a phone at network address `addr`. */
+    async guestFrom(addr, gid, action, body = {}) { return replyOf(await games.guestAction(gid, { action, ...body }, clock.t, addr)); },
     view(gid) { return games.guestView(gid, clock.t).game; },
     /** A fresh seam restored from this one's snapshot (a restart), on the same clock. */
     restart() { return makeGames({ ...opts, t: clock.t, saved: JSON.parse(JSON.stringify(games.snapshot())) }); },
