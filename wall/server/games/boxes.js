@@ -16,7 +16,8 @@ import {
 import { newGate, soundGate, gateRefusal, gateMiss, gateHolds, holdNote } from './code-gate.js';
 
 const PRIZE_MAX = 24;
-const CLOCK_STEPS = ['play', 'offer', 'opening', 'swapwait'];
+const CLOCK_STEPS = ['play', 'offer', 'opening', 'swap', 'swapwait'];
+const PLAYER_CLOCKS = ['play', 'offer', 'swap']; // the player's own timed choices: pick, offer, swap or keep
 
 /** The TV's animation times: lid t1, prize stay t2, and the window a box's prize card flies (W). */
 export function timing(cfg) {
@@ -275,6 +276,7 @@ export default {
       isPlayer: me,
       canCode: g.phase === 'join' && !!voter,
       boxes: boxList(g, false),
+      timed: PLAYER_CLOCKS.includes(g.phase) && g.deadline > 0, // remainMs counts down the player's choice
       prizes: g.cfg.prizes.map((p, i) => ({ label: p, gone: g.s.struck[i] > 0 })),
       offer: g.phase === 'offer' ? g.s.offer : '',
       won: g.s.won,

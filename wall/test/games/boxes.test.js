@@ -201,3 +201,32 @@ test('boxes server: guesses from one address are held back by address, whatever 
   const holder = await joinGuest(w.base, 'Holder', from('10.0.0.7'));
   assert.deepEqual((await call(w.base, 'POST', '/api/guest/game', { action: 'code', code }, { ...as(holder), ...from('10.0.0.7') })).json, { ok: true });
 });
+
+test('boxes: every choice of the player on a clock carries it to the TV and the phone', async () => {
+  const h = makeGames({ names: { ann: 'Ann' } });
+  await h.start(startBody('boxes', BODY));
+  const clockOf = () => {
+    const v = h.view('ann');
+    return { step: v.step, tv: h.packed().CLOCK?.[0] ?? null, remain: h.display().gameRemain, timed: v.timed, phone: v.remainMs };
+  };
+  await h.guest('ann', 'code', { code: h.state().game.box.code });
+  await h.guest('ann', 'pick', { n: 1 });
+  await h.act('box-continue');
+  const seen = [];
+  seen.push(clockOf()); // pick
+  for (const n of [2, 3]) { await h.guest('ann', 'pick', { n }); h.tick(W); }
+  await h.act('box-offer', { offer: '£25' });
+  seen.push(clockOf()); // offer
+  await h.guest('ann', 'reject');
+  await h.guest('ann', 'pick', { n: 4 });
+  h.tick(W);
+  h.tick(1000);
+  seen.push(clockOf()); // swap or keep
+  assert.deepEqual(seen.map((c) => c.step), ['play', 'offer', 'swap']);
+  for (const [c, sec] of [[seen[0], 10], [seen[1], 10], [seen[2], 9]]) {
+    assert.deepEqual([c.tv?.[1], c.remain, c.timed, c.phone], [String(sec === 9 ? 10_000 : sec * 1000), sec, true, sec * 1000], c.step);
+  }
+  h.tick(9000);
+  assert.equal(h.view('ann').step, 'swapwait', 'the swap step times out to keep');
+  assert.equal(h.view('ann').timed, false, 'the wait for the reveal is not the player\'s clock');
+});
