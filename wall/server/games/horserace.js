@@ -108,8 +108,8 @@ export default {
     bet(g, voter, body) {
       if (g.phase !== 'bets') return fail(g.phase === 'lobby' ? 'Betting opens after the lobby.' : 'Betting is closed.', 409);
       if (!player(g, voter)) return fail('Join the race first.', 403);
-      const lane = readInt(body, 'horse', 0, 99, 0);
-      if (lane < 1 || lane > g.s.runners.length) return fail('Pick one of the runners.');
+      const lane = typeof body.horse === 'string' && /^\d{1,2}$/.test(body.horse) ? Number(body.horse) : body.horse;
+      if (!Number.isInteger(lane) || lane < 1 || lane > g.s.runners.length) return fail('Pick one of the runners.');
       g.s.bets[voter] = lane;
       return ok({ horse: lane });
     },

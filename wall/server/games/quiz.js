@@ -419,7 +419,7 @@ export default {
       const c = counts(g);
       Object.assign(view, {
         subject: round.subject,
-        number: g.s.q + 1,
+        questionNumber: g.s.q + 1, // `number` is the game's number tonight
         count: round.questions.length,
         question: q.question,
         options: q.options.map((text, i) => ({ key: KEYS[i], text, color: COLORS[i], ...(shown ? { votes: c[i] } : {}) })),

@@ -133,3 +133,15 @@ test('race: begin or next ends the lobby at once', async () => {
   assert.equal(h.display().gameRemain, 45);
   assert.equal((await h.act('begin')).error, 'There is no lobby to begin.');
 });
+
+test('race: a bet names a runner by its whole lane number, nothing else', async () => {
+  const h = makeGames({ names: NAMES });
+  await raceToBets(h);
+  for (const horse of [1.5, '1.5', 2.0000001, 0, -1, 5, 'x', '', null, true, [2], { n: 2 }]) {
+    const r = await h.games.guestAction('ann', { action: 'bet', horse }, h.clock.t);
+    assert.deepEqual([r.httpStatus, r.reply.error], [400, 'Pick one of the runners.'], JSON.stringify(horse));
+  }
+  assert.equal(h.state().game.runners.find((x) => x.voter === 'ann').bet, false, 'no bet was taken');
+  assert.deepEqual(await h.guest('ann', 'bet', { horse: 2 }), { ok: true, horse: 2 });
+  assert.deepEqual(await h.guest('bob', 'bet', { horse: '4' }), { ok: true, horse: 4 });
+});

@@ -119,7 +119,7 @@ test('quiz singles: lobby, ready, questions, early reveal, pause, board with tie
   // question 2: everyone answers, so the reveal comes at once
   q.tick(3000);
   v = await q.view(ids.Cat);
-  assert.equal(v.number, 2);
+  assert.deepEqual([v.questionNumber, v.number], [2, 1], 'the question\'s number beside the game\'s number (the first game tonight)');
   const k2 = keysOf(v);
   await q.guest(ids.Ann, 'answer', { key: k2.wrong });
   await q.guest(ids.Bob, 'answer', { key: k2.wrong });

@@ -115,7 +115,7 @@ export function mount(el, ctx) {
       const asking = (step === 'question' || step === 'reveal') && !!v.question;
       show(questionBox, asking);
       if (asking) {
-        setText(qHead, `${v.subject ? `${v.subject} · ` : ''}${t('Question {n} of {count}', { n: v.number, count: v.count })}`);
+        setText(qHead, `${v.subject ? `${v.subject} · ` : ''}${t('Question {n} of {count}', { n: v.questionNumber, count: v.count })}`);
         setText(qText, v.question);
         const shown = step === 'reveal';
         const open = step === 'question' && v.joined && !v.mine && !v.paused;
