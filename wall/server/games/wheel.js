@@ -17,12 +17,21 @@ export function wedgeAt(rho, n) {
   return Math.floor(mod360(POINTER - rho) / a) % n;
 }
 
+/**
+ * The booth's wedge texts, each trimmed and joined with "," (blanks left out). A joining comma is never
+ * followed by a blank (the next text was trimmed), so a comma with a blank after it is the DJ's own:
+ * "Fish, chips,Pint" is the two wedges "Fish, chips" and "Pint".
+ */
+export function splitWedges(text) {
+  return text.split(/,(?!\s)/).filter((w) => /[^\s,]/.test(w)); // a piece of blanks and commas is no wedge
+}
+
 export default {
   kind: 'wheel',
   title: 'Prize Wheel',
 
   readStart(body) {
-    const raw = typeof body.wedges === 'string' ? body.wedges.split(',') : Array.isArray(body.wedges) ? body.wedges : [];
+    const raw = typeof body.wedges === 'string' ? splitWedges(body.wedges) : Array.isArray(body.wedges) ? body.wedges : [];
     const wedges = raw.map((w) => readText({ w }, 'w', WEDGE_MAX)).filter(Boolean).slice(0, MAX_WEDGES);
     if (!wedges.length) return { error: 'Type at least one prize on the wheel.' };
     return { cfg: { wedges, spinMs: readInt(body, 'spinMs', 3000, 20000, 8000) } };

@@ -6,7 +6,7 @@ import { wedgeAt } from '../../server/games/wheel.js';
 
 test('wheel: every spin lands inside the winner\'s wedge and starts where the last one ended', async () => {
   const h = makeGames();
-  assert.deepEqual(await h.start(startBody('wheel', { wedges: ' Pint ,, Shot,Shoutout,Skip a song,Crisps', spinMs: 99_000 })), { ok: true });
+  assert.deepEqual(await h.start(startBody('wheel', { wedges: ' Pint ,,Shot,Shoutout,Skip a song,Crisps', spinMs: 99_000 })), { ok: true });
   let s = h.state();
   assert.equal(s.game.phase, 'ready');
   assert.deepEqual(s.game.wedges, ['Pint', 'Shot', 'Shoutout', 'Skip a song', 'Crisps'], 'blank wedges are dropped');
@@ -48,4 +48,23 @@ test('wheel: a start without wedges is refused', async () => {
   const h = makeGames();
   assert.equal((await h.start(startBody('wheel', { wedges: ' , ,' }))).error, 'Type at least one prize on the wheel.');
   assert.equal(h.state().gameActive, false);
+});
+
+test('wheel: a comma the DJ typed inside a wedge keeps it one wedge', async () => {
+  // the booth trims each wedge field and joins them with ","
+  const cases = [
+    ['Fish, chips,Pint', ['Fish, chips', 'Pint']],
+    ['Pint,Fish, chips, peas,Shot', ['Pint', 'Fish, chips, peas', 'Shot']],
+    ['£1, £2 or £3', ['£1, £2 or £3']],
+    ['Pint,Shot', ['Pint', 'Shot']],
+  ];
+  for (const [wedges, want] of cases) {
+    const h = makeGames();
+    assert.deepEqual(await h.start(startBody('wheel', { wedges })), { ok: true });
+    assert.deepEqual(h.state().game.wedges, want, wedges);
+    assert.deepEqual(h.packed().WEDGE.map((w) => w[0]), want, `${wedges}: the TV's wedges`);
+  }
+  const h = makeGames();
+  assert.deepEqual(await h.start(startBody('wheel', { wedges: ['Fish,chips', 'Pint'] })), { ok: true });
+  assert.deepEqual(h.state().game.wedges, ['Fish,chips', 'Pint'], 'a list of wedges is taken as it stands');
 });
