@@ -5,6 +5,7 @@
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
+#include "booth/pane/PaneKit.h"
 #include "platform/PlatformMac.h"
 
 #include <QBoxLayout>
@@ -119,6 +120,7 @@ void MacBoothController::build() {
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     l->setFixedHeight(18);
   }
+  _voice.setLine(_status);
   QPalette statusPal = _status->palette();
   statusPal.setColor(QPalette::WindowText, MacAccent());
   _status->setPalette(statusPal);
@@ -267,85 +269,11 @@ void MacBoothController::tab(QWidget* sender) {
   if (sender) showPage(sender->objectName());
 }
 
-QWidget* MacBoothController::row(const QList<QWidget*>& views) {
-  auto* layout = new QHBoxLayout;
-  layout->setSpacing(8);
-  layout->setContentsMargins(0, 0, 0, 0);
-  const bool allButtons =
-      !views.isEmpty() && std::all_of(views.begin(), views.end(), [](QWidget* v) { return qobject_cast<MacBtn*>(v); });
-  for (QWidget* v : views) {
-    if (!v) continue;
-    if (allButtons) {
-      // The buttons share the width equally.
-      v->setSizePolicy(QSizePolicy::Ignored, v->sizePolicy().verticalPolicy());
-      layout->addWidget(v, 1, Qt::AlignVCenter);
-    } else if (qobject_cast<MacBtn*>(v)) {
-      // Buttons keep their natural width while the other views stretch.
-      layout->addWidget(v, 0, Qt::AlignVCenter);
-    } else {
-      const bool fixedWidth = v->minimumWidth() > 0 && v->minimumWidth() == v->maximumWidth();
-      layout->addWidget(v, fixedWidth ? 0 : 1, Qt::AlignVCenter);
-    }
-  }
-  QWidget* w = allButtons ? new MacEqualRow : new QWidget;
-  w->setLayout(layout);
-  return w;
-}
+QWidget* MacBoothController::row(const QList<QWidget*>& views) { return MacRowOf(views); }
 
-QWidget* MacBoothController::pageFill(const QList<QWidget*>& views) {
-  auto* page = new MacPageHost;
-  MacPaintBackground(page, MacPanel());
-  const bool grows = std::any_of(views.begin(), views.end(), [](QWidget* v) { return viewGrows(v); });
-  auto* stack = new QVBoxLayout;
-  stack->setSpacing(6);
-  stack->setContentsMargins(8, 6, 8, 6);
-  if (grows) {
-    for (QWidget* v : views) {
-      if (!v) continue;
-      stack->addWidget(v, viewGrows(v) ? 1 : 0);
-    }
-    page->setLayout(stack);
-    return page;
-  }
-  for (QWidget* v : views) {
-    if (!v) continue;
-    // A wrapping label's natural width is the page's: it wraps there; so is that of a view
-    // that asks to spread across (a row that fills its width).
-    auto* text = qobject_cast<QLabel*>(v);
-    const bool spreads = (text && text->wordWrap()) || (v->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag);
-    stack->addWidget(v, 0, spreads ? Qt::Alignment() : Qt::AlignLeft);
-  }
-  stack->addStretch(1);
-  auto* doc = new QWidget;
-  doc->setLayout(stack);
-  auto* scroll = new MacFillScroll;
-  scroll->setWidget(doc);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  doc->setAutoFillBackground(false);
-  MacLetGrow(scroll, 120);
-  auto* outer = new QVBoxLayout(page);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scroll);
-  return page;
-}
+QWidget* MacBoothController::pageFill(const QList<QWidget*>& views) { return MacPageFill(views); }
 
-QWidget* MacBoothController::pageBox(const QList<QWidget*>& views) {
-  auto* box = new QWidget;
-  MacPaintBackground(box, MacPanel());
-  auto* stack = new QVBoxLayout(box);
-  stack->setSpacing(6);
-  stack->setContentsMargins(8, 6, 8, 6);
-  bool first = true;
-  for (QWidget* v : views) {
-    if (!v) continue;
-    stack->addWidget(v, 0, first ? Qt::AlignLeft : Qt::Alignment());
-    first = false;
-  }
-  return box;
-}
+QWidget* MacBoothController::pageBox(const QList<QWidget*>& views) { return MacPageBox(views); }
 
 QWidget* MacBoothController::findId(const QString& ident, QWidget* view) {
   if (!view || ident.isEmpty()) return nullptr;
@@ -356,6 +284,13 @@ QWidget* MacBoothController::findId(const QString& ident, QWidget* view) {
     if (QWidget* hit = findId(ident, w)) return hit;
   }
   return nullptr;
+}
+
+MacPaneDoors MacBoothController::doors() { return MacPaneDoors {&link(), &_voice}; }
+
+void MacBoothController::addPane(MacPane* pane) {
+  pane->setParent(this);
+  _panes << pane;
 }
 
 QString MacBoothController::clip(const QString& text, int n) { return MacClipText(text, n); }

@@ -222,6 +222,7 @@ void MacBoothController::applyLanguage(const QString& code) {
   MacDirectWindow(MacPhotoWindow());
   MacDirectWindow(_printWindow);
   paintHot();
+  for (MacPane* pane : _panes) pane->languageChanged(lang);
 }
 
 void MacBoothController::langChanged(QWidget* sender) {

@@ -3,6 +3,7 @@
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
+#include "booth/pane/PaneKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,15 +20,6 @@ namespace {
 // Item identifier of a pop-up entry.
 constexpr int kItemIdRole = Qt::UserRole;
 
-void WhiteText(QWidget* w) {
-  QPalette pal = w->palette();
-  pal.setColor(QPalette::WindowText, MacTextWhite());
-  pal.setColor(QPalette::Text, MacTextWhite());
-  pal.setColor(QPalette::ButtonText, MacTextWhite());
-  pal.setColor(QPalette::Base, MacFieldDark());
-  w->setPalette(pal);
-}
-
 }  // namespace
 
 void MacBoothController::wire(QWidget* control, Action action) {
@@ -43,40 +35,18 @@ void MacBoothController::wire(QWidget* control, Action action) {
   }
 }
 
-QLabel* MacBoothController::label(const QString& text) {
-  auto* l = new QLabel(text);
-  l->setFont(MacFont(13));
-  l->setWordWrap(true);
-  l->setTextFormat(Qt::PlainText);
-  l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  WhiteText(l);
-  return l;
-}
+QLabel* MacBoothController::label(const QString& text) { return MacLabel(text); }
 
-QLineEdit* MacBoothController::field(const QString& text) {
-  auto* f = new QLineEdit(text);
-  f->setFont(MacFont(13));
-  f->setFixedHeight(22);
-  f->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  WhiteText(f);
-  return f;
-}
+QLineEdit* MacBoothController::field(const QString& text) { return MacField(text); }
 
 QCheckBox* MacBoothController::tick(const QString& title, Action action) {
-  auto* c = new QCheckBox(title);
-  c->setFont(MacFont(13, QFont::DemiBold));
-  WhiteText(c);
-  // The box itself a shade above the panels, so an empty box still shows.
-  QPalette pal = c->palette();
-  pal.setColor(QPalette::Base, MacRgb(72, 72, 90));
-  c->setPalette(pal);
+  QCheckBox* c = MacTick(title);
   wire(c, action);
   return c;
 }
 
 MacBtn* MacBoothController::button(const QString& title, Action action) {
-  auto* b = new MacBtn(title);
-  b->setFixedHeight(24);
+  MacBtn* b = MacButton(title);
   wire(b, action);
   return b;
 }
@@ -91,22 +61,9 @@ MacTable* MacBoothController::tableNamed(const QString& name) {
   return table;
 }
 
-QScrollArea* MacBoothController::scrollTable(MacTable* table) {
-  // The table scrolls itself; the holder only gives it room to grow.
-  auto* holder = new MacFillScroll;
-  holder->setWidget(table);
-  holder->setWidgetResizable(true);
-  holder->setFrameShape(QFrame::NoFrame);
-  holder->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  holder->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  MacPaintBackground(holder, MacQueueName(table->name()) ? MacQueueDark() : MacPanel());
-  MacLetGrow(holder, 140);
-  return holder;
-}
+QScrollArea* MacBoothController::scrollTable(MacTable* table) { return MacScrollTable(table); }
 
-bool MacBoothController::viewGrows(QWidget* view) {
-  return view && (qobject_cast<QAbstractScrollArea*>(view) || view->objectName() == QLatin1String("flex"));
-}
+bool MacBoothController::viewGrows(QWidget* view) { return MacViewGrows(view); }
 
 QWidget* MacBoothController::sliderRow(const QString& key, const QString& title, double min, double max, double value) {
   QLabel* caption = label(title);
@@ -138,7 +95,7 @@ QWidget* MacBoothController::flagRow(const QString& ident, const QString& title,
 QComboBox* MacBoothController::popNamed(const QString& name, const QStringList& titles, const QStringList& ids) {
   auto* pop = new QComboBox;
   pop->setFont(MacFont(13));
-  WhiteText(pop);
+  MacWhiteText(pop);
   for (int i = 0; i < titles.size(); ++i) {
     pop->addItem(titles.at(i));
     if (i < ids.size()) pop->setItemData(i, ids.at(i), kItemIdRole);
@@ -187,7 +144,7 @@ QWidget* MacBoothController::noteScroll(QPlainTextEdit** out, bool editable) {
   auto* text = new QPlainTextEdit;
   text->setReadOnly(!editable);
   text->setFont(MacFont(13));
-  WhiteText(text);
+  MacWhiteText(text);
   text->resize(420, 90);
   text->setFixedHeight(110);
   if (out) *out = text;

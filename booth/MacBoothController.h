@@ -1,20 +1,28 @@
 #pragma once
-// The booth: one controller that owns every control of the booth window and
-// all booth state. Its operations live in one source file per area:
-//   BoothPages.cpp       construction, window content, set-up mode, pages, containers, lookup
+// The booth's composition root, on its way from one class that owned every
+// control to components (see booth/pane/BoothPane.h): the window, the hosts,
+// the tab strip, the poll timer and the fan-out of state and language. A tab,
+// settings page or game pane that has become a MacPane owns its controls;
+// the controller makes it with doors() (the booth link and the status
+// line's voice), places its view and hands it to addPane(), which gives it
+// every polled state and language change. What has not moved yet keeps its
+// operations in one source file per area:
+//   BoothPages.cpp       construction, window content, set-up mode, pages, lookup
 //   BoothWindow.cpp      window, hosts, placement, window events, shutdown
 //   BoothWidgets.cpp     widget builders (the yes/no pairs among them)
 //   BoothMirror.cpp      helpers the area mirrors share
 //   BoothQueuePages.cpp  Messages, Requests, Live Screen, Tips and Clients pages
 //   BoothPhrases.cpp     language changes
-//   link/                server link, state mirror, tables, moderation, votes, Twitch
+//   link/                the booth link, state mirror, tables, moderation, votes, Twitch
 //   games/               the Games tab: its mirror (syncGamesFromState), its row menus
 //                        and its start values; a file for the shared page, one per game
 //   settings/            the Settings and Info tabs: its mirror (syncSettingsFromState)
 //                        over the setting bindings; a file per page
-// The shared state below is declared here for all of them; every member is
-// given its start value by the constructor.
+// Members not yet moved into a pane are declared here; the constructor gives
+// each its start value.
 #include "booth/MacRow.h"
+#include "booth/pane/BoothPane.h"
+#include "booth/pane/BoothVoice.h"
 
 #include <QColor>
 #include <QHash>
@@ -109,6 +117,15 @@ class MacBoothController : public QObject {
 
   MacBoothController();  // init
   ~MacBoothController() override;
+
+  // --- Composition: the panes, their doors, the fan-out -----------------------------------
+  // The doors every pane is made with: the booth link and the status line's voice.
+  MacPaneDoors doors();
+  // Takes a pane: it gets every polled state (after the settings and the
+  // header lines) and every language change.
+  void addPane(MacPane* pane);
+  QList<MacPane*> _panes;
+  MacLineVoice _voice;
 
   // --- Controller and page frame ---------------------------------------------------------
   void build();

@@ -23,8 +23,7 @@ class MacBoothLink {
   // compact JSON. A reply of an error status (4xx, 5xx) has ok false, so no
   // caller can read it as success. A request is sent once: a connection the
   // wall closes without answering is a miss, never sent again.
-  virtual void send(const QString& method, const QString& path, const std::optional<QJsonObject>& body,
-                    Done done) = 0;
+  virtual void send(const QString& method, const QString& path, const std::optional<QJsonObject>& body, Done done) = 0;
   // GETs the raw bytes of a path (an upload, an export).
   virtual void fetch(const QString& path, Fetched done) = 0;
 

@@ -139,8 +139,7 @@ void MacHttpLink::exchange(const QByteArray& method, const QString& path, const 
   if (url.hasQuery()) target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
   QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(gPort) +
                        "\r\nConnection: close\r\nAccept: application/json, */*\r\n";
-  if (body)
-    request += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body->size()) + "\r\n";
+  if (body) request += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body->size()) + "\r\n";
   request += "\r\n";
   if (body) request += *body;
 
@@ -186,8 +185,7 @@ void MacHttpLink::exchange(const QByteArray& method, const QString& path, const 
   socket->write(request);
 }
 
-void MacHttpLink::send(const QString& method, const QString& path, const std::optional<QJsonObject>& body,
-                       Done done) {
+void MacHttpLink::send(const QString& method, const QString& path, const std::optional<QJsonObject>& body, Done done) {
   const qint64 cap = WallUrl(path).path() == QLatin1String("/api/state") ? kStateReplyMax : kReplyMax;
   std::optional<QByteArray> bytes;
   if (body) bytes = QJsonDocument(*body).toJson(QJsonDocument::Compact);

@@ -69,6 +69,9 @@ void MacBoothController::pollAnswered(const QJsonObject& state) {
   // 7. The request list's lock.
   if (hasNight) MacSetOn(_lockList, MacFlag(night, "reqLock"));
 
+  // The panes, each from the state it reads.
+  for (MacPane* pane : _panes) pane->sync(state);
+
   // 8. The rest of the booth, the title, and the vote and game lines.
   noteState(state);
   // The venue PIN pause, after the state is kept: a language change on the

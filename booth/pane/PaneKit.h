@@ -1,0 +1,35 @@
+#pragma once
+// The builders every booth page is made of, in the booth's own look: the
+// controller and every pane build their controls with these.
+#include <QList>
+#include <QString>
+
+class MacBtn;
+class MacTable;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QWidget;
+
+// White text on the booth's dark fields.
+void MacWhiteText(QWidget* w);
+// A wrapping caption.
+QLabel* MacLabel(const QString& text);
+// A one-line text field, 22 high.
+QLineEdit* MacField(const QString& text);
+// A check box and a booth button (24 high); their actions are wired by the owner.
+QCheckBox* MacTick(const QString& title);
+MacBtn* MacButton(const QString& title);
+// A row: buttons alone share its width equally; among other views buttons keep
+// their width and the rest stretch.
+QWidget* MacRowOf(const QList<QWidget*>& views);
+// A page of views top to bottom: growing views (tables, "flex") take the free
+// height; without one the page scrolls.
+QWidget* MacPageFill(const QList<QWidget*>& views);
+// A panel of views top to bottom at their natural heights.
+QWidget* MacPageBox(const QList<QWidget*>& views);
+// The holder that lets a table grow.
+QScrollArea* MacScrollTable(MacTable* table);
+// Views that take a page's free height: scroll areas and views named "flex".
+bool MacViewGrows(QWidget* view);
