@@ -9,19 +9,27 @@ export const BOOTH_ROWS = 500;
 
 const newest = (by) => (a, b) => b[by] - a[by];
 
-/** JSON text of rows by id, kept while the row's key holds; rows not asked for in a build are let go. */
+/**
+ * One list of rows as the bytes of its reply key, `,"<name>":[...]`. Each row's JSON text is kept by id while
+ * the row's key holds; rows not asked for in a build are let go; and while the rows sent are the very ones sent
+ * last time, in the same order, the list's bytes are sent again as they are.
+ */
 class RowTexts {
-  constructor() {
+  constructor(name) {
+    this.head = `,${JSON.stringify(name)}:[`;
     this.rows = new Map();
+    this.order = [];
+    this.bytes = null;
   }
 
   /**
    * items: the rows to send, in order; keyOf(item): a number that changes with the row (its record's stamp and
-   * what else the row shows), key2Of(item): a second one; build(item): the row.
+   * what else the row shows), key2Of(item): a second one; build(item): the row. Returns a Buffer.
    */
   list(items, idOf, keyOf, build, key2Of = () => 0) {
     const next = new Map();
-    const parts = new Array(items.length);
+    const order = new Array(items.length);
+    let same = this.bytes !== null && items.length === this.order.length;
     for (let i = 0; i < items.length; i++) {
       const item = items[i];
       const id = idOf(item);
@@ -30,10 +38,13 @@ class RowTexts {
       let row = this.rows.get(id);
       if (!row || row.key !== key || row.key2 !== key2) row = { key, key2, json: JSON.stringify(build(item)) };
       next.set(id, row);
-      parts[i] = row.json;
+      order[i] = row;
+      if (same && this.order[i] !== row) same = false;
     }
     this.rows = next;
-    return `[${parts.join(',')}]`;
+    this.order = order;
+    if (!same) this.bytes = Buffer.from(`${this.head}${order.map((r) => r.json).join(',')}]`);
+    return this.bytes;
   }
 }
 
@@ -49,14 +60,17 @@ function firstOf(values, ok, cap) {
   return { rows: out, count: n };
 }
 
+const CLOSE = Buffer.from('}');
+
 /**
- * A builder of the /api/state text for one wall. build({head, tail}, now): head and tail are the keys put before
- * and after the wall's own (the server's address, the games' keys); the lists come last.
+ * A builder of the /api/state body for one wall. build({head, tail}, now) gives the body as a list of Buffers:
+ * head and tail are the keys put before and after the wall's own (the server's address, the games' keys); the
+ * lists come last, each list's bytes kept while its rows stay the same.
  */
 export function boothState(wall, cap = BOOTH_ROWS) {
   let texts = {};
   let epoch = wall.epoch;
-  const rows = (name) => (texts[name] ??= new RowTexts());
+  const rows = (name) => (texts[name] ??= new RowTexts(name));
   // A row shows whether its post is the featured one.
   const postKey = (p) => (wall.featured.current === p.id ? -1 : 1) * (wall.stampOf('posts', p.id) + 1);
   const postList = (name, list) => rows(name).list(list, (p) => p.id, postKey, (p) => wall.postRow(p));
@@ -94,8 +108,6 @@ export function boothState(wall, cap = BOOTH_ROWS) {
       ...extra.tail,
       counts,
     });
-    let body = head.slice(0, -1);
-    for (const [k, text] of Object.entries(lists)) body += `,"${k}":${text}`;
-    return `${body}}`;
+    return [Buffer.from(head.slice(0, -1)), ...Object.values(lists), CLOSE];
   };
 }

@@ -41,17 +41,27 @@ function lingerOnClose(socket) {
   };
 }
 
+/**
+ * Answer with a body: text, a Buffer, or a list of Buffers sent one after the other (a reply kept in parts, so
+ * the parts that did not change are neither copied nor encoded again).
+ */
 function send(res, status, body, type, headers = {}) {
   if (res.headersSent) return;
-  const buf = Buffer.isBuffer(body) ? body : Buffer.from(body);
+  const parts = Array.isArray(body) ? body : [Buffer.isBuffer(body) ? body : Buffer.from(body)];
+  let length = 0;
+  for (const b of parts) length += b.length;
   // A body left unread is never read to its end: the connection closes once the answer is out.
   const unread = res.req && hasBody(res.req) && !res.req.complete;
   if (unread) lingerOnClose(res.req.socket);
   res.writeHead(status, {
-    'Content-Type': type, 'Content-Length': buf.length, 'Cache-Control': 'no-store', 'X-Content-Type-Options': 'nosniff',
+    'Content-Type': type, 'Content-Length': length, 'Cache-Control': 'no-store', 'X-Content-Type-Options': 'nosniff',
     ...(unread ? { Connection: 'close' } : {}), ...headers,
   });
-  res.end(buf);
+  if (parts.length === 1 || res.req?.method === 'HEAD') { res.end(parts.length === 1 ? parts[0] : undefined); return; }
+  res.cork();
+  for (const b of parts) res.write(b);
+  res.end();
+  res.uncork();
 }
 
 const sendJson = (res, status, obj) => send(res, status, JSON.stringify(obj), 'application/json; charset=utf-8');

@@ -42,7 +42,7 @@ export function bodyFault(schema, body) {
  * default 64 KiB), body (a schema for bodyFault), check (body) => boolean for what a type cannot say (a list's
  * length), message (the error text for a body that fails either).
  * A handler gets {req, res, body, url, addr} and answers a reply object, {httpStatus, reply}, {raw, type,
- * headers}, or {handled: true} when it wrote the response itself.
+ * headers} (raw: text, a Buffer or a list of Buffers), or {handled: true} when it wrote the response itself.
  */
 export class RouteTable {
   constructor() {

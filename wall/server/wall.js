@@ -74,6 +74,9 @@ function newPin() {
 }
 
 const str = (v) => (typeof v === 'string' ? v : undefined);
+// A page that sends a post again (no answer reached it) sends the same retry id: the first post answers.
+const RETRY_IDS = 50;
+const retryId = (body) => (typeof body.cid === 'string' ? body.cid.slice(0, 40) : '');
 
 export class Wall {
   constructor({ saved = null, now = () => Date.now() } = {}) {
@@ -135,6 +138,7 @@ export class Wall {
     this.postsByGuest = new Map();
     for (const p of this.posts.values()) this.#index(p.gid, p.id);
     for (const r of this.requests.values()) for (const g of r.askers ?? [r.gid]) this.#index(g, r.id);
+    this.#activity();
   }
 
   // ---- what the store saves: one record per post, request, guest, blocked guest and ballot, plus the rest
@@ -142,6 +146,11 @@ export class Wall {
   /** Note that a record changed; the next save writes it (or its removal). */
   #mark(kind, id) {
     this.dirty.add(`${kind}\t${id}`);
+    this.#stamp(kind, id);
+  }
+
+  /** A change readers must see (a new stamp) that is not saved by itself. */
+  #stamp(kind, id) {
     let m = this.stamps.get(kind);
     if (!m) this.stamps.set(kind, (m = new Map()));
     m.set(id, (this.stampN += 1));
@@ -155,6 +164,35 @@ export class Wall {
 
   #markGuest(g) {
     this.#mark('guests', g.gid);
+  }
+
+  /**
+   * A guest's own post or new song request: the guest's activity (lastAt, the count of what they sent, the retry
+   * id) moves on in memory only. The post or request saved with the change holds all of it, and a load takes it
+   * back from there (#activity), so a post does not write its guest's record again.
+   */
+  #sent(g, rec, now) {
+    this.#index(g.gid, rec.id);
+    g.posts += 1;
+    g.lastAt = now;
+    this.#stamp('guests', g.gid);
+  }
+
+  /** Each guest's lastAt and count of what they sent, at least what their saved posts and requests show. */
+  #activity() {
+    const seen = new Map();
+    const add = (gid, at) => {
+      const a = seen.get(gid);
+      if (a) { a.n += 1; a.at = Math.max(a.at, at); } else seen.set(gid, { n: 1, at });
+    };
+    for (const p of this.posts.values()) if (p.gid && !p.booth && !p.request) add(p.gid, p.createdAt);
+    for (const r of this.requests.values()) if (r.gid) add(r.gid, r.createdAt);
+    for (const [gid, a] of seen) {
+      const g = this.guests.get(gid);
+      if (!g) continue;
+      g.posts = Math.max(g.posts ?? 0, a.n);
+      g.lastAt = Math.max(g.lastAt ?? 0, a.at);
+    }
   }
 
   takeDirty() {
@@ -288,21 +326,28 @@ export class Wall {
     return { hit, text: this.night.stars ? out : text };
   }
 
-  /** The earlier reply to a post the guest's page sent again (same `cid`), or null. */
+  /**
+   * The earlier reply to a post the guest's page sent again (same `cid`), or null. The retry id is kept on the
+   * guest's last RETRY_IDS posts and requests (a request asked by several guests keeps one per guest); a night
+   * saved before that keeps them in the guest's record (`cids`).
+   */
   repeatOf(g, body) {
-    const c = typeof body.cid === 'string' ? body.cid.slice(0, 40) : '';
-    const hit = c ? (g.cids ?? []).find((x) => x[0] === c) : null;
-    if (!hit) return null;
-    const p = this.posts.get(hit[1]);
-    const r = this.requests.get(hit[1]);
+    const c = retryId(body);
+    if (!c) return null;
+    let id = (g.cids ?? []).find((x) => x[0] === c)?.[1];
+    if (!id) {
+      const ids = this.postsByGuest.get(g.gid) ?? [];
+      for (let i = ids.length - 1; i >= Math.max(0, ids.length - RETRY_IDS) && !id; i--) {
+        const p = this.posts.get(ids[i]);
+        const r = this.requests.get(ids[i]);
+        if ((p && p.gid === g.gid && p.cid === c) || r?.cids?.[g.gid] === c) id = ids[i];
+      }
+    }
+    const p = id && this.posts.get(id);
+    const r = id && this.requests.get(id);
     if (p) return { id: p.id, status: GUEST_STATUS[p.status] };
     if (r) return { id: r.id, status: REQUEST_STATUS[r.mark] ?? 'waiting' };
     return null;
-  }
-
-  #remember(g, body, id) {
-    const c = typeof body.cid === 'string' ? body.cid.slice(0, 40) : '';
-    if (c) g.cids = [...(g.cids ?? []).slice(-49), [c, id]];
   }
 
   /** A guest's shout-out, photo, tip or venue message. photo: stored upload name or ''. */
@@ -336,12 +381,10 @@ export class Wall {
     };
     if (f.hit && !this.night.stars) p.status = 'rejected';
     this.posts.set(p.id, p);
+    const c = retryId(body);
+    if (c) p.cid = c;
     this.#mark('posts', p.id);
-    this.#markGuest(g);
-    this.#index(g.gid, p.id);
-    this.#remember(g, body, p.id);
-    g.posts += 1;
-    g.lastAt = now;
+    this.#sent(g, p, now);
     if (p.status === 'pending' && (kind === 'venue' || s.autoApprove)) this.#show(p);
     this.touch();
     return { id: p.id, status: GUEST_STATUS[p.status] };
@@ -369,10 +412,11 @@ export class Wall {
       if (r.key === key && r.reqKind === reqKind && (r.mark === '' || r.mark === 'now') && title !== '') {
         if (!r.askers.includes(g.gid)) { r.askers.push(g.gid); r.count += 1; }
         r.lastAt = now;
+        const c = retryId(body);
+        if (c) r.cids = { ...r.cids, [g.gid]: c };
         this.#mark('requests', r.id);
-        this.#markGuest(g);
+        this.#markGuest(g); // when they asked is theirs alone: saved with the guest
         this.#index(g.gid, r.id);
-        this.#remember(g, body, r.id);
         g.lastAt = now;
         this.touch();
         return { id: r.id, status: REQUEST_STATUS[r.mark] };
@@ -386,13 +430,11 @@ export class Wall {
       key, mark: (f1.hit || f2.hit) && !this.night.stars ? 'refuse' : banned ? 'refuse' : '',
       count: 1, askers: [g.gid], createdAt: now, lastAt: now,
     };
+    const c = retryId(body);
+    if (c) r.cids = { [g.gid]: c };
     this.requests.set(r.id, r);
     this.#mark('requests', r.id);
-    this.#markGuest(g);
-    this.#index(g.gid, r.id);
-    this.#remember(g, body, r.id);
-    g.posts += 1;
-    g.lastAt = now;
+    this.#sent(g, r, now);
     // With "approve by itself" on, a new song request also shows as a request line on the TV.
     if (s.autoApprove && r.mark === '' && r.text) {
       const line = {
@@ -718,7 +760,7 @@ export class Wall {
   /** The DJ's own post, shown at once. */
   /** The id of the booth's post sent earlier with the same `cid` (a resend by the network layer), or ''. */
   boothRepeat(body) {
-    const c = typeof body.cid === 'string' ? body.cid.slice(0, 40) : '';
+    const c = retryId(body);
     const hit = c ? this.boothCids.find((x) => x[0] === c) : null;
     return hit && this.posts.has(hit[1]) ? hit[1] : '';
   }
@@ -736,7 +778,7 @@ export class Wall {
     };
     this.posts.set(p.id, p);
     this.#show(p);
-    const c = typeof body.cid === 'string' ? body.cid.slice(0, 40) : '';
+    const c = retryId(body);
     if (c) this.boothCids = [...this.boothCids.slice(-49), [c, p.id]];
     this.touch();
     return p.id;

@@ -37,7 +37,7 @@ function night() {
   return { wall, guests, ids, tick: (ms) => { t += ms; }, now: () => t };
 }
 
-const build = (b, wall) => JSON.parse(b({ head: {}, tail: {} }, wall.now()));
+const build = (b, wall) => JSON.parse(Buffer.concat(b({ head: {}, tail: {} }, wall.now())).toString());
 
 /** The wall's post lists as ids, and the same lists made from scratch: a filter and a stable sort of every post. */
 function listsBothWays(wall) {
@@ -81,6 +81,9 @@ test('rows kept between polls follow every change of what they show', () => {
   const g = guests[1];
   const steps = [
     ['a reaction', () => wall.react(g, g.addr, { id: ids[0], emoji: '🔥' })],
+    ['a guest post', () => wall.guestPost(g, g.addr, { text: 'One more' }, '')],
+    ['a song request', () => wall.guestRequest(g, g.addr, { title: 'New song', artist: 'Band' })],
+    ['the same song asked by another guest', () => wall.guestRequest(guests[2], guests[2].addr, { title: 'New song', artist: 'Band' })],
     ['a pin', () => wall.highlight(ids[9])],
     ['a new featured post', () => wall.skip()],
     ['an approval', () => wall.show([...wall.posts.values()].find((p) => p.status === 'pending').id)],

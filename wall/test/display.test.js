@@ -277,3 +277,23 @@ test('a quiet wall with nothing to replay keeps its display body cached', async 
   clock.now += 60_000; // its hold is over and the replay gap has passed: the quiet wall brings it back
   assert.equal(JSON.parse(poll().body).featuredId, id);
 });
+
+test('the kept display body follows every change in the very next poll', async (t) => {
+  const w = await startTestWall();
+  t.after(() => w.stop());
+  const gid = await joinGuest(w.base, 'Ann');
+  const id = (await call(w.base, 'POST', '/api/guest/post', { text: 'first' }, as(gid))).json.id;
+  const steps = [
+    ['an approval', () => call(w.base, 'POST', '/api/show', { id }), (d) => d.featuredId === id],
+    ['a reaction', () => call(w.base, 'POST', '/api/guest/react', { emoji: '🔥', id }, as(gid)), (d) => d.reactions === '🔥:1'],
+    ['a setting', () => call(w.base, 'POST', '/api/settings', { theme: 'neon' }), (d) => d.theme === 'neon'],
+    ['a vote', () => call(w.base, 'POST', '/api/vote-start', { title: 'Pick', options: ['A', 'B'], duration: 60 }), (d) => d.voteTitle === 'Pick'],
+    ['the screen off', () => call(w.base, 'POST', '/api/night', { action: 'screen', on: false }), (d) => d.quiet === true],
+  ];
+  for (const [what, change, shows] of steps) {
+    const before = await display(w);
+    assert.equal(await display(w), before, `kept before ${what}`);
+    assert.equal((await change()).status, 200, what);
+    assert.ok(shows(JSON.parse(await display(w))), `${what} shows in the next poll`);
+  }
+});

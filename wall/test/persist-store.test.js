@@ -176,6 +176,24 @@ test('one more post writes a few KB however long the night is', async (t) => {
   assert.equal(w.wall.posts.size, 5005);
 });
 
+test('posts sent together share journal lines, and each is in the journal when its reply comes', async (t) => {
+  const box = await openWall(t);
+  const { base } = box.first;
+  const gids = [];
+  for (let i = 0; i < 6; i++) gids.push((await call(base, 'POST', '/api/guest/join', { name: `G${i}` })).json.gid);
+  const journal = () => files(box.dataDir).filter((f) => f.startsWith('wall-journal-')).map((f) => fs.readFileSync(path.join(box.dataDir, f), 'utf8')).join('');
+  const linesBefore = journal().split('\n').length;
+  const late = [];
+  await Promise.all(Array.from({ length: 30 }, async (_, i) => {
+    const r = await call(base, 'POST', '/api/guest/post', { text: `burst ${i}`, cid: `b${i}` }, as(gids[i % gids.length]));
+    assert.equal(r.status, 200, r.text);
+    if (!journal().includes(`"posts\\t${r.json.id}"`)) late.push(r.json.id);
+  }));
+  assert.deepEqual(late, [], 'answered before its line was written');
+  const lines = journal().split('\n').length - linesBefore;
+  assert.ok(lines < 30, `${lines} lines for 30 posts`);
+});
+
 test('a save that fails changes nothing, says so, and leaves no files behind', async (t) => {
   let failing = false;
   // a disk that fills up halfway through a line

@@ -83,6 +83,43 @@ test('every acknowledged write survives SIGKILL', { timeout: 30_000 }, async (t)
   assert.equal(await exited(child), 0);
 });
 
+test('a guest\'s posts carry their activity: after SIGKILL the client row and every retry id come back', { timeout: 30_000 }, async (t) => {
+  const dataDir = tempDir();
+  t.after(() => fs.rmSync(dataDir, { recursive: true, force: true }));
+  let { child, base } = await spawnWall(dataDir);
+  t.after(() => child.kill('SIGKILL'));
+  const ann = (await call(base, 'POST', '/api/guest/join', { name: 'Ann' })).json.gid;
+  const bob = (await call(base, 'POST', '/api/guest/join', { name: 'Bob' })).json.gid;
+  const sent = [
+    ['/api/guest/post', { text: 'one', cid: 'a1' }, ann], ['/api/guest/post', { text: 'two', cid: 'a2' }, ann],
+    ['/api/guest/request', { title: 'Song', artist: 'Band', cid: 'a3' }, ann], ['/api/guest/request', { title: 'Song', artist: 'Band', cid: 'b1' }, bob],
+    ['/api/guest/post', { text: 'three', cid: 'b2' }, bob],
+  ];
+  const ids = [];
+  for (const [p, body, gid] of sent) {
+    const r = await call(base, 'POST', p, body, as(gid));
+    assert.equal(r.status, 200, r.text);
+    ids.push(r.json.id);
+  }
+  const rows = async () => (await call(base, 'GET', '/api/clients')).json.clients.map(({ id, lastAt, count, activity }) => ({ id, lastAt, count, activity }));
+  const before = await rows();
+  // A post writes the post, not its guest: Ann's record went to the journal with her join only.
+  const journal = fs.readdirSync(dataDir).filter((f) => f.startsWith('wall-journal-')).map((f) => fs.readFileSync(path.join(dataDir, f), 'utf8')).join('');
+  assert.equal(journal.split(`"guests\\t${ann}"`).length - 1, 1);
+  child.kill('SIGKILL');
+  await exited(child);
+
+  ({ child, base } = await spawnWall(dataDir));
+  assert.deepEqual(await rows(), before);
+  for (const [i, [p, body, gid]] of sent.entries()) {
+    const again = await call(base, 'POST', p, body, as(gid));
+    assert.equal(again.json.id, ids[i], `${body.cid} answers its first ${p}`);
+  }
+  assert.deepEqual(await rows(), before, 'the resends added nothing');
+  const s = (await call(base, 'GET', '/api/state')).json;
+  assert.deepEqual([s.counts.pending, s.counts.requests], [3, 1]);
+});
+
 test('the wall stops when its starter is gone', { timeout: 15_000 }, async (t) => {
   const dataDir = tempDir();
   t.after(() => fs.rmSync(dataDir, { recursive: true, force: true }));

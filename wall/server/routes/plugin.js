@@ -3,10 +3,13 @@ import { buildDisplay } from '../display.js';
 import { MAX_DECKS } from '../plugin-items.js';
 import { cleanLine } from '../text.js';
 
-/** The display body, cached while the wall's version, the games' revision and the body's own expiry hold. */
+/**
+ * The display body as a Buffer ready to send, cached while the wall's version, the games' revision and the
+ * body's own expiry hold.
+ */
 function displayFeed(app) {
   const { wall, items, games } = app;
-  let cache = { version: '', until: 0, body: '' };
+  let cache = { version: '', until: 0, body: Buffer.alloc(0) };
   return () => {
     const t = app.now();
     const job = items.takeJobs();
@@ -16,8 +19,8 @@ function displayFeed(app) {
     const version = `${wall.version}:${games.rev()}`;
     if (!job && cache.version === version && t < cache.until) return cache.body;
     const { body, until } = buildDisplay(wall, games, items, { now: t, joinUrl: url, port: app.port(), vdjJob: job });
-    cache = { version: job ? '' : version, until, body };
-    return body;
+    cache = { version: job ? '' : version, until, body: Buffer.from(body) };
+    return cache.body;
   };
 }
 

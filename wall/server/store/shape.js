@@ -19,12 +19,13 @@ const POST = {
   color: [isStr, ''], amount: [isStr, ''], status: [oneOf('pending', 'shown', 'rejected', 'removed'), 'pending'],
   createdAt: [isNum, 0], lastAt: [isNum, 0], shownAt: [isNum, 0], inFeed: [isBool, false],
   reactions: [mapOf(isNum), {}], reactors: [mapOf(listOf(isStr)), {}], reactTimes: [listOf(isNum), []], hot: [isBool, false],
+  cid: [optional(isStr), ''],
 };
 const REQUEST = {
   id: [isStr], gid: [isStr, ''], type: [oneOf('request', 'karaoke'), 'request'], reqKind: [oneOf('music', 'video', 'karaoke'), 'music'],
   name: [isStr, ''], text: [isStr, ''], artist: [isStr, ''], decade: [isStr, ''], style: [isStr, ''], duet: [isStr, ''],
   key: [isStr, '|'], mark: [oneOf('', 'now', 'played', 'refuse'), ''], count: [isNum, 1], askers: [listOf(isStr), []],
-  createdAt: [isNum, 0], lastAt: [isNum, 0],
+  createdAt: [isNum, 0], lastAt: [isNum, 0], cids: [optional(mapOf(isStr)), {}],
 };
 const GUEST = {
   gid: [isStr], name: [isStr, ''], color: [isStr, ''], venue: [isBool, false], createdAt: [isNum, 0], lastAt: [isNum, 0],

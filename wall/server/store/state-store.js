@@ -25,6 +25,12 @@ export const KEYED = [...LISTS, ...MAPS];
 const MB = 1024 * 1024;
 // The snapshot is rewritten once the journal is larger than it, and never for less than this.
 export const COMPACT_MIN_BYTES = 4 * MB;
+// While saves follow each other closely (the last line was written less than BUSY_MS ago), a save waits this
+// long for more changes before it writes, so one line and one sync serve several requests: each sync of an
+// append writes at least a whole file system block, whatever the size of the line. A save on a quiet wall
+// writes at once.
+export const GROUP_WINDOW_MS = 6;
+const BUSY_MS = 50;
 
 /**
  * A top-level value its owner has already turned into JSON text (and keeps while it does not change), so a
@@ -175,13 +181,15 @@ function parseLine(line, last) {
  * io.write(fh, buffer): how a journal line is written (tests inject a failing disk).
  */
 export class StateStore {
-  constructor({ dir, source, now, log, io = {}, compactMinBytes = COMPACT_MIN_BYTES }) {
+  constructor({ dir, source, now, log, io = {}, compactMinBytes = COMPACT_MIN_BYTES, groupMs = GROUP_WINDOW_MS }) {
     this.dir = dir;
     this.source = source;
     this.now = now;
     this.log = log;
     this.write = io.write ?? ((fh, buf) => fh.write(buf));
     this.compactMinBytes = compactMinBytes;
+    this.groupMs = groupMs;
+    this.lastWrite = -Infinity; // performance.now() when the last line was on disk
     this.image = new Map(); // key -> JSON text as last saved durably
     this.gen = 0;
     this.fh = null;
@@ -247,6 +255,9 @@ export class StateStore {
   async #rounds() {
     await null; // start after the caller's own code, so this.writing is set first
     while (this.waiters.length) {
+      if (this.groupMs > 0 && performance.now() - this.lastWrite < BUSY_MS) {
+        await new Promise((resolve) => setTimeout(resolve, this.groupMs));
+      }
       const batch = this.waiters;
       this.waiters = [];
       try {
@@ -310,6 +321,7 @@ export class StateStore {
     }
     this.journalBytes += buf.length;
     this.stats.bytes += buf.length;
+    this.lastWrite = performance.now();
   }
 
   async #openJournal() {
