@@ -6,9 +6,11 @@
 //   node bench/night/night.mjs --port 18917 [--seconds 240] [--guests 50]
 //        [--picture build/wall-tv.png --shots DIR]   copies the TV picture at the night's moments
 //
-// At the end it checks that every post a guest got an id for is still in one of the booth's lists (none
-// lost; a wall that does not answer leaves them unchecked, reported as such), and prints request counts, failures and latencies per endpoint. Exit code 1 when a request
-// failed with 5xx or no answer, or a post went missing.
+// At the end it checks that every post a guest got an id for is still on the wall (none lost; a wall that does
+// not answer leaves them unchecked, reported as such): by id in the booth's lists and in each guest's own list
+// of posts, and, for posts that neither shows (the booth gets at most 500 rows a list, a guest its last 30
+// posts), by the lists' full counts. Then it prints request counts, failures and latencies per endpoint. Exit
+// code 1 when a request failed with 5xx or no answer, or a post went missing.
 import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -273,6 +275,30 @@ async function finalState() {
   }
 }
 
+/**
+ * Posts and requests the wall answered with an id that it no longer has. By id: the booth's lists and each
+ * guest's own posts (/api/guest/state). The rest, which no list sent (the booth gets the first 500 rows of a list,
+ * a guest its last 30), must fit in what the lists' counts hold beyond the rows sent; what does not is lost.
+ */
+async function lostPosts(st) {
+  const POSTS = ['pending', 'feed', 'rejected', 'tips'];
+  const known = new Set(POSTS.flatMap((k) => (st[k] ?? []).map((p) => p.id)));
+  const byGuest = new Map();
+  for (const [id, { gid }] of posted) if (!known.has(id)) byGuest.set(gid, [...(byGuest.get(gid) ?? []), id]);
+  for (const gid of byGuest.keys()) {
+    const me = await request('GET', '/api/guest/state', undefined, { 'X-Tavro-Guest': gid });
+    for (const p of me.json?.posts ?? []) known.add(p.id);
+  }
+  const unseen = [...posted.keys()].filter((id) => !known.has(id));
+  const counts = st.counts ?? {};
+  const room = POSTS.reduce((n, k) => n + Math.max(0, (counts[k] ?? 0) - (st[k]?.length ?? 0)), 0);
+  const lost = unseen.slice(room);
+  const reqKnown = new Set((st.requests ?? []).map((r) => r.id));
+  const reqRoom = Math.max(0, (counts.requests ?? 0) - (st.requests?.length ?? 0));
+  const lostReq = [...requested].filter((id) => !reqKnown.has(id)).slice(reqRoom);
+  return { lost, lostReq, byId: posted.size - unseen.length, byCount: unseen.length - lost.length };
+}
+
 function pct(xs, p) { const s = [...xs].sort((a, b) => a - b); return s.length ? s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))] : NaN; }
 
 async function main() {
@@ -298,12 +324,10 @@ async function main() {
   const st = await finalState();
   let failed = 0;
   if (st) {
-    const known = new Set(['pending', 'feed', 'rejected', 'tips'].flatMap((k) => (st[k] ?? []).map((p) => p.id)));
-    const lost = [...posted.keys()].filter((id) => !known.has(id));
-    const reqKnown = new Set((st.requests ?? []).map((r) => r.id));
-    const lostReq = [...requested].filter((id) => !reqKnown.has(id));
-    say(`posts: ${posted.size} accepted; lists: pending ${st.pending?.length} feed ${st.feed?.length} rejected ${st.rejected?.length} tips ${st.tips?.length}; requests ${st.requests?.length}`);
-    say(`lost posts: ${lost.length}${lost.length ? ` (${lost.slice(0, 5).join(', ')})` : ''}; lost requests: ${lostReq.length}`);
+    const { lost, lostReq, byId, byCount } = await lostPosts(st);
+    const line = (k) => `${k} ${st[k]?.length}/${st.counts?.[k]}`;
+    say(`posts: ${posted.size} accepted; booth lists (rows sent/count): ${['pending', 'feed', 'rejected', 'tips', 'requests'].map(line).join(' ')}`);
+    say(`lost posts: ${lost.length}${lost.length ? ` (${lost.slice(0, 5).join(', ')})` : ''} (${byId} found by id, ${byCount} by count); lost requests: ${lostReq.length}`);
     failed += lost.length + lostReq.length;
   } else {
     say(`posts not checked: the wall did not answer GET /api/state for ${FINAL_WAIT_MS / 1000} s (${posted.size} posts and ${requested.size} requests accepted)`);

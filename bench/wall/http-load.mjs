@@ -7,6 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { spawn, spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
+import { pickCpus, spawnOn } from './cores.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 
@@ -60,17 +61,18 @@ export async function pool(items, n, fn) {
 const AUTOCANNON = path.join(HERE, 'node_modules', 'autocannon', 'autocannon.js');
 
 /**
- * One closed-loop autocannon run of /api/display in a process of its own (never the one that runs the crowd):
- * {rps, p50, p99, max, errors}, latencies in whole ms as autocannon reports them.
+ * One closed-loop autocannon run of /api/display in a process of its own (never the one that runs the crowd),
+ * on the given CPUs when there are any: {rps, p50, p99, max, errors}, latencies in whole ms as autocannon
+ * reports them.
  */
-export function cannon(port, { connections, seconds }) {
+export function cannon(port, { connections, seconds, cpus = [] }) {
   if (!fs.existsSync(AUTOCANNON)) {
     console.log('installing the load generator (npm install in bench/wall) ...');
     spawnSync('npm', ['install', '--no-audit', '--no-fund'], { cwd: HERE, stdio: 'inherit' });
   }
   return new Promise((resolve, reject) => {
     const args = [AUTOCANNON, '-j', '-w', '2', '-c', String(connections), '-d', String(seconds), `http://127.0.0.1:${port}/api/display`];
-    const p = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'ignore'] });
+    const p = spawnOn(cpus, args, { stdio: ['ignore', 'pipe', 'ignore'] });
     let out = '';
     p.stdout.on('data', (d) => { out += d; });
     p.on('exit', () => {
@@ -102,8 +104,8 @@ export function probeLine(label, r, seconds) {
 
 /**
  * Closed-loop /api/display of the wall on `port` against a bare node:http server (bare-server.mjs, its own
- * process) answering the same bytes, each driven by autocannon in a process of its own: both warmed for 1 s,
- * then measured for `seconds`. Prints both and the ratio under `title`.
+ * process) answering the same bytes, each driven by autocannon in a process and on a core of its own: both
+ * warmed for 1 s, then measured for `seconds` at the same moment. Prints both and the ratio under `title`.
  */
 export async function displayAgainstCeiling(port, dir, { concurrency, seconds, title }) {
   const body = (await request(port, 'GET', '/api/display')).text;
@@ -113,10 +115,11 @@ export async function displayAgainstCeiling(port, dir, { concurrency, seconds, t
   const bare = spawn(process.execPath, [path.join(HERE, 'bare-server.mjs'), String(barePort), bodyFile], { stdio: 'ignore' });
   try {
     await waitUp(barePort);
-    await cannon(barePort, { connections: concurrency, seconds: 1 }); // warm both paths before measuring
-    await cannon(port, { connections: concurrency, seconds: 1 });
-    const ceiling = await cannon(barePort, { connections: concurrency, seconds });
-    const wall = await cannon(port, { connections: concurrency, seconds });
+    const [a, b] = await pickCpus(2);
+    const both = (s) => Promise.all([cannon(port, { connections: concurrency, seconds: s, cpus: a === undefined ? [] : [a] }),
+      cannon(barePort, { connections: concurrency, seconds: s, cpus: b === undefined ? [] : [b] })]);
+    await both(1); // warm both paths before measuring
+    const [wall, ceiling] = await both(seconds);
     const f = (x) => x.toFixed(2);
     console.log(`${title}, ${concurrency} connections, ${seconds} s each:`);
     console.log(`  wall /api/display  ${wall.rps.toFixed(0)} req/s  p50 ${f(wall.p50)} ms  p99 ${f(wall.p99)} ms`);
