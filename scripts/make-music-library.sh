@@ -3,10 +3,12 @@
 # and two playlists beside them, as a DJ program's library holds real songs. Music bingo reads it through
 # wall/server/games/library/, and the stand-in decks load its files.
 #   scripts/make-music-library.sh [folder]   (default: $TAVRO_MUSIC_LIBRARY or ~/Music/TAVRO Library)
-# Needs sox. Makes nothing when the folder already holds the library (delete it to make it again).
+# Every playlist and every genre holds at least 16 songs, the fewest a music bingo game plays.
+# Needs sox. Makes nothing when the folder already holds this version of the library (delete it to make it again).
 set -euo pipefail
 dir=${1:-${TAVRO_MUSIC_LIBRARY:-$HOME/Music/TAVRO Library}}
-if [[ -f "$dir/.made" ]]; then exit 0; fi
+version=2
+if [[ "$(cat "$dir/.made" 2>/dev/null)" == "$version" ]]; then exit 0; fi
 command -v sox >/dev/null || { echo "make-music-library: sox is not installed (scripts/install-deps.sh)" >&2; exit 1; }
 mkdir -p "$dir/Playlists"
 
@@ -26,6 +28,12 @@ songs=(
   "Dragon Choir|Calon Lân|Chill" "Dragon Choir|Hiraeth|Chill" "Dragon Choir|Cwtch|Pop"
   "Nord|Ødegård|Rock" "Nord|Fjord|Chill" "Nord|Midnattsol|Pop"
   "Zorba|Καλημέρα|Disco" "Zorba|Θάλασσα|Chill" "Zorba|Syrtaki|Disco"
+  "Kiko|Hanabi|Pop" "Los Tonos|Verano|Pop" "Ceol|Amhrán|Pop" "Nord|Sommer|Pop" "Amira|قمر|Pop"
+  "Kiko|雨の日|Chill" "Quiet Room|Lantern|Chill" "Nord|Stille|Chill"
+  "Square Club|Strobe|Disco" "Los Tonos|Baila|Disco" "Zorba|Ωραία|Disco" "Kiko|Neon|Disco" "Blue Notes|Glitter|Disco"
+  "Dragon Choir|Dawns|Disco"
+  "Loud Amp|Feedback|Rock" "Loud Amp|Power Chord|Rock" "Mixed Bag|Breakdown|Rock" "Nord|Torden|Rock" "Ceol|Tine|Rock"
+  "Zorba|Βροντή|Rock" "Quiet Room|Loud Night|Rock" "Sine Wave|Distortion|Rock"
 )
 i=0
 friday=()
@@ -42,5 +50,5 @@ for s in "${songs[@]}"; do
 done
 { echo "#EXTM3U"; printf '%s\n' "${friday[@]}"; echo "Gone Band - Vanished.flac"; } >"$dir/Playlists/Friday Mix.m3u"
 { echo "#EXTM3U"; printf '%s\n' "${chill[@]}"; } >"$dir/Playlists/Chill Out.m3u"
-touch "$dir/.made"
+echo "$version" >"$dir/.made"
 echo "make-music-library: ${#songs[@]} songs and 2 playlists in $dir"

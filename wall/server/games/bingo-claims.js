@@ -217,6 +217,15 @@ export function kickByName(g, body) {
 }
 
 /**
+ * Free cards on phones with neither singles nor strips set (the booth's defaults) would leave every phone
+ * without a card: each phone then gets one single card. Pay and paper games deal no free cards.
+ */
+export function atLeastOneCard(cfg) {
+  if (!cfg.paperOnly && !cfg.mixed && !cfg.pay && !cfg.singles && !cfg.strips) cfg.singles = 1;
+  return cfg;
+}
+
+/**
  * The ticket keys of a start body both games read alike: paper only (paper on, mixed off) turns the phone
  * helpers and pay off. `singles`: the default count of free single tickets.
  */

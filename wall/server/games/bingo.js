@@ -8,7 +8,7 @@ import { ok, fail, readInt, readFlag, readText, setPhase, OVER, randInt, player,
 import { ballCount, dealCards, cardNumbers, cardWins, cardProgress, callLabel, STRIP_SIZE } from './tickets/numbers.js';
 import {
   PAPER, STAGE_WORDS, initTickets, ticketCode, giveCards, cardsOf, dealtKeys, redeem, dab, addClaim, claimWaiting,
-  claimsView, claimDetail, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys, soundTickets,
+  claimsView, claimDetail, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys, soundTickets, atLeastOneCard,
 } from './bingo-claims.js';
 import { callWords } from './bingo-calls.js';
 import { holdNote, gateHolds } from './code-gate.js';
@@ -125,7 +125,7 @@ export default {
     const balls = ballCount(body.balls);
     const callMode = ['numbers', 'slang'].includes(body.callMode) ? body.callMode : 'off';
     return {
-      cfg: {
+      cfg: atLeastOneCard({
         balls, stages, ...tickets,
         prize: readText(body, 'prize', 60),
         prizes: { line: readText(body, 'prizeLine', 60), twoline: readText(body, 'prizeTwoline', 60), house: readText(body, 'prizeHouse', 60) },
@@ -137,7 +137,7 @@ export default {
         callMode,
         event: event ? { index: event.index, title: event.title, name: event.games[event.index].name } : null,
         eventStart: event,
-      },
+      }),
     };
   },
 

@@ -10,6 +10,8 @@ export const MIN_SONGS = 16;
 const ROUNDS_MAX = 40;
 const LIB_TTL_MS = 30_000;
 export const NOT_READY = 'Build a new song list before you start. On Build, pick a source, then tap Build list.';
+/** The refusal for a list or source of n songs, under MIN_SONGS. */
+export const tooShort = (n) => `A game needs at least ${MIN_SONGS} songs; this has ${n}. Pick a bigger list or category.`;
 export const DECKS_SILENT = 'The DJ software did not answer the music check. Turn on the video effect.';
 
 let cache = { dir: '', at: 0, lib: null };
@@ -128,6 +130,7 @@ export const listActions = {
     // 2. Duplicates: one of each title and artist
     const seen = new Set();
     const unique = picked.filter((s) => !seen.has(songKey(s)) && seen.add(songKey(s))).slice(0, songCount);
+    if (unique.length < MIN_SONGS) return fail(tooShort(unique.length), 409);
     // 3. Files: each file exists inside the library and fits a deck script line
     const songs = unique.map((s) => ({
       title: s.title, artist: s.artist, label: '', file: s.file ?? '',

@@ -9,12 +9,12 @@ import { cardProgress } from './tickets/numbers.js';
 import { dealSongCards, stripSize } from './tickets/songs.js';
 import {
   PAPER, initTickets, ticketCode, giveCards, cardsOf, dealtKeys, redeem, dab, addClaim, claimWaiting, claimsView,
-  claimDetail, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys, soundTickets,
+  claimDetail, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys, soundTickets, atLeastOneCard,
 } from './bingo-claims.js';
 import { writeTicketsPdf, PDF_MAX } from './tickets/pdf.js';
 import { holdNote, gateHolds } from './code-gate.js';
 import {
-  NOT_READY, listActions, listOf, listReady, playable, playlistView, onVerified, loadJob, songLabel, MIN_SONGS,
+  NOT_READY, listActions, listOf, listReady, playable, playlistView, onVerified, loadJob, songLabel, MIN_SONGS, tooShort,
 } from './musicbingo-list.js';
 
 export const WIN_HOLD_MS = 15_000;
@@ -32,10 +32,13 @@ function deal(g, voter, singles, strips) {
   return giveCards(g, voter, dealSongCards(g.s.order, singles, strips, dealtKeys(g)));
 }
 
-/** Lines a card has that no confirmed prize used yet. */
+/**
+ * Lines a card has that no confirmed prize used yet. A line is a row of 5 songs, every one played: a row
+ * with blanks (a card dealt short before every card was full) is never a line.
+ */
 function freshLines(g, card, played) {
   const used = g.s.wins.filter((w) => w.card === card.id && w.kind === 'line').length;
-  return cardProgress(card, played).lines - used;
+  return card.rows.filter((r) => r.length === 5 && r.every((id) => id > 0 && played.has(id))).length - used;
 }
 
 function cardWinsStage(g, card, stage, played) {
@@ -133,6 +136,7 @@ export default {
 
   readStart(body, e) {
     const list = listOf(e.shelf);
+    if (list && list.songs.length < MIN_SONGS && list.status !== 'building') return { error: tooShort(list.songs.length) };
     if (!listReady(list)) return { error: NOT_READY };
     if (playable(list).length < MIN_SONGS) return { error: `At least ${MIN_SONGS} songs must play. Build the list again or refresh the missing songs.` };
     const maxLine = readInt(body, 'maxLine', 0, 4, 1);
@@ -140,7 +144,7 @@ export default {
     const stages = [...Array(maxLine).fill('line'), ...(maxHouse ? ['house'] : [])];
     if (!stages.length) return { error: 'Turn on at least one prize.' };
     return {
-      cfg: {
+      cfg: atLeastOneCard({
         stages, ...readTicketKeys(body, 1),
         prize: readText(body, 'prize', 60),
         teams: body.mode === 'teams',
@@ -152,7 +156,7 @@ export default {
         gapSec: readInt(body, 'gapSec', 2, 15, 3),
         showNow: readFlag(body, 'showNow', true),
         showPlayed: readFlag(body, 'showPlayed', true),
-      },
+      }),
     };
   },
 

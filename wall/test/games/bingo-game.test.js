@@ -272,3 +272,23 @@ test('bingo: a phone\'s view reads its own cards only, never every guest\'s', as
   assert.deepEqual(new Set(read), new Set(['a']));
   assert.deepEqual(bingo.guestView(g, 'nobody', e).cards, []);
 });
+
+test('bingo: the booth\'s defaults (no singles, no strips, no paper) give each phone one card', async () => {
+  const cases = [
+    // [label, start keys, cards a phone gets]
+    ['defaults', {}, 1],
+    ['75 balls', { balls: 75 }, 1],
+    ['15 balls with a strip asked for (no strips at 15)', { balls: 15, freeStrips: 1 }, 1],
+    ['two singles', { freeSingles: 2 }, 2],
+    ['one strip of 90', { freeStrips: 1 }, 6],
+    ['pay: cards come from codes', { payTickets: true }, 0],
+    ['paper and phones: the phone calls for paper', { physicalTickets: true, mixedTickets: 1 }, 0],
+    ['paper only', { physicalTickets: true }, 0],
+  ];
+  for (const [label, extra, cards] of cases) {
+    const h = makeGames({ names: NAMES });
+    assert.deepEqual(await h.start(startBody('bingo', { freeSingles: 0, freeStrips: 0, ...extra })), { ok: true }, label);
+    await h.guest('a', 'join');
+    assert.equal(h.view('a').cards.length, cards, label);
+  }
+});

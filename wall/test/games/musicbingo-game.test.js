@@ -10,7 +10,7 @@ import { makeGames, startBody } from './fixture.js';
 import { makeLibrary } from './musicbingo-fixture.js';
 import { quoteFor, fileInLibrary, readLibrary } from '../../server/games/library/index.js';
 import { cardProgress } from '../../server/games/tickets/numbers.js';
-import { stripSize, songStrip } from '../../server/games/tickets/songs.js';
+import { stripSize, songStrip, songCard } from '../../server/games/tickets/songs.js';
 import { WIN_HOLD_MS, DECKS_OFF } from '../../server/games/musicbingo.js';
 import { NOT_READY, DECKS_SILENT } from '../../server/games/musicbingo-list.js';
 
@@ -48,13 +48,13 @@ test('music list: the four build phases, missing files and checks, refusals', as
     [{ type: 'recent' }, /No songs have played/],
   ]) assert.match((await h.act('music-playlist-build', body)).error, err, JSON.stringify(body));
 
-  assert.deepEqual(await h.act('music-playlist-build', { type: 'list', list: 'Friday Mix', songCount: 90 }), { ok: true, count: 37 });
+  assert.deepEqual(await h.act('music-playlist-build', { type: 'list', list: 'Friday Mix', songCount: 90 }), { ok: true, count: 56 });
   let p = h.state().musicPlaylist;
   assert.equal(p.status, 'building');
   assert.deepEqual([p.progress.p1, p.progress.p2, p.progress.p3, p.progress.p4], [100, 100, 100, 0]);
   assert.equal(p.progress.label, '4. Decks');
   assert.deepEqual(p.songs.filter((s) => s.missing).map((s) => s.title), ['Vanished'], '3. Files: the song the list names but the library lacks');
-  assert.deepEqual(p.lists, [{ name: 'Chill Out', count: 13 }, { name: 'Friday Mix', count: 37 }]);
+  assert.deepEqual(p.lists, [{ name: 'Chill Out', count: 16 }, { name: 'Friday Mix', count: 56 }]);
   assert.deepEqual(p.categories.map((c) => c.name), ['Chill', 'Disco', 'Pop', 'Rock']);
   // one check at a time, decks 3 and 4 in turn; a deck that loads another file marks the song missing
   const decks = [];
@@ -81,8 +81,7 @@ test('music list: the four build phases, missing files and checks, refusals', as
   await h.act('music-playlist-build', { type: 'category', category: 'Chill', songCount: 30 });
   answerChecks(h);
   assert.equal(h.state().musicPlaylist.error, undefined);
-  assert.equal(h.state().musicPlaylist.count, 13);
-  assert.equal((await h.start(startBody('musicbingo'))).error, NOT_READY, 'fewer than 16 songs');
+  assert.equal(h.state().musicPlaylist.count, 16);
 
   // relabel, refresh, rounds
   assert.deepEqual(await h.act('music-playlist-label', { index: 0, title: 'Renamed', artist: 'Someone' }), { ok: true });
@@ -97,12 +96,12 @@ test('music list: the four build phases, missing files and checks, refusals', as
   assert.deepEqual(await h.act('music-playlist-refresh', { index: 3 }), { ok: true });
   assert.notEqual(h.state().musicPlaylist.songs[3].title, before);
   const round = h.state().musicPlaylist.rounds[0];
-  assert.deepEqual([round.name, round.songs], ['Chill round', 13]);
+  assert.deepEqual([round.name, round.songs], ['Chill round', 16]);
   assert.deepEqual(await h.act('music-round-load', { id: round.id }), { ok: true });
   assert.equal(h.state().musicPlaylist.songs[0].label, 'Renamed');
   assert.deepEqual(await h.act('music-round-delete', { id: round.id }), { ok: true });
   assert.deepEqual(h.state().musicPlaylist.rounds, []);
-  assert.equal(h.restart().state().musicPlaylist.count, 13, 'the list survives a restart');
+  assert.equal(h.restart().state().musicPlaylist.count, 16, 'the list survives a restart');
 });
 
 test('music list: file paths are data: quoted with a quote they do not hold, inside the library only', () => {
@@ -236,7 +235,50 @@ test('music bingo: song tickets as a PDF with titles in any script', async () =>
   assert.equal(stripSize(20), 2);
   assert.equal(stripSize(31), 3);
   assert.equal(stripSize(90), 6);
-  const strip = songStrip(Array.from({ length: 37 }, (_, i) => i + 1));
-  assert.equal(strip.length, 3);
-  assert.deepEqual(strip.flatMap((c) => c.rows.flat()).filter((n) => n).sort((x, y) => x - y), Array.from({ length: 37 }, (_, i) => i + 1));
+});
+
+test('music tickets: every card holds three full rows of 5 songs; a strip holds every song', () => {
+  for (const n of [16, 20, 29, 31, 36, 37, 45, 89, 90, 120]) {
+    const ids = Array.from({ length: n }, (_, i) => i + 1);
+    for (let round = 0; round < 20; round += 1) {
+      const strip = songStrip(ids);
+      assert.equal(strip.length, stripSize(n), `${n} songs`);
+      for (const card of [...strip, songCard(ids)]) {
+        assert.deepEqual(card.rows.map((r) => r.filter((id) => id > 0).length), [5, 5, 5], `${n} songs: rows of 5`);
+        assert.equal(new Set(card.rows.flat()).size, 15, `${n} songs: no song twice on a card`);
+      }
+      const onStrip = new Set(strip.flatMap((c) => c.rows.flat()));
+      assert.equal(onStrip.size, Math.min(n, 90), `${n} songs: every song on the strip (up to 90)`);
+    }
+  }
+});
+
+test('music bingo: a row with blanks (a short card saved before) is never a line', async () => {
+  const h = await builtGame({ maxLine: 1, maxHouse: 1 });
+  await h.guest('a', 'join');
+  h.tick(60_000);
+  h.state();
+  // a card dealt the old way (rows of 5, 5 and 2 songs) whose short row is all played
+  const snap = h.games.snapshot();
+  const order = snap.game.s.order;
+  snap.game.s.cards.a = [{ id: 'c99', rows: [order.slice(2, 7), order.slice(7, 12), [order[0], order[1], 0, 0, 0]], strip: true, dabs: [] }];
+  snap.game.s.played = [order[0], order[1]];
+  const r = makeGames({ saved: snap, t: h.clock.t, names: { a: 'Ann' } });
+  assert.match((await r.guest('a', 'claim')).error, /^Not yet/);
+  assert.equal(r.state().game.claimsWaiting.length, 0);
+});
+
+test('music bingo: a list under the minimum is refused when built and when started, with the minimum', async () => {
+  const h = makeGames();
+  const lib2 = readLibrary(lib.dir);
+  h.ctx.recentPlays = () => lib2.songs.slice(0, 12).map((s) => ({ title: s.title, artist: s.artist }));
+  assert.deepEqual(await h.act('music-playlist-build', { type: 'recent', songCount: 30 }),
+    { ok: false, error: 'A game needs at least 16 songs; this has 12. Pick a bigger list or category.' });
+  const p = h.state().musicPlaylist;
+  for (const x of [...p.lists, ...p.categories]) assert.ok((x.count ?? x.songs ?? 16) >= 16, `${x.name}: a game can use it`);
+  // a short list kept from before (a saved round) names the minimum at the start
+  const saved = h.games.snapshot();
+  saved.shelves.musicbingo = { list: { status: 'ready', filter: { type: 'recent', list: '', category: '' }, songs: lib2.songs.slice(0, 13).map((s) => ({ ...s, label: '', missing: false })), error: '', verify: null, strip: 0 } };
+  const r = makeGames({ saved });
+  assert.equal((await r.start(startBody('musicbingo'))).error, 'A game needs at least 16 songs; this has 13. Pick a bigger list or category.');
 });

@@ -1,6 +1,8 @@
 // Music bingo tickets: 3 rows × 5 cells of song ids (1-based positions in the game's song list; 0 = blank).
-// A strip deals every playable song once over `stripSize(n)` cards; a single card holds 15 songs (fewer
-// when the list is shorter). Rows are filled first, so a card with fewer songs has blanks at its end.
+// Every card, single or in a strip, holds 15 different songs, so a line is always 5 songs and a full house
+// 15 on every card (a game's list has at least 16 songs). A strip of `stripSize(n)` cards holds every song of
+// the list at least once (up to 90 songs); when the list does not fill the strip's cards, the cards are
+// topped up with songs from the other cards of the strip (never a song twice on one card).
 import { shuffle } from '../framework.js';
 
 const CELLS = 15;
@@ -20,13 +22,23 @@ export function songCard(ids) {
   return cardFrom(shuffle(ids).slice(0, CELLS));
 }
 
-/** A strip: every id once, dealt evenly over stripSize(ids.length) cards. */
+/** A strip of stripSize(ids.length) full cards: every id at least once (up to 90), dealt evenly. */
 export function songStrip(ids) {
   const k = stripSize(ids.length);
   const deck = shuffle(ids).slice(0, k * CELLS);
   const hands = Array.from({ length: k }, () => []);
   deck.forEach((id, i) => hands[i % k].push(id));
-  return hands.map(cardFrom);
+  // top each card up to 15 with songs it does not hold yet, those on the fewest cards first
+  const uses = new Map(deck.map((id) => [id, 1]));
+  for (const hand of hands) {
+    const have = new Set(hand);
+    const extra = shuffle(ids.filter((id) => !have.has(id))).sort((a, b) => (uses.get(a) ?? 0) - (uses.get(b) ?? 0));
+    for (const id of extra.slice(0, CELLS - hand.length)) {
+      hand.push(id);
+      uses.set(id, (uses.get(id) ?? 0) + 1);
+    }
+  }
+  return hands.map((hand) => cardFrom(shuffle(hand)));
 }
 
 /** Cards for `singles` singles and `strips` strips, no card twice (against `seen`, a Set of keys). */
