@@ -5,7 +5,9 @@
 // - `g.phase` follows the touch phase ("intro", "play", "score", "results"); `g.deadline` is the rules' next
 //   event, so every step is a deadline of its own and moves the games' revision (phones hear every step).
 //   Steps are `clocked`: the registry runs them on time with a timer while nobody asks.
-// - A step that only moves the board is not saved (`{quiet:true}`); round ends, results and starts are.
+// - A step that only moves the board is saved only when KEEP_EVERY_MS have passed since the last saved step
+//   (`{quiet:true}` otherwise): a crash loses about that much play, and each save is one small record (the
+//   game, about 1 KB). Round ends, results and starts are always saved.
 // - Begin ends the intro now; End shows the score ("results") first, and an End in "results" ends the game.
 //   "results" ends by itself after RESULTS_MS (the rules step to OVER).
 // - The open step's tally lives in memory only (per game, by `g.s.tally`); a restart opens an empty step.
@@ -15,6 +17,7 @@ import { freshSeed } from './touch/rng.js';
 import { isTouchGame, newTouchGame, readTouchStart, touchRules, touchVotes } from './touch/session.js';
 
 const tallies = new Map(); // g.s.tally -> the open step's votes
+export const KEEP_EVERY_MS = 1500;
 
 function rulesOf(g, hooks = {}) {
   let votes = tallies.get(g.s.tally);
@@ -57,7 +60,9 @@ export default {
     if (g.s.phase === 'intro' && at < g.s.introEnd) g.s.introEnd = at; // Begin
     rules.advance(Math.max(at, e.now));
     sync(g);
-    return saved ? undefined : { quiet: true };
+    if (!saved && at - (g.s.keptAt ?? 0) < KEEP_EVERY_MS) return { quiet: true };
+    g.s.keptAt = at;
+    return undefined;
   },
 
   finish(g, e) {

@@ -2,15 +2,10 @@
 // a SIGKILL during a raffle draw and during a race's bets. Skipped while the server still runs the games stub.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import net from 'node:net';
-import path from 'node:path';
-import { spawn } from 'node:child_process';
-import { fileURLToPath } from 'node:url';
-import { startTestWall, call, joinGuest, as, tempDir } from '../helpers.js';
+import { startTestWall, call, joinGuest, as } from '../helpers.js';
+import { crashableWall } from './crash.js';
 import { startBody, parsePacked, T0 } from './fixture.js';
 
-const SERVER = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'server', 'server.js');
 const STUB = 'the wall still runs the games stub (wire wall/server/games/index.js into the server to run this)';
 
 const stubbed = (r) => r.status === 501 && /not ready on this wall yet/.test(r.json?.error ?? '') && !/Pub Quiz|Bingo/.test(r.json.error);
@@ -54,57 +49,6 @@ test('server: a raffle through /api/game-start and /api/game-action', async (t) 
   assert.equal(s.gameActive, false);
   assert.equal(s.gameStatus, 'No game running.');
 });
-
-async function freePort() {
-  return new Promise((resolve) => {
-    const srv = net.createServer().listen(0, '127.0.0.1', () => {
-      const { port } = srv.address();
-      srv.close(() => resolve(port));
-    });
-  });
-}
-
-/** The real server as its own process, so it can be killed with SIGKILL. */
-async function spawnWall(dataDir, port) {
-  const child = spawn(process.execPath, [SERVER, '0', String(port)], {
-    env: { ...process.env, TAVRO_DATA: dataDir, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: dataDir },
-    stdio: 'ignore',
-  });
-  const base = `http://127.0.0.1:${port}`;
-  for (let i = 0; i < 100; i += 1) {
-    try {
-      await call(base, 'GET', '/api/state');
-      return { child, base };
-    } catch {
-      await new Promise((r) => setTimeout(r, 100));
-    }
-  }
-  child.kill('SIGKILL');
-  throw new Error('the wall did not start');
-}
-
-function kill(child) {
-  return new Promise((resolve) => {
-    child.once('exit', resolve);
-    child.kill('SIGKILL');
-  });
-}
-
-/** A wall in its own process on a data folder of its own; crash() kills it with SIGKILL and starts it again. */
-async function crashableWall(t) {
-  const dataDir = tempDir('tavro-games-crash-');
-  const port = await freePort();
-  const w = await spawnWall(dataDir, port);
-  w.crash = async () => {
-    await kill(w.child);
-    Object.assign(w, await spawnWall(dataDir, port));
-  };
-  t.after(async () => {
-    if (w.child.exitCode === null) await kill(w.child);
-    fs.rmSync(dataDir, { recursive: true, force: true });
-  });
-  return w;
-}
 
 test('server: SIGKILL mid raffle draw and mid race bets loses nothing', { timeout: 60_000 }, async (t) => {
   const w = await crashableWall(t);

@@ -10,7 +10,8 @@ import { readNight } from '../../server/store/state-store.js';
 import { Findings } from '../../server/store/shape.js';
 import { startTestWall, call, joinGuest, as } from '../helpers.js';
 import { makeGames, startBody, parsePacked, T0 } from './fixture.js';
-import { INTRO_MS, RESULTS_MS } from '../../server/games/touch/session.js';
+import { crashableWall } from './crash.js';
+import { INTRO_MS, RESULTS_MS, MAX_CATCHUP_STEPS } from '../../server/games/touch/session.js';
 import { stepMs } from '../../server/games/touch/snake.js';
 
 const head = (packed) => parsePacked(packed).TBODY[0][0].split(';')[0].split(',').map(Number);
@@ -119,7 +120,7 @@ test('touch: the step timer moves the board while nobody asks, only while the ga
   await sleep(1400); // pong steps every 400 ms; snapshot() itself runs nothing
   const moved = counter();
   assert.ok(moved >= 2, `the board moved by itself (${moved} steps)`);
-  assert.equal(h.rec.saves, 2, 'start and Begin are saved, the steps are not');
+  assert.equal(h.rec.saves, 2, 'start and Begin are saved, the steps only every 1.5 s');
 
   await h.act('pause');
   const held = counter();
@@ -167,4 +168,39 @@ test('touch: Begin ends the intro; a second End in the results ends the game; a 
   assert.equal(h.state().game.step, 'results');
   await h.act('end');
   assert.equal(h.state().gameActive, false);
+});
+
+test('touch: the results headline the best round, not the last one', async () => {
+  const h = makeGames();
+  await h.start(startBody('touch', { touchGame: 'snake' }));
+  await h.act('begin');
+  h.tick(stepMs);
+  h.state();
+  // a game in its last round after a first round of 10
+  const snap = h.games.snapshot();
+  Object.assign(snap.game.s, { scores: [10], round: 2, lastRound: true });
+  const r = makeGames({ saved: snap, t: h.clock.t });
+  assert.deepEqual(await r.act('end'), { ok: true });
+  const d = r.display();
+  assert.equal(d.gamePhase, 'results');
+  assert.equal(parsePacked(d.gamePacked).TMODE[0][2], '10', 'the TV\'s score is the best round\'s');
+  assert.equal(d.gameSub, 'Snake  ·  Best round 10  ·  2 rounds');
+  const s = r.state();
+  assert.deepEqual([s.game.score, s.game.best, s.game.scores], [10, 10, [10, 0]]);
+  assert.match(s.gameStatus, /best round 10 of 2/);
+  assert.equal(r.view('ann').score, 10);
+});
+
+test('touch: a SIGKILL mid-round loses about two seconds of play at most', { timeout: 60_000 }, async (t) => {
+  const w = await crashableWall(t);
+  const step = async () => Number(parsePacked(JSON.parse((await call(w.base, 'GET', '/api/display')).text).gamePacked).TSTEP[0][0]);
+  assert.deepEqual((await call(w.base, 'POST', '/api/game-start', startBody('touch', { touchGame: 'snake' }))).json, { ok: true });
+  await call(w.base, 'POST', '/api/game-action', { action: 'begin' });
+  // longer than the catch-up a restart may play by itself (the steps missed while the wall was down)
+  await sleep((MAX_CATCHUP_STEPS + 4) * stepMs);
+  const before = await step();
+  await w.crash();
+  const after = await step();
+  const lost = Math.max(0, before - after) * stepMs;
+  assert.ok(lost <= 2000 + stepMs, `back at step ${after} of ${before}: ${lost} ms of play lost`);
 });

@@ -230,8 +230,10 @@ export function touchRules(g, votes, opts = {}) {
     return g.scores.length ? Math.max(...g.scores) : 0;
   }
 
+  // The score the TV, the booth and the phones show: the round's own while rounds run, the best round's in
+  // the results (the last round may have scored nothing).
   function shownScore() {
-    if (g.phase === 'results' && g.scores.length) return g.scores[g.scores.length - 1];
+    if (g.phase === 'results' && g.scores.length) return best();
     return g.board ? g.board.score : 0;
   }
 
@@ -249,11 +251,15 @@ export function touchRules(g, votes, opts = {}) {
   }
 
   function header(now) {
+    if (g.phase === 'results') {
+      const n = g.scores.length;
+      return [engine().title, `Best round ${best()}`, n === 1 ? '1 round' : `${n} rounds`].join('  ·  ');
+    }
     const parts = [engine().title];
     if (g.round > 0) parts.push(`Round ${g.round}`);
     if (best() > 0) parts.push(`Best ${best()}`);
     if (g.lastRound) parts.push('Last round');
-    else if (g.limitEnd && g.phase !== 'results') {
+    else if (g.limitEnd) {
       const s = Math.ceil(Math.max(0, g.limitEnd - (g.paused ? g.pausedAt : now)) / 1000);
       parts.push(`${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')} left`);
     }
@@ -274,7 +280,7 @@ export function touchRules(g, votes, opts = {}) {
       case 'intro': return `${title} · starts in ${Math.ceil(remainMs(now) / 1000)} s`;
       case 'play': return `${title} · round ${g.round} · score ${g.board.score}${g.lastRound ? ' · last round' : ''}`;
       case 'score': return `${title} · round ${g.round} over · score ${shownScore()}`;
-      default: return `${title} · final score ${shownScore()} · best ${best()}`;
+      default: return `${title} · best round ${best()} of ${g.scores.length}`;
     }
   }
 
