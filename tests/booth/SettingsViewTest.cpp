@@ -3,6 +3,7 @@
 // TAVRO_SHOT_DIR set, is saved there as a PNG to look at), the booth zoom
 // scales the whole window, the printed join card holds a QR that decodes to
 // the join address, and the page switching rules.
+#include "BoothReach.h"
 #include "BoothTestSupport.h"
 #include "booth/MacBtn.h"
 #include "booth/settings/InfoView.h"
@@ -30,6 +31,8 @@ void Click(MacBoothController& b, const char* ident) {
   if (!found) found = MacBoothController::findId(id, b.contentRoot());
   auto* button = qobject_cast<QAbstractButton*>(found);
   ASSERT_NE(button, nullptr) << ident;
+  const QString why = boothreach::WhyNot(b, button, id);
+  ASSERT_TRUE(why.isEmpty()) << why.toStdString();
   button->click();
 }
 

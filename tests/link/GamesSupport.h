@@ -100,12 +100,12 @@ class GamesTest : public LinkTest {
   void Slide(const QString& ident, int value) {
     QSlider* s = booth->_sliders.value(ident);
     ASSERT_NE(s, nullptr) << ident.toStdString();
-    s->setSliderPosition(value);
+    if (Usable(s, ident)) s->setSliderPosition(value);
   }
   void Type(const QString& key, const QString& text) {
     QLineEdit* f = booth->_gameFields.value(key);
     ASSERT_NE(f, nullptr) << key.toStdString();
-    f->setText(text);
+    TypeInto(f, key, text);
   }
   // Taps the Yes or No of a kept flag.
   void Flag(const QString& flag, bool on) {
@@ -118,9 +118,13 @@ class GamesTest : public LinkTest {
     PollOnce();
   }
   // Taps the game button with that identifier; one the window does not hold
-  // (a button of a later pane) is made as the panes make it and clicked.
+  // (a button of a later pane) is made as the panes make it and clicked. A
+  // button the window holds but the DJ cannot reach fails the case.
   void Press(const QString& ident) {
-    if (Tap(ident)) return;
+    if (Find(ident)) {
+      EXPECT_TRUE(Tap(ident)) << ident.toStdString();
+      return;
+    }
     std::unique_ptr<MacBtn> b(booth->act(ident, ident));
     b->click();
   }

@@ -5,6 +5,7 @@
 // polls itself.
 #include "FakeWall.h"
 #include "BoothFiles.h"
+#include "BoothReach.h"
 #include "booth/BoothCommon.h"
 #include "booth/BoothHost.h"
 #include "booth/BoothPhrases.h"
@@ -14,10 +15,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -115,11 +118,32 @@ class LinkTest : public ::testing::Test {
 
   // A control of the real booth window, found by its identifier; nullptr when absent.
   QWidget* Find(const QString& ident) { return MacBoothController::findId(ident, booth->contentRoot()); }
-  // Clicks the button of the real booth window with that identifier; false when there is none.
+  // Clicks the button of the real booth window with that identifier as the DJ
+  // would (its tab opened first); false when there is none. A hidden or
+  // disabled button is not clicked: the case fails saying so.
   [[nodiscard]] bool Tap(const QString& ident) {
     auto* b = qobject_cast<QAbstractButton*>(Find(ident));
-    if (b) b->click();
-    return b != nullptr;
+    if (!b) return false;
+    if (!Usable(b, ident)) return false;
+    b->click();
+    return true;
+  }
+  // True when the DJ can use w now; otherwise the case fails saying why.
+  bool Usable(QWidget* w, const QString& name) {
+    const QString why = boothreach::WhyNot(*booth, w, name);
+    if (!why.isEmpty()) ADD_FAILURE() << why.toStdString();
+    return why.isEmpty();
+  }
+  // Types into a field the DJ can reach (its whole text replaced).
+  void TypeInto(QLineEdit* f, const QString& name, const QString& text) {
+    if (Usable(f, name)) f->setText(text);
+  }
+  // Chooses an item of a pop-up the DJ can reach, as a pick from its list does.
+  void Choose(QComboBox* pop, const QString& name, int at) {
+    if (!Usable(pop, name)) return;
+    ASSERT_TRUE(at >= 0 && at < pop->count()) << name.toStdString() << " has no item " << at;
+    pop->setCurrentIndex(at);
+    emit pop->activated(at);
   }
 
   FakeWall wall;

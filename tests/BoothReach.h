@@ -1,0 +1,58 @@
+#pragma once
+// What the DJ can reach in the booth window. Tests press, type and choose
+// only through these checks: a control counts when it is shown on its tab and
+// enabled. A tab or game pane that is not showing is opened first with its
+// buttons, as the DJ would; a hidden row or holder is never opened for the test.
+#include "booth/MacBoothController.h"
+#include "booth/MacBtn.h"
+
+#include <QString>
+#include <QWidget>
+
+namespace boothreach {
+
+// Clicks a button the DJ can reach; false when it is hidden or disabled.
+inline bool ClickShown(MacBoothController& b, MacBtn* button) {
+  if (!button || !button->isVisibleTo(b.contentRoot()) || !button->isEnabled()) return false;
+  button->click();
+  return true;
+}
+
+// Opens the tab that holds w when another tab is showing, by its tab button.
+inline void ShowTabOf(MacBoothController& b, const QWidget* w) {
+  for (auto it = b._pages.constBegin(); it != b._pages.constEnd(); ++it) {
+    if (!it.value()->isAncestorOf(w) || !it.value()->isHidden()) continue;
+    for (MacBtn* tab : b._tabButtons)
+      if (tab->objectName() == it.key()) ClickShown(b, tab);
+  }
+}
+
+// Opens the game pane ("kind.pane") that holds w when another pane is showing:
+// the kind's button first when another kind is picked, then the pane's button.
+inline void ShowPaneOf(MacBoothController& b, const QWidget* w) {
+  for (auto it = b._gamePanes.constBegin(); it != b._gamePanes.constEnd(); ++it) {
+    if (!it.value()->isAncestorOf(w) || !it.value()->isHidden()) continue;
+    const QString kind = it.key().section(QLatin1Char('.'), 0, 0);
+    const QString pane = it.key().section(QLatin1Char('.'), 1);
+    const QString picked = b._gameKind.isEmpty() ? QStringLiteral("quiz") : b._gameKind;
+    if (picked != kind)
+      for (MacBtn* k : b._gameKindButtons)
+        if (k->objectName() == kind) ClickShown(b, k);
+    for (MacBtn* p : QList<MacBtn*>(b._gamePaneButtons))
+      if (p->objectName() == pane && ClickShown(b, p)) break;
+  }
+}
+
+// Empty when the DJ can use w now (its tab opened first); otherwise a sentence
+// saying why not, naming the control by `name`.
+inline QString WhyNot(MacBoothController& b, QWidget* w, const QString& name) {
+  if (!w) return QStringLiteral("%1: the booth window holds no such control").arg(name);
+  ShowTabOf(b, w);
+  ShowPaneOf(b, w);
+  if (!w->isVisibleTo(b.contentRoot()))
+    return QStringLiteral("%1 is hidden: the DJ cannot see it in the booth window").arg(name);
+  if (!w->isEnabled()) return QStringLiteral("%1 is disabled: the DJ cannot use it").arg(name);
+  return QString();
+}
+
+}  // namespace boothreach
