@@ -28,6 +28,27 @@ bool StripBalls(int balls) { return balls == 30 || balls == 75 || balls == 90; }
 
 }  // namespace
 
+void MacExcludeTicketFlags(MacBoothController& booth, const QString& ident) {
+  struct Rule {
+    const char* yes;
+    std::initializer_list<const char*> off;
+  };
+  static const Rule rules[] = {
+      {"keep.paper|yes", {"keep.mixed", "keep.pay"}},
+      {"keep.mixed|yes", {"keep.paper"}},
+      {"keep.pay|yes", {"keep.paper"}},
+      {"keep.evPaper|yes", {"keep.evMixed", "keep.evPay"}},
+      {"keep.evMixed|yes", {"keep.evPaper"}},
+      {"keep.evPay|yes", {"keep.evPaper"}},
+      {"keep.musicPaper|yes", {"keep.musicMixed", "keep.musicPay"}},
+      {"keep.musicMixed|yes", {"keep.musicPaper"}},
+      {"keep.musicPay|yes", {"keep.musicPaper"}},
+  };
+  for (const Rule& r : rules)
+    if (ident == QLatin1String(r.yes))
+      for (const char* key : r.off) booth.setYn(QString::fromLatin1(key), false);
+}
+
 QWidget* MacLeading(QWidget* row) {
   if (auto* box = qobject_cast<QBoxLayout*>(row ? row->layout() : nullptr)) box->addStretch(1);
   return row;
@@ -255,7 +276,8 @@ void MacBoothController::buildBingoPanes() {
   // Taps on the bingo flags lay the panes out again.
   for (MacBtn* b : _ynButtons)
     if (b->objectName().startsWith(QLatin1String("keep.")))
-      connect(b, &QAbstractButton::clicked, this, [this] {
+      connect(b, &QAbstractButton::clicked, this, [this, b] {
+        MacExcludeTicketFlags(*this, b->objectName());
         if (_gameKind == QLatin1String("bingo")) layoutBingo();
       });
   layoutBingo();

@@ -12,6 +12,8 @@
 #include <array>
 #include <functional>
 
+class MacBoothController;
+
 class QLabel;
 class QSlider;
 
@@ -137,5 +139,11 @@ class MacFillScroll;
 MacFillScroll* MacPaneScroll(QWidget* doc);
 // Takes every view out of a row's or column's layout and deletes it.
 void MacEmptyBox(QWidget* box);
+// After a Yes on a ticket flag (the tapped identifier "keep.<flag>|yes"),
+// turns off the flags it makes impossible: paper only leaves no room for
+// mixed or pay tickets, and mixed or pay tickets end paper only. A hidden row
+// never keeps a Yes that would come back when its row shows again. Covers
+// bingo, its event games and music bingo.
+void MacExcludeTicketFlags(MacBoothController& booth, const QString& ident);
 // A column of views, spacing apart; hidden ones take no room.
 QWidget* MacColumn(const QList<QWidget*>& views, int spacing);

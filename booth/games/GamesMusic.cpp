@@ -197,7 +197,10 @@ void MacBoothController::buildMusicPanes() {
   // The music flags lay the ticket form out again.
   for (MacBtn* b : _ynButtons)
     if (b->objectName().startsWith(QLatin1String("keep.music")))
-      connect(b, &QAbstractButton::clicked, this, [this] { refreshMusicForm(); });
+      connect(b, &QAbstractButton::clicked, this, [this, b] {
+        MacExcludeTicketFlags(*this, b->objectName());
+        refreshMusicForm();
+      });
   refreshMusicForm();
 }
 

@@ -292,7 +292,9 @@ void MacEmptyBox(QWidget* host) {
   if (!box) return;
   while (QLayoutItem* item = box->takeAt(0)) {
     if (QWidget* w = item->widget()) {
+      // Out of the window at once; deleted once the event that may be its own click ends.
       w->hide();
+      w->setParent(nullptr);
       w->deleteLater();
     }
     delete item;

@@ -217,11 +217,12 @@ void MacBoothController::buildQuizPanes() {
   _quizBits.insert(QStringLiteral("peopleHint"), peopleHint);
   _quizBuildStack = putQuizPane(QStringLiteral("quiz.build"), {});
   // Parts off the current step wait, hidden, in the pane (so language
-  // changes reach them too).
+  // changes reach them too). Pieces already placed inside a row (Replace
+  // whole quiz, New question, the file pop-up) stay in their row.
   _quizParked = new QWidget(_quizBuildStack->parentWidget());
   _quizParked->hide();
   for (auto it = _quizBits.constBegin(); it != _quizBits.constEnd(); ++it)
-    if (it.key() != QLatin1String("peopleHint")) {
+    if (it.key() != QLatin1String("peopleHint") && !it.value()->parentWidget()) {
       it.value()->hide();
       it.value()->setParent(_quizParked);
     }

@@ -53,6 +53,7 @@ TEST_F(GamesBingo, RowsFollowPaperMixedPayAndTheBallCount) {
     EXPECT_FALSE(Shown(hidden)) << hidden;
   EXPECT_EQ(MacEnglishKey(booth->_bingoBits.value("autoHelp"), "macEng"),
             QStringLiteral("Paper tickets have no phone card, so auto dab, auto call, and auto arrange stay off."));
+  Flag("paper", false);
   Flag("mixed", true);  // paper and phone
   EXPECT_FALSE(Shown("paper"));
   EXPECT_TRUE(Shown("mixed") && Shown("pay") && Shown("singles") && Shown("strips"));
@@ -63,7 +64,6 @@ TEST_F(GamesBingo, RowsFollowPaperMixedPayAndTheBallCount) {
                            "prize."));
   Flag("pay", false);
   Flag("mixed", false);
-  Flag("paper", false);
   Press("ball-15");
   EXPECT_FALSE(Shown("strips"));
   EXPECT_EQ(booth->_pops.value("balls")->currentData(kItemIdRole).toString(), QStringLiteral("15"));
@@ -76,6 +76,66 @@ TEST_F(GamesBingo, RowsFollowPaperMixedPayAndTheBallCount) {
   EXPECT_EQ(booth->_pops.value("callMode")->currentData(kItemIdRole).toString(), QStringLiteral("slang"));
   Flag("callHand", true);
   EXPECT_FALSE(Shown("autoSec"));
+}
+
+// A Yes that makes another ticket flag impossible turns that flag off, so a
+// row hidden meanwhile never comes back holding a Yes the DJ did not choose
+// (single bingo, the event's games and music bingo alike).
+TEST_F(GamesBingo, AnImpossibleTicketFlagIsTurnedOffNotOnlyHidden) {
+  struct FlagTap {
+    const char* flag;
+    bool on;
+  };
+  struct FlagCase {
+    const char* name;
+    const char* kind;
+    QList<FlagTap> taps;
+    QList<FlagTap> expected;  // flags read back after the taps
+  };
+  const FlagCase cases[] = {
+      {"bingo paper after pay",
+       "bingo",
+       {{"pay", true}, {"paper", true}, {"paper", false}},
+       {{"pay", false}, {"mixed", false}, {"paper", false}}},
+      {"bingo paper after mixed and pay",
+       "bingo",
+       {{"mixed", true}, {"pay", true}, {"mixed", false}, {"paper", true}},
+       {{"pay", false}, {"mixed", false}, {"paper", true}}},
+      {"bingo pay ends paper only",
+       "bingo",
+       {{"paper", true}, {"paper", false}, {"pay", true}},
+       {{"pay", true}, {"paper", false}}},
+      {"event paper after pay",
+       "event",
+       {{"evPay", true}, {"evPaper", true}, {"evPaper", false}},
+       {{"evPay", false}, {"evMixed", false}}},
+      {"music paper after pay",
+       "musicbingo",
+       {{"musicPay", true}, {"musicPaper", true}, {"musicPaper", false}},
+       {{"musicPay", false}, {"musicMixed", false}, {"musicPaper", false}}},
+      {"music mixed after paper",
+       "musicbingo",
+       {{"musicPaper", true}, {"musicPaper", false}, {"musicMixed", true}},
+       {{"musicPaper", false}, {"musicMixed", true}}},
+  };
+  for (const FlagCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    booth.reset();
+    Build();
+    const bool event = QLatin1String(c.kind) == QLatin1String("event");
+    ASSERT_TRUE(Tap(event ? QStringLiteral("bingo") : QString::fromLatin1(c.kind)));
+    if (QLatin1String(c.kind) == QLatin1String("musicbingo")) {
+      ASSERT_TRUE(Tap("tickets"));
+    }
+    if (event) {
+      ASSERT_TRUE(Tap("event"));  // the Event Setup pane
+      Flag("event", true);
+      ASSERT_TRUE(Tap("event-tab-setup"));
+      ASSERT_TRUE(Tap("event-setup-general"));
+    }
+    for (const FlagTap& t : c.taps) Flag(QString::fromLatin1(t.flag), t.on);
+    for (const FlagTap& t : c.expected) EXPECT_EQ(booth->kept(QString::fromLatin1(t.flag)), t.on) << t.flag;
+  }
 }
 
 TEST_F(GamesBingo, TheLivePaneFollowsThePolledGame) {

@@ -57,8 +57,7 @@ class GamesQuiz : public GamesTest {
     ASSERT_NE(box, nullptr) << pop.toStdString();
     const int at = box->findData(id, kItemIdRole);
     ASSERT_GE(at, 0) << id.toStdString();
-    box->setCurrentIndex(at);
-    emit box->activated(at);
+    Choose(box, pop, at);
   }
   // The parts the build pane shows, in order, by the names of _quizBits.
   QStringList Parts() {
@@ -203,6 +202,7 @@ TEST_F(GamesQuiz, TheBuildPaneShowsThePartsOfEachStep) {
   EXPECT_EQ(Parts(), (Steps {"steps", "save", "packs", "status"}));
   // Only the current step's button is on; so is only the marked letter.
   for (int i = 0; i < 5; ++i) EXPECT_EQ(booth->_quizSteps.at(i)->on(), i == 4) << i;
+  ASSERT_TRUE(Tap("quiz-step-1"));
   ASSERT_TRUE(Tap("quiz-mark-2"));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(booth->_quizMarks.at(i)->on(), i == 2) << i;
 
@@ -220,6 +220,47 @@ TEST_F(GamesQuiz, TheBuildPaneShowsThePartsOfEachStep) {
   EXPECT_FALSE(booth->_quizBits.value("files")->isHidden());
   ASSERT_TRUE(Tap("quiz-step-4"));
   EXPECT_EQ(Parts(), (Steps {"steps", "save", "packs", "open", "status"}));
+}
+
+// What the DJ fetches and puts on questions: Replace whole quiz on the
+// Internet step, New question for a fetched question, the folder's file
+// pop-up on the media step; each reached in the window and sent.
+TEST_F(GamesQuiz, TheDjReachesReplaceNewQuestionAndTheMediaFiles) {
+  Build();
+  wall.json("/api/game-action", {{"ok", true}});
+  const QString folder = Home() + QStringLiteral("/quiz-media");
+  QDir().mkpath(folder);
+  const QJsonObject own {
+      {"status", "ready"},
+      {"mediaDir", folder},
+      {"media", QJsonArray {QJsonObject {{"kind", "music"}, {"name", "s.mp3"}},
+                            QJsonObject {{"kind", "picture"}, {"name", "p.jpg"}}}},
+      {"rounds", QJsonArray {QJsonObject {{"questions", QJsonArray {Question("Web one", "A", {{"source", "web"}})}}}}}};
+  ASSERT_TRUE(Tap("quiz"));
+  State({{"quizOwn", own}});
+  ASSERT_TRUE(Tap("build"));
+  ASSERT_TRUE(Tap("quiz-step-2"));
+  wall.clearLog();
+  ASSERT_TRUE(Tap("quiz-build"));
+  EXPECT_EQ(SentAction().value("action").toString(), QStringLiteral("quiz-build"));
+
+  ASSERT_TRUE(Tap("quiz-step-0"));
+  SelectRow("quizq", 1);
+  wall.clearLog();
+  ASSERT_TRUE(Tap("quiz-refresh"));
+  EXPECT_EQ(SentAction().value("action").toString(), QStringLiteral("quiz-refresh"));
+
+  ASSERT_TRUE(Tap("quiz-step-3"));
+  QComboBox* files = booth->_pops.value("quizFiles");
+  ASSERT_NE(files, nullptr);
+  const int picture = files->findText(QStringLiteral("p.jpg"), Qt::MatchContains);
+  ASSERT_GE(picture, 0);
+  Choose(files, "quizFiles", picture);
+  wall.clearLog();
+  ASSERT_TRUE(Tap("quiz-pic"));
+  const QJsonObject pic = SentAction();
+  EXPECT_EQ(pic.value("action").toString(), QStringLiteral("quiz-media"));
+  EXPECT_EQ(pic.value("kind").toString(), QStringLiteral("picture"));
 }
 
 TEST_F(GamesQuiz, TheLiveViewPaintsTheWallsQuizStates) {
@@ -359,10 +400,16 @@ TEST_F(GamesQuiz, BuildActionsSendTheirBodies) {
   Build();
   wall.json("/api/game-action", {{"ok", true}});
   ASSERT_TRUE(Tap("quiz"));
+  const QString folder = Home() + QStringLiteral("/quiz-media");
+  QDir().mkpath(folder);
   State({{"quizOwn",
           QJsonObject {{"status", "ready"},
+                       {"mediaDir", folder},
+                       {"media", QJsonArray {QJsonObject {{"kind", "music"}, {"name", "s.mp3"}}}},
                        {"rounds", QJsonArray {QJsonObject {{"questions", QJsonArray {Question("Q", "A")}}}}}}}});
   // Letter C marked: the right answer comes from the third field.
+  ASSERT_TRUE(Tap("build"));
+  ASSERT_TRUE(Tap("quiz-step-1"));
   ASSERT_TRUE(Tap("quiz-mark-2"));
   Type("ownQ", "  Capital of Wales?  ");
   Type("ownA", "Swansea");
@@ -371,8 +418,7 @@ TEST_F(GamesQuiz, BuildActionsSendTheirBodies) {
   Type("wrong3", "");
   wall.clearLog();
   ASSERT_TRUE(Tap("quiz-own-add"));
-  ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-action") == 1; }));
-  QJsonObject body = LastBody("/api/game-action");
+  QJsonObject body = SentAction();
   EXPECT_EQ(body.value("question").toString(), QStringLiteral("Capital of Wales?"));
   EXPECT_EQ(body.value("correct").toString(), QStringLiteral("Cardiff"));
   EXPECT_EQ(body.value("wrong1").toString(), QStringLiteral("Swansea"));
@@ -382,30 +428,27 @@ TEST_F(GamesQuiz, BuildActionsSendTheirBodies) {
 
   // Refusals send nothing.
   wall.clearLog();
+  ASSERT_TRUE(Tap("quiz-step-1"));
   Type("ownQ", "Only a question");
   ASSERT_TRUE(Tap("quiz-own-add"));
   EXPECT_EQ(QuizStatus(), QStringLiteral("Type the question, and type the right answer on the green letter."));
-  SelectRow("quizq", 0);
-  ASSERT_TRUE(Tap("quiz-refresh"));
-  EXPECT_EQ(QuizStatus(), QStringLiteral("Pick a question in the list first."));
-  ASSERT_TRUE(Tap("quiz-pack-load"));
-  EXPECT_EQ(QuizStatus(), QStringLiteral("Save a quiz first."));
+  // With no saved quiz the Save step offers no Open.
+  ASSERT_TRUE(Tap("quiz-step-4"));
+  EXPECT_FALSE(Find("quiz-pack-load")->isVisibleTo(booth->contentRoot()));
   Settle(100);
-  EXPECT_EQ(wall.countOf("/api/game-action"), 0);
+  EXPECT_TRUE(Actions().isEmpty());
 
   // Cue times: minutes and seconds, clamped.
+  ASSERT_TRUE(Tap("quiz-step-3"));
   SelectRow("quizq", 1);
+  QComboBox* files = booth->_pops.value("quizFiles");
+  Choose(files, "quizFiles", files->findData("music", kItemIdRole));
   for (const auto& [cue, sec] : {std::pair {"2:05", 125}, {"400:00", 10800}, {"-3", 0}, {"", 0}, {"45", 45}}) {
     SCOPED_TRACE(cue);
-    booth->_gameFields.value("quizCue")->setText(QString::fromLatin1(cue));
-    booth->_pops.value("quizFiles")->clear();
-    booth->_pops.value("quizFiles")->addItem("Music  s.mp3");
-    booth->_pops.value("quizFiles")->setItemData(0, "music", kItemIdRole);
-    booth->_pops.value("quizFiles")->setItemData(0, "s.mp3", kItemValueRole);
+    Type("quizCue", QString::fromLatin1(cue));
     wall.clearLog();
     ASSERT_TRUE(Tap("quiz-song"));
-    ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-action") == 1; }));
-    body = LastBody("/api/game-action");
+    body = SentAction();
     EXPECT_EQ(body.value("startSec").toInt(), sec);
     EXPECT_EQ(body.value("kind").toString(), QStringLiteral("music"));
   }
@@ -438,7 +481,9 @@ TEST_F(GamesQuiz, TheSongPreviewChoosesItsPlayerAndPlaysOnlyFilesOfTheFolder) {
                    {"media", QJsonArray {QJsonObject {{"kind", "music"}, {"name", "s.mp3"}},
                                          QJsonObject {{"kind", "music"}, {"name", "../outside.mp3"}}}}};
   State({{"quizOwn", own}});
-  booth->_gameFields.value("quizCue")->setText("1:30");
+  ASSERT_TRUE(Tap("build"));
+  ASSERT_TRUE(Tap("quiz-step-3"));
+  Type("quizCue", "1:30");
 
   // The media player plays from the cue.
   ASSERT_TRUE(Tap("quiz-play"));
@@ -476,7 +521,7 @@ TEST_F(GamesQuiz, TheSongPreviewChoosesItsPlayerAndPlaysOnlyFilesOfTheFolder) {
 
   // A name that climbs out of the folder never reaches a player.
   rec = {};
-  booth->_pops.value("quizFiles")->setCurrentIndex(1);
+  Choose(booth->_pops.value("quizFiles"), "quizFiles", 1);
   ASSERT_TRUE(Tap("quiz-play"));
   Settle(50);
   EXPECT_TRUE(rec.started.isEmpty());

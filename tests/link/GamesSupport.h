@@ -134,6 +134,19 @@ class GamesTest : public LinkTest {
               ReadFile(QStringLiteral(TAVRO_SOURCE_DIR "/wall/web/lang.json")));
     MacLangReset();
   }
+  // The game actions sent since the log was cleared, leaving out the quiz
+  // plan uploads the build pane sends whenever its plan changes.
+  QList<QJsonObject> Actions() {
+    QList<QJsonObject> out;
+    for (const Recorded& r : wall.requestsTo("/api/game-action"))
+      if (r.json().value("action").toString() != QLatin1String("quiz-own-sync")) out << r.json();
+    return out;
+  }
+  // Waits for the first game action after a clear (plan uploads left out) and returns its body.
+  QJsonObject SentAction() {
+    EXPECT_TRUE(WaitFor([&] { return !Actions().isEmpty(); })) << "no game action was sent";
+    return Actions().isEmpty() ? QJsonObject() : Actions().last();
+  }
   // The body of the last request to a path.
   QJsonObject LastBody(const QByteArray& path) {
     const QList<Recorded> r = wall.requestsTo(path);

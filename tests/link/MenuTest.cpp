@@ -135,6 +135,7 @@ TEST_F(Menus, ItemsCarryTheirInk) {
 }
 
 TEST_F(Menus, TheBannedListHasNoMarkPlayed) {
+  ASSERT_TRUE(Tap("spotify"));
   ASSERT_TRUE(Tap("ban"));
   QMenu* menu = Open("couple", J(R"({"id":"c1"})"));
   EXPECT_EQ(Titles(menu), (QStringList {"Search in VirtualDJ", "Added to playlist", "Remove"}));

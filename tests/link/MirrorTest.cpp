@@ -129,6 +129,7 @@ TEST_F(Mirror, WithoutNightTheWallIsOnAndHoldOffWhileLockIsUntouched) {
 TEST_F(Mirror, TheSpotifyListInViewDecidesTheCoupleRows) {
   wall.json("/api/state", FullState());
   Build();
+  ASSERT_TRUE(Tap("spotify"));
   ASSERT_TRUE(Tap("ban"));
   PollOnce();
   ASSERT_EQ(booth->_rows.value("couple").size(), 1);

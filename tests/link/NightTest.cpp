@@ -108,6 +108,7 @@ TEST_F(Night, NightActionsSendTheirBodies) {
     (booth.get()->*fn)(nullptr);
     EXPECT_EQ(Last(path).body, QByteArray("{}")) << path;
   }
+  ASSERT_TRUE(Tap("spotify"));
   ASSERT_TRUE(Tap("ban"));
   booth->_spotLink->setText("https://open.spotify.com/playlist/x");
   booth->importSpotify(nullptr);
