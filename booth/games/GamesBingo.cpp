@@ -34,10 +34,10 @@ void MacExcludeTicketFlags(MacBoothController& booth, const QString& ident) {
     std::initializer_list<const char*> off;
   };
   static const Rule rules[] = {
-      {"keep.paper|yes", {"keep.mixed", "keep.pay"}},
+      {"keep.paper|yes", {"keep.mixed", "keep.pay", "keep.autoDab", "keep.autoCall", "keep.autoArrange"}},
       {"keep.mixed|yes", {"keep.paper"}},
       {"keep.pay|yes", {"keep.paper"}},
-      {"keep.evPaper|yes", {"keep.evMixed", "keep.evPay"}},
+      {"keep.evPaper|yes", {"keep.evMixed", "keep.evPay", "keep.evDab", "keep.evAutoCall", "keep.evArrange"}},
       {"keep.evMixed|yes", {"keep.evPaper"}},
       {"keep.evPay|yes", {"keep.evPaper"}},
       {"keep.musicPaper|yes", {"keep.musicMixed", "keep.musicPay"}},

@@ -141,7 +141,8 @@ MacFillScroll* MacPaneScroll(QWidget* doc);
 void MacEmptyBox(QWidget* box);
 // After a Yes on a ticket flag (the tapped identifier "keep.<flag>|yes"),
 // turns off the flags it makes impossible: paper only leaves no room for
-// mixed or pay tickets, and mixed or pay tickets end paper only. A hidden row
+// mixed or pay tickets nor for the phone card's auto dab, auto call and auto
+// arrange, and mixed or pay tickets end paper only. A hidden row
 // never keeps a Yes that would come back when its row shows again. Covers
 // bingo, its event games and music bingo.
 void MacExcludeTicketFlags(MacBoothController& booth, const QString& ident);

@@ -37,8 +37,21 @@ class GamesBingo : public GamesTest {
   MacBingoBoard* Board() { return dynamic_cast<MacBingoBoard*>(booth->_bingoBoard); }
   QString PacksFile() { return DataFolder() + QStringLiteral("/bingo-packs.json"); }
   QJsonArray PacksOnDisk() { return QJsonDocument::fromJson(ReadFile(PacksFile())).array(); }
-  void AddGame(const QString& name) {
-    Type("evName", name);
+  // Opens one tab of the Event Setup pane with Event on, as the DJ does.
+  void EventTab(const char* tab) {
+    if (!booth->kept("event")) Flag("event", true);
+    ASSERT_TRUE(Tap(QStringLiteral("event-tab-") + QLatin1String(tab)));
+  }
+  // Adds a game on the Games tab: named in the per-game editor when a name
+  // is given (a game must be picked for the editor to show), else from the
+  // single-game set-up.
+  void AddGame(const QString& name = QString()) {
+    if (!name.isEmpty()) {
+      EventTab("setup");
+      ASSERT_TRUE(Tap("event-setup-round"));
+      Type("evName", name);
+    }
+    EventTab("games");
     Press("event-add");
   }
 };
@@ -105,6 +118,10 @@ TEST_F(GamesBingo, AnImpossibleTicketFlagIsTurnedOffNotOnlyHidden) {
        "bingo",
        {{"paper", true}, {"paper", false}, {"pay", true}},
        {{"pay", true}, {"paper", false}}},
+      {"bingo paper ends the phone card's auto steps",
+       "bingo",
+       {{"autoDab", true}, {"autoCall", true}, {"autoArrange", true}, {"paper", true}, {"paper", false}},
+       {{"autoDab", false}, {"autoCall", false}, {"autoArrange", false}}},
       {"event paper after pay",
        "event",
        {{"evPay", true}, {"evPaper", true}, {"evPaper", false}},
@@ -225,18 +242,21 @@ TEST_F(GamesBingo, TheBoardPaintsEveryBallCount) {
 TEST_F(GamesBingo, EventGamesKeepTheirPlaceAndTheirLimit) {
   Build();
   ASSERT_TRUE(Tap("bingo"));
-  Press("event-add");  // from the single-game set-up
+  AddGame();  // from the single-game set-up
   EXPECT_TRUE(booth->kept("event"));
   EXPECT_EQ(booth->_eventPane, 1);
-  Press("event-add");
-  Press("event-add");
+  AddGame();
+  AddGame();
   EXPECT_EQ(booth->_eventRounds.at(2).toObject().value("name").toString(), QStringLiteral("Game 3"));
   // A blank name saved over the first of three keeps its own number.
   booth->_eventPick = 0;
+  EventTab("setup");
+  ASSERT_TRUE(Tap("event-setup-round"));
   Type("evName", "");
   Press("event-setup-save");
   EXPECT_EQ(booth->_eventRounds.at(0).toObject().value("name").toString(), QStringLiteral("Game 1"));
   // Move up at the top changes nothing; down swaps.
+  EventTab("games");
   Press("event-up");
   EXPECT_EQ(booth->_eventPick, 0);
   Press("event-down");
@@ -248,6 +268,7 @@ TEST_F(GamesBingo, EventGamesKeepTheirPlaceAndTheirLimit) {
   EXPECT_EQ(Status(), QStringLiteral("A pack holds 12 games."));
   // Remove without a pick removes the last.
   booth->_eventPick = -1;
+  EventTab("games");
   Press("event-remove");
   EXPECT_EQ(booth->_eventRounds.size(), 11);
   EXPECT_EQ(booth->_eventPick, -1);
@@ -256,10 +277,12 @@ TEST_F(GamesBingo, EventGamesKeepTheirPlaceAndTheirLimit) {
 TEST_F(GamesBingo, PacksAreCappedNamedWrittenWholeAndFailLoudly) {
   Build();
   ASSERT_TRUE(Tap("bingo"));
+  EventTab("pack");
   Type("packTitle", "Friday");
   Press("pack-save");
   EXPECT_EQ(Status(), QStringLiteral("Add a game first."));
-  AddGame("Opener");
+  AddGame();
+  EventTab("pack");
   Type("packTitle", "  ");
   Press("pack-save");
   EXPECT_EQ(Status(), QStringLiteral("Type a name for this game pack."));
@@ -317,6 +340,7 @@ TEST_F(GamesBingo, PacksLoadWithDefaultsAndNotDuringALiveBingo) {
   ASSERT_TRUE(Tap("bingo"));
   EXPECT_EQ(booth->_bingoPacks.size(), 30);
   booth->_evBalls = 75;
+  EventTab("pack");
   Type("packTitle", "big");
   // Refused while a bingo runs.
   State(BingoGame({}));
@@ -331,9 +355,11 @@ TEST_F(GamesBingo, PacksLoadWithDefaultsAndNotDuringALiveBingo) {
   EXPECT_FALSE(booth->kept("evPay"));  // missing: off
   EXPECT_EQ(booth->_evCallMode, QStringLiteral("off"));
   EXPECT_EQ(booth->slide("evAuto", -1), 5);
+  EventTab("games");
   Press("event-edit");
   EXPECT_EQ(booth->_evBalls, 75);  // a game of 50 balls leaves the choice alone
   // Unknown keys survive a save.
+  EventTab("pack");
   Press("pack-save");
   const QJsonArray saved = QJsonDocument::fromJson(ReadFile(DataFolder() + "/bingo-packs.json")).array();
   EXPECT_EQ(saved.at(0).toObject().value("games").toArray().at(5).toObject().value("x").toInt(), 1);
@@ -370,6 +396,7 @@ TEST_F(GamesBingo, ButtonsSendTheirRequestsAndOpenOnlyATicketsPdfOfTheDataFolder
   Press("bingo-tickets-pdf");
   ASSERT_TRUE(WaitFor([&] { return Status() == QStringLiteral("Printed 3 tickets."); }));
   wall.json("/api/game-action", {{"ok", true}, {"code", "A1B2"}});
+  State(BingoGame({{"ticketSale", QJsonObject {{"open", true}}}}));
   Press("sell-ticket");
   ASSERT_TRUE(WaitFor([&] { return Status() == QStringLiteral("Ticket A1B2"); }));
 }
@@ -377,11 +404,13 @@ TEST_F(GamesBingo, ButtonsSendTheirRequestsAndOpenOnlyATicketsPdfOfTheDataFolder
 TEST_F(GamesBingo, AnEventStartCarriesItsGames) {
   Build();
   ASSERT_TRUE(Tap("bingo"));
-  AddGame("Warm-up");  // Event is off yet: the single-game set-up, named by its place
+  AddGame();  // the single-game set-up, named by its place
+  EventTab("setup");
   Press("event-setup-round");
   Press("ev-ball-30");
   Type("evName", "Big one");
   Type("evStrips", "2");
+  EventTab("games");
   Press("event-add");
   wall.clearLog();
   ASSERT_TRUE(Tap("game-start"));

@@ -305,6 +305,7 @@ TEST_F(GamesChrome, EachButtonSendsItsRequestAndShowsTheAnswer) {
     for (const Answer& a : answers) {
       SCOPED_TRACE(std::string(c.name) + " / " + a.shown.toStdString());
       State(Running(c.tab, {{"phase", "ready"},
+                            {"box", QJsonObject {{"phase", "dealwait"}}},
                             {"runners", QJsonArray {QJsonObject {{"voter", "g1"}, {"name", "Ann"}, {"win", true}},
                                                     QJsonObject {{"voter", "g2"}, {"name", "Bo"}}}}}));
       ASSERT_TRUE(Tap(QString::fromLatin1(c.tab)));
@@ -360,6 +361,7 @@ TEST_F(GamesChrome, FireAndForgetButtonsAndLocalSteps) {
             (QJsonObject {{"action", "confirm-claim"}, {"voter", "g7"}, {"claimKind", "house"}}));
 
   // Local steps send nothing; refusals show their text.
+  State(Running("boxes", {{"box", QJsonObject {{"phase", "play"}}}}));
   ASSERT_TRUE(Tap("boxes"));
   wall.clearLog();
   ASSERT_TRUE(Tap("box-prizes-toggle"));

@@ -152,8 +152,8 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
        [](GamesTest* t) {
          t->Press("ball-75");
          t->Press("voice-slang");
+         t->Flag("autoDab", true);  // turned off by paper only
          t->Flag("paper", true);
-         t->Flag("autoDab", true);
          t->Type("prizeLine", " Pint ");
        },
        {{"kind", "bingo"},
@@ -169,9 +169,10 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
        "bingo",
        [](GamesTest* t) {
          t->Flag("paper", true);
+         t->Flag("paper", false);
          t->Flag("mixed", true);
-         t->Flag("pay", true);
          t->Type("bingoSingles", "2");
+         t->Flag("pay", true);
        },
        {{"balls", 90}, {"physicalTickets", false}, {"mixedTickets", 1}, {"payTickets", true}, {"freeSingles", 2}}},
       {"quiz plan of two rounds",

@@ -117,7 +117,20 @@ class LinkTest : public ::testing::Test {
   QMenu* MenuOf(MacTable* t) { return t->menu(); }
 
   // A control of the real booth window, found by its identifier; nullptr when absent.
-  QWidget* Find(const QString& ident) { return MacBoothController::findId(ident, booth->contentRoot()); }
+  // Where two panes hold the same identifier, the one the DJ sees wins, then
+  // the one on a pane of the picked game.
+  QWidget* Find(const QString& ident) {
+    QWidget* first = MacBoothController::findId(ident, booth->contentRoot());
+    if (!first) return nullptr;
+    const QList<QWidget*> all = booth->contentRoot()->findChildren<QWidget*>(ident);
+    for (QWidget* w : all)
+      if (w->isVisibleTo(booth->contentRoot())) return w;
+    const QString kind = (booth->_gameKind.isEmpty() ? QStringLiteral("quiz") : booth->_gameKind) + QLatin1Char('.');
+    for (QWidget* w : all)
+      for (auto it = booth->_gamePanes.constBegin(); it != booth->_gamePanes.constEnd(); ++it)
+        if (it.key().startsWith(kind) && it.value()->isAncestorOf(w)) return w;
+    return first;
+  }
   // Clicks the button of the real booth window with that identifier as the DJ
   // would (its tab opened first); false when there is none. A hidden or
   // disabled button is not clicked: the case fails saying so.

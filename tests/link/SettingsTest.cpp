@@ -25,6 +25,7 @@ class Settings : public LinkTest {
  public:
   using LinkTest::booth;
   using LinkTest::Tap;
+  using LinkTest::TypeInto;
   void SetUp() override {
     LinkTest::SetUp();
     wall.json("/api/state", QJsonObject {{"settings", QJsonObject {{"tvTextScale", 120}, {"opacity", 0.9}}}});
@@ -69,7 +70,13 @@ TEST_F(Settings, EachChangeTheDjMakesPostsExactlyItsKey) {
        },
        {{"theme", "garden"}}},
       {"qr text hidden", [](Settings& t) { t.Control<QCheckBox>("qrHide")->click(); }, {{"qrCaptionHidden", true}}},
-      {"a yes/no pair", [](Settings& t) { ASSERT_TRUE(t.Tap("allowPhotos|no")); }, {{"allowPhotos", false}}},
+      {"a yes/no pair",
+       [](Settings& t) {
+         ASSERT_TRUE(t.Tap("guests"));
+         ASSERT_TRUE(t.Tap("perm"));
+         ASSERT_TRUE(t.Tap("allowPhotos|no"));
+       },
+       {{"allowPhotos", false}}},
       {"a colour well",
        [](Settings& t) {
          t.booth->_chooseColor = [](const QColor&) { return QColor(255, 122, 24); };
@@ -81,7 +88,8 @@ TEST_F(Settings, EachChangeTheDjMakesPostsExactlyItsKey) {
                                 {"venue", QJsonArray {255, 75, 31}}}}}},
       {"website",
        [](Settings& t) {
-         t.booth->_brandUrl->setText("https://venue.example");
+         ASSERT_TRUE(t.Tap("brand"));
+         t.TypeInto(t.booth->_brandUrl, "brandUrl", "https://venue.example");
          ASSERT_TRUE(t.Tap("saveBrand"));
        },
        {{"brandUrl", "https://venue.example"}}},
@@ -355,7 +363,8 @@ TEST_F(Settings, TheAlbumOpensOnlyAFolder) {
   // The address the booth hands to the desktop lands here (its setSource slot).
   QTextBrowser catcher;
   QDesktopServices::setUrlHandler("file", &catcher, "setSource");
-  booth->showSet("guests");
+  ASSERT_TRUE(Tap("guests"));
+  ASSERT_TRUE(Tap("album"));
   const QString folder = Home() + QStringLiteral("/Pictures/night");
   QDir().mkpath(folder);
   const QString file = folder + QStringLiteral("/run-me.command");
