@@ -50,6 +50,7 @@ MacBoothController::MacBoothController() {
   _notifyNew = true;
   _netMode = 0;
   _boothZoom = 100;
+  QObject::connect(_lists, &MacRowLists::rowPicked, this, &MacBoothController::rowPicked);
   seedGamesState();
   addQueueRowMenus();
   addGameRowMenus();
@@ -75,12 +76,8 @@ MacBoothController::MacBoothController() {
 
 MacBoothController::~MacBoothController() {
   // The root view and everything under it belong to the window, which the
-  // host closes and deletes; a root never put in a window is ours, and so is
-  // a table made for a list whose page was never built. Those go first: the
-  // root takes its own tables with it.
-  const QList<MacTable*> tables = _tables;
-  for (MacTable* table : tables)
-    if (!table->parent()) delete table;
+  // host closes and deletes; a root never put in a window is ours (the row
+  // lists delete the tables never placed).
   if (_root && !_root->parent()) delete _root;
 }
 

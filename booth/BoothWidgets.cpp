@@ -51,15 +51,7 @@ MacBtn* MacBoothController::button(const QString& title, Action action) {
   return b;
 }
 
-MacTable* MacBoothController::tableNamed(const QString& name) {
-  auto* table = new MacTable(this, name);
-  table->setMenu(new QMenu(name, table));
-  _rows.insert(name, {});
-  _tables << table;
-  // A table deleted before the booth leaves the list, so nothing walks it later.
-  connect(table, &QObject::destroyed, this, [this, table] { _tables.removeOne(table); });
-  return table;
-}
+MacTable* MacBoothController::tableNamed(const QString& name) { return _lists->table(name); }
 
 QScrollArea* MacBoothController::scrollTable(MacTable* table) { return MacScrollTable(table); }
 
@@ -151,10 +143,7 @@ QWidget* MacBoothController::noteScroll(QPlainTextEdit** out, bool editable) {
   return text;
 }
 
-void MacBoothController::reloadTables(const QString& name) {
-  for (MacTable* t : _tables)
-    if (t->name() == name) t->reload();
-}
+void MacBoothController::reloadTables(const QString& name) { _lists->reload(name); }
 
 // ----- Yes/no pairs ---------------------------------------------------------------------------
 

@@ -23,6 +23,7 @@
 #include "booth/MacRow.h"
 #include "booth/pane/BoothPane.h"
 #include "booth/pane/BoothVoice.h"
+#include "booth/pane/RowLists.h"
 
 #include <QColor>
 #include <QHash>
@@ -62,26 +63,6 @@ class QScrollArea;
 class QSlider;
 class QTimer;
 
-// One item of a row menu: its act (English; shown through the booth phrases and
-// followed by `suffix`), and what its handler needs beside the row.
-struct MacMenuItem {
-  QString act;
-  QString suffix;
-  QVariantMap extra;
-};
-
-// The row menu of one kind of row (see MacBoothController::addRowMenu).
-struct MacRowMenu {
-  // The items a row offers; none: the row has no menu.
-  std::function<QList<MacMenuItem>(const MacRow& row)> items;
-  // What an item does for the row it was chosen on.
-  std::function<void(const MacMenuItem& item, const MacRow& row)> run;
-  // The kind the items are inked for; empty: the row's own kind.
-  QString inkKind;
-};
-
-// Menu items of the given acts, in order.
-QList<MacMenuItem> MacMenuItems(const QStringList& acts);
 
 // How a settings control shows the value of its server key.
 enum class MacSettingKind {
@@ -126,6 +107,13 @@ class MacBoothController : public QObject {
   void addPane(MacPane* pane);
   QList<MacPane*> _panes;
   MacLineVoice _voice;
+  // The row lists and tables of every page, and the row-menu table.
+  MacRowLists* const _lists = new MacRowLists(this);
+  QHash<QString, QVector<MacRow>>& _rows = _lists->rows;
+  QList<MacTable*>& _tables = _lists->tables;
+  QHash<QString, MacRowMenu>& _rowMenus = _lists->menus;
+  // A row was selected: its detail field and the game fields follow.
+  void rowPicked(const QString& list, const MacRow& row);
 
   // --- Controller and page frame ---------------------------------------------------------
   void build();
@@ -495,8 +483,6 @@ class MacBoothController : public QObject {
   QWidget* _pageArea = nullptr;
   QHash<QString, QWidget*> _pages;
   QString _page;
-  QHash<QString, QVector<MacRow>> _rows;
-  QList<MacTable*> _tables;
   QHash<QString, QWidget*> _setPages;
   QList<MacBtn*> _setTabs;
   QString _setPage;
@@ -783,7 +769,6 @@ class MacBoothController : public QObject {
   QString _twitchCatalogUrl;
   QList<MacBtn*> _twitchTabs;
   QJsonArray _wordList;
-  QHash<QString, MacRowMenu> _rowMenus;
   QList<MacSettingBinding> _settingBindings;
 
  private:

@@ -1,7 +1,7 @@
 #include "booth/MacViews.h"
 
 #include "booth/BoothCommon.h"
-#include "booth/MacBoothController.h"
+#include "booth/pane/RowLists.h"
 #include "booth/link/LinkCommon.h"
 
 #include <QCheckBox>
@@ -57,19 +57,19 @@ void MacLineLabel::paintEvent(QPaintEvent*) {
   p.drawText(r, static_cast<int>(alignment() | Qt::TextSingleLine), shown);
 }
 
-MacRowModel::MacRowModel(MacBoothController* booth, const QString& name, QObject* parent)
-    : QAbstractListModel(parent), _booth(booth), _name(name) {}
+MacRowModel::MacRowModel(MacRowLists* lists, const QString& name, QObject* parent)
+    : QAbstractListModel(parent), _lists(lists), _name(name) {}
 
 int MacRowModel::rowCount(const QModelIndex& parent) const {
-  if (parent.isValid() || !_booth) return 0;
-  auto it = _booth->_rows.constFind(_name);
-  return it == _booth->_rows.constEnd() ? 0 : static_cast<int>(it->size());
+  if (parent.isValid() || !_lists) return 0;
+  auto it = _lists->rows.constFind(_name);
+  return it == _lists->rows.constEnd() ? 0 : static_cast<int>(it->size());
 }
 
 const MacRow* MacRowModel::rowAt(int row) const {
-  if (!_booth) return nullptr;
-  auto it = _booth->_rows.constFind(_name);
-  if (it == _booth->_rows.constEnd() || row < 0 || row >= it->size()) return nullptr;
+  if (!_lists) return nullptr;
+  auto it = _lists->rows.constFind(_name);
+  if (it == _lists->rows.constEnd() || row < 0 || row >= it->size()) return nullptr;
   return &it->at(row);
 }
 
@@ -86,8 +86,8 @@ void MacRowModel::reset() {
   endResetModel();
 }
 
-MacRowDelegate::MacRowDelegate(MacBoothController* booth, bool queue, QObject* parent)
-    : QStyledItemDelegate(parent), _booth(booth), _queue(queue) {}
+MacRowDelegate::MacRowDelegate(MacRowLists* lists, bool queue, QObject* parent)
+    : QStyledItemDelegate(parent), _lists(lists), _queue(queue) {}
 
 QSize MacRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   // Queue rows are 62 high with 4 between them; other rows 36.
@@ -110,7 +110,7 @@ void MacRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     MacQueueCell cell;
     cell.setItem(row);
     cell.setPicked(option.state & QStyle::State_Selected);
-    cell.setLocked(_booth && _booth->_lockList && _booth->_lockList->isChecked());
+    cell.setLocked(_lists && _lists->locked());
     // The card is drawn at its 100 % size through a painter scaled by the zoom.
     const double s = MacBoothScale();
     const QRectF area = QRectF(option.rect).adjusted(0, 2 * s, 0, -2 * s);
@@ -149,12 +149,12 @@ void MacRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
   p->restore();
 }
 
-MacTable::MacTable(MacBoothController* booth, const QString& name, QWidget* parent) : QListView(parent) {
+MacTable::MacTable(MacRowLists* lists, const QString& name, QWidget* parent) : QListView(parent) {
   setObjectName(name);
-  _model = new MacRowModel(booth, name, this);
+  _model = new MacRowModel(lists, name, this);
   setModel(_model);
   const bool queue = MacQueueName(name);
-  setItemDelegate(new MacRowDelegate(booth, queue, this));
+  setItemDelegate(new MacRowDelegate(lists, queue, this));
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
   setFrameShape(QFrame::NoFrame);

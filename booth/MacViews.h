@@ -9,7 +9,7 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
-class MacBoothController;
+class MacRowLists;
 class QMenu;
 
 // The booth window's content: prefers 1020 x 720.
@@ -64,14 +64,14 @@ class MacLineLabel : public QLabel {
 class MacRowModel : public QAbstractListModel {
   Q_OBJECT
  public:
-  MacRowModel(MacBoothController* booth, const QString& name, QObject* parent);
+  MacRowModel(MacRowLists* lists, const QString& name, QObject* parent);
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   const MacRow* rowAt(int row) const;
   void reset();
 
  private:
-  MacBoothController* _booth;
+  MacRowLists* _lists;
   QString _name;
 };
 
@@ -83,20 +83,20 @@ int MacLineTitleWidth(const QFont& font, const QString& title, bool withDetail, 
 class MacRowDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
-  MacRowDelegate(MacBoothController* booth, bool queue, QObject* parent);
+  MacRowDelegate(MacRowLists* lists, bool queue, QObject* parent);
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
-  MacBoothController* _booth;
+  MacRowLists* _lists;
   bool _queue;
 };
 
-// A booth table: one column of rows from the controller's list of its name.
+// A booth table: one column of rows from the row list of its name.
 class MacTable : public QListView {
   Q_OBJECT
  public:
-  MacTable(MacBoothController* booth, const QString& name, QWidget* parent = nullptr);
+  MacTable(MacRowLists* lists, const QString& name, QWidget* parent = nullptr);
   QString name() const { return objectName(); }
   MacRowModel* rowModel() const { return _model; }
   // Reloads the rows; the selected row stays selected by its id when it is

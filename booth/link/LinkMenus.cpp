@@ -15,132 +15,11 @@
 #include <QStyleOptionMenuItem>
 #include <QVariantMap>
 
-namespace {
 
-// Draws each row-menu item in its own ink (green, rose or near-white).
-class MacMenuInkStyle : public QProxyStyle {
- public:
-  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                   const QWidget* widget) const override {
-    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-    const auto* menu = qobject_cast<const QMenu*>(widget);
-    if (element == CE_MenuItem && item && menu) {
-      for (QAction* a : menu->actions()) {
-        const QColor ink = a->property("macInk").value<QColor>();
-        if (a->text() != item->text || !ink.isValid()) continue;
-        QStyleOptionMenuItem inked(*item);
-        for (QPalette::ColorRole role :
-             {QPalette::Text, QPalette::ButtonText, QPalette::WindowText, QPalette::HighlightedText})
-          inked.palette.setColor(role, ink);
-        QProxyStyle::drawControl(element, &inked, painter, widget);
-        return;
-      }
-    }
-    QProxyStyle::drawControl(element, option, painter, widget);
-  }
-};
 
-QColor InkOf(const QString& act, const QString& kind) {
-  static const QStringList kGreen = {QStringLiteral("Approve and show"),  QStringLiteral("Mark played"),
-                                     QStringLiteral("Added to playlist"), QStringLiteral("Restore"),
-                                     QStringLiteral("Unblock"),           QStringLiteral("Confirm")};
-  static const QStringList kRose = {QStringLiteral("Reject"), QStringLiteral("Refuse"),      QStringLiteral("Remove"),
-                                    QStringLiteral("Clear"),  QStringLiteral("Block guest"), QStringLiteral("Block")};
-  if (kGreen.contains(act)) return MacRgb(52, 211, 153);
-  if (kRose.contains(act)) return MacRgb(251, 113, 133);
-  if ((act == QLatin1String("Kick") && kind == QLatin1String("quizplayer")) ||
-      (act == QLatin1String("Delete team") && kind == QLatin1String("quizteam")))
-    return MacRgb(251, 113, 133);
-  return MacRgb(245, 245, 250);
-}
 
-QAction* AddItem(QMenu* menu, const QString& title, const QString& act, const QString& kind,
-                 const QVariantMap& payload) {
-  auto* item = new QAction(title, menu);
-  QFont font = MacFont(13, QFont::DemiBold);
-  item->setFont(font);
-  item->setData(payload);
-  item->setProperty("macAct", act);
-  item->setProperty("macInk", InkOf(act, kind));
-  menu->addAction(item);
-  return item;
-}
 
-}  // namespace
 
-void MacBoothController::openRowMenu(MacTable* table, int row) {
-  if (!table) return;
-  table->setProperty("macClicked", row);
-  if (auto* menu = table->menu()) menuNeedsUpdate(menu);
-}
-
-void MacBoothController::menuNeedsUpdate(QMenu* menu) {
-  if (!menu) return;
-  static QPointer<MacMenuInkStyle> ink;
-  if (!ink) ink = new MacMenuInkStyle;
-  if (menu->style() != ink) {
-    menu->setStyle(ink);
-    // A dark menu, as the booth's own pages: the near-white items read on it.
-    QPalette pal = menu->palette();
-    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
-      pal.setColor(role, MacRgb(40, 40, 52));
-    for (QPalette::ColorRole role :
-         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
-      pal.setColor(role, MacTextWhite());
-    pal.setColor(QPalette::Highlight, MacRgb(66, 66, 84));
-    menu->setPalette(pal);
-  }
-  menu->clear();
-  MacDirectWindow(menu);
-  MacTable* table = nullptr;
-  for (MacTable* t : _tables)
-    if (t->menu() == menu) table = t;
-  if (!table) return;
-  const QString name = table->name();
-  const int clicked = table->property("macClicked").isValid() ? table->property("macClicked").toInt() : -1;
-  const QVector<MacRow> rows = _rows.value(name);
-  if (clicked < 0 || clicked >= rows.size()) return;
-  table->selectIndex(clicked);
-  const MacRow row = rows.at(clicked);
-  const QString lang = MacAppliedLang();
-
-  // The table's own menu, else the menu of the row's kind, else the default.
-  const QString key = _rowMenus.contains(name) ? name : _rowMenus.contains(row.kind) ? row.kind : QString();
-  const MacRowMenu rowMenu = _rowMenus.value(key);
-  if (!rowMenu.items) return;
-  const QString inkKind = rowMenu.inkKind.isEmpty() ? row.kind : rowMenu.inkKind;
-  for (const MacMenuItem& item : rowMenu.items(row)) {
-    const QString title =
-        item.suffix.isEmpty() ? MacPhrase(lang, item.act) : MacPhrase(lang, item.act + QLatin1Char(' ')) + item.suffix;
-    AddItem(menu, title, item.act, inkKind,
-            QVariantMap {{QStringLiteral("menu"), key},
-                         {QStringLiteral("act"), item.act},
-                         {QStringLiteral("suffix"), item.suffix},
-                         {QStringLiteral("extra"), item.extra},
-                         {QStringLiteral("row"), QVariant::fromValue(row)}});
-  }
-}
-
-QList<MacMenuItem> MacMenuItems(const QStringList& acts) {
-  QList<MacMenuItem> items;
-  for (const QString& act : acts) items << MacMenuItem {act, {}, {}};
-  return items;
-}
-
-void MacBoothController::addRowMenu(const QString& key, const MacRowMenu& menu) { _rowMenus.insert(key, menu); }
-
-void MacBoothController::menuAct(QAction* item) {
-  if (!item) return;
-  const QVariantMap payload = item->data().toMap();
-  const QVariant rowValue = payload.value(QStringLiteral("row"));
-  if (!rowValue.canConvert<MacRow>()) return;
-  const MacRowMenu menu = _rowMenus.value(payload.value(QStringLiteral("menu")).toString());
-  if (!menu.run) return;
-  menu.run(
-      MacMenuItem {payload.value(QStringLiteral("act")).toString(), payload.value(QStringLiteral("suffix")).toString(),
-                   payload.value(QStringLiteral("extra")).toMap()},
-      rowValue.value<MacRow>());
-}
 
 void MacBoothController::addQueueRowMenus() {
   // Every queue item: what it does, whatever row it was chosen on.
@@ -223,3 +102,11 @@ void MacBoothController::addQueueRowMenus() {
                                                    run,
                                                    {}});
 }
+
+void MacBoothController::openRowMenu(MacTable* table, int row) { _lists->openMenu(table, row); }
+
+void MacBoothController::menuNeedsUpdate(QMenu* menu) { _lists->prepareMenu(menu); }
+
+void MacBoothController::addRowMenu(const QString& key, const MacRowMenu& menu) { _lists->addMenu(key, menu); }
+
+void MacBoothController::menuAct(QAction* item) { _lists->runMenuItem(item); }

@@ -67,7 +67,10 @@ void MacBoothController::pollAnswered(const QJsonObject& state) {
   }
 
   // 7. The request list's lock.
-  if (hasNight) MacSetOn(_lockList, MacFlag(night, "reqLock"));
+  if (hasNight) {
+    MacSetOn(_lockList, MacFlag(night, "reqLock"));
+    _lists->setLocked(_lockList && _lockList->isChecked());
+  }
 
   // The panes, each from the state it reads.
   for (MacPane* pane : _panes) pane->sync(state);

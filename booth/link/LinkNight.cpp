@@ -310,6 +310,7 @@ void MacBoothController::toggleWall(QWidget*) {
 }
 
 void MacBoothController::lockList(QWidget*) {
+  _lists->setLocked(_lockList && _lockList->isChecked());
   reloadTables(QStringLiteral("req"));
   post(QStringLiteral("/api/night"), {{"action", "req-lock"}, {"on", _lockList && _lockList->isChecked()}});
 }
