@@ -6,6 +6,8 @@
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
 #include "booth/pane/PaneKit.h"
+#include "booth/queue/ClientsPage.h"
+#include "booth/queue/TipsPage.h"
 #include "platform/PlatformMac.h"
 
 #include <QBoxLayout>
@@ -168,11 +170,15 @@ void MacBoothController::build() {
   buildMessages();
   buildRequests();
   buildLive();
-  buildTips();
+  auto* tips = new MacTipsPage(doors());
+  addPane(tips);
+  _pages.insert(QStringLiteral("tips"), tips->view());
   buildVote();
   buildGames();
   buildTwitch();
-  buildClients();
+  _clientsPage = new MacClientsPage(doors());
+  addPane(_clientsPage);
+  _pages.insert(QStringLiteral("clients"), _clientsPage->view());
   buildSettings();
   buildInfo();
 
@@ -283,7 +289,7 @@ QWidget* MacBoothController::findId(const QString& ident, QWidget* view) {
   return nullptr;
 }
 
-MacPaneDoors MacBoothController::doors() { return MacPaneDoors {&link(), &_voice}; }
+MacPaneDoors MacBoothController::doors() { return MacPaneDoors {&link(), &_voice, _lists}; }
 
 void MacBoothController::addPane(MacPane* pane) {
   pane->setParent(this);

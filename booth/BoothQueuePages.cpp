@@ -1,4 +1,4 @@
-// The Messages, Requests, Live Screen, Tips and Clients pages.
+// The Messages, Requests and Live Screen pages (Tips and Clients: booth/queue/).
 #include "booth/BoothCommon.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
@@ -112,21 +112,4 @@ void MacBoothController::buildLive() {
   _rejList->hide();
   QWidget* page = MacSubTabPage(row({_liveBtn, _rejBtn}), {_liveList, _rejList});
   _pages.insert(QStringLiteral("live"), page);
-}
-
-void MacBoothController::buildTips() {
-  MacTable* tip = tableNamed(QStringLiteral("tip"));
-  _detailTip = field(QStringLiteral("Select a tip to confirm it. Right-click a row to interact."));
-  _detailTip->setReadOnly(true);
-  QWidget* page = pageFill({label(QStringLiteral("Tips")),
-                            label(QStringLiteral("Right-click a row to approve, reject, or block.")),
-                            scrollTable(tip), _detailTip});
-  _pages.insert(QStringLiteral("tips"), page);
-}
-
-void MacBoothController::buildClients() {
-  MacTable* client = tableNamed(QStringLiteral("client"));
-  QWidget* page =
-      pageFill({label(QStringLiteral("Right-click a phone to block or unblock it.")), scrollTable(client)});
-  _pages.insert(QStringLiteral("clients"), page);
 }

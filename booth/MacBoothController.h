@@ -106,6 +106,7 @@ class MacBoothController : public QObject {
   // header lines) and every language change.
   void addPane(MacPane* pane);
   QList<MacPane*> _panes;
+  class MacClientsPage* _clientsPage = nullptr;
   MacLineVoice _voice;
   // The row lists and tables of every page, and the row-menu table.
   MacRowLists* const _lists = new MacRowLists(this);
@@ -171,8 +172,6 @@ class MacBoothController : public QObject {
   void buildMessages();
   void buildRequests();
   void buildLive();
-  void buildTips();
-  void buildClients();
 
   // --- Phrases ---------------------------------------------------------------------------
   void applyLanguage(const QString& code);
@@ -583,7 +582,7 @@ class MacBoothController : public QObject {
   QLineEdit* _detailReq = nullptr;
   QWidget *_liveList = nullptr, *_rejList = nullptr;
   MacBtn *_liveBtn = nullptr, *_rejBtn = nullptr;
-  QLineEdit *_detailLive = nullptr, *_detailRej = nullptr, *_detailTip = nullptr;
+  QLineEdit *_detailLive = nullptr, *_detailRej = nullptr;
 
   // Controls of the Vote page.
   QPlainTextEdit* _voteQ = nullptr;

@@ -8,6 +8,7 @@
 #include "booth/MacBoothController.h"
 #include "booth/link/HttpLink.h"
 #include "booth/link/LinkCommon.h"
+#include "booth/queue/ClientsPage.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -94,8 +95,7 @@ void MacBoothController::poll() {
         api(QStringLiteral("GET"), QStringLiteral("/api/clients"), std::nullopt,
             [this](const std::optional<QJsonObject>& r) {
               const QJsonValue clients = r ? r->value(QStringLiteral("clients")) : QJsonValue();
-              fill(QStringLiteral("client"), clients.isArray() ? clients.toArray() : QJsonArray(),
-                   QStringLiteral("client"));
+              if (_clientsPage) _clientsPage->showClients(clients.isArray() ? clients.toArray() : QJsonArray());
             });
         api(QStringLiteral("GET"), QStringLiteral("/api/twitch"), std::nullopt,
             [this](const std::optional<QJsonObject>& r) {

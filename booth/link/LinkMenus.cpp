@@ -89,7 +89,6 @@ void MacBoothController::addQueueRowMenus() {
              fixed({"Search in VirtualDJ", "Mark played", "Refuse", "Clear", "Block guest"}, false));
   addRowMenu(QStringLiteral("live"), fixed({"Show again", "Remove", "Block guest"}, true));
   addRowMenu(QStringLiteral("rej"), fixed({"Restore", "Block guest", "Unblock"}, true));
-  addRowMenu(QStringLiteral("client"), fixed({"Block", "Unblock"}, false));
   addRowMenu(QStringLiteral("block"), fixed({"Unblock"}, false));
   addRowMenu(QStringLiteral("twitch"), MacRowMenu {[](const MacRow&) { return QList<MacMenuItem>(); }, nullptr, {}});
   // The couple's lists: the banned list has nothing to mark played.

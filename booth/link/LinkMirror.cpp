@@ -41,8 +41,6 @@ void MacBoothController::pollAnswered(const QJsonObject& state) {
   fill(QStringLiteral("req"), MacArr(state, "requests"), QStringLiteral("req"));
   fill(QStringLiteral("live"), MacArr(state, "feed"), QStringLiteral("live"));
   fill(QStringLiteral("rej"), MacArr(state, "rejected"), QStringLiteral("rej"));
-  fill(QStringLiteral("tip"), MacArr(state, "tips"), QStringLiteral("tip"));
-  fill(QStringLiteral("client"), MacArr(state, "clients"), QStringLiteral("client"));
   const QJsonObject couple = MacObj(state, "couple");
   fill(QStringLiteral("couple"), MacArr(couple, _spotList == QLatin1String("ban") ? "ban" : "must"),
        QStringLiteral("couple"));

@@ -43,7 +43,6 @@ void MacBoothController::rowPicked(const QString& name, const MacRow& row) {
                       : name == QLatin1String("req")  ? _detailReq
                       : name == QLatin1String("live") ? _detailLive
                       : name == QLatin1String("rej")  ? _detailRej
-                      : name == QLatin1String("tip")  ? _detailTip
                                                       : nullptr;
   if (detail) {
     detail->setText(line);

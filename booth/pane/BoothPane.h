@@ -33,12 +33,15 @@
 #include <optional>
 
 class MacBoothVoice;
+class MacRowLists;
 class QWidget;
 
-// The two doors a pane is given.
+// The two doors a pane is given, and the booth's row lists its tables show
+// (a pane fills, reads and adds menus to its own lists only).
 struct MacPaneDoors {
   MacBoothLink* link = nullptr;
   MacBoothVoice* voice = nullptr;
+  MacRowLists* lists = nullptr;
 };
 
 class MacPane : public QObject {
@@ -64,6 +67,7 @@ class MacPane : public QObject {
 
   MacBoothLink& link() const { return *_doors.link; }
   MacBoothVoice& voice() const { return *_doors.voice; }
+  MacRowLists& lists() const { return *_doors.lists; }
   // A request through the link.
   void api(const QString& method, const QString& path, const std::optional<QJsonObject>& body, MacBoothLink::Done done);
   // A change posted without a completion: one the wall refused (a failed

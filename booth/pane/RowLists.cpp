@@ -21,8 +21,6 @@ QString Text(const QJsonObject& o, const char* key) { return MacStr(o.value(QLat
 bool Flag(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toBool(); }
 qint64 Int(const QJsonObject& o, const char* key) { return MacWhole(o.value(QLatin1String(key))); }
 
-
-
 // Draws each row-menu item in its own ink (green, rose or near-white).
 class MacMenuInkStyle : public QProxyStyle {
  public:
@@ -155,7 +153,7 @@ QString MacFullLine(const MacRow* row) {
   if (!row) return {};
   const QString who = row->who.isEmpty() ? QStringLiteral("Guest") : row->who;
   if (row->kind == QLatin1String("tip")) {
-    const QString message = !row->text.isEmpty() ? row->text
+    const QString message = !row->text.isEmpty()    ? row->text
                             : !row->photo.isEmpty() ? QStringLiteral("(photo)")
                                                     : QStringLiteral("(no message)");
     return QStringLiteral(
@@ -179,8 +177,9 @@ QString MacFullLine(const MacRow* row) {
       if (row->bpm > 0) line += QStringLiteral("%1 BPM  ").arg(row->bpm);
       if (!row->duet.isEmpty()) line += QStringLiteral("Duet %1").arg(row->duet);
       if (row->keyStep != 0)
-        line += QStringLiteral("  %1%2").arg(row->keyStep > 0 ? QStringLiteral("+") : QStringLiteral("-")).arg(
-            row->keyStep > 0 ? row->keyStep : -row->keyStep);
+        line += QStringLiteral("  %1%2")
+                    .arg(row->keyStep > 0 ? QStringLiteral("+") : QStringLiteral("-"))
+                    .arg(row->keyStep > 0 ? row->keyStep : -row->keyStep);
     }
     return line;
   }

@@ -158,7 +158,8 @@ TEST_F(Frame, QueuePagesStartOnTheirFirstViews) {
   ASSERT_EQ(b->_looks->count(), 37);
   EXPECT_EQ(b->_looks->itemText(0), QStringLiteral("Birthday"));
   EXPECT_EQ(b->_looks->itemText(36), QStringLiteral("Western"));
-  for (QLineEdit* d : {b->_detail, b->_detailReq, b->_detailLive, b->_detailRej, b->_detailTip}) {
+  auto* detailTip = qobject_cast<QLineEdit*>(MacBoothController::findId(QStringLiteral("detailTip"), b->contentRoot()));
+  for (QLineEdit* d : {b->_detail, b->_detailReq, b->_detailLive, b->_detailRej, detailTip}) {
     EXPECT_TRUE(d->isReadOnly());
     EXPECT_TRUE(d->text().startsWith(QStringLiteral("Select a"))) << d->text().toStdString();
   }

@@ -5,12 +5,15 @@
 // type, choose only visible, enabled controls) and read what was sent and what
 // the line shows.
 #include "booth/BoothPhrases.h"
+#include "booth/MacViews.h"
 #include "booth/link/BoothLink.h"
 #include "booth/pane/BoothPane.h"
 #include "booth/pane/BoothVoice.h"
+#include "booth/pane/RowLists.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHash>
@@ -18,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -73,7 +77,7 @@ template <class Pane>
 struct PaneRig {
   template <typename... Args>
   explicit PaneRig(Args&&... args)
-      : pane(std::make_unique<Pane>(MacPaneDoors {&link, &voice}, std::forward<Args>(args)...)) {
+      : pane(std::make_unique<Pane>(MacPaneDoors {&link, &voice, &lists}, std::forward<Args>(args)...)) {
     window.resize(1000, 700);
     auto* view = pane->view();
     view->setParent(&window);
@@ -103,6 +107,21 @@ struct PaneRig {
     f->clear();
     QTest::keyClicks(f, text);
   }
+  // Chooses an item of a row's menu in the named table, as a right click and a choice do.
+  void chooseInMenu(const QString& table, int row, const QString& act) {
+    MacTable* t = find<MacTable>(table);
+    ASSERT_NE(t, nullptr) << table.toStdString();
+    lists.openMenu(t, row);
+    bool found = false;
+    for (QAction* a : t->menu()->actions())
+      if (a->property("macAct").toString() == act && a->isVisible() && a->isEnabled()) {
+        a->trigger();
+        found = true;
+        break;
+      }
+    ASSERT_TRUE(found) << act.toStdString() << " is not in the menu";
+    settle();
+  }
   // Lets completions of the link run.
   static void settle() { QTest::qWait(10); }
   // What the status line shows.
@@ -111,6 +130,7 @@ struct PaneRig {
   FakeLink link;
   QLabel status;
   MacLineVoice voice {&status};
+  MacRowLists lists;
   QWidget window;
   std::unique_ptr<Pane> pane;
 };

@@ -86,13 +86,15 @@ TEST_F(Rows, FillSkipsNonObjectsAndSelectionWritesTheReadOut) {
   EXPECT_FALSE(booth->_rows.contains("nosuchlist"));
 
   MacTable* tips = Table("tip");
+  auto* detailTip = qobject_cast<QLineEdit*>(Find(QStringLiteral("detailTip")));
+  ASSERT_NE(detailTip, nullptr);
   tips->selectIndex(0);
-  EXPECT_TRUE(booth->_detailTip->text().startsWith(QStringLiteral("Fay thanks")));
+  EXPECT_TRUE(detailTip->text().startsWith(QStringLiteral("Fay thanks")));
   ASSERT_TRUE(booth->selected("tip").has_value());
   EXPECT_EQ(booth->selected("tip")->rid, QStringLiteral("t1"));
   // A selection that becomes empty leaves the read-out.
   tips->selectIndex(-1);
-  EXPECT_TRUE(booth->_detailTip->text().startsWith(QStringLiteral("Fay thanks")));
+  EXPECT_TRUE(detailTip->text().startsWith(QStringLiteral("Fay thanks")));
   EXPECT_FALSE(booth->selected("tip").has_value());
   EXPECT_FALSE(booth->selected("nosuch").has_value());
 }
