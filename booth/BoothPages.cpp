@@ -12,8 +12,10 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QSettings>
 #include <QTimer>
@@ -43,7 +45,6 @@ QWidget* Wrap(QLayout* layout, int left, int top, int right, int bottom) {
 }  // namespace
 
 MacBoothController::MacBoothController() {
-  _setPage = QStringLiteral("display");
   _page = QStringLiteral("messages");
   _spotList = QStringLiteral("must");
   _setup = SetupMode();
@@ -53,6 +54,7 @@ MacBoothController::MacBoothController() {
   _netMode = 0;
   _boothZoom = 100;
   QObject::connect(_lists, &MacRowLists::rowPicked, this, &MacBoothController::rowPicked);
+  _settings = new MacSettingsTab(doors(), this);
   seedGamesState();
   addQueueRowMenus();
   addGameRowMenus();
@@ -223,7 +225,7 @@ void MacBoothController::build() {
 void MacBoothController::applySetup() {
   _setup = SetupMode();
   for (MacBtn* b : _tabButtons) b->setVisible(!_setup);
-  for (MacBtn* b : _setTabs) b->setVisible(!_setup || b->objectName() == QLatin1String("update"));
+  _settings->setSetup(_setup);
   if (_pin) _pin->setVisible(!_setup);
   if (_wall) _wall->setVisible(!_setup);
   if (_updateBadge && _setup) _updateBadge->hide();
@@ -287,6 +289,48 @@ QWidget* MacBoothController::findId(const QString& ident, QWidget* view) {
     if (QWidget* hit = findId(ident, w)) return hit;
   }
   return nullptr;
+}
+
+// ----- The Settings tab ----------------------------------------------------------------------
+
+void MacBoothController::buildSettings() {
+  connect(&_settings->binder(), &MacSettingBinder::languageFromWall, this, &MacBoothController::applyLanguage);
+  connect(_settings, &MacSettingsTab::pageShown, this, [this](const QString& id) {
+    if (id == QLatin1String("update")) layoutUpdatePage();
+  });
+  _settings->addPage(QStringLiteral("display"), displayPage());
+  _settings->addPage(QStringLiteral("guests"), guestsPage());
+  _settings->addPage(QStringLiteral("brand"), brandPage());
+  _settings->addPage(QStringLiteral("blocked"), blockedPage());
+  _settings->addPage(QStringLiteral("connection"), connectionPage());
+  for (QLabel* l : {_textSizeLabel, _durationLabel, _hotNeedLabel, _hotWindowLabel, _opacityLabel})
+    if (l) l->setObjectName(QStringLiteral("dyn"));
+  _pages.insert(QStringLiteral("settings"), _settings->view());
+
+  // The controls the mirror fills from the wall's settings, in this order.
+  bindSetting(_theme, QStringLiteral("theme"), MacSettingKind::PopTitle);
+  bindSetting(_textSize, QStringLiteral("tvTextScale"), MacSettingKind::Slider, true);
+  bindSetting(_duration, QStringLiteral("duration"), MacSettingKind::Slider, true);
+  bindSetting(_hotNeed, QStringLiteral("hotNeed"), MacSettingKind::Slider, true);
+  bindSetting(_hotWindow, QStringLiteral("hotWindowSec"), MacSettingKind::Slider, true);
+  bindSetting(_qrHide, QStringLiteral("qrCaptionHidden"), MacSettingKind::Check, true, true);
+  for (int i = 0; i < 3; ++i)
+    bindSetting(QList<QLineEdit*> {_tip1, _tip2, _tip3}.at(i), QStringLiteral("tipLinks"), MacSettingKind::ListEntry,
+                true, false, i);
+  bindSetting(_opacity, QStringLiteral("opacity"), MacSettingKind::Percent, true);
+  bindSetting(_albumPath, QStringLiteral("mediaDir"), MacSettingKind::Field);
+  bindSetting(_brandUrl, QStringLiteral("brandUrl"), MacSettingKind::Field, false, true);
+  showSet(QStringLiteral("display"));
+}
+
+void MacBoothController::showSet(const QString& sub) {
+  _settings->setSetup(_setup);
+  _settings->showSet(sub);
+}
+
+void MacBoothController::bindSetting(QWidget* control, const QString& key, MacSettingKind kind, bool once,
+                                     bool missingClears, int index) {
+  _settings->binder().bind(control, key, kind, once, missingClears, index);
 }
 
 MacPaneDoors MacBoothController::doors() { return MacPaneDoors {&link(), &_voice, _lists}; }

@@ -229,7 +229,7 @@ void MacBoothController::windowDidChangeScreen() {
 void MacBoothController::windowWillStartLiveResize() { gUserResized = true; }
 
 void MacBoothController::windowDidResize(bool liveResize) {
-  if (!liveResize && _setPage == QLatin1String("update")) layoutUpdatePage();
+  if (!liveResize && _settings->shownPage() == QLatin1String("update")) layoutUpdatePage();
   if (_helperOn) return;
   if (liveResize) {
     gUserResized = true;

@@ -24,6 +24,7 @@
 #include "booth/pane/BoothPane.h"
 #include "booth/pane/BoothVoice.h"
 #include "booth/pane/RowLists.h"
+#include "booth/settings/SettingsTab.h"
 
 #include <QColor>
 #include <QHash>
@@ -63,32 +64,6 @@ class QScrollArea;
 class QSlider;
 class QTimer;
 
-
-// How a settings control shows the value of its server key.
-enum class MacSettingKind {
-  Check,         // a booth button or check box: on when the value is true
-  CheckInverse,  // the same, on when the value is false
-  Slider,        // the value as the slider's position
-  Percent,       // a slider in per cent: a value of 1 or less is a fraction
-  Field,         // a text field or label: the value as text
-  ListEntry,     // a text field: entry `index` of the array value
-  Pop,           // a pop-up: the item whose identifier is the value
-  PopTitle,      // a pop-up: the item whose English title is the value capitalised
-};
-
-// A settings control bound to its key in the server's `settings` object.
-struct MacSettingBinding {
-  QString key;
-  MacSettingKind kind = MacSettingKind::Field;
-  QPointer<QWidget> control;
-  // Written only while `_slidersReady` is off: once a run and after a TV
-  // profile load, so the DJ's own moves stand in between.
-  bool once = false;
-  // A missing key (or an empty text) writes the control as false or empty
-  // instead of leaving it alone.
-  bool missingClears = false;
-  int index = 0;  // ListEntry: which entry of the array
-};
 
 class MacBoothController : public QObject {
   Q_OBJECT
@@ -354,21 +329,18 @@ class MacBoothController : public QObject {
   // sync, flipped by a tap until the next one.
   bool _pauseShowsResume = false;
 
-  // --- Operations of the Settings and Info tabs (settings/) ---------------------------------
-  // The Settings part of the state mirror, run where the poll's reply handler
-  // reaches the settings: walks the setting bindings under the no-echo guard
-  // (`_applying` on, signals blocked), then the Settings lines of the state.
-  void syncSettingsFromState(const QJsonObject& state);
-  // Binds a control to its server key (see MacSettingBinding); the mirror
-  // writes the bound controls in binding order.
+  // --- The Settings tab (settings/SettingsTab.h) and what is still the controller's -------
+  // The tab: its pages, its binder of settings controls and its seams.
+  MacSettingsTab& settingsTab() { return *_settings; }
+  MacSettingsTab* _settings = nullptr;
+  // Binds a control of another tab to its server key (the Settings tab's binder).
   void bindSetting(QWidget* control, const QString& key, MacSettingKind kind, bool once = false,
                    bool missingClears = false, int index = 0);
-  // The binding table, and the bound keys (each once) in binding order.
-  const QList<MacSettingBinding>& settingBindings() const { return _settingBindings; }
-  QStringList boundSettingKeys() const;
+  // The Settings lines of the state not yet moved into pages.
+  void syncSettingsFromState(const QJsonObject& state);
+  void showSet(const QString& sub);
   void buildSettings();
   void buildInfo();
-  void showSet(const QString& sub);
   void layoutUpdatePage();
   void loadQrFromDisk();
   void applyBoothZoom();
@@ -378,17 +350,6 @@ class MacBoothController : public QObject {
   void openDiscord(QWidget* sender);
   void openFacebook(QWidget* sender);
   void openSite(QWidget* sender);
-  // Settings page frame and widgets (settings/SettingsFrame.cpp).
-  QWidget* settingsPage(const QList<QWidget*>& views);
-  QLabel* section(const QString& text);
-  QLabel* heading(const QString& text);
-  QWidget* group(const QList<QWidget*>& views);
-  QWidget* sideBySide(const QList<QWidget*>& views);
-  QWidget* fieldLine(const QString& caption, QLineEdit* field);
-  QWidget* actions(const QList<QWidget*>& views);
-  QWidget* choice(const QString& caption, MacBtn* yes, MacBtn* no);
-  QWidget* subPages(const QList<MacBtn*>& buttons, const QList<QWidget*>& pages);
-  void setTab(QWidget* sender);
   void guestTab(QWidget* sender);
   void connTab(QWidget* sender);
   QWidget* displayPage();
@@ -396,9 +357,6 @@ class MacBoothController : public QObject {
   QWidget* brandPage();
   QWidget* blockedPage();
   QWidget* connectionPage();
-  // Posts settings; a body the wall did not take marks its keys to be shown
-  // from the server again at the next poll.
-  void postSettings(const QJsonObject& body);
   // Display page (settings/SettingsDisplay.cpp).
   void themeChanged(QWidget* sender);
   void textSizeChanged(QWidget* sender);
@@ -482,9 +440,6 @@ class MacBoothController : public QObject {
   QWidget* _pageArea = nullptr;
   QHash<QString, QWidget*> _pages;
   QString _page;
-  QHash<QString, QWidget*> _setPages;
-  QList<MacBtn*> _setTabs;
-  QString _setPage;
   QList<MacBtn*> _ynButtons;
   bool _setup = true;
   bool _helperOn = false;
@@ -496,7 +451,6 @@ class MacBoothController : public QObject {
   QJsonObject _state;
   bool _wallOn = true;
   bool _alertOn = false;
-  bool _slidersReady = false;
   bool _reqAlerts = true;
   bool _reqSilent = false;
   bool _notifyNew = true;
@@ -562,10 +516,8 @@ class MacBoothController : public QObject {
 
   // Settings state.
   QList<MacBtn*> _infoTabs;
-  QStringList _settingsUnsent;  // keys a post of which the wall did not take
   bool _goLiveBusy = false;
   QPointer<QWidget> _printWindow;
-  QWidget* _setDoc = nullptr;
 
   // Controls of the queue pages.
   QLineEdit *_djName = nullptr, *_djText = nullptr;
@@ -632,7 +584,6 @@ class MacBoothController : public QObject {
   MacBtn *_musicOk = nullptr, *_musicBad = nullptr;
 
   // Controls of the Settings and Info tabs (the Settings tab may narrow these types).
-  QScrollArea* _setScroll = nullptr;
   QSlider* _duration = nullptr;
   QLabel* _durationLabel = nullptr;
   QSlider* _hotNeed = nullptr;
@@ -768,7 +719,6 @@ class MacBoothController : public QObject {
   QString _twitchCatalogUrl;
   QList<MacBtn*> _twitchTabs;
   QJsonArray _wordList;
-  QList<MacSettingBinding> _settingBindings;
 
  private:
   void wire(QWidget* control, Action action);

@@ -90,10 +90,6 @@ void MacBoothController::applyBoothZoom() {
   gZoomScale = scale;
   QList<QWidget*> all {_root};
   all << _root->findChildren<QWidget*>();
-  // Pages not shown at the moment (and the settings pages parked off the
-  // window) scale with the rest.
-  for (QWidget* page : _setPages)
-    if (page && !all.contains(page)) all << page << page->findChildren<QWidget*>();
   for (QWidget* w : all) ZoomWidget(w, old, scale);
   if (_root->layout()) _root->layout()->activate();
   _root->updateGeometry();

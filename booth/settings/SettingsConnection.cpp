@@ -8,6 +8,7 @@
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/link/LinkCommon.h"
+#include "booth/settings/SettingsFrame.h"
 #include "booth/settings/SettingsLogic.h"
 #include "booth/settings/SettingsParts.h"
 #include "platform/PlatformMac.h"
@@ -106,13 +107,13 @@ QWidget* MacBoothController::connectionPage() {
   _inetLine = Named(label(QStringLiteral("Internet: —")), "inetLine");
   _netLine = Named(label(QStringLiteral("Address: waiting for the wall.")), "netLine");
   _joinLine = Named(label(QStringLiteral("Join link: waiting for the wall.")), "joinLine");
-  _connNet =
-      settingsPage({label(QStringLiteral(
-                        "Online sends phones through the online relay when this Wi-Fi blocks the Mac. Tavro Standard "
-                        "is port 8787. Custom is a port you type. Apply Change and Restart Server applies it.")),
-                    actions({_netStd}), actions({_netOnline}), actions({_netCustom, _netPort}), actions({restart}),
-                    _netNow, actions({print, code}), actions({check}), _wifiLine, _addrLine, _portLine, _fireLine,
-                    _inetLine, _netLine, _joinLine});
+  _connNet = MacSettingsPage(
+      {label(
+           QStringLiteral("Online sends phones through the online relay when this Wi-Fi blocks the Mac. Tavro Standard "
+                          "is port 8787. Custom is a port you type. Apply Change and Restart Server applies it.")),
+       MacActions({_netStd}), MacActions({_netOnline}), MacActions({_netCustom, _netPort}), MacActions({restart}),
+       _netNow, MacActions({print, code}), MacActions({check}), _wifiLine, _addrLine, _portLine, _fireLine, _inetLine,
+       _netLine, _joinLine});
 
   auto watch = [this](const char* ident, const char* placeholder) {
     QLineEdit* f = field(QString());
@@ -127,21 +128,24 @@ QWidget* MacBoothController::connectionPage() {
   _goLive = button(QStringLiteral("Go Live"), &MacBoothController::goLive);
   _goLive->setObjectName(QStringLiteral("goLive"));
   _liveMsg = Named(label(QString()), "liveMsg");
-  _connLive = settingsPage(
+  _connLive = MacSettingsPage(
       {label(QStringLiteral(
            "Add a Twitch, YouTube, or Kick link, and a line about the night. Go Live lists you on the live "
            "list with a QR for phones and those watch links. TAVRO does not host the stream. Stop Live "
            "takes you off.")),
-       sideBySide({group({section(QStringLiteral("WATCH LINKS")), fieldLine(QStringLiteral("Twitch"), _liveTwitch),
-                          fieldLine(QStringLiteral("YouTube"), _liveYt), fieldLine(QStringLiteral("Kick"), _liveKick)}),
-                   group({section(QStringLiteral("THE NIGHT")),
-                          fieldLine(QStringLiteral("What's going on"), _liveAbout), actions({_goLive}), _liveMsg})})});
+       MacSideBySide(
+           {MacGroup({MacSection(QStringLiteral("WATCH LINKS")), MacFieldLine(QStringLiteral("Twitch"), _liveTwitch),
+                      MacFieldLine(QStringLiteral("YouTube"), _liveYt),
+                      MacFieldLine(QStringLiteral("Kick"), _liveKick)}),
+            MacGroup({MacSection(QStringLiteral("THE NIGHT")),
+                      MacFieldLine(QStringLiteral("What's going on"), _liveAbout), MacActions({_goLive}),
+                      _liveMsg})})});
 
   MacBtn* ip = button(QStringLiteral("IP Config"), &MacBoothController::connTab);
   ip->setObjectName(QStringLiteral("ip"));
   MacBtn* live = button(QStringLiteral("Go Live"), &MacBoothController::connTab);
   live->setObjectName(QStringLiteral("live"));
-  return subPages({ip, live}, {_connNet, _connLive});
+  return MacSubPages({ip, live}, {_connNet, _connLive});
 }
 
 void MacBoothController::netMode(QWidget* sender) {
@@ -317,4 +321,11 @@ void MacBoothController::goLive(QWidget*) {
         const QString error = r ? MacText(*r, "error") : QString();
         if (_liveMsg) MacSay(_liveMsg, error.isEmpty() ? QStringLiteral("The live list did not answer.") : error);
       });
+}
+
+void MacBoothController::connTab(QWidget* sender) {
+  const bool live = sender && sender->objectName() == QLatin1String("live");
+  if (_connLive) _connLive->setVisible(live);
+  if (_connNet) _connNet->setVisible(!live);
+  MacPickAmongSiblings(sender);
 }

@@ -7,6 +7,7 @@
 #include "booth/BoothPhrases.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
+#include "booth/settings/SettingsFrame.h"
 #include "booth/settings/SettingsParts.h"
 
 #include <QBoxLayout>
@@ -25,65 +26,51 @@ namespace {
 
 constexpr char kWellColor[] = "tavroWellColor";
 
-QComboBox* Pop(const QStringList& titles, int width) {
-  auto* pop = new QComboBox;
-  pop->setFont(MacFont(13));
-  pop->addItems(titles);
-  pop->setFixedWidth(width);
-  return pop;
-}
-
-QWidget* Line(MacBoothController* b, QWidget* left, QWidget* right) {
-  QWidget* r = b->row({left, right});
-  r->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  return r;
-}
-
 }  // namespace
 
 QWidget* MacBoothController::displayPage() {
   // Left column: the TV.
   QWidget* editLayout = check(QStringLiteral("Edit layout"), QStringLiteral("editLayout"));
   QLabel* editHelp = label(QStringLiteral("With Edit on, drag a box on the TV to move or resize it."));
-  _theme = Pop({QStringLiteral("Club"), QStringLiteral("Wedding"), QStringLiteral("Event"), QStringLiteral("Lounge"),
-                QStringLiteral("Garden"), QStringLiteral("Neon")},
-               180);
+  _theme = MacSettingsPop({QStringLiteral("Club"), QStringLiteral("Wedding"), QStringLiteral("Event"),
+                           QStringLiteral("Lounge"), QStringLiteral("Garden"), QStringLiteral("Neon")},
+                          180);
   _theme->setObjectName(QStringLiteral("theme"));
   QObject::connect(_theme, &QComboBox::activated, this, [this] { themeChanged(_theme); });
   _textSizeLabel = label(QStringLiteral("Screen text size 100%"));
-  _textSize = MacSettingsSlider(this, QStringLiteral("textSize"), 25, 400, 100, &MacBoothController::textSizeChanged);
-  _modZoom = Pop({QStringLiteral("Normal"), QStringLiteral("Large"), QStringLiteral("Extra large")}, 160);
+  _textSize = MacSettingsSlider(QStringLiteral("textSize"), 25, 400, 100, this, [this] { textSizeChanged(nullptr); });
+  _modZoom = MacSettingsPop({QStringLiteral("Normal"), QStringLiteral("Large"), QStringLiteral("Extra large")}, 160);
   _modZoom->setObjectName(QStringLiteral("modZoom"));
   _modZoom->setCurrentIndex(_boothZoom >= 150 ? 2 : _boothZoom >= 125 ? 1 : 0);
   QObject::connect(_modZoom, &QComboBox::activated, this, [this] { modZoomChanged(_modZoom); });
   _opacityLabel = label(QStringLiteral("Wall strength 100%"));
-  _opacity = MacSettingsSlider(this, QStringLiteral("opacity"), 20, 100, 100, &MacBoothController::opacityChanged);
-  QWidget* tv =
-      group({section(QStringLiteral("TV")), editLayout, editHelp,
-             Line(this, label(QStringLiteral("Wall look")), _theme), Line(this, _textSizeLabel, _textSize),
-             Line(this, label(QStringLiteral("Moderator text")), _modZoom), Line(this, _opacityLabel, _opacity)});
+  _opacity = MacSettingsSlider(QStringLiteral("opacity"), 20, 100, 100, this, [this] { opacityChanged(nullptr); });
+  QWidget* tv = MacGroup(
+      {MacSection(QStringLiteral("TV")), editLayout, editHelp,
+       MacSettingsLine(label(QStringLiteral("Wall look")), _theme), MacSettingsLine(_textSizeLabel, _textSize),
+       MacSettingsLine(label(QStringLiteral("Moderator text")), _modZoom), MacSettingsLine(_opacityLabel, _opacity)});
 
   // Right column: the highlight and the hot post.
   _durationLabel = label(QStringLiteral("Highlight stays 7 seconds"));
-  _duration = MacSettingsSlider(this, QStringLiteral("duration"), 3, 60, 7, &MacBoothController::durationChanged);
+  _duration = MacSettingsSlider(QStringLiteral("duration"), 3, 60, 7, this, [this] { durationChanged(nullptr); });
   QWidget* hotFx = check(QStringLiteral("Fire emojis on a busy chat"), QStringLiteral("allowHotFx"));
   _hotNeedLabel = label(QStringLiteral("Reacts to fire  8"));
-  _hotNeed = MacSettingsSlider(this, QStringLiteral("hotNeed"), 3, 30, 8, &MacBoothController::hotChanged);
+  _hotNeed = MacSettingsSlider(QStringLiteral("hotNeed"), 3, 30, 8, this, [this] { hotChanged(nullptr); });
   _hotWindowLabel = label(QStringLiteral("Fire lasts  60 s"));
-  _hotWindow = MacSettingsSlider(this, QStringLiteral("hotWindow"), 10, 180, 60, &MacBoothController::hotChanged);
-  _hotNeedRow = Line(this, _hotNeedLabel, _hotNeed);
-  _hotWindowRow = Line(this, _hotWindowLabel, _hotWindow);
+  _hotWindow = MacSettingsSlider(QStringLiteral("hotWindow"), 10, 180, 60, this, [this] { hotChanged(nullptr); });
+  _hotNeedRow = MacSettingsLine(_hotNeedLabel, _hotNeed);
+  _hotWindowRow = MacSettingsLine(_hotWindowLabel, _hotWindow);
   QWidget* highlight =
-      group({section(QStringLiteral("HIGHLIGHT")), Line(this, _durationLabel, _duration),
-             section(QStringLiteral("HOT POST")), hotFx, _hotNeedRow, _hotWindowRow,
-             label(QStringLiteral("Reacts after the post goes live. Then fire emojis float up that chat."))});
+      MacGroup({MacSection(QStringLiteral("HIGHLIGHT")), MacSettingsLine(_durationLabel, _duration),
+                MacSection(QStringLiteral("HOT POST")), hotFx, _hotNeedRow, _hotWindowRow,
+                label(QStringLiteral("Reacts after the post goes live. Then fire emojis float up that chat."))});
   for (QLabel* l : {_textSizeLabel, _durationLabel, _hotNeedLabel, _hotWindowLabel, _opacityLabel}) {
     l->setWordWrap(false);
     l->setMinimumWidth(210);
   }
 
   // On the TV | when a post arrives.
-  QList<QWidget*> onTv {section(QStringLiteral("ON THE TV"))};
+  QList<QWidget*> onTv {MacSection(QStringLiteral("ON THE TV"))};
   const std::pair<const char*, const char*> tvKeys[] = {{"Beat on the wall", "beat"},
                                                         {"QR code on the TV", "showQr"},
                                                         {"Time bar on the highlight", "heroTimer"},
@@ -93,11 +80,11 @@ QWidget* MacBoothController::displayPage() {
                                                         {"Top tippers card", "showTippersCard"}};
   for (const auto& [caption, key] : tvKeys) onTv << check(QString::fromUtf8(caption), QString::fromUtf8(key));
   QList<QWidget*> arrives {
-      section(QStringLiteral("WHEN A POST ARRIVES")),
+      MacSection(QStringLiteral("WHEN A POST ARRIVES")),
       check(QStringLiteral("Approve by itself"), QStringLiteral("autoApprove")),
       check(QStringLiteral("Replay when quiet"), QStringLiteral("repeatMessages")),
-      choice(QStringLiteral("New post alert"), localYes(QStringLiteral("local.notify"), _notifyNew),
-             localNo(QStringLiteral("local.notify"), _notifyNew))};
+      MacChoice(QStringLiteral("New post alert"), localYes(QStringLiteral("local.notify"), _notifyNew),
+                localNo(QStringLiteral("local.notify"), _notifyNew))};
   const std::pair<const char*, const char*> fxKeys[] = {{"Word backdrops", "allowWordFx"},
                                                         {"Tip coins and hearts", "allowTipFx"},
                                                         {"Venue flames", "allowVenueFx"},
@@ -124,16 +111,17 @@ QWidget* MacBoothController::displayPage() {
       paintWell(well, QJsonArray {picked.red(), picked.green(), picked.blue()});
       colorChanged(well);
     });
-    wells << actions({label(QString::fromUtf8(caption)), well});
+    wells << MacActions({label(QString::fromUtf8(caption)), well});
   }
   QWidget* wellRow = row(wells);
 
   // QR card.
-  _qrWhich = Pop({QStringLiteral("Wi-Fi"), QStringLiteral("Shout"), QStringLiteral("Song"), QStringLiteral("Photo"),
-                  QStringLiteral("Vote"), QStringLiteral("Game"), QStringLiteral("Tip"), QStringLiteral("React"),
-                  QStringLiteral("Custom 1"), QStringLiteral("Custom 2"), QStringLiteral("Custom 3"),
-                  QStringLiteral("Custom 4"), QStringLiteral("Custom 5")},
-                 160);
+  _qrWhich =
+      MacSettingsPop({QStringLiteral("Wi-Fi"), QStringLiteral("Shout"), QStringLiteral("Song"), QStringLiteral("Photo"),
+                      QStringLiteral("Vote"), QStringLiteral("Game"), QStringLiteral("Tip"), QStringLiteral("React"),
+                      QStringLiteral("Custom 1"), QStringLiteral("Custom 2"), QStringLiteral("Custom 3"),
+                      QStringLiteral("Custom 4"), QStringLiteral("Custom 5")},
+                     160);
   _qrWhich->setObjectName(QStringLiteral("qrWhich"));
   QObject::connect(_qrWhich, &QComboBox::activated, this, [this] { qrPickChanged(_qrWhich); });
   _qrOn = button(QStringLiteral("On"), &MacBoothController::qrExtraToggle);
@@ -157,7 +145,7 @@ QWidget* MacBoothController::displayPage() {
   _profileName->setObjectName(QStringLiteral("profileName"));
   _profileName->setPlaceholderText(QStringLiteral("Venue name"));
   _profileName->setFixedWidth(180);
-  _profiles = Pop({QStringLiteral("No saved profiles")}, 180);
+  _profiles = MacSettingsPop({QStringLiteral("No saved profiles")}, 180);
   _profiles->setObjectName(QStringLiteral("profiles"));
   MacBtn* save = button(QStringLiteral("Save profile"), &MacBoothController::saveProfile);
   save->setObjectName(QStringLiteral("saveProfile"));
@@ -171,49 +159,53 @@ QWidget* MacBoothController::displayPage() {
   MacBtn* clearBtn = button(QStringLiteral("Clear chat"), &MacBoothController::clearChat);
   MacBtn* page = button(QStringLiteral("Booth page"), &MacBoothController::boothPage);
 
-  return settingsPage({sideBySide({tv, highlight}), sideBySide({group(onTv), group(arrives)}),
-                       label(QStringLiteral("No words: the photo fills the highlight. Words sit beside the photo.")),
-                       wellRow, section(QStringLiteral("QR CARD")), actions({_qrWhich, _qrOn, _qrOff, apply, _qrHide}),
-                       sideBySide({_qrA, _qrB}), section(QStringLiteral("TV PROFILES")),
-                       sideBySide({actions({_profileName, save}), actions({_profiles, load, remove})}),
-                       actions({next, skipBtn, clearBtn, page})});
+  return MacSettingsPage({MacSideBySide({tv, highlight}), MacSideBySide({MacGroup(onTv), MacGroup(arrives)}),
+                          label(QStringLiteral("No words: the photo fills the highlight. Words sit beside the photo.")),
+                          wellRow, MacSection(QStringLiteral("QR CARD")),
+                          MacActions({_qrWhich, _qrOn, _qrOff, apply, _qrHide}), MacSideBySide({_qrA, _qrB}),
+                          MacSection(QStringLiteral("TV PROFILES")),
+                          MacSideBySide({MacActions({_profileName, save}), MacActions({_profiles, load, remove})}),
+                          MacActions({next, skipBtn, clearBtn, page})});
 }
 
 void MacBoothController::themeChanged(QWidget*) {
   const QString title =
       _theme && _theme->currentIndex() >= 0 ? MacEnglishItem(_theme, _theme->currentIndex()) : QStringLiteral("club");
-  postSettings(QJsonObject {{QStringLiteral("theme"), title.toLower()}});
+  _settings->binder().post(QJsonObject {{QStringLiteral("theme"), title.toLower()}});
 }
 
 void MacBoothController::paintSliderLabels() { paintHot(); }
 
 void MacBoothController::textSizeChanged(QWidget*) {
   paintSliderLabels();
-  if (!_applying && _textSize) postSettings(QJsonObject {{QStringLiteral("tvTextScale"), _textSize->value()}});
+  if (!_applying && _textSize)
+    _settings->binder().post(QJsonObject {{QStringLiteral("tvTextScale"), _textSize->value()}});
 }
 
 void MacBoothController::durationChanged(QWidget*) {
   paintSliderLabels();
-  if (!_applying && _duration) postSettings(QJsonObject {{QStringLiteral("duration"), _duration->value()}});
+  if (!_applying && _duration) _settings->binder().post(QJsonObject {{QStringLiteral("duration"), _duration->value()}});
 }
 
 void MacBoothController::hotChanged(QWidget*) {
   paintHot();
   if (_applying || !_hotNeed || !_hotWindow) return;
-  postSettings(QJsonObject {{QStringLiteral("hotNeed"), _hotNeed->value()},
-                            {QStringLiteral("hotWindowSec"), _hotWindow->value()}});
+  _settings->binder().post(QJsonObject {{QStringLiteral("hotNeed"), _hotNeed->value()},
+                                        {QStringLiteral("hotWindowSec"), _hotWindow->value()}});
 }
 
 void MacBoothController::opacityChanged(QWidget*) {
   paintSliderLabels();
-  if (!_applying && _opacity) postSettings(QJsonObject {{QStringLiteral("opacity"), _opacity->value() / 100.0}});
+  if (!_applying && _opacity)
+    _settings->binder().post(QJsonObject {{QStringLiteral("opacity"), _opacity->value() / 100.0}});
 }
 
 void MacBoothController::colorChanged(QWidget*) {
-  postSettings(QJsonObject {{QStringLiteral("colors"), QJsonObject {{QStringLiteral("shoutout"), rgbOf(_colShout)},
-                                                                    {QStringLiteral("request"), rgbOf(_colReq)},
-                                                                    {QStringLiteral("photo"), rgbOf(_colPhoto)},
-                                                                    {QStringLiteral("venue"), rgbOf(_colVenue)}}}});
+  _settings->binder().post(
+      QJsonObject {{QStringLiteral("colors"), QJsonObject {{QStringLiteral("shoutout"), rgbOf(_colShout)},
+                                                           {QStringLiteral("request"), rgbOf(_colReq)},
+                                                           {QStringLiteral("photo"), rgbOf(_colPhoto)},
+                                                           {QStringLiteral("venue"), rgbOf(_colVenue)}}}});
 }
 
 void MacBoothController::modZoomChanged(QWidget*) {
@@ -232,8 +224,7 @@ void MacBoothController::paintHot() {
     MacSetLabel(_hotNeedLabel, QStringLiteral("%1  %2").arg(phrase("Reacts to fire")).arg(_hotNeed->value()));
   if (_hotWindow && _hotWindowLabel)
     MacSetLabel(_hotWindowLabel, QStringLiteral("%1  %2 s").arg(phrase("Fire lasts")).arg(_hotWindow->value()));
-  if (_textSize && _textSizeLabel)
-    MacSetLabel(_textSizeLabel, phrase("Screen text size %1%").arg(_textSize->value()));
+  if (_textSize && _textSizeLabel) MacSetLabel(_textSizeLabel, phrase("Screen text size %1%").arg(_textSize->value()));
   if (_duration && _durationLabel)
     MacSetLabel(_durationLabel, phrase("Highlight stays %1 seconds").arg(_duration->value()));
   if (_opacity && _opacityLabel) MacSetLabel(_opacityLabel, phrase("Wall strength %1%").arg(_opacity->value()));

@@ -9,6 +9,7 @@
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
 #include "booth/link/LinkCommon.h"
+#include "booth/settings/SettingsFrame.h"
 #include "booth/settings/SettingsLogic.h"
 #include "booth/settings/SettingsParts.h"
 
@@ -66,14 +67,14 @@ QWidget* MacBoothController::guestsPage() {
   QObject::connect(_lang, &QComboBox::activated, this, [this] { langChanged(_lang); });
   bindSetting(_lang, QStringLiteral("lang"), MacSettingKind::Pop);
 
-  QList<QWidget*> send {section(QStringLiteral("GUESTS CAN SEND"))};
+  QList<QWidget*> send {MacSection(QStringLiteral("GUESTS CAN SEND"))};
   const std::pair<const char*, const char*> sendKeys[] = {{"Message", "allowMessages"},
                                                           {"Requests", "allowRequests"},
                                                           {"Photos", "allowPhotos"},
                                                           {"Live reactions", "allowReactions"},
                                                           {"Game notes in the chat", "gameChat"}};
   for (const auto& [c, k] : sendKeys) send << check(QString::fromUtf8(c), QString::fromUtf8(k));
-  QList<QWidget*> emojis {section(QStringLiteral("EMOJIS"))};
+  QList<QWidget*> emojis {MacSection(QStringLiteral("EMOJIS"))};
   const std::pair<const char*, const char*> emojiKeys[] = {{"Every emoji", "allowAllEmojis"},
                                                            {"Several emojis", "allowMultipleEmojis"},
                                                            {"Vote more than once", "allowUnlimitedVoting"}};
@@ -87,45 +88,46 @@ QWidget* MacBoothController::guestsPage() {
   noteScroll(&_rules, true);
   _rules->setObjectName(QStringLiteral("rules"));
   MacBtn* saveRulesBtn = Named(button(QStringLiteral("Save rules"), &MacBoothController::saveRules), "saveRules");
-  _guestPerm = settingsPage(
-      {section(QStringLiteral("LANGUAGE")), row({label(QStringLiteral("Language")), _lang}),
-       label(QStringLiteral("Phones, the TV, and the moderator use this.")), sideBySide({group(send), group(emojis)}),
+  _guestPerm = MacSettingsPage(
+      {MacSection(QStringLiteral("LANGUAGE")), row({label(QStringLiteral("Language")), _lang}),
+       label(QStringLiteral("Phones, the TV, and the moderator use this.")),
+       MacSideBySide({MacGroup(send), MacGroup(emojis)}),
        check(QStringLiteral("Name colours"), QStringLiteral("allowGuestColors")),
        label(QStringLiteral("Guests pick a colour for their name. Each name can be used once tonight.")),
-       section(QStringLiteral("REQUESTS TAB")), sideBySide({group(reqLeft), group(reqRight)}),
-       actions({label(QStringLiteral("Wall rules. One line each.")), saveRulesBtn}), _rules});
+       MacSection(QStringLiteral("REQUESTS TAB")), MacSideBySide({MacGroup(reqLeft), MacGroup(reqRight)}),
+       MacActions({label(QStringLiteral("Wall rules. One line each.")), saveRulesBtn}), _rules});
 
   _tip1 = Named(field(QString()), "tip1", "https://paypal.me/yourname");
   _tip2 = Named(field(QString()), "tip2", "https://monzo.me/yourname");
   _tip3 = Named(field(QString()), "tip3", "https://revolut.me/yourname");
   MacBtn* saveTipsBtn = Named(button(QStringLiteral("Save tip links"), &MacBoothController::saveTips), "saveTips");
-  _guestTips = settingsPage(
-      {heading(QStringLiteral("TIPS")),
+  _guestTips = MacSettingsPage(
+      {MacHeading(QStringLiteral("TIPS")),
        check(QStringLiteral("Queue tips so you can show them on the wall"), QStringLiteral("showTipsOnWall")),
-       sideBySide(
-           {group({section(QStringLiteral("PAYPAL")),
-                   label(QStringLiteral("Open PayPal.Me in PayPal and copy your own PayPal.Me link here.")), _tip1}),
-            group(
-                {section(QStringLiteral("BANK")),
+       MacSideBySide(
+           {MacGroup({MacSection(QStringLiteral("PAYPAL")),
+                      label(QStringLiteral("Open PayPal.Me in PayPal and copy your own PayPal.Me link here.")), _tip1}),
+            MacGroup(
+                {MacSection(QStringLiteral("BANK")),
                  label(QStringLiteral("Monzo: Payments, Pay me, copy your link. Revolut: copy your Revolut.Me link.")),
                  _tip2})}),
-       section(QStringLiteral("EXTRA PAY-ME")), row({_tip3, saveTipsBtn}),
+       MacSection(QStringLiteral("EXTRA PAY-ME")), row({_tip3, saveTipsBtn}),
        label(QStringLiteral("Guests pick PayPal or Bank. TAVRO never takes the money or saves payment details. It only "
                             "opens the link."))});
 
   _albumPath = label(QString::fromUtf8(kAlbumIntro));
   _albumPath->setObjectName(QStringLiteral("albumPath"));
-  _guestAlbum = settingsPage(
-      {heading(QStringLiteral("GUEST ALBUM")),
+  _guestAlbum = MacSettingsPage(
+      {MacHeading(QStringLiteral("GUEST ALBUM")),
        label(QStringLiteral("Photos from guests are saved here so you can keep an album of the night.")), _albumPath,
-       actions({Named(button(QStringLiteral("Choose folder"), &MacBoothController::chooseAlbum), "chooseAlbum"),
-                Named(button(QStringLiteral("Open folder"), &MacBoothController::openAlbum), "openAlbum"),
-                Named(button(QStringLiteral("Clear album"), &MacBoothController::clearAlbum), "clearAlbum")})});
+       MacActions({Named(button(QStringLiteral("Choose folder"), &MacBoothController::chooseAlbum), "chooseAlbum"),
+                   Named(button(QStringLiteral("Open folder"), &MacBoothController::openAlbum), "openAlbum"),
+                   Named(button(QStringLiteral("Clear album"), &MacBoothController::clearAlbum), "clearAlbum")})});
 
   QList<MacBtn*> tabs {Named(button(QStringLiteral("Permissions"), &MacBoothController::guestTab), "perm"),
                        Named(button(QStringLiteral("Tips"), &MacBoothController::guestTab), "tips"),
                        Named(button(QStringLiteral("Album"), &MacBoothController::guestTab), "album")};
-  return subPages(tabs, {_guestPerm, _guestTips, _guestAlbum});
+  return MacSubPages(tabs, {_guestPerm, _guestTips, _guestAlbum});
 }
 
 QWidget* MacBoothController::brandPage() {
@@ -140,24 +142,26 @@ QWidget* MacBoothController::brandPage() {
   QObject::connect(_guestLooks, &QComboBox::activated, this, [this] { guestLookPicked(_guestLooks); });
   _guestLookStatus = label(QStringLiteral("Tavro Theme is on phones"));
   _guestLookStatus->setObjectName(QStringLiteral("guestLookStatus"));
-  return settingsPage(
-      {heading(QStringLiteral("YOUR BRAND")),
+  return MacSettingsPage(
+      {MacHeading(QStringLiteral("YOUR BRAND")),
        label(QStringLiteral("Put your venue website and logo on the QR card and guest phones.")),
-       sideBySide(
-           {group({section(QStringLiteral("WEBSITE")), _brandUrl,
-                   actions(
-                       {Named(button(QStringLiteral("Save website"), &MacBoothController::saveBrand), "saveBrand")})}),
-            group({section(QStringLiteral("LOGO")),
-                   label(QStringLiteral("PNG with a transparent background. Wide 800 x 200 works best. Square 512 x "
-                                        "512 also works. Max 2 MB.")),
-                   actions({Named(button(QStringLiteral("Choose PNG"), &MacBoothController::chooseLogo), "chooseLogo"),
-                            Named(button(QStringLiteral("Remove logo"), &MacBoothController::clearLogo), "clearLogo")}),
-                   _logoStatus})}),
-       section(QStringLiteral("GUEST APP BACKGROUND")),
+       MacSideBySide(
+           {MacGroup({MacSection(QStringLiteral("WEBSITE")), _brandUrl,
+                      MacActions({Named(button(QStringLiteral("Save website"), &MacBoothController::saveBrand),
+                                        "saveBrand")})}),
+            MacGroup({MacSection(QStringLiteral("LOGO")),
+                      label(QStringLiteral("PNG with a transparent background. Wide 800 x 200 works best. Square 512 x "
+                                           "512 also works. Max 2 MB.")),
+                      MacActions(
+                          {Named(button(QStringLiteral("Choose PNG"), &MacBoothController::chooseLogo), "chooseLogo"),
+                           Named(button(QStringLiteral("Remove logo"), &MacBoothController::clearLogo), "clearLogo")}),
+                      _logoStatus})}),
+       MacSection(QStringLiteral("GUEST APP BACKGROUND")),
        label(QStringLiteral(
            "Pick the look on guest phones. Tavro Theme is the usual page and cannot be changed. Save a new "
            "look in the editor.")),
-       actions({_guestLooks, Named(button(QStringLiteral("Edit looks"), &MacBoothController::editLooks), "editLooks")}),
+       MacActions(
+           {_guestLooks, Named(button(QStringLiteral("Edit looks"), &MacBoothController::editLooks), "editLooks")}),
        _guestLookStatus});
 }
 
@@ -172,18 +176,18 @@ QWidget* MacBoothController::blockedPage() {
   QScrollArea* blockScroll = scrollTable(_blockTable);
   blockScroll->setMinimumHeight(150);
   QWidget* left =
-      group({section(QStringLiteral("BLOCKED WORDS")), _stars,
-             actions({Named(button(QStringLiteral("Get list"), &MacBoothController::getWordList), "getWordList"),
-                      Named(button(QStringLiteral("Turn off"), &MacBoothController::wordOff), "wordOff")}),
-             row({_wordAdd, Named(button(QStringLiteral("Add"), &MacBoothController::addWord), "addWord"),
-                  Named(button(QStringLiteral("Remove"), &MacBoothController::wordRemove), "wordRemove")}),
-             _words});
-  QWidget* right =
-      group({section(QStringLiteral("BLOCKED GUESTS")),
-             label(QStringLiteral("Right-click a name to unblock that phone.")), blockScroll,
-             actions({Named(button(QStringLiteral("Unblock"), &MacBoothController::unblockGuest), "unblockGuest"),
-                      Named(button(QStringLiteral("Unblock all"), &MacBoothController::unblockAll), "unblockAll")})});
-  return settingsPage({sideBySide({left, right})});
+      MacGroup({MacSection(QStringLiteral("BLOCKED WORDS")), _stars,
+                MacActions({Named(button(QStringLiteral("Get list"), &MacBoothController::getWordList), "getWordList"),
+                            Named(button(QStringLiteral("Turn off"), &MacBoothController::wordOff), "wordOff")}),
+                row({_wordAdd, Named(button(QStringLiteral("Add"), &MacBoothController::addWord), "addWord"),
+                     Named(button(QStringLiteral("Remove"), &MacBoothController::wordRemove), "wordRemove")}),
+                _words});
+  QWidget* right = MacGroup(
+      {MacSection(QStringLiteral("BLOCKED GUESTS")), label(QStringLiteral("Right-click a name to unblock that phone.")),
+       blockScroll,
+       MacActions({Named(button(QStringLiteral("Unblock"), &MacBoothController::unblockGuest), "unblockGuest"),
+                   Named(button(QStringLiteral("Unblock all"), &MacBoothController::unblockAll), "unblockAll")})});
+  return MacSettingsPage({MacSideBySide({left, right})});
 }
 
 // ----- Album ---------------------------------------------------------------------------------
@@ -192,7 +196,7 @@ void MacBoothController::chooseAlbum(QWidget*) {
   const QString path = _chooseFolder ? _chooseFolder() : QFileDialog::getExistingDirectory(nullptr);
   if (path.isEmpty()) return;
   if (_albumPath) MacSay(_albumPath, path);
-  postSettings(QJsonObject {{QStringLiteral("mediaDir"), path}});
+  _settings->binder().post(QJsonObject {{QStringLiteral("mediaDir"), path}});
 }
 
 void MacBoothController::openAlbum(QWidget*) {
@@ -250,7 +254,7 @@ void MacBoothController::guestLookPicked(QWidget*) {
 void MacBoothController::editLooks(QWidget*) { open(QStringLiteral("http://127.0.0.1:%1/bg").arg(gPort)); }
 
 void MacBoothController::saveBrand(QWidget*) {
-  postSettings(QJsonObject {{QStringLiteral("brandUrl"), _brandUrl ? _brandUrl->text() : QString()}});
+  _settings->binder().post(QJsonObject {{QStringLiteral("brandUrl"), _brandUrl ? _brandUrl->text() : QString()}});
 }
 
 // ----- Logo ------------------------------------------------------------------------------------
@@ -282,7 +286,7 @@ void MacBoothController::chooseLogo(QWidget*) {
         }
         if (_logoStatus) MacSay(_logoStatus, QStringLiteral("Logo saved."));
         // The website goes with the logo, now that the wall answered.
-        postSettings(QJsonObject {{QStringLiteral("brandUrl"), _brandUrl ? _brandUrl->text() : QString()}});
+        _settings->binder().post(QJsonObject {{QStringLiteral("brandUrl"), _brandUrl ? _brandUrl->text() : QString()}});
       });
 }
 
@@ -358,4 +362,13 @@ void MacBoothController::unblockAll(QWidget*) {
                   QStringLiteral("Unblock all")))
     return;
   post(QStringLiteral("/api/unblock"), QJsonObject {{QStringLiteral("all"), true}});
+}
+
+void MacBoothController::guestTab(QWidget* sender) {
+  QString id = sender ? sender->objectName() : QString();
+  if (id.isEmpty()) id = QStringLiteral("perm");
+  if (_guestPerm) _guestPerm->setVisible(id == QLatin1String("perm"));
+  if (_guestTips) _guestTips->setVisible(id == QLatin1String("tips"));
+  if (_guestAlbum) _guestAlbum->setVisible(id == QLatin1String("album"));
+  MacPickAmongSiblings(sender);
 }

@@ -16,10 +16,6 @@ class QWidget;
 void MacBuildUpdatePage(MacBoothController* booth);
 // The booth's version: the bundle's version text, "0.89.4" when it has none.
 QString MacInstalledVersion();
-// A slider of the settings pages: range, start value, fixed width and the
-// action run on each change the DJ makes (never on the mirror's writes).
-QSlider* MacSettingsSlider(MacBoothController* booth, const QString& ident, int min, int max, int value,
-                           void (MacBoothController::*action)(QWidget*));
 // The address of the maker's online relay (a setting: TAVRO_RELAY_HOST), whose
 // host marks a join link as an online link.
 QString MacRelayHost();

@@ -68,7 +68,7 @@ void MacBoothController::loadProfile(QWidget*) {
   api(QStringLiteral("POST"), QStringLiteral("/api/tv-profiles/load"), QJsonObject {{QStringLiteral("id"), id}},
       [this](const std::optional<QJsonObject>& r) {
         if (r && r->value(QStringLiteral("ok")).toBool()) {
-          _slidersReady = false;
+          _settings->binder().reload();
           if (_status) MacSay(_status, QStringLiteral("Profile loaded."));
           return;
         }

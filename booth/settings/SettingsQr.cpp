@@ -105,5 +105,5 @@ void MacBoothController::saveQr(QWidget*) {
 }
 
 void MacBoothController::qrCaption(QWidget*) {
-  if (_qrHide) postSettings(QJsonObject {{QStringLiteral("qrCaptionHidden"), _qrHide->isChecked()}});
+  if (_qrHide) _settings->binder().post(QJsonObject {{QStringLiteral("qrCaptionHidden"), _qrHide->isChecked()}});
 }

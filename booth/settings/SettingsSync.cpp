@@ -38,104 +38,6 @@
 
 bool gNetPicked = false;
 
-namespace {
-
-// "neon" -> "Neon", "new year" -> "New Year".
-QString Capitalised(const QString& text) {
-  QString out = text.toLower();
-  bool start = true;
-  for (QChar& c : out) {
-    if (c.isLetterOrNumber()) {
-      if (start) c = c.toUpper();
-      start = false;
-    } else {
-      start = true;
-    }
-  }
-  return out;
-}
-
-void SelectPop(QComboBox* pop, int at) {
-  if (at < 0 || pop->currentIndex() == at) return;
-  const QSignalBlocker quiet(pop);
-  pop->setCurrentIndex(at);
-}
-
-// Writes one bound control from the settings object.
-void Apply(const MacSettingBinding& b, const QJsonObject& settings) {
-  QWidget* control = b.control;
-  if (!control) return;
-  const QJsonValue value = settings.value(b.key);
-  const bool missing = value.isUndefined();
-  switch (b.kind) {
-    case MacSettingKind::Check:
-    case MacSettingKind::CheckInverse:
-      if (missing && !b.missingClears) return;
-      MacSetOn(control, value.toBool() != (b.kind == MacSettingKind::CheckInverse));
-      return;
-    case MacSettingKind::Slider:
-    case MacSettingKind::Percent: {
-      if (missing) return;
-      double v = value.toDouble();
-      if (b.kind == MacSettingKind::Percent && v <= 1) v *= 100;
-      MacSetSlider(qobject_cast<QSlider*>(control), v);
-      return;
-    }
-    case MacSettingKind::Field:
-    case MacSettingKind::ListEntry: {
-      if (MacBusy(control)) return;
-      QString text;
-      if (b.kind == MacSettingKind::ListEntry) {
-        const QJsonArray list = value.toArray();
-        if (b.index < 0 || b.index >= list.size()) return;
-        text = MacStr(list.at(b.index));
-      } else {
-        text = MacStr(value);
-        if (text.isEmpty() && !b.missingClears) return;
-      }
-      if (auto* f = qobject_cast<QLineEdit*>(control)) {
-        if (f->text() != text) f->setText(text);
-      } else {
-        MacSetViewText(control, text);
-      }
-      return;
-    }
-    case MacSettingKind::Pop:
-    case MacSettingKind::PopTitle: {
-      auto* pop = qobject_cast<QComboBox*>(control);
-      const QString text = MacStr(value);
-      if (!pop || text.isEmpty() || MacBusy(pop)) return;
-      if (b.kind == MacSettingKind::PopTitle) {
-        SelectPop(pop, MacFindEnglish(pop, Capitalised(text)));
-        return;
-      }
-      for (int i = 0; i < pop->count(); ++i) {
-        if (pop->itemData(i, kItemIdRole).toString() == text) {
-          SelectPop(pop, i);
-          return;
-        }
-      }
-      return;
-    }
-  }
-}
-
-}  // namespace
-
-void MacBoothController::bindSetting(QWidget* control, const QString& key, MacSettingKind kind, bool once,
-                                     bool missingClears, int index) {
-  if (!control || key.isEmpty()) return;
-  control->setProperty("tavroSettingKey", key);
-  _settingBindings << MacSettingBinding {key, kind, control, once, missingClears, index};
-}
-
-QStringList MacBoothController::boundSettingKeys() const {
-  QStringList keys;
-  for (const MacSettingBinding& b : _settingBindings)
-    if (b.control && !keys.contains(b.key)) keys << b.key;
-  return keys;
-}
-
 void MacBoothController::syncSettingsFromState(const QJsonObject& state) {
   // Join and network lines.
   const QString join = MacText(state, "joinUrl");
@@ -148,17 +50,13 @@ void MacBoothController::syncSettingsFromState(const QJsonObject& state) {
            {lanIp.isEmpty() ? QStringLiteral("—") : lanIp, port.isEmpty() ? QStringLiteral("—") : port});
   }
 
-  // The server's settings, into the bound controls and the yes/no pairs.
+  // The server's settings, into the Settings tab's bound controls and pairs.
   const QJsonValue settingsValue = state.value(QStringLiteral("settings"));
+  _settings->sync(state);
   if (settingsValue.isObject()) {
     const QJsonObject settings = settingsValue.toObject();
-    _applying = true;
-    // A once-bound control whose post the wall did not take shows the wall's
-    // value again, so a value the server never received does not stay shown.
-    const QStringList unsent = _settingsUnsent;
-    _settingsUnsent.clear();
-    for (const MacSettingBinding& b : QList<MacSettingBinding>(_settingBindings))
-      if (!b.once || !_slidersReady || unsent.contains(b.key)) Apply(b, settings);
+    const MacSettingWalk& walk = _settings->binder().lastWalk();
+    // The booth's own yes/no pairs (the Vote and Tips pages, the games).
     for (MacBtn* b : QList<MacBtn*>(_ynButtons)) {
       const QStringList parts = b->objectName().split(QLatin1Char('|'));
       if (parts.size() < 2 || parts.at(1) != QLatin1String("yes")) continue;
@@ -168,27 +66,14 @@ void MacBoothController::syncSettingsFromState(const QJsonObject& state) {
     const QJsonValue hotFx = settings.value(QStringLiteral("allowHotFx"));
     if (hotFx.isBool()) setHotOpen(hotFx.toBool());
     paintSliderLabels();
-    if (_slidersReady && unsent.contains(QStringLiteral("colors"))) {
+    if (walk.first || walk.unsent.contains(QStringLiteral("colors"))) {
       const QJsonObject colors = MacObj(settings, "colors");
       paintWell(_colShout, colors.value(QStringLiteral("shoutout")));
       paintWell(_colReq, colors.value(QStringLiteral("request")));
       paintWell(_colPhoto, colors.value(QStringLiteral("photo")));
       paintWell(_colVenue, colors.value(QStringLiteral("venue")));
     }
-    if (!_slidersReady) {
-      // The server's slider values reach the booth once a run (and after a TV
-      // profile load); afterwards the DJ's own moves are not overwritten.
-      const QJsonObject colors = MacObj(settings, "colors");
-      paintWell(_colShout, colors.value(QStringLiteral("shoutout")));
-      paintWell(_colReq, colors.value(QStringLiteral("request")));
-      paintWell(_colPhoto, colors.value(QStringLiteral("photo")));
-      paintWell(_colVenue, colors.value(QStringLiteral("venue")));
-      refreshProfiles();
-      _slidersReady = true;
-    }
-    const QString code = MacText(settings, "lang");
-    if (!code.isEmpty()) applyLanguage(code);
-    _applying = false;
+    if (walk.first) refreshProfiles();
     if (state.value(QStringLiteral("net")).isObject() && _netLine) {
       int port = net.value(QStringLiteral("port")).toInt();
       if (port < 1) port = 8787;

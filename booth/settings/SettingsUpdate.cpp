@@ -9,6 +9,7 @@
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/settings/InfoView.h"
+#include "booth/settings/SettingsFrame.h"
 #include "booth/settings/SettingsLogic.h"
 #include "booth/settings/SettingsParts.h"
 #include "platform/Http.h"
@@ -139,8 +140,8 @@ void MacBuildUpdatePage(MacBoothController* b) {
   scroll->setMinimumHeight(420);
   b->_updNotesScroll = scroll;
   b->_updHead =
-      b->settingsPage({b->section(QStringLiteral("UPDATE")), b->_localVer, b->_remoteVer, b->_updStatus,
-                       b->actions({b->_updGo, b->_nodeBtn}), b->_nodeHelp, b->actions({b->_nodeBar, b->_nodePct})});
+      MacSettingsPage({MacSection(QStringLiteral("UPDATE")), b->_localVer, b->_remoteVer, b->_updStatus,
+                       MacActions({b->_updGo, b->_nodeBtn}), b->_nodeHelp, MacActions({b->_nodeBar, b->_nodePct})});
   auto* host = new QWidget;
   auto* column = new QVBoxLayout(host);
   column->setContentsMargins(0, 0, 0, 12);
@@ -152,7 +153,7 @@ void MacBuildUpdatePage(MacBoothController* b) {
   notesLine->addWidget(scroll);
   column->addWidget(notesBox, 1);
   b->_updHost = host;
-  b->_setPages.insert(QStringLiteral("update"), host);
+  b->_settings->addPage(QStringLiteral("update"), host);
 }
 
 void MacBoothController::layoutUpdatePage() {

@@ -3,6 +3,7 @@
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QSettings>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QApplication>
 #include <QTimer>
 #include <memory>
 
@@ -72,7 +72,7 @@ TEST_F(Frame, SetupModeWithoutRuntimeShowsUpdateAndDoesNotPoll) {
   auto b = Built();
   EXPECT_TRUE(b->_setup);
   EXPECT_EQ(VisiblePages(*b), QStringList {QStringLiteral("settings")});
-  EXPECT_EQ(b->_setPage, QStringLiteral("update"));
+  EXPECT_EQ(b->settingsTab().shownPage(), QStringLiteral("update"));
   ASSERT_FALSE(b->_tabButtons.isEmpty());
   for (MacBtn* t : b->_tabButtons) EXPECT_TRUE(t->isHidden()) << t->objectName().toStdString();
   for (const char* tab : {"messages", "games", "settings"}) {
@@ -93,7 +93,7 @@ TEST_F(Frame, SetupModeWithoutRuntimeShowsUpdateAndDoesNotPoll) {
   ASSERT_NE(display, nullptr);
   EXPECT_FALSE(update->isHidden());
   EXPECT_TRUE(display->isHidden());
-  for (MacBtn* t : b->_setTabs) EXPECT_EQ(t->isHidden(), t->objectName() != QLatin1String("update"));
+  for (MacBtn* t : b->settingsTab().strip()) EXPECT_EQ(t->isHidden(), t->objectName() != QLatin1String("update"));
   b->showPage(QStringLiteral("messages"));
   EXPECT_EQ(VisiblePages(*b), QStringList {QStringLiteral("settings")});
 }
@@ -114,7 +114,8 @@ TEST_F(Frame, ReadyBoothShowsMessagesWithTenTabsAndPolls) {
   auto b = Built();
   EXPECT_FALSE(b->_setup);
   ASSERT_EQ(b->_tabButtons.size(), 10);
-  const QStringList ids = {"messages", "requests", "live", "tips", "vote", "games", "twitch", "clients", "settings", "info"};
+  const QStringList ids = {"messages", "requests", "live",    "tips",     "vote",
+                           "games",    "twitch",   "clients", "settings", "info"};
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(b->_tabButtons[i]->objectName(), ids[i]);
     EXPECT_FALSE(b->_tabButtons[i]->isHidden());
@@ -201,7 +202,7 @@ TEST_F(Frame, TablesLiveUntilTheBoothOrTheirViewLetsThemGo) {
     placed = b.tableNamed(QStringLiteral("client"));
     placed->setParent(&view);
     delete b.tableNamed(QStringLiteral("req"));
-    EXPECT_EQ(b._tables, (QList<MacTable*>{loose.data(), placed.data()}));
+    EXPECT_EQ(b._tables, (QList<MacTable*> {loose.data(), placed.data()}));
     b.reloadTables(QStringLiteral("req"));
   }
   EXPECT_TRUE(loose.isNull());
@@ -245,9 +246,9 @@ TEST_F(Frame, RowSharesWidthAmongButtonsAndStretchesOtherViews) {
   EXPECT_NEAR(kids[1]->width(), kids[2]->width(), 1);
 
   // Left to its natural width, every button gets the widest one's width.
-  QWidget* page = b.pageFill({b.label(QStringLiteral("Heading")),
-                              b.row({b.button(QStringLiteral("Generate winning ticket"), nullptr),
-                                     b.button(QStringLiteral("Go"), nullptr)})});
+  QWidget* page = b.pageFill(
+      {b.label(QStringLiteral("Heading")),
+       b.row({b.button(QStringLiteral("Generate winning ticket"), nullptr), b.button(QStringLiteral("Go"), nullptr)})});
   page->resize(900, 300);
   page->show();
   QApplication::processEvents();

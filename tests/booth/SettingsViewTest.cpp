@@ -110,12 +110,12 @@ TEST_F(SettingsView, ShowingPagesFollowsTheStripAndSetUpMode) {
   auto b = Ready();
   b->showPage(QStringLiteral("settings"));
   b->showSet(QStringLiteral("tips"));
-  EXPECT_EQ(b->_setPage, QStringLiteral("display"));
+  EXPECT_EQ(b->settingsTab().shownPage(), QStringLiteral("display"));
   Click(*b, "blocked");
-  EXPECT_EQ(b->_setPage, QStringLiteral("blocked"));
-  EXPECT_TRUE(b->_setPages.value("blocked")->isVisible());
-  EXPECT_FALSE(b->_setPages.value("display")->isVisible());
-  for (MacBtn* t : b->_setTabs) EXPECT_EQ(t->on(), t->objectName() == QLatin1String("blocked"));
+  EXPECT_EQ(b->settingsTab().shownPage(), QStringLiteral("blocked"));
+  EXPECT_TRUE(b->settingsTab().page("blocked")->isVisible());
+  EXPECT_FALSE(b->settingsTab().page("display")->isVisible());
+  for (MacBtn* t : b->settingsTab().strip()) EXPECT_EQ(t->on(), t->objectName() == QLatin1String("blocked"));
 
   // A sub-page button without an identifier shows the first sub-page.
   b->guestTab(nullptr);
@@ -123,7 +123,7 @@ TEST_F(SettingsView, ShowingPagesFollowsTheStripAndSetUpMode) {
   EXPECT_TRUE(b->_guestTips->isHidden());
   b->_setup = true;
   b->showSet(QStringLiteral("display"));
-  EXPECT_EQ(b->_setPage, QStringLiteral("update"));
+  EXPECT_EQ(b->settingsTab().shownPage(), QStringLiteral("update"));
 }
 
 // The zoom scales fonts and metrics of the whole window: a booth button,

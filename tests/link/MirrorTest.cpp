@@ -102,7 +102,7 @@ TEST_F(Mirror, AStateFillsRowsCountsLinesAndControlsAndPostsNothing) {
   EXPECT_EQ(booth->_voteStatus->text(), QStringLiteral("Best song?\n1:00 left\nRed 3 · Blue 1"));
   EXPECT_EQ(booth->_wordList.size(), 1);
   EXPECT_FALSE(booth->_applying);
-  EXPECT_TRUE(booth->_slidersReady);
+  EXPECT_TRUE(booth->settingsTab().binder().ready());
   EXPECT_EQ(booth->_state.value("venuePin").toInt(), 482913);
 
   // Nothing the mirror wrote went back to the server, over several answers.
@@ -206,7 +206,7 @@ TEST_F(MirrorBinding, SlidersTakeTheServerValuesOnceUntilAProfileIsLoaded) {
   booth->_setup = false;
   auto* opacity = Control<QSlider>("opacity");
   ASSERT_EQ(opacity, booth->_opacity);
-  booth->_slidersReady = false;
+  booth->settingsTab().binder().reload();
   PollOnce();
   EXPECT_EQ(opacity->value(), 75);
   EXPECT_EQ(booth->_opacityLabel->text(), QStringLiteral("Wall strength 75%"));
@@ -217,7 +217,7 @@ TEST_F(MirrorBinding, SlidersTakeTheServerValuesOnceUntilAProfileIsLoaded) {
   wall.json("/api/state", state);
   PollOnce();
   EXPECT_EQ(opacity->value(), 75);
-  booth->_slidersReady = false;
+  booth->settingsTab().binder().reload();
   PollOnce();
   EXPECT_EQ(opacity->value(), 80);
   EXPECT_EQ(booth->_opacityLabel->text(), QStringLiteral("Wall strength 80%"));
@@ -287,7 +287,8 @@ TEST_F(Mirror, EveryBoundSettingShowsTheServerValueWithoutEcho) {
       {"hotNeed", "hotNeed", 12, 3, position, "12", "3"},
       {"hotWindowSec", "hotWindow", 90, 500, position, "90", "180"},
       {"qrCaptionHidden", "qrHide", true, false, checked, "1", "0"},
-      {"tipLinks", "tip2", QJsonArray {"a", "https://monzo.me/x"}, QJsonArray {"a", "b"}, text, "https://monzo.me/x", "b"},
+      {"tipLinks", "tip2", QJsonArray {"a", "https://monzo.me/x"}, QJsonArray {"a", "b"}, text, "https://monzo.me/x",
+       "b"},
       {"opacity", "opacity", 0.45, 85, position, "45", "85"},
       {"mediaDir", "albumPath", "/music/album", "/tmp/night", text, "/music/album", "/tmp/night"},
       {"brandUrl", "brandUrl", "https://venue.example/", "", text, "https://venue.example/", ""},
@@ -301,7 +302,7 @@ TEST_F(Mirror, EveryBoundSettingShowsTheServerValueWithoutEcho) {
     for (const auto& [value, expected] : {std::pair {c.a, c.shownA}, std::pair {c.b, c.shownB}}) {
       wall.json("/api/state", QJsonObject {{"settings", QJsonObject {{c.key, value}}}});
       wall.clearLog();
-      booth->_slidersReady = false;  // the once-filled controls take this value too
+      booth->settingsTab().binder().reload();  // the once-filled controls take this value too
       PollOnce();
       EXPECT_EQ(c.shown(control), QString::fromLatin1(expected));
       for (const Recorded& r : wall.requests()) EXPECT_EQ(r.method, QByteArray("GET")) << r.target.constData();
@@ -309,5 +310,6 @@ TEST_F(Mirror, EveryBoundSettingShowsTheServerValueWithoutEcho) {
   }
   QStringList covered;
   for (const Case& c : cases) covered << QString::fromLatin1(c.key);
-  for (const QString& key : booth->boundSettingKeys()) EXPECT_TRUE(covered.contains(key)) << key.toStdString();
+  for (const QString& key : booth->settingsTab().binder().boundKeys())
+    EXPECT_TRUE(covered.contains(key)) << key.toStdString();
 }
