@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -208,7 +209,9 @@ void MacBoothController::openAlbum(QWidget*) {
     if (_albumPath) MacSay(_albumPath, QStringLiteral("Choose a folder first."));
     return;
   }
-  open(QUrl::fromLocalFile(info.canonicalFilePath()).toString());
+  // Opened as a path: a URL written out as text and parsed again would refuse
+  // a folder name with a space ("My Photos").
+  QDesktopServices::openUrl(QUrl::fromLocalFile(info.canonicalFilePath()));
 }
 
 void MacBoothController::clearAlbum(QWidget*) {

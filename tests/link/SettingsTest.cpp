@@ -375,9 +375,15 @@ TEST_F(Settings, TheAlbumOpensOnlyAFolder) {
     EXPECT_EQ(booth->_albumPath->text(), QStringLiteral("Choose a folder first.")) << path.toStdString();
   }
   EXPECT_TRUE(catcher.source().isEmpty());
-  booth->_albumPath->setText(folder);
-  booth->openAlbum(nullptr);
-  EXPECT_EQ(catcher.source().toLocalFile(), QFileInfo(folder).canonicalFilePath());
+  // A folder the DJ chose, its name with spaces and more, opens by the Open folder button.
+  for (const QString& name : {QStringLiteral("night"), QStringLiteral("My Photos"), QStringLiteral("Fotos 100% #1 ø")}) {
+    const QString chosen = Home() + QStringLiteral("/Pictures/") + name;
+    QDir().mkpath(chosen);
+    catcher.setSource(QUrl());
+    booth->_albumPath->setText(chosen);
+    ASSERT_TRUE(Tap("openAlbum"));
+    EXPECT_EQ(catcher.source().toLocalFile(), QFileInfo(chosen).canonicalFilePath()) << name.toStdString();
+  }
   QDesktopServices::unsetUrlHandler("file");
 
   // Choosing a folder posts it; clearing asks first.
