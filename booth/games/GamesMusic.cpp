@@ -276,16 +276,39 @@ void MacBoothController::fillMusic(const QString& name, const QJsonArray& items,
   if (table && picked >= 0 && picked < _rows.value(name).size()) table->selectIndex(picked);
 }
 
+namespace {
+
+// The fewest songs a music bingo list needs before a game can start.
+constexpr qint64 kMinSongs = 16;
+
+// Cards in a strip for a list of n songs, as the wall deals them: a strip
+// holds every song once at 15 songs a card, 2 cards at least and 6 at most.
+int StripFor(qint64 n) { return static_cast<int>(std::clamp<qint64>((n + 14) / 15, 2, 6)); }
+
+// The songs of the polled list that can play (a missing file never does).
+qint64 PlayableSongs(const QJsonObject& list) {
+  const QJsonValue songs = list.value(QStringLiteral("songs"));
+  if (!songs.isArray()) return MacWhole(list.value(QStringLiteral("count")));
+  qint64 n = 0;
+  for (const QJsonValue& v : songs.toArray())
+    if (v.isObject() && !MacOnValue(v.toObject().value(QStringLiteral("missing")))) ++n;
+  return n;
+}
+
+}  // namespace
+
 int MacBoothController::musicStripSize() const {
   const QJsonObject list = MacObj(_state, "musicPlaylist");
   const QString status = MacText(list, "status");
   const qint64 count = MacWhole(list.value(QStringLiteral("count")));
   const qint64 strip = MacWhole(list.value(QStringLiteral("strip")));
-  if ((status == QLatin1String("ready") || status == QLatin1String("inuse") || status == QLatin1String("used")) &&
-      count >= 16 && strip >= 2)
-    return static_cast<int>(strip);
-  const int n = slide(QStringLiteral("songCount"), 90);
-  return std::clamp((2 * n + 15) / 30, 2, 6);
+  const bool built =
+      status == QLatin1String("ready") || status == QLatin1String("inuse") || status == QLatin1String("used");
+  if (built && count >= kMinSongs && strip >= 2) return static_cast<int>(strip);
+  // The wall deals from the built list's playable songs; before a list is
+  // built, from as many songs as the list will hold.
+  if (built && count > 0) return StripFor(PlayableSongs(list));
+  return StripFor(slide(QStringLiteral("songCount"), 90));
 }
 
 void MacBoothController::syncMusicBooth() {
@@ -326,6 +349,11 @@ void MacBoothController::syncMusicBooth() {
   else if (count < 1)
     text =
         MacPhrase(lang, QStringLiteral("Pick Recent, one of your VirtualDJ lists, or a category — then Build list."));
+  else if (count < kMinSongs)
+    text = MacPhrase(lang, QStringLiteral("A game needs at least %1 songs; this list has %2. Pick a bigger list or "
+                                          "category, then Build list."))
+               .arg(kMinSongs)
+               .arg(count);
   else if (MacText(filter, "type") == QLatin1String("list") && !MacText(filter, "list").isEmpty())
     text = MacPhrase(lang, QStringLiteral("%1 songs from your list \"%2\". Refresh a row or Build list again."))
                .arg(count)

@@ -136,18 +136,47 @@ TEST_F(GamesMusic, TheSourcePopUpAndTheBuildRequest) {
       (QJsonObject {{"action", "music-playlist-build"}, {"type", "list"}, {"songCount", 45}, {"list", "Friday"}}));
 }
 
-TEST_F(GamesMusic, TheStripSizeFollowsTheSliderUnlessTheWallSettledIt) {
+// The Tickets pane says the strip the wall deals: 15 songs a card, every
+// playable song of the list once, 2 to 6 cards.
+TEST_F(GamesMusic, TheStripSizeIsTheOneTheWallDeals) {
   Build();
   ASSERT_TRUE(Tap("musicbingo"));
-  for (const auto& [songs, strip] : {std::pair {30, 2}, {37, 2}, {38, 3}, {52, 3}, {53, 4}, {83, 6}, {90, 6}}) {
+  // No list yet: as many songs as the list will hold.
+  for (const auto& [songs, strip] : {std::pair {30, 2}, {31, 3}, {45, 3}, {46, 4}, {75, 5}, {76, 6}, {90, 6}}) {
     SCOPED_TRACE(songs);
     Slide("songCount", songs);
     EXPECT_EQ(booth->_musicTicketMax->text(), QStringLiteral("strip of %1, covers every song").arg(strip));
   }
-  State(Playlist({{"status", "used"}, {"count", 16}, {"strip", 4}}));
-  EXPECT_EQ(booth->_musicTicketMax->text(), QStringLiteral("strip of 4, covers every song"));
-  State(Playlist({{"status", "used"}, {"count", 15}, {"strip", 4}}));
-  EXPECT_EQ(booth->_musicTicketMax->text(), QStringLiteral("strip of 6, covers every song"));
+  Slide("songCount", 90);
+  struct ListCase {
+    const char* name;
+    QJsonObject list;
+    int strip;
+  };
+  const ListCase cases[] = {
+      {"the wall's own strip", {{"status", "used"}, {"count", 16}, {"strip", 4}}, 4},
+      {"a built list of 40, no strip sent", {{"status", "ready"}, {"count", 40}, {"strip", 0}, {"songs", Songs(40)}}, 3},
+      {"missing songs never play", {{"status", "ready"}, {"count", 31}, {"songs", Songs(31, 4)}}, 2},
+      {"a list too short to play", {{"status", "used"}, {"count", 15}, {"strip", 4}}, 2},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    State(Playlist(c.list));
+    EXPECT_EQ(booth->_musicTicketMax->text(), QStringLiteral("strip of %1, covers every song").arg(c.strip));
+  }
+}
+
+// A list the wall built but that holds fewer songs than a game needs says
+// the minimum instead of "ready".
+TEST_F(GamesMusic, AShortListSaysTheMinimum) {
+  Build();
+  ASSERT_TRUE(Tap("musicbingo"));
+  State(Playlist({{"status", "ready"}, {"count", 12}, {"songs", Songs(12)}}));
+  EXPECT_EQ(booth->_musicStatus->text(),
+            QStringLiteral("A game needs at least 16 songs; this list has 12. Pick a bigger list or category, then "
+                           "Build list."));
+  State(Playlist({{"status", "ready"}, {"count", 16}, {"songs", Songs(16)}}));
+  EXPECT_EQ(booth->_musicStatus->text(), QStringLiteral("16 songs ready. Refresh a row to swap, or Build list again."));
 }
 
 TEST_F(GamesMusic, TablesRefillWhenAMarkChangesAndKeepTheirSelection) {
