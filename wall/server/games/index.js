@@ -58,10 +58,9 @@ export function createGames(ctx, opts = {}) {
   const shelf = (kind) => (isObject(shelves[kind]) ? shelves[kind] : (shelves[kind] = {}));
   let timer = null; // the clocked kinds' step timer (arm())
   // One change at a time: a change applies, is saved and answers before the next one applies, so the undo of a
-  // save that failed takes back exactly that change. `busy` is the running change; `saving` is true while it
-  // waits for the disk (deadline steps wait too: a failed save would take them back with it).
+  // save that failed takes back exactly that change. `busy` is the running change. A deadline step that ran
+  // while it was being saved goes back with it and runs again on the next call (its deadline comes back too).
   let busy = null;
-  let saving = false;
   let viewFaultAt = -1; // the revision whose view fault was logged (one line per revision, not per poll)
 
   const lang = () => (ctx.lang?.() ?? ctx.wall?.settings?.lang ?? 'en');
@@ -112,15 +111,7 @@ export function createGames(ctx, opts = {}) {
     }
   }
 
-  /** ctx.commit() with deadline steps held back until it settles. */
-  async function commitHeld() {
-    saving = true;
-    try {
-      await ctx.commit?.();
-    } finally {
-      saving = false;
-    }
-  }
+  const commitHeld = async () => ctx.commit?.();
 
   // What a guest's action may touch: the whole record but the other guests' entries of the kind's guest parts
   // (`guestParts`: keys of g.s that hold one entry per guest id, such as bingo cards). Its text is the undo
@@ -249,7 +240,6 @@ export function createGames(ctx, opts = {}) {
 
   /** Run every deadline that has passed (lazily, on every call), and the deck job time-outs. */
   function advance(now) {
-    if (saving) return; // a change waits for the disk: the steps run after it (arm() calls again)
     const m = mod();
     let changed = false;
     let quiet = true; // only steps that said {quiet:true}: nothing worth a save
@@ -437,8 +427,7 @@ export function createGames(ctx, opts = {}) {
     return `{${out.join(',')}}`;
   }
 
-  async function startNow(body) {
-    const now = ctx.now();
+  async function startNow(body, now) {
     if (!isObject(body)) return fail('Send the game settings as a JSON object.');
     advance(now);
     if (g) return fail(RUNNING, 409);
@@ -474,8 +463,7 @@ export function createGames(ctx, opts = {}) {
     return ok();
   }
 
-  async function actionNow(body, actor) {
-    const now = ctx.now();
+  async function actionNow(body, actor, now) {
     if (!isObject(body)) return fail('Send the action as a JSON object.');
     const action = typeof body.action === 'string' ? body.action : '';
     advance(now);
@@ -614,8 +602,10 @@ export function createGames(ctx, opts = {}) {
       return { keys, until };
     },
 
+    // A change that waited for another one still happens at the time it arrived.
     start(body) {
-      return exclusive(() => startNow(body));
+      const now = ctx.now();
+      return exclusive(() => startNow(body, now));
     },
 
     action(body, actor = { booth: true }) {
@@ -624,11 +614,11 @@ export function createGames(ctx, opts = {}) {
       // the running game's own actions first, then the desks' (with or without a game)
       const desk = isObject(body) && typeof body.action === 'string' ? deskFor(body.action) : null;
       if (desk) return deskAction(desk.kind, desk.fn, body, now);
-      return exclusive(() => actionNow(body, actor));
+      return exclusive(() => actionNow(body, actor, now));
     },
 
     guestAction(gid, body, now = ctx.now(), addr = '') {
-      return exclusive(() => guestActionNow(gid, body, Math.max(now, ctx.now()), addr));
+      return exclusive(() => guestActionNow(gid, body, now, addr));
     },
 
     guestView(gid, now = ctx.now()) {

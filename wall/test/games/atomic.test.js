@@ -97,16 +97,16 @@ test('actions sent together while saves fail all answer the failure and change n
   }
 });
 
-test('a deadline step waits for a save under way and then runs', async () => {
+test('a deadline step that ran while a failing save was under way runs again after it', async () => {
   const h = makeGames();
   groupCommit(h);
   await h.start(startBody('horserace', { horses: 4, lobbyMin: 1 }));
   h.full = true;
   const join = h.guest('ann', 'join');
   h.tick(60_000);
-  assert.equal(h.state().game.phase, 'lobby', 'the lobby ends only once the join is settled');
+  assert.equal(h.state().game.phase, 'bets', 'the TV and the booth see the step at once');
   await assert.rejects(join);
   h.full = false;
-  assert.equal(h.state().game.phase, 'bets');
-  assert.deepEqual(h.state().game.runners, []);
+  const s = h.state();
+  assert.deepEqual([s.game.phase, s.game.remain, s.game.runners], ['bets', 45, []], 'the step stands, the join is gone');
 });
