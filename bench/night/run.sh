@@ -110,7 +110,13 @@ threads() {
 start=$(date +%s.%N)
 ( sleep 8; threads >"$work/threads-start.tsv"; sleep $((seconds - 10)); threads >"$work/threads-end.tsv" ) &
 pids+=($!)
-node "$root/bench/night/night.mjs" --port "$port" --seconds "$seconds" --guests "$guests" >"$work/night.log" 2>&1 || true
+# night.mjs plays at most 600 s; a longer night is several of them in a row.
+left=$seconds
+while ((left >= 20)); do
+  slice=$((left > 600 ? 600 : left))
+  node "$root/bench/night/night.mjs" --port "$port" --seconds "$slice" --guests "$guests" >>"$work/night.log" 2>&1 || true
+  left=$((left - slice))
+done
 end=$(date +%s.%N)
 kill -INT "$hostpid" 2>/dev/null || true
 wait "$hostpid" 2>/dev/null || true
@@ -160,6 +166,19 @@ for (name, pid), xs in sorted(by.items()):
     coresUsed = (c1 - c0) / (t1 - t0)
     perFrame = (c1 - c0) * 1000 / (frames * (t1 - t0) / secs) if frames and secs else float("nan")
     print(f"{name:10} {coresUsed:7.2f} {perFrame:13.2f} {rss / 1024:8.0f}")
+# The host's resident memory after warm-up: its slope (least squares) from
+# the fifth minute to the end, and its value at the fifth minute and at the end.
+host = [(t, rss) for (name, _), xs in by.items() if name == "host" for (t, _, rss) in xs]
+late = [(t, rss / 1024) for t, rss in host if t >= 300]
+if len(late) >= 3 and late[-1][0] - late[0][0] >= 60:
+    n = len(late)
+    mt = sum(t for t, _ in late) / n
+    mr = sum(r for _, r in late) / n
+    slope = sum((t - mt) * (r - mr) for t, r in late) / sum((t - mt) ** 2 for t, _ in late) * 60
+    print(f"host RSS: {late[0][1]:.0f} MB at minute {late[0][0] / 60:.1f}, {late[-1][1]:.0f} MB at minute "
+          f"{late[-1][0] / 60:.1f}, peak {max(r for _, r in late):.0f} MB; slope {slope:+.2f} MB/min from minute 5")
+else:
+    print("host RSS: the night is too short for a slope from minute 5")
 # The host's threads by name between the night's 8th second and 2 s before its end.
 def load(name):
     out = {}

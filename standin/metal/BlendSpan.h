@@ -17,6 +17,12 @@ void OverSpan(uint8_t* d, const uint32_t* s, int n);
 // vector kernels with it).
 void OverSpanScalar(uint8_t* d, const uint32_t* s, int n);
 
+// d[i] = (s[i] times a256 / 256) over d[i], a256 in 0..256: the steps of
+// Scale256 and then Over, so that a run resolved once blends at any quad
+// alpha exactly as a draw that scaled every sample would.
+void OverSpanScaled(uint8_t* d, const uint32_t* s, int n, uint32_t a256);
+void OverSpanScaledScalar(uint8_t* d, const uint32_t* s, int n, uint32_t a256);
+
 // The name of the kernel OverSpan uses: "avx2", "sse2" or "scalar".
 const char* OverSpanKernel();
 

@@ -60,19 +60,31 @@ void Texture::ReplaceRegion(const Region& r, int level, const void* bytes, size_
     WholeContentNew(v);
     return;
   }
-  if (!extentsValid_) {
-    for (int y = 0; y < h_; ++y) ScanRow(y);
-    extentsValid_ = true;
-  } else {
-    for (int y = r.y; y < r.y + r.h; ++y) ScanRow(y);
-  }
   // Runs that were current before this change stay current: only the
   // replaced rows are scanned again (a layer whose changed part is small
-  // is not scanned whole).
+  // is not scanned whole), and their extents follow from their runs.
+  std::shared_ptr<TexelRuns> runs;
+  {
+    std::lock_guard<std::mutex> g(runsLock_);
+    if (runs_ && runsVersion_ == v - 1) runs = RescanRows(*runs_, r.y, r.y + r.h);
+  }
+  if (!runs) {
+    WholeContentNew(v);
+    return;
+  }
+  const int y0 = extentsValid_ ? r.y : 0, y1 = extentsValid_ ? r.y + r.h : h_;
+  ExtentsFromRuns(*runs, y0, y1);
+  extentsValid_ = true;
   std::lock_guard<std::mutex> g(runsLock_);
-  if (runs_ && runsVersion_ == v - 1) {
-    runs_ = RescanRows(*runs_, r.y, r.y + r.h);
-    runsVersion_ = v;
+  runs_ = std::move(runs);
+  runsVersion_ = v;
+}
+
+void Texture::ExtentsFromRuns(const TexelRuns& runs, int y0, int y1) {
+  for (int y = y0; y < y1; ++y) {
+    const uint32_t a = runs.rowBegin[y], b = runs.rowBegin[y + 1];
+    rowFirst_[y] = a < b ? runs.runs[a].first : w_;
+    rowLast_[y] = a < b ? runs.runs[b - 1].second : -1;
   }
 }
 
@@ -86,11 +98,7 @@ bool Texture::AdoptBytes(std::vector<uint8_t>& bytes) {
 void Texture::WholeContentNew(uint64_t v) {
   // One scan gives both the non-zero runs and the row extents.
   auto runs = ScanRuns();
-  for (int y = 0; y < h_; ++y) {
-    const uint32_t a = runs->rowBegin[y], b = runs->rowBegin[y + 1];
-    rowFirst_[y] = a < b ? runs->runs[a].first : w_;
-    rowLast_[y] = a < b ? runs->runs[b - 1].second : -1;
-  }
+  ExtentsFromRuns(*runs, 0, h_);
   extentsValid_ = true;
   std::lock_guard<std::mutex> g(runsLock_);
   runs_ = std::move(runs);
@@ -116,20 +124,6 @@ std::shared_ptr<TexelRuns> Texture::RescanRows(const TexelRuns& old, int y0, int
   copyRows(y1, h_);
   r->rowBegin.push_back(static_cast<uint32_t>(r->runs.size()));
   return r;
-}
-
-void Texture::ScanRow(int y) {
-  const uint8_t* row = px_.data() + static_cast<size_t>(y) * w_ * 4;
-  int first = 0, last = w_ - 1;
-  auto zero = [&](int x) {
-    uint32_t v;
-    std::memcpy(&v, row + static_cast<size_t>(x) * 4, 4);
-    return v == 0;
-  };
-  while (first < w_ && zero(first)) ++first;
-  while (last >= first && zero(last)) --last;
-  rowFirst_[y] = first;
-  rowLast_[y] = last;
 }
 
 std::shared_ptr<TexelRuns> Texture::ScanRuns() const {

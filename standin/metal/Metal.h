@@ -134,7 +134,8 @@ class Texture {
   mutable std::mutex runsLock_;
   mutable std::shared_ptr<const TexelRuns> runs_;
   mutable uint64_t runsVersion_ = 0;
-  void ScanRow(int y);
+  // Row extents of rows [y0, y1) from the runs.
+  void ExtentsFromRuns(const TexelRuns& runs, int y0, int y1);
   // Runs and row extents after the whole content changed (version v).
   void WholeContentNew(uint64_t v);
   std::shared_ptr<TexelRuns> ScanRuns() const;
@@ -249,7 +250,9 @@ class Device : public std::enable_shared_from_this<Device> {
   int TexturesMade() const { return texturesMade_.load(); }
 
   // Textured quads drawn again unchanged replay their resolved pixels (see
-  // DrawCache.h). Off: every draw filters afresh (tests compare the two).
+  // DrawCache.h), and quads whose texels line up with pixels blend the
+  // texture's own non-zero runs. Off: every draw filters afresh (tests
+  // compare the two).
   void SetDrawCache(bool on) { drawCacheOn_ = on; }
   bool DrawCacheOn() const { return drawCacheOn_.load(); }
   DrawCache& Cache() { return *cache_; }
@@ -287,6 +290,10 @@ class RenderCommandEncoder {
   bool Ended() const { return ended_; }
   // Draw calls that reached the rasteriser (tests and benchmarks).
   int DrawCount() const { return draws_; }
+  // Textured draws filtered and kept as resolved runs, and textured draws
+  // blended straight from texels that line up with pixels (tests).
+  int ResolveCount() const { return resolves_; }
+  int StraightCount() const { return straight_; }
 
  private:
   friend class Device;
@@ -301,6 +308,8 @@ class RenderCommandEncoder {
   size_t vertexLen_ = 0;
   bool ended_ = false;
   int draws_ = 0;
+  int resolves_ = 0;
+  int straight_ = 0;
   uint64_t frame_ = 0;  // the device's encoder count when this one was made
 };
 

@@ -170,7 +170,8 @@ struct DrawJob {
   // arithmetic; the column table holds x0, x1 and the 0..256 weight of x1.
   bool fast = false;
   uint32_t flat = 0;       // fs_color: the colour as packed BGRA8
-  uint32_t alpha256 = 256; // fs_tex: the colour's alpha as 0..256
+  uint32_t alpha256 = 256; // fs_tex: the colour's alpha as 0..256, applied to each sample
+  uint32_t blend256 = 256; // the same, applied when resolved runs are blended
   const int32_t* colX0 = nullptr;
   const int32_t* colX1 = nullptr;
   const uint16_t* colF = nullptr;
@@ -466,6 +467,15 @@ inline void Store4(uint32_t* out, __m128i lo16, __m128i hi16, uint32_t a256) {
 inline __m128i Load4(const uint8_t* row, int32_t texel) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + static_cast<size_t>(texel) * 4));
 }
+
+// The texels idx[0..3] of a row, one per lane (a scaled quad's columns step
+// over texels unevenly).
+inline __m128i Gather4(const uint8_t* row, const int32_t* idx) {
+  return _mm_setr_epi32(static_cast<int>(Load32(row + static_cast<size_t>(idx[0]) * 4)),
+                        static_cast<int>(Load32(row + static_cast<size_t>(idx[1]) * 4)),
+                        static_cast<int>(Load32(row + static_cast<size_t>(idx[2]) * 4)),
+                        static_cast<int>(Load32(row + static_cast<size_t>(idx[3]) * 4)));
+}
 #endif
 
 // The source colour FastSpan blends at each pixel of [lo, hi) of row `py`
@@ -505,12 +515,14 @@ void SampleSpan(const DrawJob& j, const Tri& t, double py, int lo, int hi, uint3
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; x + 4 <= hi; x += 4) {
-      if (!Contiguous4(j, x)) {  // a clamped edge: this pixel alone
-        one(x);
-        x -= 3;
-        continue;
+      __m128i p0, p1;
+      if (Contiguous4(j, x)) {
+        p0 = Load4(r, j.colX0[x]);
+        p1 = Load4(r, j.colX0[x] + 1);
+      } else {  // scaled, or a clamped edge
+        p0 = Gather4(r, j.colX0 + x);
+        p1 = Gather4(r, j.colX1 + x);
       }
-      const __m128i p0 = Load4(r, j.colX0[x]), p1 = Load4(r, j.colX0[x] + 1);
       __m128i flo, fhi;
       Weights4(j.colF + x, &flo, &fhi);
       Store4(o + x, Lerp16(_mm_unpacklo_epi8(p0, zero), _mm_unpacklo_epi8(p1, zero), flo),
@@ -533,13 +545,19 @@ void SampleSpan(const DrawJob& j, const Tri& t, double py, int lo, int hi, uint3
   const __m128i zero = _mm_setzero_si128();
   const __m128i fyv = _mm_set1_epi16(static_cast<short>(fy));
   for (; x + 4 <= hi; x += 4) {
-    if (!Contiguous4(j, x)) {  // a clamped edge: this pixel alone
-      one(x);
-      x -= 3;
-      continue;
+    __m128i p00, p10, p01, p11;
+    if (Contiguous4(j, x)) {
+      const int32_t c = j.colX0[x];
+      p00 = Load4(r0, c);
+      p10 = Load4(r0, c + 1);
+      p01 = Load4(r1, c);
+      p11 = Load4(r1, c + 1);
+    } else {  // scaled, or a clamped edge
+      p00 = Gather4(r0, j.colX0 + x);
+      p10 = Gather4(r0, j.colX1 + x);
+      p01 = Gather4(r1, j.colX0 + x);
+      p11 = Gather4(r1, j.colX1 + x);
     }
-    const int32_t c = j.colX0[x];
-    const __m128i p00 = Load4(r0, c), p10 = Load4(r0, c + 1), p01 = Load4(r1, c), p11 = Load4(r1, c + 1);
     const __m128i any = _mm_or_si128(_mm_or_si128(p00, p10), _mm_or_si128(p01, p11));
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) continue;  // transparent: stays 0
     __m128i flo, fhi;
@@ -558,10 +576,26 @@ void SampleSpan(const DrawJob& j, const Tri& t, double py, int lo, int hi, uint3
 // leaves the target as it was, and fewer runs cost less per frame.
 constexpr int kRunGap = 8;
 
+// The pixels of a band while it fills: a buffer of the resolving thread,
+// kept from one resolve to the next so that filling allocates nothing once
+// warm (and touches no fresh pages); the band takes an exact copy at the end.
+struct PixelFill {
+  std::vector<uint32_t>& buf;
+  size_t used = 0;
+  uint32_t* Room(size_t n) {
+    if (buf.size() < used + n) buf.resize(std::max(used + n, buf.size() * 2));
+    return buf.data() + used;
+  }
+};
+
+// A resolving thread keeps a buffer of at most this many pixels between resolves.
+constexpr size_t kKeepFillPixels = size_t{1} << 22;
+
 // Appends the runs of non-transparent pixels of row[lo, hi) (indexed by
-// target column) to the band.
-void CollectRuns(const uint32_t* row, int lo, int hi, ResolvedBand& band) {
+// target column) to the band, their pixels to the fill.
+void CollectRuns(const uint32_t* row, int lo, int hi, ResolvedBand& band, PixelFill& fill) {
   const size_t rowFirstRun = band.rowBegin.back();
+  uint32_t* out = fill.Room(static_cast<size_t>(hi - lo));
   int x = lo;
   while (x < hi) {
     while (x < hi && row[x] == 0) ++x;
@@ -585,9 +619,11 @@ void CollectRuns(const uint32_t* row, int lo, int hi, ResolvedBand& band) {
     if (last && last->x + last->n == start && last->opaque == opaque) {
       last->n += end - start;  // the two triangles of a quad meet inside a row
     } else {
-      band.runs.push_back(ResolvedRun{start, end - start, static_cast<uint32_t>(band.px.size()), opaque});
+      band.runs.push_back(ResolvedRun{start, end - start, static_cast<uint32_t>(fill.used), opaque});
     }
-    band.px.insert(band.px.end(), row + start, row + end);
+    std::memcpy(out, row + start, static_cast<size_t>(end - start) * 4);
+    out += end - start;
+    fill.used += static_cast<size_t>(end - start);
     x = end;
   }
 }
@@ -618,30 +654,38 @@ void CandidateColumns(const DrawJob& j, const TexelRuns& tr, int ya, int yb, int
   out.resize(m);
 }
 
-// Blends the runs of band row i onto the target.
-inline void BlendBandRow(const ResolvedBand& band, int i, uint8_t* dst, int dw) {
-  uint8_t* drow = dst + static_cast<size_t>(band.y0 + i) * dw * 4;
-  for (uint32_t k = band.rowBegin[i]; k < band.rowBegin[i + 1]; ++k) {
-    const ResolvedRun& run = band.runs[k];
-    const uint32_t* s = band.px.data() + run.at;
-    if (run.opaque)
-      std::memcpy(drow + static_cast<size_t>(run.x) * 4, s, static_cast<size_t>(run.n) * 4);
+// Blends runs [r, e), their pixels in px, onto the target row at the quad's
+// alpha (a256 of 256: as resolved).
+inline void BlendRuns(const ResolvedRun* r, const ResolvedRun* e, const uint32_t* px, uint8_t* drow, uint32_t a256) {
+  for (; r != e; ++r) {
+    const uint32_t* s = px + r->at;
+    uint8_t* d = drow + static_cast<size_t>(r->x) * 4;
+    if (a256 < 256)
+      OverSpanScaled(d, s, r->n, a256);
+    else if (r->opaque)
+      std::memcpy(d, s, static_cast<size_t>(r->n) * 4);
     else
-      OverSpan(drow + static_cast<size_t>(run.x) * 4, s, run.n);
+      OverSpan(d, s, r->n);
   }
+}
+
+// Blends the runs of band row i onto the target.
+inline void BlendBandRow(const ResolvedBand& band, int i, uint8_t* dst, int dw, uint32_t a256) {
+  const ResolvedRun* runs = band.runs.data();
+  BlendRuns(runs + band.rowBegin[i], runs + band.rowBegin[i + 1], band.px.data(),
+            dst + static_cast<size_t>(band.y0 + i) * dw * 4, a256);
 }
 
 // Rows [a, b) of the draw into the band: every covered pixel that may read a
 // non-zero texel is sampled (the others are transparent), the runs kept and
 // blended onto the target while the row is at hand.
-void ResolveRows(const DrawJob& j, const TexelRuns* tr, int a, int b, int cols, ResolvedBand& band) {
+void ResolveRows(const DrawJob& j, const TexelRuns* tr, int a, int b, ResolvedBand& band) {
   band.y0 = a;
   band.rows = b - a;
   band.rowBegin.reserve(static_cast<size_t>(b - a) + 1);
   band.rowBegin.assign(1, 0);
-  // Room for every pixel the band can cover, so that the pixels never move
-  // while it fills; what a sparse layer leaves unused is given back below.
-  band.px.reserve(static_cast<size_t>(b - a) * static_cast<size_t>(cols));
+  thread_local std::vector<uint32_t> tFill;
+  PixelFill fill{tFill};
   std::vector<uint32_t> scratch(static_cast<size_t>(j.dw));
   uint32_t* row = scratch.data();
   std::vector<std::pair<int, int>> cand, todo;
@@ -667,11 +711,15 @@ void ResolveRows(const DrawJob& j, const TexelRuns* tr, int a, int b, int cols, 
       }
     }
     std::sort(todo.begin(), todo.end());
-    for (const auto& [lo, hi] : todo) CollectRuns(row, lo, hi, band);
+    const size_t firstRun = band.runs.size();
+    for (const auto& [lo, hi] : todo) CollectRuns(row, lo, hi, band, fill);
     band.rowBegin.push_back(static_cast<uint32_t>(band.runs.size()));
-    BlendBandRow(band, y - a, j.dst, j.dw);
+    // Blended while the row is at hand.
+    BlendRuns(band.runs.data() + firstRun, band.runs.data() + band.runs.size(), fill.buf.data(),
+              j.dst + static_cast<size_t>(y) * j.dw * 4, j.blend256);
   }
-  if (band.px.capacity() > 2 * band.px.size() + 4096) band.px.shrink_to_fit();
+  band.px.assign(fill.buf.data(), fill.buf.data() + fill.used);
+  if (tFill.size() > kKeepFillPixels) std::vector<uint32_t>().swap(tFill);
 }
 
 // Work below this many pixels runs on the calling thread alone: waking the
@@ -681,10 +729,10 @@ constexpr double kPoolBlendPixels = 2500000.0;
 
 int ChunkRows(int rows, const WorkerPool& pool) { return std::max(16, rows / ((pool.Threads() + 1) * 2)); }
 
-void BlendResolved(const ResolvedDraw& r, uint8_t* dst, int dw, WorkerPool& pool) {
+void BlendResolved(const ResolvedDraw& r, uint8_t* dst, int dw, WorkerPool& pool, uint32_t a256) {
   if (static_cast<double>(r.pixels) < kPoolBlendPixels || pool.Threads() == 0 || r.bands.empty()) {
     for (const ResolvedBand& band : r.bands)
-      for (int i = 0; i < band.rows; ++i) BlendBandRow(band, i, dst, dw);
+      for (int i = 0; i < band.rows; ++i) BlendBandRow(band, i, dst, dw, a256);
     return;
   }
   const int y0 = r.bands.front().y0;
@@ -692,7 +740,7 @@ void BlendResolved(const ResolvedDraw& r, uint8_t* dst, int dw, WorkerPool& pool
   pool.ParallelFor(rows, ChunkRows(rows, pool), [&](int a, int b) {
     for (const ResolvedBand& band : r.bands) {
       const int from = std::max(a + y0, band.y0), to = std::min(b + y0, band.y0 + band.rows);
-      for (int y = from; y < to; ++y) BlendBandRow(band, y - band.y0, dst, dw);
+      for (int y = from; y < to; ++y) BlendBandRow(band, y - band.y0, dst, dw, a256);
     }
   });
 }
@@ -704,18 +752,85 @@ std::shared_ptr<ResolvedDraw> Resolve(const DrawJob& j, const TexelRuns* tr, int
   if (rows <= 0) return nullptr;
   auto r = std::make_shared<ResolvedDraw>();
   const double cols = std::min<double>(j.dw, maxX) - std::max(0.0, minX);
-  const int width = std::clamp(static_cast<int>(std::ceil(cols)) + 2, 1, j.dw);
   if (static_cast<double>(rows) * cols < kPoolResolvePixels || pool.Threads() == 0) {
     r->bands.resize(1);
-    ResolveRows(j, tr, y0, y1, width, r->bands[0]);
+    ResolveRows(j, tr, y0, y1, r->bands[0]);
   } else {
     const int chunk = ChunkRows(rows, pool);
     r->bands.resize(static_cast<size_t>((rows + chunk - 1) / chunk));
     pool.ParallelFor(rows, chunk,
-                     [&](int a, int b) { ResolveRows(j, tr, y0 + a, y0 + b, width, r->bands[static_cast<size_t>(a / chunk)]); });
+                     [&](int a, int b) { ResolveRows(j, tr, y0 + a, y0 + b, r->bands[static_cast<size_t>(a / chunk)]); });
   }
   for (const ResolvedBand& b : r->bands) r->pixels += b.px.size();
   return r;
+}
+
+// The quad's alpha as fs_tex applies it, 0..256.
+uint32_t QuadAlpha256(const Uniforms& un) {
+  return static_cast<uint32_t>(std::lround(std::clamp(static_cast<double>(un.color[3]), 0.0, 1.0) * 256.0));
+}
+
+// The quad is the texture's size with its left and top edges on whole
+// pixels, as far as its corners tell: it may line up with its texels.
+bool MayLineUp(const Uniforms& un, int W, int H, const Texture& tex) {
+  const double x0 = (un.rect[0] + 1.0) * 0.5 * W, x1 = (un.rect[2] + 1.0) * 0.5 * W;
+  const double y0 = (1.0 - un.rect[1]) * 0.5 * H, y1 = (1.0 - un.rect[3]) * 0.5 * H;
+  auto whole = [](double v) { return std::fabs(v - std::nearbyint(v)) < 1.0 / 256; };
+  return std::fabs(x1 - x0 - tex.Width()) < 0.01 && std::fabs(y1 - y0 - tex.Height()) < 0.01 && whole(x0) && whole(y0);
+}
+
+// Every pixel reads exactly one texel, one texel further per pixel in
+// either direction: the fast path's column table has no weights and the
+// quad is the texture's size (up to the rounding of its float corners; each
+// row below checks that its pixels read whole texels in step).
+bool TexelAligned(const DrawJob& j, const Tri& t) {
+  if (!j.colWhole || !(t.u.dx > 0) || !(t.v.dy > 0)) return false;
+  return std::fabs(t.u.dx * j.tw - 1.0) < 1e-4 && std::fabs(t.v.dy * j.th - 1.0) < 1e-4;
+}
+
+// Rows [a, b) of a texel-aligned quad: per row the covered columns, and in
+// them the texture row's non-zero runs blended from the texture itself.
+void BlendAlignedRows(const DrawJob& j, const TexelRuns& tr, int a, int b) {
+  for (int y = a; y < b; ++y) {
+    const double py = y + 0.5;
+    int lo = j.dw, hi = 0;
+    for (int ti = 0; ti < j.triCount; ++ti) {
+      const Tri& t = j.tris[ti];
+      if (py < t.minY - 0.5 || py > t.maxY + 0.5) continue;
+      int l, h;
+      RowSpan(t, py, j.dw, &l, &h);
+      if (l >= h) continue;
+      lo = std::min(lo, l);
+      hi = std::max(hi, h);
+    }
+    if (lo >= hi) continue;
+    const TexRows rows = RowsFor(j, j.tris[0], py);
+    if ((rows.fy != 0 && rows.fy != 256) || j.colX0[hi - 1] - j.colX0[lo] != hi - 1 - lo) {
+      FastSpan(j, j.tris[0], y, py, lo, hi);  // not whole texels in step after all: filtered
+      continue;
+    }
+    const int ty = rows.fy == 0 ? rows.ya : rows.yb;
+    const uint8_t* trow = rows.fy == 0 ? rows.r0 : rows.r1;
+    const int shift = lo - j.colX0[lo];  // target column of texel 0
+    uint8_t* drow = j.dst + static_cast<size_t>(y) * j.dw * 4;
+    for (uint32_t k = tr.rowBegin[ty]; k < tr.rowBegin[ty + 1]; ++k) {
+      const int c0 = std::max(tr.runs[k].first + shift, lo);
+      const int c1 = std::min(tr.runs[k].second + shift + 1, hi);
+      if (c0 >= c1) continue;
+      OverSpanScaled(drow + static_cast<size_t>(c0) * 4,
+                     reinterpret_cast<const uint32_t*>(trow) + (c0 - shift), c1 - c0, j.alpha256);
+    }
+  }
+}
+
+void BlendAligned(const DrawJob& j, const TexelRuns& tr, int y0, int y1, WorkerPool& pool) {
+  const double area = static_cast<double>(y1 - y0) * std::min(j.tw, j.dw);
+  if (area < kPoolBlendPixels || pool.Threads() == 0) {
+    BlendAlignedRows(j, tr, y0, y1);
+    return;
+  }
+  const int rows = y1 - y0;
+  pool.ParallelFor(rows, ChunkRows(rows, pool), [&](int a, int b) { BlendAlignedRows(j, tr, y0 + a, y0 + b); });
 }
 
 }  // namespace
@@ -744,17 +859,26 @@ void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, int vertexStart, i
     cacheable = sd.minFilter == SamplerFilter::Linear && sd.magFilter == SamplerFilter::Linear &&
                 sd.sAddress == AddressMode::ClampToEdge && sd.tAddress == AddressMode::ClampToEdge;
   }
+  // A quad that may line up with its texels is not looked up: if it does,
+  // it blends the texels themselves (below), else it is looked up there.
+  bool lookedUp = false;
   if (cacheable) {
+    // The quad's alpha is left out: resolved runs hold the samples as they
+    // are and are scaled as they blend, so a fading card is not filtered
+    // again (fs_tex reads the colour's alpha only).
     key.tex = fragTex_->Id();
     key.version = fragTex_->Version();
-    std::memcpy(key.uniforms, &un, sizeof key.uniforms);
+    std::memcpy(key.uniforms, un.rect, sizeof un.rect);
     key.w = W;
     key.h = H;
     key.cull = static_cast<int32_t>(cull_);
-    if (auto hit = device_->Cache().Find(key, frame_)) {
-      ++draws_;
-      BlendResolved(*hit, target_->MutableBytes(), W, device_->Pool());
-      return;
+    if (!MayLineUp(un, W, H, *fragTex_)) {
+      lookedUp = true;
+      if (auto hit = device_->Cache().Find(key, frame_)) {
+        ++draws_;
+        BlendResolved(*hit, target_->MutableBytes(), W, device_->Pool(), QuadAlpha256(un));
+        return;
+      }
     }
   }
 
@@ -846,7 +970,8 @@ void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, int vertexStart, i
       auto c01 = [](double v) { return std::clamp(v, 0.0, 1.0); };
       const double a = c01(t0.c[3].base);
       if (textured) {
-        j.alpha256 = static_cast<uint32_t>(std::lround(a * 256.0));
+        (void)a;
+        j.alpha256 = QuadAlpha256(un);
         colX0.resize(W);
         colX1.resize(W);
         colF.resize(W);
@@ -891,11 +1016,28 @@ void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, int vertexStart, i
   const int y1 = std::min(H, PixelBound(std::ceil(maxY)) + 1);
   if (y1 <= y0 || maxX < 0 || minX > W) return;
   WorkerPool& pool = device_->Pool();
+  if (textured && j.fast && device_->DrawCacheOn() && TexelAligned(j, tris.front())) {
+    // Texels one to one with pixels: the texture's own runs are blended
+    // straight from its rows, first draw or not; nothing to resolve.
+    ++straight_;
+    BlendAligned(j, *fragTex_->NonZeroRuns(), y0, y1, pool);
+    return;
+  }
   if (cacheable && j.fast) {
     // Columns read texels in increasing order when u grows with x: then
     // only the columns over non-zero texels are sampled.
+    if (!lookedUp) {
+      if (auto hit = device_->Cache().Find(key, frame_)) {
+        BlendResolved(*hit, j.dst, W, pool, j.alpha256);
+        return;
+      }
+    }
     std::shared_ptr<const TexelRuns> tr;
     if (tris.front().u.dx > 0) tr = fragTex_->NonZeroRuns();
+    // Sampled at full strength; the quad's alpha scales the runs as they blend.
+    j.blend256 = j.alpha256;
+    j.alpha256 = 256;
+    ++resolves_;
     auto resolved = Resolve(j, tr.get(), y0, y1, minX, maxX, pool);
     if (!resolved) return;
     device_->Cache().Insert(key, std::move(resolved), frame_);

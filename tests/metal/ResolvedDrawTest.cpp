@@ -11,6 +11,7 @@
 #include "standin/metal/BlendSpan.h"
 #include "standin/metal/DrawCache.h"
 #include "standin/metal/Metal.h"
+#include "standin/metal/PixelOps.h"
 
 namespace {
 
@@ -65,11 +66,15 @@ struct QuadCase {
   const char* name;
   int tw, th;
   float x, y, w, h, alpha;
+  bool linesUp = false;  // every pixel reads one whole texel: blended from the texture itself
 };
 
 // Reference and cached rigs side by side: the same textures, the same quads.
 struct Pair {
   Rig ref{61, 47}, fast{61, 47};
+  // Draws of the cached rig's last frame that filtered texels, and that
+  // blended texels straight from their texture.
+  int resolves = 0, straight = 0;
   Pair() { ref.dev->SetDrawCache(false); }
   void Frame(unsigned seed, const std::vector<QuadCase>& quads, std::vector<std::shared_ptr<mtl::Texture>> (&tex)[2]) {
     Rig* rigs[2] = {&ref, &fast};
@@ -81,6 +86,8 @@ struct Pair {
         rigs[i]->Quad(quads[q].x, quads[q].y, quads[q].w, quads[q].h, c, tex[i][q]);
       }
     }
+    resolves = fast.enc->ResolveCount();
+    straight = fast.enc->StraightCount();
   }
   void ExpectSame(const char* what) const {
     const size_t n = static_cast<size_t>(61) * 47 * 4;
@@ -92,10 +99,10 @@ struct Pair {
 };
 
 const std::vector<QuadCase> kCases = {
-    {"one to one", 17, 9, 3, 4, 17, 9, 1.0f},
-    {"one to one, odd widths", 7, 5, 40, 30, 7, 5, 1.0f},
+    {"one to one", 17, 9, 3, 4, 17, 9, 1.0f, true},
+    {"one to one, odd widths", 7, 5, 40, 30, 7, 5, 1.0f, true},
     {"one to one, one pixel wide", 1, 20, 50, 2, 1.5f, 20, 1.0f},
-    {"one to one with alpha", 13, 11, 20, 20, 13, 11, 0.7f},
+    {"one to one with alpha", 13, 11, 20, 20, 13, 11, 0.7f, true},
     {"magnified, fractional edges", 16, 8, 1.3f, 2.6f, 37.f, 23.f, 1.0f},
     {"magnified with alpha", 9, 9, 10.5f, 0.25f, 31.f, 29.75f, 0.35f},
     {"minified", 64, 40, 5.2f, 7.7f, 21.f, 13.f, 1.0f},
@@ -105,6 +112,7 @@ const std::vector<QuadCase> kCases = {
     {"same size, fractional offset", 41, 23, 3.4f, 5.6f, 41.f, 23.f, 1.0f},
     {"same size, fractional offset, alpha", 37, 19, 10.7f, 20.3f, 37.f, 19.f, 0.55f},
     {"same size, one row fractional", 29, 21, 6.6f, 4.f, 29.f, 21.f, 0.8f},
+    {"one to one, reaching past the left and top edges", 15, 12, -6, -4, 15, 12, 0.9f, true},
 };
 
 TEST(ResolvedDraw, EachQuadMatchesTheReferenceFrameAfterFrame) {
@@ -116,10 +124,67 @@ TEST(ResolvedDraw, EachQuadMatchesTheReferenceFrameAfterFrame) {
     for (unsigned frame = 0; frame < 3; ++frame) {
       p.Frame(100 + frame, {c}, tex);
       p.ExpectSame(c.name);
+      // Texels that line up are never filtered; others only in the first
+      // frame: the later frames blend the resolved runs.
+      EXPECT_EQ(p.straight, c.linesUp ? 1 : 0) << c.name << ", frame " << frame;
+      EXPECT_EQ(p.resolves, c.linesUp || frame > 0 ? 0 : 1) << c.name << ", frame " << frame;
     }
-    // The later frames blended the resolved runs.
-    EXPECT_EQ(p.fast.dev->Cache().Hits(), 2u) << c.name;
+    EXPECT_EQ(p.fast.dev->Cache().Hits(), c.linesUp ? 0u : 2u) << c.name;
     EXPECT_EQ(p.ref.dev->Cache().Hits(), 0u) << c.name;
+  }
+}
+
+// A card fading in or out is filtered once: its runs are scaled by the
+// quad's alpha as they blend, equal to filtering at that alpha.
+TEST(ResolvedDraw, AQuadWhoseAlphaChangesIsNotFilteredAgain) {
+  for (const QuadCase& c : kCases) {
+    Pair p;
+    std::vector<std::shared_ptr<mtl::Texture>> tex[2];
+    tex[0].push_back(Tex(*p.ref.dev, c.tw, c.th, 13));
+    tex[1].push_back(Tex(*p.fast.dev, c.tw, c.th, 13));
+    const float alphas[] = {1.0f, 0.62f, 0.004f, 0.5f, 0.99f, 1.0f};
+    int resolves = 0;
+    for (unsigned frame = 0; frame < std::size(alphas); ++frame) {
+      QuadCase q = c;
+      q.alpha = alphas[frame];
+      p.Frame(300 + frame, {q}, tex);
+      p.ExpectSame(c.name);
+      resolves += p.resolves;
+    }
+    EXPECT_EQ(resolves, c.linesUp ? 0 : 1) << c.name;
+  }
+}
+
+// Part of a card repainted: the next frame shows the new texels and none of
+// the old ones, whether the card blends its texels straight or resolved runs.
+TEST(ResolvedDraw, APartRepaintedShowsNoStalePixel) {
+  const QuadCase cases[] = {kCases[0], kCases[13], kCases[4], kCases[10]};
+  for (const QuadCase& c : cases) {
+    Pair p;
+    std::vector<std::shared_ptr<mtl::Texture>> tex[2];
+    tex[0].push_back(Tex(*p.ref.dev, c.tw, c.th, 31));
+    tex[1].push_back(Tex(*p.fast.dev, c.tw, c.th, 31));
+    p.Frame(1, {c}, tex);
+    p.Frame(2, {c}, tex);
+    p.ExpectSame(c.name);
+    // A patch of other texels, then a patch of nothing where there was ink.
+    const mtl::Region patches[] = {{1, 1, c.tw / 2, c.th / 2}, {0, c.th / 2, c.tw, c.th - c.th / 2}};
+    unsigned seed = 40;
+    for (const mtl::Region& r : patches) {
+      std::vector<uint8_t> px = seed == 40 ? Texels(r.w, r.h, seed) : std::vector<uint8_t>(r.w * r.h * 4, 0);
+      for (int i = 0; i < 2; ++i) tex[i][0]->ReplaceRegion(r, 0, px.data(), static_cast<size_t>(r.w) * 4);
+      p.Frame(seed, {c}, tex);
+      p.ExpectSame(c.name);
+      // The picture really changed where the patch went (a stale card would
+      // still equal the first frames).
+      Pair old;
+      std::vector<std::shared_ptr<mtl::Texture>> before[2];
+      before[0].push_back(Tex(*old.ref.dev, c.tw, c.th, 31));
+      before[1].push_back(Tex(*old.fast.dev, c.tw, c.th, 31));
+      old.Frame(seed, {c}, before);
+      EXPECT_NE(std::memcmp(old.ref.target->Bytes(), p.fast.target->Bytes(), 61u * 47u * 4u), 0) << c.name;
+      ++seed;
+    }
   }
 }
 
@@ -242,6 +307,29 @@ TEST(TexelRuns, PartsReplacedGiveTheRunsOfAWholeScan) {
         EXPECT_EQ(got->runs, want->runs) << "step " << i << (uploadedFirst ? ", uploaded first" : "");
         ++i;
       }
+    }
+  }
+}
+
+TEST(BlendSpan, ScaledKernelsEqualThePixelSteps) {
+  Lcg rnd{7};
+  for (uint32_t a256 : {0u, 1u, 77u, 128u, 255u, 256u}) {
+    for (int n = 0; n <= 37; n += 3) {
+      std::vector<uint32_t> s(static_cast<size_t>(n));
+      for (auto& px : s) {
+        const uint32_t a = rnd.Next() % 3 == 0 ? 255 : rnd.Next() % 256;
+        px = a << 24;
+        for (int k = 0; k < 3; ++k) px |= (rnd.Next() % (a + 1)) << (8 * k);
+      }
+      std::vector<uint8_t> d(static_cast<size_t>(n) * 4);
+      for (auto& b : d) b = static_cast<uint8_t>(rnd.Next());
+      std::vector<uint8_t> want = d;
+      for (int i = 0; i < n; ++i) {
+        const uint32_t sc = a256 >= 256 ? s[i] : mtl::Scale256(s[i], a256);
+        mtl::Over(want.data() + i * 4, sc);
+      }
+      mtl::OverSpanScaled(d.data(), s.data(), n, a256);
+      ASSERT_EQ(d, want) << "alpha " << a256 << ", length " << n << ", " << mtl::OverSpanKernel();
     }
   }
 }
