@@ -6,11 +6,16 @@
 //                      not change since the last frame (the usual case: cards
 //                      change a few times a second, the video every frame)
 //   replay/first draw  the same list with every texture changed since the
-//                      last frame (each quad filtered and resolved again)
+//                      last frame (each scaled quad filtered and resolved
+//                      again; quads whose texels line up with pixels blend
+//                      their texels; the painter's upload, which copies the
+//                      texels and finds their non-zero runs, is not timed)
 //   replay/reference   every quad filtered afresh on every frame, as the
 //                      device did before resolved quads existed
 //   qpainter           the same quads painted with QPainter::drawImage onto a
-//                      QImage holding the same picture, on one thread
+//                      QImage holding the same picture, on one thread; its
+//                      runs alternate with each replay row's runs, and that
+//                      row's ratio is to them
 //   memcpy             one plain copy of the frame's bytes: warm (the same
 //                      buffers every time) and cold (buffers far beyond the
 //                      caches, a new pair each run)
@@ -25,6 +30,7 @@
 #include <QPainter>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "bench/FrameBudget.h"
@@ -188,21 +194,10 @@ int main(int argc, char** argv) {
     std::shared_ptr<mtl::Texture> t;
   };
   const Way ways[] = {{"one thread", single, target1}, {"pool", pooled, target}};
-  Cost steady[2], first[2], reference[2];
-  for (int w = 0; w < 2; ++w) {
-    const Way& way = ways[w];
-    way.d->SetDrawCache(true);
-    steady[w] = Measure(60, [&] { picture(*way.t); }, [&] { replay(way.d, way.t); });
-    first[w] = Measure(20, [&] {
-      touch();
-      picture(*way.t);
-    }, [&] { replay(way.d, way.t); });
-    way.d->SetDrawCache(false);
-    reference[w] = Measure(20, [&] { picture(*way.t); }, [&] { replay(way.d, way.t); });
-    way.d->SetDrawCache(true);
-  }
+  // QPainter's side: the same quads onto a QImage holding the same picture.
   QImage out(kW, kH, QImage::Format_ARGB32_Premultiplied);
-  const Cost qp = Measure(20, [&] { std::memcpy(out.bits(), video.data(), video.size()); }, [&] {
+  auto qpSetup = [&] { std::memcpy(out.bits(), video.data(), video.size()); };
+  auto qpDraw = [&] {
     QPainter p(&out);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     for (size_t i = 0; i < quads.size(); ++i) {
@@ -213,7 +208,28 @@ int main(int argc, char** argv) {
       else
         p.fillRect(r, q.c);
     }
-  });
+  };
+  // Each way is measured with QPainter's runs in between (one of each in
+  // turn), and its ratio is to that QPainter median.
+  Cost steady[2], first[2], reference[2], qpSteady[2], qpFirst[2], qpReference[2];
+  for (int w = 0; w < 2; ++w) {
+    const Way& way = ways[w];
+    way.d->SetDrawCache(true);
+    std::tie(steady[w], qpSteady[w]) =
+        MeasurePair(60, [&] { picture(*way.t); }, [&] { replay(way.d, way.t); }, qpSetup, qpDraw);
+    std::tie(first[w], qpFirst[w]) = MeasurePair(
+        40,
+        [&] {
+          touch();
+          picture(*way.t);
+        },
+        [&] { replay(way.d, way.t); }, qpSetup, qpDraw);
+    way.d->SetDrawCache(false);
+    std::tie(reference[w], qpReference[w]) =
+        MeasurePair(20, [&] { picture(*way.t); }, [&] { replay(way.d, way.t); }, qpSetup, qpDraw);
+    way.d->SetDrawCache(true);
+  }
+  const Cost qp = qpFirst[0];
   std::vector<uint8_t> copyDst(video.size());
   const Cost warm = Measure(40, nullptr, [&] { std::memcpy(copyDst.data(), video.data(), video.size()); });
   // Cold: 24 frame pairs (400 MB) visited in turn, so no run finds its bytes cached.
@@ -229,19 +245,22 @@ int main(int argc, char** argv) {
   }
   for (int w = 0; w < 2; ++w) CostRow(nw, ("replay/first draw, " + std::string(ways[w].name)).c_str(), first[w]);
   for (int w = 0; w < 2; ++w) CostRow(nw, ("replay/reference, " + std::string(ways[w].name)).c_str(), reference[w]);
-  CostRow(nw, "qpainter drawImage, one thread", qp);
+  CostRow(nw, "qpainter drawImage, one thread (with first draw)", qp);
   CostRow(nw, "memcpy of one frame, warm", warm);
   CostRow(nw, "memcpy of one frame, cold", cold);
-  std::printf("\nratios to qpainter on one thread (wall):\n");
-  auto ratio = [&](const char* name, const Cost& c) {
-    std::printf("  %-38s %6.2f x wall  %6.2f x CPU\n", name, c.wallMs / qp.wallMs, c.cpuMs / qp.cpuMs);
+  std::printf("\nratios to qpainter on one thread, measured in turn with each row:\n");
+  auto ratio = [&](const char* name, const Cost& c, const Cost& q) {
+    std::printf("  %-38s %6.2f x wall  %6.2f x CPU   (qpainter %.3f ms)\n", name, c.wallMs / q.wallMs, c.cpuMs / q.cpuMs,
+                q.wallMs);
   };
-  ratio("replay/steady, one thread", steady[0]);
-  ratio("replay/steady, pool", steady[1]);
-  ratio("replay/first draw, one thread", first[0]);
-  ratio("replay/first draw, pool", first[1]);
-  ratio("replay/reference, one thread", reference[0]);
-  ratio("replay/reference, pool", reference[1]);
+  ratio("replay/steady, one thread", steady[0], qpSteady[0]);
+  ratio("replay/steady, pool", steady[1], qpSteady[1]);
+  ratio("replay/first draw, one thread", first[0], qpFirst[0]);
+  ratio("replay/first draw, pool", first[1], qpFirst[1]);
+  ratio("replay/reference, one thread", reference[0], qpReference[0]);
+  ratio("replay/reference, pool", reference[1], qpReference[1]);
+  std::printf("goal: replay/first draw, one thread <= 1.0 x qpainter: %s\n",
+              first[0].wallMs <= qpFirst[0].wallMs ? "met" : "missed");
   std::printf("replay/steady, one thread / memcpy warm: %.2f x, / memcpy cold: %.2f x\n", steady[0].wallMs / warm.wallMs,
               steady[0].wallMs / cold.wallMs);
   std::printf("resolved quads held: %.1f MB\n\n", pooled->Cache().Bytes() / 1048576.0);

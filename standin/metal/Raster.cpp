@@ -176,6 +176,11 @@ struct DrawJob {
   const int32_t* colX1 = nullptr;
   const uint16_t* colF = nullptr;
   bool colWhole = false;   // every column weight is 0: texels line up with pixels
+  // Per texel column t: the first target column whose right texel is t or
+  // later, and the first whose left texel is past t (columns read texels in
+  // increasing order; only when the texel runs narrow a resolve).
+  const int32_t* texFirstCol = nullptr;
+  const int32_t* texEndCol = nullptr;
   const int32_t* rowFirst = nullptr;  // non-zero texel range per texture row, if known
   const int32_t* rowLast = nullptr;
 };
@@ -635,8 +640,10 @@ void CandidateColumns(const DrawJob& j, const TexelRuns& tr, int ya, int yb, int
                       std::vector<std::pair<int, int>>& out) {
   out.clear();
   auto add = [&](int t0, int t1) {
-    const int a = static_cast<int>(std::lower_bound(j.colX1 + lo, j.colX1 + hi, t0) - j.colX1);
-    const int b = static_cast<int>(std::upper_bound(j.colX0 + lo, j.colX0 + hi, t1) - j.colX0);
+    // The first column reading texel t0 or later, and the first reading
+    // only texels past t1, within [lo, hi).
+    const int a = std::clamp(j.texFirstCol[t0], lo, hi);
+    const int b = std::clamp(j.texEndCol[t1], lo, hi);
     if (a < b) out.emplace_back(a, b);
   };
   for (int y : {ya, yb}) {
@@ -783,35 +790,28 @@ bool MayLineUp(const Uniforms& un, int W, int H, const Texture& tex) {
 // either direction: the fast path's column table has no weights and the
 // quad is the texture's size (up to the rounding of its float corners; each
 // row below checks that its pixels read whole texels in step).
-bool TexelAligned(const DrawJob& j, const Tri& t) {
+bool TexelAligned(const DrawJob& j, const Tri& t, double minX, double maxX, double minY, double maxY) {
   if (!j.colWhole || !(t.u.dx > 0) || !(t.v.dy > 0)) return false;
-  return std::fabs(t.u.dx * j.tw - 1.0) < 1e-4 && std::fabs(t.v.dy * j.th - 1.0) < 1e-4;
+  auto nearWhole = [](double v) { return std::fabs(v - std::nearbyint(v)) < 0.01; };
+  return std::fabs(t.u.dx * j.tw - 1.0) < 1e-4 && std::fabs(t.v.dy * j.th - 1.0) < 1e-4 && nearWhole(minX) &&
+         nearWhole(maxX) && nearWhole(minY) && nearWhole(maxY);
 }
 
-// Rows [a, b) of a texel-aligned quad: per row the covered columns, and in
-// them the texture row's non-zero runs blended from the texture itself.
-void BlendAlignedRows(const DrawJob& j, const TexelRuns& tr, int a, int b) {
+// Rows [a, b) of a texel-aligned quad, whose covered columns [lo, hi) are
+// the same in every row: in each row the texture row's non-zero runs,
+// blended from the texture itself.
+void BlendAlignedRows(const DrawJob& j, const TexelRuns& tr, int lo, int hi, int a, int b) {
+  const int shift = lo - j.colX0[lo];  // target column of texel 0
+  const bool inStep = j.colX0[hi - 1] - j.colX0[lo] == hi - 1 - lo;
   for (int y = a; y < b; ++y) {
     const double py = y + 0.5;
-    int lo = j.dw, hi = 0;
-    for (int ti = 0; ti < j.triCount; ++ti) {
-      const Tri& t = j.tris[ti];
-      if (py < t.minY - 0.5 || py > t.maxY + 0.5) continue;
-      int l, h;
-      RowSpan(t, py, j.dw, &l, &h);
-      if (l >= h) continue;
-      lo = std::min(lo, l);
-      hi = std::max(hi, h);
-    }
-    if (lo >= hi) continue;
     const TexRows rows = RowsFor(j, j.tris[0], py);
-    if ((rows.fy != 0 && rows.fy != 256) || j.colX0[hi - 1] - j.colX0[lo] != hi - 1 - lo) {
+    if ((rows.fy != 0 && rows.fy != 256) || !inStep) {
       FastSpan(j, j.tris[0], y, py, lo, hi);  // not whole texels in step after all: filtered
       continue;
     }
     const int ty = rows.fy == 0 ? rows.ya : rows.yb;
     const uint8_t* trow = rows.fy == 0 ? rows.r0 : rows.r1;
-    const int shift = lo - j.colX0[lo];  // target column of texel 0
     uint8_t* drow = j.dst + static_cast<size_t>(y) * j.dw * 4;
     for (uint32_t k = tr.rowBegin[ty]; k < tr.rowBegin[ty + 1]; ++k) {
       const int c0 = std::max(tr.runs[k].first + shift, lo);
@@ -823,14 +823,20 @@ void BlendAlignedRows(const DrawJob& j, const TexelRuns& tr, int a, int b) {
   }
 }
 
-void BlendAligned(const DrawJob& j, const TexelRuns& tr, int y0, int y1, WorkerPool& pool) {
-  const double area = static_cast<double>(y1 - y0) * std::min(j.tw, j.dw);
+// The quad covers the pixels whose centres lie inside its bounds; its edges
+// lie near whole pixels (TexelAligned), so no centre is on an edge.
+void BlendAligned(const DrawJob& j, const TexelRuns& tr, double minX, double maxX, double minY, double maxY,
+                  WorkerPool& pool) {
+  const int lo = std::max(0, PixelBound(std::ceil(minX - 0.5))), hi = std::min(j.dw, PixelBound(std::ceil(maxX - 0.5)));
+  const int y0 = std::max(0, PixelBound(std::ceil(minY - 0.5))), y1 = std::min(j.dh, PixelBound(std::ceil(maxY - 0.5)));
+  if (lo >= hi || y0 >= y1) return;
+  const double area = static_cast<double>(y1 - y0) * (hi - lo);
   if (area < kPoolBlendPixels || pool.Threads() == 0) {
-    BlendAlignedRows(j, tr, y0, y1);
+    BlendAlignedRows(j, tr, lo, hi, y0, y1);
     return;
   }
   const int rows = y1 - y0;
-  pool.ParallelFor(rows, ChunkRows(rows, pool), [&](int a, int b) { BlendAlignedRows(j, tr, y0 + a, y0 + b); });
+  pool.ParallelFor(rows, ChunkRows(rows, pool), [&](int a, int b) { BlendAlignedRows(j, tr, lo, hi, y0 + a, y0 + b); });
 }
 
 }  // namespace
@@ -939,6 +945,20 @@ void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, int vertexStart, i
   else
     j.blendMode = 2;
 
+  double minY = tris[0].minY, maxY = tris[0].maxY, minX = tris[0].minX, maxX = tris[0].maxX;
+  for (const Tri& t : tris) {
+    minY = std::min(minY, t.minY);
+    maxY = std::max(maxY, t.maxY);
+    minX = std::min(minX, t.minX);
+    maxX = std::max(maxX, t.maxX);
+  }
+  const int y0 = std::max(0, PixelBound(std::floor(minY)));
+  const int y1 = std::min(H, PixelBound(std::ceil(maxY)) + 1);
+  if (y1 <= y0 || maxX < 0 || minX > W) return;
+  // The columns the draw can touch: the column tables below cover these only.
+  const int cx0 = std::max(0, PixelBound(std::floor(minX)) - 2);
+  const int cx1 = std::min(W, PixelBound(std::ceil(maxX)) + 2);
+
   // Fast path when every triangle shares one constant colour and, for a
   // texture, u follows x and v follows y alone.
   std::vector<int32_t> colX0, colX1;
@@ -975,7 +995,7 @@ void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, int vertexStart, i
         colX0.resize(W);
         colX1.resize(W);
         colF.resize(W);
-        for (int x = 0; x < W; ++x) {
+        for (int x = cx0; x < cx1; ++x) {
           const double u = t0.u.dx * (x + 0.5) + t0.u.base;
           const double tx = u * j.tw - 0.5;
           const double fx0 = std::floor(tx);
@@ -992,7 +1012,7 @@ void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, int vertexStart, i
         j.colX0 = colX0.data();
         j.colX1 = colX1.data();
         j.colF = colF.data();
-        j.colWhole = std::all_of(colF.begin(), colF.end(), [](uint16_t f) { return f == 0; });
+        j.colWhole = std::all_of(colF.begin() + cx0, colF.begin() + cx1, [](uint16_t f) { return f == 0; });
         if (t0.u.dx > 0 && fragTex_->RowFirst()) {
           j.rowFirst = fragTex_->RowFirst();
           j.rowLast = fragTex_->RowLast();
@@ -1005,22 +1025,12 @@ void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, int vertexStart, i
     }
   }
 
-  double minY = tris[0].minY, maxY = tris[0].maxY, minX = tris[0].minX, maxX = tris[0].maxX;
-  for (const Tri& t : tris) {
-    minY = std::min(minY, t.minY);
-    maxY = std::max(maxY, t.maxY);
-    minX = std::min(minX, t.minX);
-    maxX = std::max(maxX, t.maxX);
-  }
-  const int y0 = std::max(0, PixelBound(std::floor(minY)));
-  const int y1 = std::min(H, PixelBound(std::ceil(maxY)) + 1);
-  if (y1 <= y0 || maxX < 0 || minX > W) return;
   WorkerPool& pool = device_->Pool();
-  if (textured && j.fast && device_->DrawCacheOn() && TexelAligned(j, tris.front())) {
+  if (textured && j.fast && device_->DrawCacheOn() && TexelAligned(j, tris.front(), minX, maxX, minY, maxY)) {
     // Texels one to one with pixels: the texture's own runs are blended
     // straight from its rows, first draw or not; nothing to resolve.
     ++straight_;
-    BlendAligned(j, *fragTex_->NonZeroRuns(), y0, y1, pool);
+    BlendAligned(j, *fragTex_->NonZeroRuns(), minX, maxX, minY, maxY, pool);
     return;
   }
   if (cacheable && j.fast) {
@@ -1033,7 +1043,25 @@ void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, int vertexStart, i
       }
     }
     std::shared_ptr<const TexelRuns> tr;
-    if (tris.front().u.dx > 0) tr = fragTex_->NonZeroRuns();
+    std::vector<int32_t> firstCol, endCol;
+    if (tris.front().u.dx > 0) {
+      tr = fragTex_->NonZeroRuns();
+      // One walk over the column table instead of a search per texel run.
+      firstCol.resize(static_cast<size_t>(j.tw));
+      endCol.resize(static_cast<size_t>(j.tw));
+      int x = cx0;
+      for (int t = 0; t < j.tw; ++t) {
+        while (x < cx1 && colX1[x] < t) ++x;
+        firstCol[t] = x;
+      }
+      x = cx0;
+      for (int t = 0; t < j.tw; ++t) {
+        while (x < cx1 && colX0[x] <= t) ++x;
+        endCol[t] = x;
+      }
+      j.texFirstCol = firstCol.data();
+      j.texEndCol = endCol.data();
+    }
     // Sampled at full strength; the quad's alpha scales the runs as they blend.
     j.blend256 = j.alpha256;
     j.alpha256 = 256;
