@@ -31,13 +31,17 @@ void DrawCache::Insert(const DrawKey& key, std::shared_ptr<const ResolvedDraw> d
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (it->first.tex == key.tex && it->first.version != key.version) {
       bytes_ -= it->second.draw->Bytes();
+      Drop(std::move(it->second.draw));
       it = entries_.erase(it);
     } else {
       ++it;
     }
   }
   auto [it, added] = entries_.try_emplace(key);
-  if (!added) bytes_ -= it->second.draw->Bytes();
+  if (!added) {
+    bytes_ -= it->second.draw->Bytes();
+    Drop(std::move(it->second.draw));
+  }
   it->second.draw = std::move(draw);
   it->second.lastFrame = frame;
   bytes_ += it->second.draw->Bytes();
@@ -49,6 +53,7 @@ void DrawCache::Age(uint64_t frame) {
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (it->second.lastFrame + kKeepFrames < frame) {
       bytes_ -= it->second.draw->Bytes();
+      Drop(std::move(it->second.draw));
       it = entries_.erase(it);
     } else {
       ++it;
@@ -62,6 +67,7 @@ void DrawCache::EvictOver(size_t budget) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it)
       if (it->second.lastFrame < oldest->second.lastFrame) oldest = it;
     bytes_ -= oldest->second.draw->Bytes();
+    Drop(std::move(oldest->second.draw));
     entries_.erase(oldest);
   }
 }
@@ -70,6 +76,46 @@ void DrawCache::Clear() {
   std::lock_guard<std::mutex> g(lock_);
   entries_.clear();
   bytes_ = 0;
+  spares_.clear();
+  spareBytes_ = 0;
+}
+
+void DrawCache::Drop(std::shared_ptr<const ResolvedDraw>&& draw) {
+  if (!draw || draw.use_count() != 1) return;  // still blending somewhere: freed by its last holder
+  // The only holder: its buffers may be taken.
+  auto owned = std::const_pointer_cast<ResolvedDraw>(std::move(draw));
+  for (ResolvedBand& b : owned->bands) Spare(std::move(b.px));
+}
+
+void DrawCache::Spare(PixelVec&& px) {
+  const size_t bytes = px.capacity() * 4;
+  if (bytes < 64 * 1024 || bytes > kSpareBytes) return;
+  spares_.push_back(std::move(px));
+  spareBytes_ += bytes;
+  // Over the bound: the smallest go first.
+  while (spareBytes_ > kSpareBytes) {
+    auto smallest = std::min_element(spares_.begin(), spares_.end(),
+                                     [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+    spareBytes_ -= smallest->capacity() * 4;
+    spares_.erase(smallest);
+  }
+}
+
+PixelVec DrawCache::TakePixels(size_t pixels) {
+  std::lock_guard<std::mutex> g(lock_);
+  auto best = spares_.end();
+  for (auto it = spares_.begin(); it != spares_.end(); ++it)
+    if (it->capacity() >= pixels && (best == spares_.end() || it->capacity() < best->capacity())) best = it;
+  if (best == spares_.end()) return {};
+  PixelVec px = std::move(*best);
+  spares_.erase(best);
+  spareBytes_ -= px.capacity() * 4;
+  return px;
+}
+
+void DrawCache::GivePixels(PixelVec&& px) {
+  std::lock_guard<std::mutex> g(lock_);
+  Spare(std::move(px));
 }
 
 uint64_t DrawCache::Hits() const {

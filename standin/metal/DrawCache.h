@@ -11,9 +11,33 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace mtl {
+
+// An allocator whose resize leaves new pixels unset: a resolve writes every
+// pixel it keeps, and a buffer taken again is not cleared first.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <class U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+
+using PixelVec = std::vector<uint32_t, UnsetAllocator<uint32_t>>;
 
 struct ResolvedRun {
   int32_t x = 0;        // first target column
@@ -27,7 +51,7 @@ struct ResolvedBand {
   int y0 = 0, rows = 0;            // target rows [y0, y0 + rows)
   std::vector<uint32_t> rowBegin;  // rows + 1 indices into runs
   std::vector<ResolvedRun> runs;
-  std::vector<uint32_t> px;  // premultiplied BGRA8
+  PixelVec px;  // premultiplied BGRA8
 };
 
 struct ResolvedDraw {
@@ -36,7 +60,8 @@ struct ResolvedDraw {
 
   size_t Bytes() const {
     size_t n = 0;
-    for (const ResolvedBand& b : bands) n += b.px.size() * 4 + b.runs.size() * sizeof(ResolvedRun) + b.rowBegin.size() * 4;
+    for (const ResolvedBand& b : bands)
+      n += b.px.capacity() * 4 + b.runs.capacity() * sizeof(ResolvedRun) + b.rowBegin.capacity() * 4;
     return n;
   }
 };
@@ -76,17 +101,30 @@ class DrawCache {
   uint64_t Misses() const;
   size_t Bytes() const;
 
+  // Pixel buffers of dropped draws, handed to the next resolves: a card
+  // resolved again and again (a moving or repainted card) fills warm
+  // memory instead of fresh pages. The smallest kept buffer that holds
+  // `pixels`, or an empty one.
+  PixelVec TakePixels(size_t pixels);
+  void GivePixels(PixelVec&& px);
+  static constexpr size_t kSpareBytes = 32u * 1024 * 1024;
+
  private:
   struct Entry {
     std::shared_ptr<const ResolvedDraw> draw;
     uint64_t lastFrame = 0;
   };
   void EvictOver(size_t budget);
+  // Drops an entry; its pixel buffers join the spares when nothing else holds the draw.
+  void Drop(std::shared_ptr<const ResolvedDraw>&& draw);
+  void Spare(PixelVec&& px);  // lock_ held
 
   mutable std::mutex lock_;
   std::unordered_map<DrawKey, Entry, DrawKeyHash> entries_;
   size_t bytes_ = 0;
   uint64_t hits_ = 0, misses_ = 0;
+  std::vector<PixelVec> spares_;
+  size_t spareBytes_ = 0;
 };
 
 }  // namespace mtl

@@ -12,7 +12,7 @@
 #include "standin/metal/WorkerPool.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace mtl {
@@ -172,6 +172,7 @@ struct DrawJob {
   uint32_t flat = 0;       // fs_color: the colour as packed BGRA8
   uint32_t alpha256 = 256; // fs_tex: the colour's alpha as 0..256, applied to each sample
   uint32_t blend256 = 256; // the same, applied when resolved runs are blended
+  DrawCache* cache = nullptr;  // spare pixel buffers for resolving
   const int32_t* colX0 = nullptr;
   const int32_t* colX1 = nullptr;
   const uint16_t* colF = nullptr;
@@ -483,6 +484,102 @@ inline __m128i Gather4(const uint8_t* row, const int32_t* idx) {
 }
 #endif
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define TAVRO_SAMPLE_AVX2 1
+// Eight pixels at a time with AVX2, the same integer steps as Lerp16 and
+// Scale16 lane by lane; both return how far they got (the caller finishes
+// the rest with four-pixel and one-pixel steps).
+
+bool HaveAvx2() {
+  static const bool yes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return yes;
+}
+
+__attribute__((target("avx2"))) inline __m256i Lerp16x8(__m256i a, __m256i b, __m256i f) {
+  const __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
+  const __m256i sum =
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(sum, 8);
+}
+
+// The column weights of pixels x..x+7 in the order the byte unpacking puts
+// their channels: pixels 0, 1 | 4, 5 in `lo`, 2, 3 | 6, 7 in `hi`.
+__attribute__((target("avx2"))) inline void Weights8(const uint16_t* f, __m256i* lo, __m256i* hi) {
+  const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+  const __m128i a = _mm_unpacklo_epi16(w, w), b = _mm_unpackhi_epi16(w, w);
+  *lo = _mm256_set_m128i(_mm_unpacklo_epi32(b, b), _mm_unpacklo_epi32(a, a));
+  *hi = _mm256_set_m128i(_mm_unpackhi_epi32(b, b), _mm_unpackhi_epi32(a, a));
+}
+
+// The texels of pixels x..x+7 from one row: two plain loads when the
+// columns step one texel each, else gathered.
+__attribute__((target("avx2"))) inline void Texels8(const DrawJob& j, const uint8_t* row, int x, __m256i* p0,
+                                                    __m256i* p1) {
+  const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(j.colX0 + x));
+  const __m256i i1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(j.colX1 + x));
+  const __m256i want = _mm256_add_epi32(_mm256_set1_epi32(j.colX0[x]), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i ok = _mm256_and_si256(_mm256_cmpeq_epi32(i0, want),
+                                      _mm256_cmpeq_epi32(i1, _mm256_add_epi32(want, _mm256_set1_epi32(1))));
+  if (_mm256_movemask_epi8(ok) == -1) {
+    *p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + static_cast<size_t>(j.colX0[x]) * 4));
+    *p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + static_cast<size_t>(j.colX0[x]) * 4 + 4));
+  } else {
+    *p0 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), i0, 4);
+    *p1 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), i1, 4);
+  }
+}
+
+__attribute__((target("avx2"))) inline void Store8(uint32_t* out, __m256i lo16, __m256i hi16, uint32_t a256) {
+  if (a256 < 256) {
+    const __m256i k = _mm256_set1_epi16(static_cast<short>(a256));
+    const __m256i h = _mm256_set1_epi16(128);
+    lo16 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lo16, k), h), 8);
+    hi16 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(hi16, k), h), 8);
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(lo16, hi16));
+}
+
+// One texture row, weighted between neighbouring texels.
+__attribute__((target("avx2"))) int SampleRow8(const DrawJob& j, const uint8_t* r, int x, int hi, uint32_t* o,
+                                               uint32_t a256) {
+  const __m256i zero = _mm256_setzero_si256();
+  for (; x + 8 <= hi; x += 8) {
+    __m256i p0, p1;
+    Texels8(j, r, x, &p0, &p1);
+    __m256i flo, fhi;
+    Weights8(j.colF + x, &flo, &fhi);
+    Store8(o + x, Lerp16x8(_mm256_unpacklo_epi8(p0, zero), _mm256_unpacklo_epi8(p1, zero), flo),
+           Lerp16x8(_mm256_unpackhi_epi8(p0, zero), _mm256_unpackhi_epi8(p1, zero), fhi), a256);
+  }
+  return x;
+}
+
+// Two texture rows, weighted across and then between the rows.
+__attribute__((target("avx2"))) int SampleRows8(const DrawJob& j, const uint8_t* r0, const uint8_t* r1, uint32_t fy,
+                                                int x, int hi, uint32_t* o, uint32_t a256) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i fyv = _mm256_set1_epi16(static_cast<short>(fy));
+  for (; x + 8 <= hi; x += 8) {
+    __m256i p00, p10, p01, p11;
+    Texels8(j, r0, x, &p00, &p10);
+    Texels8(j, r1, x, &p01, &p11);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(p00, p10), _mm256_or_si256(p01, p11));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(any, zero)) == -1) continue;  // transparent: stays 0
+    __m256i flo, fhi;
+    Weights8(j.colF + x, &flo, &fhi);
+    const __m256i topLo = Lerp16x8(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p10, zero), flo);
+    const __m256i topHi = Lerp16x8(_mm256_unpackhi_epi8(p00, zero), _mm256_unpackhi_epi8(p10, zero), fhi);
+    const __m256i botLo = Lerp16x8(_mm256_unpacklo_epi8(p01, zero), _mm256_unpacklo_epi8(p11, zero), flo);
+    const __m256i botHi = Lerp16x8(_mm256_unpackhi_epi8(p01, zero), _mm256_unpackhi_epi8(p11, zero), fhi);
+    Store8(o + x, Lerp16x8(topLo, botLo, fyv), Lerp16x8(topHi, botHi, fyv), a256);
+  }
+  return x;
+}
+#endif
+
 // The source colour FastSpan blends at each pixel of [lo, hi) of row `py`
 // (the same integer steps), written to out[x - x0]; pixels that read only
 // transparent texels get 0.
@@ -517,6 +614,9 @@ void SampleSpan(const DrawJob& j, const Tri& t, double py, int lo, int hi, uint3
       o[i] = a256 < 256 ? Scale256(s1, a256) : s1;
     };
     int x = lo;
+#if defined(TAVRO_SAMPLE_AVX2)
+    if (HaveAvx2()) x = SampleRow8(j, r, x, hi, o, a256);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; x + 4 <= hi; x += 4) {
@@ -546,6 +646,9 @@ void SampleSpan(const DrawJob& j, const Tri& t, double py, int lo, int hi, uint3
     o[i] = a256 < 256 ? Scale256(s1, a256) : s1;
   };
   int x = lo;
+#if defined(TAVRO_SAMPLE_AVX2)
+  if (HaveAvx2()) x = SampleRows8(j, r0, r1, fy, x, hi, o, a256);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i fyv = _mm_set1_epi16(static_cast<short>(fy));
@@ -581,20 +684,17 @@ void SampleSpan(const DrawJob& j, const Tri& t, double py, int lo, int hi, uint3
 // leaves the target as it was, and fewer runs cost less per frame.
 constexpr int kRunGap = 8;
 
-// The pixels of a band while it fills: a buffer of the resolving thread,
-// kept from one resolve to the next so that filling allocates nothing once
-// warm (and touches no fresh pages); the band takes an exact copy at the end.
+// The pixels of a band while it fills: room for every pixel it can cover,
+// in a spare buffer of the device's cache when one is big enough (warm
+// memory, no fresh pages).
 struct PixelFill {
-  std::vector<uint32_t>& buf;
+  PixelVec& buf;
   size_t used = 0;
   uint32_t* Room(size_t n) {
-    if (buf.size() < used + n) buf.resize(std::max(used + n, buf.size() * 2));
+    if (buf.size() < used + n) buf.resize(std::max(used + n, buf.size() * 2));  // past the bound: cannot happen
     return buf.data() + used;
   }
 };
-
-// A resolving thread keeps a buffer of at most this many pixels between resolves.
-constexpr size_t kKeepFillPixels = size_t{1} << 22;
 
 // Appends the runs of non-transparent pixels of row[lo, hi) (indexed by
 // target column) to the band, their pixels to the fill.
@@ -603,11 +703,33 @@ void CollectRuns(const uint32_t* row, int lo, int hi, ResolvedBand& band, PixelF
   uint32_t* out = fill.Room(static_cast<size_t>(hi - lo));
   int x = lo;
   while (x < hi) {
+#if defined(__SSE2__)
+    while (x + 4 <= hi &&
+           _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)),
+                                             _mm_setzero_si128())) == 0xFFFF)
+      x += 4;
+#endif
     while (x < hi && row[x] == 0) ++x;
     if (x >= hi) break;
     const int start = x;
     int end = x;  // one past the last non-zero pixel
     bool opaque = true;
+#if defined(__SSE2__)
+    // Four pixels at a time while none of them is zero.
+    {
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+      __m128i allOpaque = alpha;
+      while (x + 4 <= hi) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, zero)) != 0) break;
+        allOpaque = _mm_and_si128(allOpaque, v);
+        x += 4;
+      }
+      end = x;
+      opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(allOpaque, alpha), alpha)) == 0xFFFF;
+    }
+#endif
     while (x < hi) {
       const uint32_t s = row[x];
       if (s != 0) {
@@ -686,13 +808,15 @@ inline void BlendBandRow(const ResolvedBand& band, int i, uint8_t* dst, int dw, 
 // Rows [a, b) of the draw into the band: every covered pixel that may read a
 // non-zero texel is sampled (the others are transparent), the runs kept and
 // blended onto the target while the row is at hand.
-void ResolveRows(const DrawJob& j, const TexelRuns* tr, int a, int b, ResolvedBand& band) {
+void ResolveRows(const DrawJob& j, const TexelRuns* tr, int a, int b, int cols, ResolvedBand& band) {
   band.y0 = a;
   band.rows = b - a;
   band.rowBegin.reserve(static_cast<size_t>(b - a) + 1);
   band.rowBegin.assign(1, 0);
-  thread_local std::vector<uint32_t> tFill;
-  PixelFill fill{tFill};
+  const size_t bound = static_cast<size_t>(b - a) * static_cast<size_t>(cols);
+  PixelVec buf = j.cache->TakePixels(bound);
+  buf.resize(std::max(bound, buf.capacity()));
+  PixelFill fill{buf};
   std::vector<uint32_t> scratch(static_cast<size_t>(j.dw));
   uint32_t* row = scratch.data();
   std::vector<std::pair<int, int>> cand, todo;
@@ -725,8 +849,15 @@ void ResolveRows(const DrawJob& j, const TexelRuns* tr, int a, int b, ResolvedBa
     BlendRuns(band.runs.data() + firstRun, band.runs.data() + band.runs.size(), fill.buf.data(),
               j.dst + static_cast<size_t>(y) * j.dw * 4, j.blend256);
   }
-  band.px.assign(fill.buf.data(), fill.buf.data() + fill.used);
-  if (tFill.size() > kKeepFillPixels) std::vector<uint32_t>().swap(tFill);
+  buf.resize(fill.used);
+  if (buf.capacity() > 2 * fill.used + 16384) {
+    // A sparse band in a big buffer: its pixels move to one of their size
+    // and the buffer goes back for the next resolve.
+    band.px.assign(buf.begin(), buf.end());
+    j.cache->GivePixels(std::move(buf));
+  } else {
+    band.px = std::move(buf);
+  }
 }
 
 // Work below this many pixels runs on the calling thread alone: waking the
@@ -759,14 +890,18 @@ std::shared_ptr<ResolvedDraw> Resolve(const DrawJob& j, const TexelRuns* tr, int
   if (rows <= 0) return nullptr;
   auto r = std::make_shared<ResolvedDraw>();
   const double cols = std::min<double>(j.dw, maxX) - std::max(0.0, minX);
+  // Every row covers at most this many pixels (the two triangles of a quad
+  // meet inside a row; a wider strip of triangles may overlap itself).
+  const int width = std::clamp(static_cast<int>(std::ceil(cols)) + 2, 1, j.dw) * std::max(1, j.triCount / 2);
   if (static_cast<double>(rows) * cols < kPoolResolvePixels || pool.Threads() == 0) {
     r->bands.resize(1);
-    ResolveRows(j, tr, y0, y1, r->bands[0]);
+    ResolveRows(j, tr, y0, y1, width, r->bands[0]);
   } else {
     const int chunk = ChunkRows(rows, pool);
     r->bands.resize(static_cast<size_t>((rows + chunk - 1) / chunk));
-    pool.ParallelFor(rows, chunk,
-                     [&](int a, int b) { ResolveRows(j, tr, y0 + a, y0 + b, r->bands[static_cast<size_t>(a / chunk)]); });
+    pool.ParallelFor(rows, chunk, [&](int a, int b) {
+      ResolveRows(j, tr, y0 + a, y0 + b, width, r->bands[static_cast<size_t>(a / chunk)]);
+    });
   }
   for (const ResolvedBand& b : r->bands) r->pixels += b.px.size();
   return r;
@@ -1065,6 +1200,7 @@ void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, int vertexStart, i
     // Sampled at full strength; the quad's alpha scales the runs as they blend.
     j.blend256 = j.alpha256;
     j.alpha256 = 256;
+    j.cache = &device_->Cache();
     ++resolves_;
     auto resolved = Resolve(j, tr.get(), y0, y1, minX, maxX, pool);
     if (!resolved) return;
