@@ -54,7 +54,8 @@ void DrawQuad(OverlayMetal::Impl& impl, mtl::RenderCommandEncoder* encoder, bool
               int viewH, const Col& col, float alpha);
 
 // Copies the canvas into the slot's next ring texture (in place when the size
-// matches, else a new texture). False without context, pixels or texture.
+// matches, else a new texture); a canvas equal to what the slot shows leaves
+// the slot as it is. False without context, pixels or texture.
 bool UploadCanvas(mtl::Device* device, GpuTex& slot, Canvas& canvas, bool skipFlush);
 
 // UploadCanvas of a canvas painted for this upload alone: its pixels move

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "overlay/Canvas.h"
 #include "overlay/Composer.h"
@@ -167,17 +168,27 @@ bool Upload(mtl::Device* device, GpuTex& slot, Canvas& canvas, const std::vector
   return true;
 }
 
+// The slot already shows exactly these pixels: a card repainted for a key
+// whose change left this layer as it was (a reaction count on the layer
+// above) keeps its texture, and the render thread keeps what it resolved.
+bool ShowsAlready(const GpuTex& slot, const Canvas& canvas) {
+  return slot.tex && slot.tex->Width() == canvas.w && slot.tex->Height() == canvas.h &&
+         std::memcmp(slot.tex->Bytes(), canvas.px.data(), canvas.px.size()) == 0;
+}
+
 }  // namespace
 
 bool UploadCanvas(mtl::Device* device, GpuTex& slot, Canvas& canvas, bool skipFlush) {
   if (!canvas.ctx || canvas.px.empty() || canvas.w < 1 || canvas.h < 1) return false;
   if (!skipFlush) canvas.Flush();
+  if (ShowsAlready(slot, canvas)) return true;
   return Upload(device, slot, canvas, {InkRect{0, 0, canvas.w, canvas.h}});
 }
 
 bool UploadCanvasTaking(mtl::Device* device, GpuTex& slot, Canvas& canvas) {
   if (!canvas.ctx || canvas.px.empty() || canvas.w < 1 || canvas.h < 1) return false;
   canvas.End();  // no painter is left over the pixels that move
+  if (ShowsAlready(slot, canvas)) return true;
   return Upload(device, slot, canvas, {InkRect{0, 0, canvas.w, canvas.h}}, true);
 }
 

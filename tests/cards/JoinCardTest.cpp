@@ -117,12 +117,15 @@ TEST_F(CardTest, JoinCardRepaintsOnlyWhenItsKeyChanges) {
   OverlayFrame f = JoinFrame({0.7f, 0.4f, 0.28f, 0.55f});
   f.qrPrompts = {{L"ONE", L"a", 0, true}};
   const ComposerPass pass = Pass(f);
+  // A repaint takes the new key (an upload of pixels equal to the shown
+  // ones keeps the texture, so the key tells the repaints).
   int uploads = 0;
   auto paint = [&](const OverlayFrame& fr) {
     const int before = impl.qrTex.next;
     auto tex = impl.qrTex.tex;
+    const std::string key = impl.qrTex.key;
     PaintJoinCard(impl, fr, pass);
-    if (impl.qrTex.next != before || impl.qrTex.tex != tex) ++uploads;
+    if (impl.qrTex.next != before || impl.qrTex.tex != tex || impl.qrTex.key != key) ++uploads;
   };
   for (int i = 0; i < 20; ++i) paint(f);
   EXPECT_EQ(uploads, 1);

@@ -159,6 +159,7 @@ TEST_F(CardTest, IdenticalFramesRepaintNothing) {
     GpuTex* tex;
     int uploads = 0;
     int next = 0;
+    std::string key;  // a repaint takes a new key even when its pixels equal the shown ones
   } cards[] = {{"chat", &impl.chatTex}, {"hero", &impl.heroTex}, {"join", &impl.qrTex}, {"vote", &impl.voteTex},
                {"react", &impl.reactTex}, {"tippers", &impl.tippersTex}};
   // Let the split and the bars settle (steps of 50 ms), then watch.
@@ -166,14 +167,18 @@ TEST_F(CardTest, IdenticalFramesRepaintNothing) {
     impl.lastStep = 0.5;
     Compose(f);
   }
-  for (auto& s : cards) s.next = s.tex->next;
+  for (auto& s : cards) {
+    s.next = s.tex->next;
+    s.key = s.tex->key;
+  }
   std::vector<float> fills;
   for (int i = 0; i < 30; ++i) {
     f.featuredAge += 0.033f;  // the hold runs on
     const DrawList cmds = Compose(f);
     for (auto& s : cards) {
-      if (s.tex->next != s.next) ++s.uploads;
+      if (s.tex->next != s.next || s.tex->key != s.key) ++s.uploads;
       s.next = s.tex->next;
+      s.key = s.tex->key;
     }
     float w = -1;
     for (const auto& c : cmds)
@@ -193,7 +198,7 @@ TEST_F(CardTest, IdenticalFramesRepaintNothing) {
   f.feed[0].reactions = "🔥:3";
   Compose(f);
   for (auto& s : cards) {
-    const bool moved = s.tex->next != s.next;
+    const bool moved = s.tex->next != s.next || s.tex->key != s.key;
     const std::string n = s.name;
     EXPECT_EQ(moved, n == "chat" || n == "react") << n;
   }

@@ -201,6 +201,35 @@ TEST(OverlayTextures, RingRewritesFirstTextureOnFourthUpload) {
   EXPECT_TRUE(slot.key.empty());
 }
 
+// A card painted again with the same pixels keeps the texture it shows (so
+// the render thread's resolved draw of it stays good); one pixel different
+// is a new upload that shows that pixel.
+TEST(OverlayTextures, SamePixelsKeepTheTextureAndOnePixelMore) {
+  auto dev = mtl::Device::Create();
+  for (bool taking : {false, true}) {
+    GpuTex slot;
+    auto paint = [&](bool dot) {
+      Canvas c;
+      EXPECT_TRUE(c.Begin(12, 6, true));
+      c.ctx->fillRect(1, 1, 9, 4, QColor(200, 40, 10, 180));
+      if (dot) c.ctx->fillRect(11, 5, 1, 1, QColor(255, 255, 255));
+      return taking ? UploadCanvasTaking(dev.get(), slot, c) : UploadCanvas(dev.get(), slot, c, false);
+    };
+    ASSERT_TRUE(paint(false));
+    const auto first = slot.tex;
+    const uint64_t version = first->Version();
+    ASSERT_TRUE(paint(false));
+    EXPECT_EQ(slot.tex, first) << (taking ? "taking" : "copying");
+    EXPECT_EQ(slot.tex->Version(), version);
+    EXPECT_EQ(slot.next, 1);
+    ASSERT_TRUE(paint(true));
+    EXPECT_NE(slot.tex, first);
+    const uint8_t* px = slot.tex->Bytes() + (5 * 12 + 11) * 4;
+    EXPECT_EQ(px[0], 255) << "the changed pixel shows";
+    EXPECT_EQ(px[3], 255);
+  }
+}
+
 TEST(OverlayTextures, CanvasBeginRefusesEmptySize) {
   Canvas c;
   EXPECT_FALSE(c.Begin(0, 5, true));
