@@ -66,8 +66,13 @@ InkRect Canvas::InkBounds() const {
   const size_t rowBytes = static_cast<size_t>(w) * 4;
   for (int y = 0; y < h; ++y) {
     const uint8_t* row = px.data() + static_cast<size_t>(y) * rowBytes;
-    // Eight bytes at a time to the first non-zero word, then pixel by pixel.
+    // Thirty-two bytes at a time past the zeros, then eight, then pixel by pixel.
     size_t i = 0;
+    for (; i + 32 <= rowBytes; i += 32) {
+      uint64_t v[4];
+      std::memcpy(v, row + i, 32);
+      if (v[0] | v[1] | v[2] | v[3]) break;
+    }
     for (; i + 8 <= rowBytes; i += 8) {
       uint64_t v;
       std::memcpy(&v, row + i, 8);
