@@ -55,10 +55,21 @@ void OverSpanScaledSse2(uint8_t* d, const uint32_t* s, int n, uint32_t a256) {
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define TAVRO_HAVE_AVX2_KERNEL 1
-__attribute__((target("avx2"))) void OverSpanAvx2(uint8_t* d, const uint32_t* s, int n) {
+// Eight pixels of premultiplied source-over at once: the steps of Over.
+__attribute__((target("avx2"))) inline __m256i Over8(__m256i sv, __m256i dv) {
   const __m256i mask = _mm256_set1_epi32(0x00FF00FF);
-  const __m256i c255 = _mm256_set1_epi16(255);
   const __m256i r128 = _mm256_set1_epi16(128);
+  __m256i a = _mm256_srli_epi32(sv, 24);
+  a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+  const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  __m256i rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(dv, mask), inv), r128);
+  rb = _mm256_srli_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), 8);
+  __m256i ag = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(dv, 8), mask), inv), r128);
+  ag = _mm256_srli_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), 8);
+  return _mm256_adds_epu8(sv, _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8)));
+}
+
+__attribute__((target("avx2"))) void OverSpanAvx2(uint8_t* d, const uint32_t* s, int n) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   int i = 0;
@@ -71,21 +82,13 @@ __attribute__((target("avx2"))) void OverSpanAvx2(uint8_t* d, const uint32_t* s,
       continue;
     }
     const __m256i dv = _mm256_loadu_si256(dp);
-    __m256i a = _mm256_srli_epi32(sv, 24);
-    a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
-    const __m256i inv = _mm256_sub_epi16(c255, a);
-    __m256i rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(dv, mask), inv), r128);
-    rb = _mm256_srli_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), 8);
-    __m256i ag = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(dv, 8), mask), inv), r128);
-    ag = _mm256_srli_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), 8);
-    _mm256_storeu_si256(dp, _mm256_adds_epu8(sv, _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8))));
+    _mm256_storeu_si256(dp, Over8(sv, dv));
   }
   OverSpanSse2(d + static_cast<size_t>(i) * 4, s + i, n - i);
 }
 
 __attribute__((target("avx2"))) void OverSpanScaledAvx2(uint8_t* d, const uint32_t* s, int n, uint32_t a256) {
   const __m256i mask = _mm256_set1_epi32(0x00FF00FF);
-  const __m256i c255 = _mm256_set1_epi16(255);
   const __m256i r128 = _mm256_set1_epi16(128);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i k = _mm256_set1_epi16(static_cast<short>(a256));
@@ -100,14 +103,7 @@ __attribute__((target("avx2"))) void OverSpanScaledAvx2(uint8_t* d, const uint32
     sv = _mm256_or_si256(srb, _mm256_slli_epi16(sag, 8));
     __m256i* dp = reinterpret_cast<__m256i*>(d + static_cast<size_t>(i) * 4);
     const __m256i dv = _mm256_loadu_si256(dp);
-    __m256i a = _mm256_srli_epi32(sv, 24);
-    a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
-    const __m256i inv = _mm256_sub_epi16(c255, a);
-    __m256i rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(dv, mask), inv), r128);
-    rb = _mm256_srli_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), 8);
-    __m256i ag = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(dv, 8), mask), inv), r128);
-    ag = _mm256_srli_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), 8);
-    _mm256_storeu_si256(dp, _mm256_adds_epu8(sv, _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8))));
+    _mm256_storeu_si256(dp, Over8(sv, dv));
   }
   OverSpanScaledSse2(d + static_cast<size_t>(i) * 4, s + i, n - i, a256);
 }
