@@ -89,6 +89,45 @@ test('views: a guest becomes the box player and takes a deal', { timeout: 60_000
   assert.match(await page.textContent('#v-bob p.tg-code'), /ANN won £45/);
 });
 
+test('views: every decision of the box player runs against a clock on both phones', { timeout: 60_000 }, async (t) => {
+  const gids = ['ann', 'bob'];
+  const h = makeGames();
+  await h.start(startBody('boxes', { boxCount: 4, offerEvery: 1, prizes: ['£1', '£2', '£3', '£4'], pickSec: 20, offerSec: 25 }));
+  const stub = await openStub(t, 'boxes', gids, h);
+  if (!stub) { t.skip(SKIP); return; }
+  const { page, refresh } = stub;
+  // The phones count down on their own between updates: a slow machine may have moved a second on.
+  const clocks = async () => (await Promise.all(gids.map((g) => page.textContent(`#v-${g} .tg-clock`)))).map((c) => c.replace(/^0:19$/, '0:20'));
+  await page.fill('#v-ann input', h.state().game.box.code);
+  await page.click('#v-ann button:has-text("Enter code")');
+  await page.waitForFunction(() => document.querySelector('#v-ann .tg-msg').textContent === 'You are the player!');
+  await page.click('#v-ann .tg-box >> nth=3');
+  await page.waitForFunction(() => document.querySelector('#v-ann .tg-msg').textContent === 'That is your box.');
+  await h.act('box-continue');
+  await refresh();
+  assert.deepEqual(await clocks(), ['0:20', '0:20'], 'pick a box');
+  await page.click('#v-ann .tg-box >> nth=0');
+  h.tick(7000);
+  await refresh();
+  assert.equal(h.state().game.box.phase, 'dealwait');
+  assert.deepEqual(await clocks(), ['', ''], 'nothing to decide while the offer comes');
+  await h.act('box-offer', { offer: '£2.50' });
+  h.tick(5000);
+  await refresh();
+  assert.deepEqual(await clocks(), ['0:20', '0:20'], 'the offer');
+  await page.click('#v-ann button:has-text("No deal")');
+  await page.click('#v-ann .tg-box >> nth=1');
+  h.tick(7000);
+  await refresh();
+  assert.equal(h.state().game.box.phase, 'swap');
+  assert.deepEqual(await clocks(), ['0:20', '0:20'], 'swap or keep');
+  await h.act('pause');
+  h.tick(3000);
+  await refresh();
+  await new Promise((r) => setTimeout(r, 1200));
+  assert.deepEqual(await clocks(), ['0:20', '0:20'], 'a paused clock stands still');
+});
+
 test('views: the raffle follows the draws in place', { timeout: 60_000 }, async (t) => {
   const h = makeGames();
   await h.start(startBody('raffle', { tickets: [{ name: 'Red', color: '#E11D48', from: 1, to: 3 }], raffleSec: 2 }));

@@ -1,7 +1,7 @@
 // Open the Box on a guest's phone: anyone may type the five-digit code; the one with the right code is the
 // player, who picks their own box, then boxes to open, answers the offers and, at the end, swaps or keeps.
 // Everyone else watches the board.
-import { ensureStyles, h, setText, show, enable, setAttr, sender, stepClears, keyed } from './kit.js';
+import { ensureStyles, h, setText, show, enable, setAttr, sender, stepClears, keyed, countdown } from './kit.js';
 
 /** The status line of each step, in the wall's language. */
 const stepText = (t, step) => ({
@@ -11,11 +11,14 @@ const stepText = (t, step) => ({
   results: t('Game over'),
 })[step] ?? t('Watch the screen');
 
+const TIMED = ['play', 'offer', 'swap'];
+
 export function mount(el, ctx) {
   ensureStyles();
   const t = ctx.t;
   const who = h('p', { className: 'note' });
   const status = h('p', { className: 'tg-big' });
+  const clock = h('p', { className: 'tg-clock' });
   const msg = h('p', { className: 'tg-msg', attrs: { 'aria-live': 'polite' } });
   const send = sender(ctx, msg);
   const newStep = stepClears(msg);
@@ -38,9 +41,10 @@ export function mount(el, ctx) {
   const swapBox = h('div', { hidden: true }, h('div', { className: 'tg-row' }, swap, keep));
   const result = h('p', { className: 'tg-code tg-won', hidden: true });
   const grid = h('div', { className: 'tg-grid' });
-  const root = h('section', { className: 'tg tg-boxes' }, h('h2', { text: t('Open the Box') }), who, status, codeBox, offerBox, swapBox, result, grid, msg);
+  const root = h('section', { className: 'tg tg-boxes' }, h('h2', { text: t('Open the Box') }), who, status, clock, codeBox, offerBox, swapBox, result, grid, msg);
   el.appendChild(root);
   const boxes = keyed(grid);
+  const timer = countdown(clock);
 
   const tapBox = (n, b) => {
     if (!view?.isPlayer || (view.step !== 'choose' && view.step !== 'play') || view.paused) return;
@@ -58,6 +62,9 @@ export function mount(el, ctx) {
       if (v.paused) line = t('Paused');
       else if (!v.isPlayer && (step === 'choose' || step === 'play')) line = t('Waiting for the player');
       setText(status, line);
+      // The player's decisions run against the clock the TV shows: pick, offer, swap or keep.
+      const timed = v.timed ?? TIMED.includes(step);
+      timer.set(timed ? v.remainMs : 0, !v.paused);
       show(codeBox, !!v.canCode && !v.isPlayer);
       show(offerBox, step === 'offer');
       setText(offer, v.offer ? t('The offer: {offer}', { offer: v.offer }) : '');
@@ -83,6 +90,6 @@ export function mount(el, ctx) {
         enable(e, can);
       });
     },
-    unmount() { root.remove(); },
+    unmount() { timer.stop(); root.remove(); },
   };
 }
