@@ -60,6 +60,7 @@ onLang(() => {
   react.redraw();
   more.redraw();
   vote.redraw();
+  games.redraw();
 });
 
 function showApp() {

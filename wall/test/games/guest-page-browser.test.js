@@ -4,6 +4,7 @@
 // stream, /api/guest/game, the games registry).
 import test from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import { startTestWall, call } from '../helpers.js';
 import { browserKit, openBrowser, newPage, until } from '../web-browser.js';
 import { startBody, parsePacked } from './fixture.js';
@@ -180,4 +181,22 @@ test('real page: two phones steer the snake; the TV body follows their votes', {
   assert.equal(await bob.isEnabled('#gameCard button[data-dir="down"]'), false);
   assert.deepEqual(ann.errors, []);
   assert.deepEqual(bob.errors, []);
+});
+
+test('real page: the wall switches language mid-game and the game panel follows without a reload', { timeout: 60_000 }, async (t) => {
+  const s = await setup(t);
+  if (!s) return t.skip(SKIP);
+  const { w, booth, phone } = s;
+  assert.deepEqual(await booth.start('horserace', { horses: 4, lobbyMin: 2 }), { ok: true });
+  const p = await phone('Ann');
+  await p.waitForSelector('#gameCard button:has-text("Join the race")');
+  await p.evaluate(() => { window.notReloaded = true; });
+  const de = JSON.parse(fs.readFileSync(new URL('../../web/lang.json', import.meta.url), 'utf8')).guest.de;
+  assert.equal((await call(w.base, 'POST', '/api/settings', { lang: 'de' })).json.ok, true);
+  await p.waitForSelector(`#gameCard button:has-text("${de['Join the race']}")`);
+  assert.equal(await textOf(p, '#gameCard h2'), de['Race Game']);
+  assert.equal(await p.evaluate(() => window.notReloaded), true);
+  await p.click(`#gameCard button:has-text("${de['Join the race']}")`);
+  await waitText(p, '#gameCard .tg-msg', de['You are in.']);
+  assert.deepEqual(p.errors, []);
 });

@@ -69,3 +69,44 @@ test('place browser: two guests drop pins and see their distances', { timeout: 9
   assert.match(await ann.locator('.tg-place ol li >> nth=0').textContent(), /^Ann · \u2068?[\d.]+\u2069? k?m$/);
   assert.deepEqual([...ann.errors, ...bob.errors], []);
 });
+
+// Tokyo stands where the zoom buttons stood (the map's top right); Longyearbyen so far north that a pin over
+// its point would leave the map. At the reveal both answers are whole in the map and clear of the buttons,
+// also for a guest who had zoomed in somewhere else.
+test('place browser: the answer pin shows whole at the reveal', { timeout: 90_000 }, async (t) => {
+  const chromium = await browserKit();
+  if (!chromium) { t.skip('needs playwright-core and /usr/bin/chromium'); return; }
+  const places = [{ name: 'Tokyo', lat: 35.68, lon: 139.69 }, { name: 'Longyearbyen', lat: 78.22, lon: 15.65 }];
+  const clock = { t: T0 };
+  const w = await startTestWall({ now: () => clock.t, dataDir: placeDataDir({ places }).dir });
+  t.after(() => w.stop());
+  assert.equal((await call(w.base, 'POST', '/api/game-start', startBody('place', { rounds: 2, lobbyMin: 1, seconds: 20, revealSec: 10 }))).json.ok, true);
+  const ann = await guest(t, chromium, w.base, 'Ann');
+  await ann.click('.tg-place button:has-text("Join the game")');
+  await ann.waitForSelector('.tg-place .tg-msg.good');
+  const inside = (a, b) => a.x >= b.x - 0.5 && a.y >= b.y - 0.5 && a.x + a.width <= b.x + b.width + 0.5 && a.y + a.height <= b.y + b.height + 0.5;
+  const apart = (a, b) => a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+  await call(w.base, 'POST', '/api/game-action', { action: 'next' });
+  for (let round = 1; round <= 2; round += 1) {
+    await ann.waitForSelector('.tg-place .tg-map', { state: 'visible' });
+    await ann.click('.tg-zoom button >> nth=0');
+    await ann.click('.tg-zoom button >> nth=0');
+    await tapMap(ann, 0.2, 0.8); // somewhere in the zoomed-in south-west
+    await ann.waitForSelector('.tg-place .tg-mark[data-pin="mine"]');
+    clock.t += 5_000; // every pin is in: five more seconds
+    assert.equal(JSON.parse((await call(w.base, 'GET', '/api/display')).text).gamePhase, 'reveal');
+    await ann.waitForSelector('.tg-place .tg-mark[data-pin="truth"]');
+    await ann.waitForFunction(() => /away\./.test(document.querySelector('.tg-place').textContent));
+    await new Promise((r) => setTimeout(r, 300));
+    const map = await ann.locator('.tg-place .tg-map').boundingBox();
+    const truth = await ann.locator('.tg-place .tg-mark[data-pin="truth"]').boundingBox();
+    assert.ok(inside(truth, map), `round ${round}: the answer pin ${JSON.stringify(truth)} is whole in the map ${JSON.stringify(map)}`);
+    for (const b of await ann.locator('.tg-zoom button').all()) {
+      const box = await b.boundingBox();
+      assert.ok(apart(truth, box), `round ${round}: the answer pin is clear of the zoom button ${JSON.stringify(box)}`);
+    }
+    clock.t += 10_000; // the next place
+    await call(w.base, 'GET', '/api/display');
+  }
+  assert.deepEqual(ann.errors, []);
+});

@@ -11,14 +11,23 @@ const ORIGIN = 'http://game.test';
 
 export const SKIP = 'needs playwright-core and /usr/bin/chromium';
 
-const PAGE = (kind, gids) => `<!doctype html><meta charset="utf-8"><body>${gids.map((g) => `<div id="v-${g}"></div>`).join('')}
+const LANG_FILE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'web', 'lang.json');
+
+// In English the phrases stand as written; in another language they come from lang.json's guest pack, a
+// filled-in value set apart as its own direction run, as the page's translator does.
+const PAGE = (kind, gids, lang) => `<!doctype html><html lang="${lang}" dir="${lang === 'ar' ? 'rtl' : 'ltr'}"><meta charset="utf-8">
+<body>${gids.map((g) => `<div id="v-${g}"></div>`).join('')}
 <script type="module">
   import { mount } from '/games/${kind}.js';
+  const pack = ${lang === 'en' ? 'null' : JSON.stringify(JSON.parse(fs.readFileSync(LANG_FILE, 'utf8')).guest[lang])};
+  const t = pack
+    ? (s, vars = {}) => (pack[s] || s).replace(/\\{(\\w+)\\}/g, (m, k) => (vars[k] === undefined ? m : '\\u2068' + vars[k] + '\\u2069'))
+    : (s, vars = {}) => s.replace(/\\{(\\w+)\\}/g, (m, k) => vars[k] ?? m);
   const views = {};
   window.refresh = (all) => { for (const [gid, v] of Object.entries(all)) views[gid].update(v); };
   for (const gid of ${JSON.stringify(gids)}) {
     views[gid] = mount(document.getElementById('v-' + gid), {
-      gid, name: gid.toUpperCase(), lang: 'en', t: (s, vars = {}) => s.replace(/\\{(\\w+)\\}/g, (m, k) => vars[k] ?? m),
+      gid, name: gid.toUpperCase(), lang: '${lang}', t,
       act: async (body) => {
         const r = await window.gameAct(gid, body);
         window.refresh(r.views);
@@ -30,8 +39,12 @@ const PAGE = (kind, gids) => `<!doctype html><meta charset="utf-8"><body>${gids.
   window.ready = true;
 </script>`;
 
-/** The stub page with the `kind` view mounted for each guest over the seam `h` (fixture.js); null without Chromium. */
-export async function openStub(t, kind, gids, h) {
+/**
+ * The stub page with the `kind` view mounted for each guest over the seam `h` (fixture.js); null without
+ * Chromium. opts.lang: the wall's language (lang.json's guest pack; "ar" lays the page out right to left).
+ */
+export async function openStub(t, kind, gids, h, opts = {}) {
+  const lang = opts.lang ?? 'en';
   const chromium = await browserKit();
   if (!chromium) return null;
   const browser = await openBrowser(t, chromium);
@@ -39,7 +52,7 @@ export async function openStub(t, kind, gids, h) {
   page.setDefaultTimeout(10_000);
   await page.route(`${ORIGIN}/**`, (route) => {
     const url = new URL(route.request().url());
-    if (url.pathname === '/') return route.fulfill({ contentType: 'text/html', body: PAGE(kind, gids) });
+    if (url.pathname === '/') return route.fulfill({ contentType: 'text/html', body: PAGE(kind, gids, lang) });
     const file = path.join(WEB, path.basename(url.pathname));
     if (!url.pathname.startsWith('/games/') || !fs.existsSync(file)) return route.fulfill({ status: 404, body: '' });
     return route.fulfill({ contentType: 'text/javascript', body: fs.readFileSync(file) });

@@ -1,23 +1,38 @@
 // The ticket game view shared by bingo and music bingo: join, the guest's cards with dabs, the claim button
 // for the open prize, a code box for bought tickets, the last call, the called list and the outcome.
-// `opts.cell(view, value)` gives a cell's text (a number, or a song's title and artist);
-// `opts.last(view)` the last call's text; `opts.calledList(view)` the called items as texts.
+// `opts.cell(view, value)` gives a number cell's text; with `opts.song(view, value)` ([title, artist]) the cards
+// are song cards instead. `opts.last(view)` gives the last call's text; `opts.calledList(view)` the called items,
+// newest first, as {key, text} or {key, title, artist}.
 import { addStyleOnce, ensureStyles, h, setText, show, enable, sender, keyed, setAttr } from './kit.js';
 
 const STYLE_ID = 'tavro-bingo-cards';
 const CSS = `
 .tb-last { font-size: 56px; font-weight: 900; text-align: center; color: var(--accent-text, #ffb070); margin: 4px 0; line-height: 1.1; }
-.tb-last.tb-song { font-size: 22px; }
+.tb-last.tb-songcall { font-size: 22px; }
 .tb-card { margin: 12px 0; border-radius: 14px; padding: 6px; background: #f6f3ea; color: #16161c; }
-.tb-grid { display: grid; gap: 3px; }
+/* a card reads left to right in every language, as on paper and on the TV */
+.tb-grid { display: grid; gap: 3px; direction: ltr; }
 .tb-cell { margin: 0; min-height: 44px; padding: 2px; border-radius: 8px; font-size: 18px; font-weight: 800; border: 0;
   background: #fffdf7; color: #16161c; overflow: hidden; overflow-wrap: anywhere; line-height: 1.1; }
-.tb-cell.tb-text { font-size: 11px; font-weight: 600; min-height: 56px; }
+/* song cards: each line of the card is a block of its songs, two to a row, the title over the artist */
+.tb-songs { display: flex; flex-direction: column; gap: 6px; }
+.tb-line { display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); gap: 4px; padding: 4px; border-radius: 10px;
+  background: #e4dfd0; }
+.tb-cell.tb-song { display: flex; flex-direction: column; justify-content: center; gap: 2px; min-height: 58px;
+  padding: 6px 8px; font-size: 15px; line-height: 1.2; text-align: start; overflow-wrap: break-word; hyphens: auto; }
+.tb-song .tb-title { font-weight: 800; }
+.tb-song .tb-artist { font-size: 13px; font-weight: 600; opacity: 0.8; }
 .tb-cell.tb-blank { background: #d9d4c5; }
 .tb-cell[data-called="1"] { box-shadow: inset 0 0 0 3px #f59e0b; }
 .tb-cell[data-dab="1"] { background: #e11d48; color: #fff; }
 .tb-claim { width: 100%; min-height: 64px; font-size: 22px; font-weight: 800; margin-top: 10px; }
-.tb-called { font-variant-numeric: tabular-nums; word-spacing: 6px; }
+.tb-called { display: flex; flex-wrap: wrap; gap: 6px; margin: 4px 0; font-variant-numeric: tabular-nums; }
+.tb-called .tb-call { min-width: 34px; padding: 4px 6px; border-radius: 8px; background: #ffffff1a; text-align: center; font-weight: 700; }
+.tb-called.tb-songlist { flex-direction: column; gap: 0; }
+.tb-songlist .tb-call { display: flex; flex-direction: column; padding: 8px 4px; border-radius: 0; background: none;
+  border-bottom: 1px solid #ffffff22; text-align: start; font-weight: 400; overflow-wrap: break-word; }
+.tb-songlist .tb-call .tb-title { font-weight: 700; font-size: 16px; }
+.tb-songlist .tb-call .tb-artist { font-size: 14px; opacity: 0.8; }
 .tb-code { display: flex; gap: 8px; margin-top: 10px; }
 .tb-code input { flex: 1; font-size: 20px; text-transform: uppercase; letter-spacing: 0.1em; }
 `;
@@ -46,13 +61,13 @@ export function mountTickets(el, ctx, opts) {
   const t = ctx.t;
   const status = h('p', { className: 'tg-big' });
   const lastHead = h('p', { className: 'note', text: t('Last call') });
-  const last = h('div', { className: 'tb-last' });
+  const last = h('div', { className: `tb-last${opts.song ? ' tb-songcall' : ''}`, dir: 'auto' });
   const open = h('p', { className: 'note' });
   const outcome = h('p', { className: 'tg-msg tb-outcome' });
   const msg = h('p', { className: 'tg-msg', attrs: { 'data-role': 'msg' } });
   const send = sender(ctx, msg);
-  const joinBtn = h('button', { text: t('Join the game'), on: { click: () => send({ action: 'join', name: ctx.name }, joinBtn, 'You are in.') } });
-  const claimBtn = h('button', { className: 'tb-claim', text: t('Claim'), on: { click: () => send({ action: 'claim', kind: current?.openStage }, claimBtn, 'Your claim is with the host.') } });
+  const joinBtn = h('button', { text: t('Join the game'), on: { click: () => send({ action: 'join', name: ctx.name }, joinBtn, t('You are in.')) } });
+  const claimBtn = h('button', { className: 'tb-claim', text: t('Claim'), on: { click: () => send({ action: 'claim', kind: current?.openStage }, claimBtn, '') } });
   const paper = h('p', { className: 'note', text: t('Your ticket is on paper. Mark it as the calls come.') });
   const closed = h('p', { className: 'note', text: t('New registrations are closed until this event is finished') });
   const codeInput = h('input', { type: 'text', autocomplete: 'off', maxLength: 16, attrs: { 'aria-label': t('Ticket code'), placeholder: t('Ticket code') } });
@@ -62,7 +77,7 @@ export function mountTickets(el, ctx, opts) {
       click: async () => {
         const code = codeInput.value.trim();
         if (!code) { msg.className = 'tg-msg bad'; setText(msg, t('Type the code from the host.')); return; }
-        const r = await send({ action: 'code', code }, codeBtn, 'Your ticket is here.');
+        const r = await send({ action: 'code', code }, codeBtn, t('Your ticket is here.'));
         if (r?.ok) codeInput.value = '';
       },
     },
@@ -70,7 +85,7 @@ export function mountTickets(el, ctx, opts) {
   const codeBox = h('div', { className: 'tb-code' }, codeInput, codeBtn);
   const cardsBox = h('div');
   const calledHead = h('h3', { text: t('Called so far') });
-  const called = h('p', { className: 'tb-called' });
+  const called = h('div', { className: `tb-called${opts.song ? ' tb-songlist' : ''}` });
   const winHead = h('h3', { text: t('Winners') });
   const winners = h('div');
   const root = h('section', { className: `card tg ${opts.className}` },
@@ -78,6 +93,7 @@ export function mountTickets(el, ctx, opts) {
     cardsBox, calledHead, called, winHead, winners);
   el.appendChild(root);
   const cardList = keyed(cardsBox);
+  const calledItems = keyed(called);
   const winList = keyed(winners);
   let current = null;
 
@@ -90,16 +106,39 @@ export function mountTickets(el, ctx, opts) {
     });
   }
 
+  // A title over an artist, each read in its own direction.
+  const songLines = (el) => el.append(h('span', { className: 'tb-title', dir: 'auto' }), h('span', { className: 'tb-artist', dir: 'auto' }));
+  const setSong = (el, [title, artist]) => { setText(el.children[0], title); setText(el.children[1], artist); };
+
   function makeCard(card) {
+    const wrap = h('div', { className: 'tb-card', attrs: { 'data-card': card.id } });
+    const cell = (value) => {
+      const b = h('button', { className: `tb-cell${value ? '' : ' tb-blank'}`, disabled: !value, dir: 'auto' });
+      if (value) b.addEventListener('click', () => dab(card.id, value));
+      return b;
+    };
+    if (opts.song) {
+      wrap.classList.add('tb-songs');
+      wrap.cells = [];
+      for (const row of card.rows) {
+        const line = h('div', { className: 'tb-line' });
+        for (const value of row) {
+          const b = value ? cell(value) : null;
+          if (b) {
+            b.classList.add('tb-song');
+            songLines(b);
+            line.appendChild(b);
+          }
+          wrap.cells.push(b);
+        }
+        wrap.appendChild(line);
+      }
+      return wrap;
+    }
     const grid = h('div', { className: 'tb-grid' });
     grid.style.gridTemplateColumns = `repeat(${card.rows[0].length}, 1fr)`;
-    const wrap = h('div', { className: 'tb-card', attrs: { 'data-card': card.id } }, grid);
-    wrap.cells = card.rows.flat().map((value) => {
-      const b = h('button', { className: `tb-cell${opts.textCells ? ' tb-text' : ''}${value ? '' : ' tb-blank'}`, disabled: !value });
-      if (value) b.addEventListener('click', () => dab(card.id, value));
-      grid.appendChild(b);
-      return b;
-    });
+    wrap.appendChild(grid);
+    wrap.cells = card.rows.flat().map((value) => grid.appendChild(cell(value)));
     return wrap;
   }
 
@@ -109,8 +148,9 @@ export function mountTickets(el, ctx, opts) {
     const dabs = new Set(card.dabs);
     card.rows.flat().forEach((value, i) => {
       const b = wrap.cells[i];
-      if (!value) return;
-      setText(b, opts.cell(v, value));
+      if (!value || !b) return;
+      if (opts.song) setSong(b, opts.song(v, value));
+      else setText(b, opts.cell(v, value));
       const isCalled = calledSet.has(value);
       setAttr(b, 'data-called', v.markCalled && isCalled ? '1' : '0');
       setAttr(b, 'data-dab', (v.autoDab && isCalled) || dabs.has(value) ? '1' : '0');
@@ -129,7 +169,8 @@ export function mountTickets(el, ctx, opts) {
       else if (step === 'paused') line = t('Paused for a claim check');
       else if (step === 'housewait' || step === 'results') line = t('Game over');
       setText(status, line);
-      show(joinBtn, !!v.canJoin);
+      // a closed registration offers no join
+      show(joinBtn, !!v.canJoin && !v.closed);
       show(closed, !!v.closed);
       const lastText = opts.last(v);
       show(lastHead, !!lastText);
@@ -153,10 +194,14 @@ export function mountTickets(el, ctx, opts) {
       cardList(cards, (c) => c.id, makeCard, paintCard);
       const list = opts.calledList(v);
       show(calledHead, list.length > 0);
-      setText(called, list.join('  '));
+      calledItems(list, (x) => x.key, () => {
+        const e = h('span', { className: 'tb-call', dir: 'auto' });
+        if (opts.song) songLines(e);
+        return e;
+      }, (e, x) => (opts.song ? setSong(e, [x.title, x.artist]) : setText(e, x.text)));
       show(winHead, (v.winners ?? []).length > 0);
       winList((v.winners ?? []).map((w, i) => ({ ...w, i })), (w) => w.i,
-        () => h('p', { className: 'note' }),
+        () => h('p', { className: 'note', dir: 'auto' }),
         (e, w) => setText(e, `${w.name || t('Paper ticket')} · ${stageText(t, w.kind)}`));
     },
     unmount() { root.remove(); },

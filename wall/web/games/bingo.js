@@ -7,6 +7,6 @@ export function mount(el, ctx) {
     title: (t) => t('Bingo'),
     cell: (v, n) => String(n),
     last: (v) => v.lastLabel || '',
-    calledList: (v) => [...v.called].reverse().map(String),
+    calledList: (v) => [...v.called].reverse().map((n) => ({ key: n, text: String(n) })),
   });
 }

@@ -16,7 +16,7 @@ const TIMED = ['play', 'offer', 'swap'];
 export function mount(el, ctx) {
   ensureStyles();
   const t = ctx.t;
-  const who = h('p', { className: 'note' });
+  const who = h('p', { className: 'note', dir: 'auto' });
   const status = h('p', { className: 'tg-big' });
   const clock = h('p', { className: 'tg-clock' });
   const msg = h('p', { className: 'tg-msg', attrs: { 'aria-live': 'polite' } });
@@ -79,7 +79,7 @@ export function mount(el, ctx) {
       show(result, end && !!v.won);
       setText(result, !v.won ? '' : v.isPlayer ? t('You won {prize}', { prize: v.won }) : t('{name} won {prize}', { name: v.player, prize: v.won }));
       boxes(v.boxes ?? [], (b) => b.n, (b) => {
-        const e = h('button', { className: 'tg-box', type: 'button' });
+        const e = h('button', { className: 'tg-box', type: 'button', dir: 'auto' });
         e.addEventListener('click', () => tapBox(b.n, e));
         return e;
       }, (e, b) => {

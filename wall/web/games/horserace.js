@@ -51,7 +51,7 @@ export function mount(el, ctx) {
       const open = step === 'bets' && v.joined && !v.paused;
       lanes(v.runners ?? [], (r) => r.lane, (r) => {
         const b = h('button', { className: 'tg-lane', type: 'button' },
-          h('span', { className: 'tg-face' }), h('span', { className: 'tg-name' }), h('span', { className: 'tg-bets note' }), h('span', { className: 'tg-odds' }));
+          h('span', { className: 'tg-face' }), h('span', { className: 'tg-name', dir: 'auto' }), h('span', { className: 'tg-bets note' }), h('span', { className: 'tg-odds' }));
         b.addEventListener('click', () => pick(r.lane, b));
         return b;
       }, (b, r) => {

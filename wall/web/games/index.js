@@ -52,6 +52,7 @@ export function createGameHost(card, me, load = importKind) {
   let mounted = null; // {update, unmount}
   let box = null;
   let pending = null; // the newest view while the module loads
+  let latest = null; // the newest view handed in
   let token = 0;
 
   function ctx() {
@@ -128,6 +129,7 @@ export function createGameHost(card, me, load = importKind) {
 
   return {
     update(game) {
+      latest = game && game.kind ? game : null;
       if (!game || !game.kind) {
         if (kind) clear();
         return;
@@ -145,6 +147,10 @@ export function createGameHost(card, me, load = importKind) {
       } catch (e) {
         console.error(e);
       }
+    },
+    /** The wall's language changed: the live game's view is built again in it, from the newest view. */
+    redraw() {
+      if (kind && latest && latest.kind === kind) start(kind, latest);
     },
     get kind() {
       return kind;

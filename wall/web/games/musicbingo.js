@@ -3,9 +3,10 @@
 import { mountTickets } from './bingo-card.js';
 import { h, setText, show, keyed, sender } from './kit.js';
 
-const songText = (v, id) => {
+/** A song's [title, artist] (either may be ''). */
+const song = (v, id) => {
   const s = v.songs?.[id];
-  return s ? (s[1] ? `${s[0]}\n${s[1]}` : s[0]) : '';
+  return s ? [s[0] ?? '', s[1] ?? ''] : ['', ''];
 };
 
 export function mount(el, ctx) {
@@ -14,23 +15,25 @@ export function mount(el, ctx) {
   const teamMsg = h('p', { className: 'tg-msg' });
   const teamName = h('input', { type: 'text', maxLength: 24, attrs: { 'aria-label': t('New team name'), placeholder: t('New team name') } });
   const send = sender(ctx, teamMsg);
-  const makeBtn = h('button', { text: t('Make a team'), on: { click: () => send({ action: 'team', name: teamName.value.trim() }, makeBtn, 'You are in the team.') } });
+  const makeBtn = h('button', { text: t('Make a team'), on: { click: () => send({ action: 'team', name: teamName.value.trim() }, makeBtn, t('You are in the team.')) } });
   const teams = h('section', { className: 'card tg', hidden: true }, h('h3', { text: t('Pick your team') }), teamBox, teamName, makeBtn, teamMsg);
   el.appendChild(teams);
   const teamList = keyed(teamBox);
   const view = mountTickets(el, ctx, {
     className: 'tg-musicbingo',
     title: () => t('Music Bingo'),
-    textCells: true,
-    cell: songText,
-    last: (v) => (v.last ? songText(v, v.last).replace('\n', ' · ') : ''),
-    calledList: (v) => [...v.called].reverse().map((id) => songText(v, id).replace('\n', ' · ')),
+    song,
+    last: (v) => (v.last ? song(v, v.last).filter(Boolean).join(' · ') : ''),
+    calledList: (v) => [...v.called].reverse().map((id) => {
+      const [title, artist] = song(v, id);
+      return { key: id, title, artist };
+    }),
   });
   return {
     update(v) {
       if (!v) return;
       show(teams, !!v.teamsOn && !!v.joined && ['lobby', 'teams'].includes(v.step));
-      teamList(v.teams ?? [], (x) => x.id, (x) => h('button', { on: { click: (ev) => send({ action: 'team', teamId: x.id }, ev.currentTarget, 'You are in the team.') } }),
+      teamList(v.teams ?? [], (x) => x.id, (x) => h('button', { on: { click: (ev) => send({ action: 'team', teamId: x.id }, ev.currentTarget, t('You are in the team.')) } }),
         (b, x) => { setText(b, x.name); b.setAttribute('aria-pressed', String(v.teamId === x.id)); });
       view.update(v);
     },

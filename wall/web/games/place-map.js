@@ -1,23 +1,28 @@
 // A zoomable world map for the place game: the wall's own equirectangular map image (longitude -180..180
 // left to right, latitude 90..-90 top to bottom), dragged with one finger, pinched or wheeled to zoom, tapped
-// to drop a pin. Markers keep their size at every zoom. No tiles, no outside requests.
+// to drop a pin. Markers keep their size at every zoom. The zoom buttons stand under the map, so no pin ever
+// hides beneath them; a pin too close to the map's top edge to stand above its point hangs below it instead.
+// No tiles, no outside requests.
 import { h, setAttr } from './kit.js';
 
 const MAX_ZOOM = 12;
 const TAP_PX = 10; // a press that moves less than this is a tap
 const TAP_MS = 600;
+const MARK_PX = 32; // a marker's height over its point, with a little room
 
 const CSS = `
+.tg-map-box { margin-top: 10px; }
 .tg-map { position: relative; width: 100%; aspect-ratio: 2 / 1; overflow: hidden; border-radius: 12px; background: #0c1828;
-  touch-action: none; user-select: none; -webkit-user-select: none; margin-top: 10px; cursor: crosshair; }
+  touch-action: none; user-select: none; -webkit-user-select: none; cursor: crosshair; }
 .tg-map-in { position: absolute; left: 0; top: 0; width: 100%; height: 100%; transform-origin: 0 0; }
 .tg-map-in img { width: 100%; height: 100%; display: block; pointer-events: none; }
 .tg-map-in svg { position: absolute; left: 0; top: 0; width: 100%; height: 100%; overflow: visible; pointer-events: none; }
 .tg-mark { position: absolute; width: 22px; height: 30px; margin: -30px 0 0 -11px; transform-origin: 50% 100%; pointer-events: none; }
 .tg-mark::before { content: ''; position: absolute; left: 2px; top: 0; width: 18px; height: 18px; border-radius: 50% 50% 50% 0;
   transform: rotate(-45deg) translate(-2px, 4px); background: var(--tg-c, #ff7a18); border: 2px solid #fff; }
-.tg-zoom { position: absolute; right: 8px; top: 8px; display: flex; flex-direction: column; gap: 6px; }
-.tg-zoom button { width: 40px; height: 40px; min-height: 0; margin: 0; padding: 0; font-size: 22px; font-weight: 800; border-radius: 10px; }
+.tg-mark.tg-below { transform-origin: 50% 100%; }
+.tg-zoom { display: flex; justify-content: flex-end; gap: 8px; margin-top: 6px; }
+.tg-zoom button { width: 48px; height: 40px; min-height: 0; margin: 0; padding: 0; font-size: 22px; font-weight: 800; border-radius: 10px; }
 `;
 
 function ensureMapStyles(doc = document) {
@@ -61,7 +66,8 @@ export function worldMap(opts = {}) {
   inner.appendChild(svg);
   const zoomIn = h('button', { type: 'button', text: '+', attrs: { 'aria-label': opts.zoomIn ?? '+' } });
   const zoomOut = h('button', { type: 'button', text: '−', attrs: { 'aria-label': opts.zoomOut ?? '-' } });
-  const el = h('div', { className: 'tg-map', attrs: { role: 'application' } }, inner, h('div', { className: 'tg-zoom' }, zoomIn, zoomOut));
+  const area = h('div', { className: 'tg-map', attrs: { role: 'application' } }, inner);
+  const el = h('div', { className: 'tg-map-box' }, area, h('div', { className: 'tg-zoom' }, zoomIn, zoomOut));
   const marks = new Map();
   let s = 1;
   let tx = 0;
@@ -71,7 +77,7 @@ export function worldMap(opts = {}) {
   const down = new Map(); // pointerId → {x, y, x0, y0, at}
   let pinch = null;
 
-  const size = () => ({ w: el.clientWidth || 1, hgt: el.clientHeight || 1 });
+  const size = () => ({ w: area.clientWidth || 1, hgt: area.clientHeight || 1 });
   function clamp() {
     const { w, hgt } = size();
     s = Math.min(MAX_ZOOM, Math.max(1, s));
@@ -81,7 +87,13 @@ export function worldMap(opts = {}) {
   function paint() {
     clamp();
     inner.style.transform = `translate(${tx}px, ${ty}px) scale(${s})`;
-    for (const m of marks.values()) m.style.transform = `scale(${1 / s})`;
+    const { hgt } = size();
+    for (const m of marks.values()) {
+      // the marker is 30 px over its point; nearer the top edge than that it hangs below the point
+      const below = Number(m.dataset.fy) * hgt * s + ty < MARK_PX;
+      m.classList.toggle('tg-below', below);
+      m.style.transform = `scale(${1 / s})${below ? ' rotate(180deg)' : ''}`;
+    }
     if (s > 1.6 && !big) { big = true; img.src = '/world-map.jpg'; }
   }
   /** Zoom by factor k around the point (px, py) of the element. */
@@ -94,13 +106,12 @@ export function worldMap(opts = {}) {
     paint();
   }
   const local = (e) => {
-    const r = el.getBoundingClientRect();
+    const r = area.getBoundingClientRect();
     return { x: e.clientX - r.left, y: e.clientY - r.top };
   };
 
-  el.addEventListener('pointerdown', (e) => {
-    if (e.target.closest('.tg-zoom')) return;
-    el.setPointerCapture?.(e.pointerId);
+  area.addEventListener('pointerdown', (e) => {
+    area.setPointerCapture?.(e.pointerId);
     const p = local(e);
     down.set(e.pointerId, { x: p.x, y: p.y, x0: p.x, y0: p.y, at: Date.now() });
     if (down.size === 2) {
@@ -108,7 +119,7 @@ export function worldMap(opts = {}) {
       pinch = { d: Math.hypot(a.x - b.x, a.y - b.y) || 1 };
     }
   });
-  el.addEventListener('pointermove', (e) => {
+  area.addEventListener('pointermove', (e) => {
     const d = down.get(e.pointerId);
     if (!d) return;
     const p = local(e);
@@ -140,9 +151,9 @@ export function worldMap(opts = {}) {
       opts.onTap?.(pointAt((p.x - tx) / s / w, (p.y - ty) / s / hgt));
     }
   };
-  el.addEventListener('pointerup', up);
-  el.addEventListener('pointercancel', up);
-  el.addEventListener('wheel', (e) => {
+  area.addEventListener('pointerup', up);
+  area.addEventListener('pointercancel', up);
+  area.addEventListener('wheel', (e) => {
     e.preventDefault();
     const p = local(e);
     zoomAt(e.deltaY < 0 ? 1.25 : 0.8, p.x, p.y);
@@ -166,6 +177,7 @@ export function worldMap(opts = {}) {
         const { fx, fy } = fractionsOf(p.lat, p.lon);
         m.style.left = `${fx * 100}%`;
         m.style.top = `${fy * 100}%`;
+        m.dataset.fy = String(fy);
         m.style.setProperty('--tg-c', p.color);
         setAttr(m, 'data-lat', p.lat);
         setAttr(m, 'data-lon', p.lon);
@@ -181,7 +193,7 @@ export function worldMap(opts = {}) {
       line.setAttribute('x1', p.fx * 1000); line.setAttribute('y1', p.fy * 500);
       line.setAttribute('x2', q.fx * 1000); line.setAttribute('y2', q.fy * 500);
     },
-    setTappable(on) { tappable = !!on; el.style.cursor = on ? 'crosshair' : 'grab'; },
+    setTappable(on) { tappable = !!on; area.style.cursor = on ? 'crosshair' : 'grab'; },
     reset() { s = 1; tx = 0; ty = 0; paint(); },
   };
 }

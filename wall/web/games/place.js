@@ -23,12 +23,12 @@ export function mount(el, ctx) {
   let round = 0;
   let lastStep = '';
 
-  const joinBtn = h('button', { type: 'button', text: t('Join the game'), on: { click: () => send({ action: 'join', name: ctx.name }, joinBtn, 'You are in.') } });
+  const joinBtn = h('button', { type: 'button', text: t('Join the game'), on: { click: () => send({ action: 'join', name: ctx.name }, joinBtn, t('You are in.')) } });
 
   const teamLine = h('p', { className: 'note' });
   const teamList = h('div', { className: 'tg-grid' });
   const teamName = h('input', { type: 'text', maxLength: 24, placeholder: t('Team name'), attrs: { 'aria-label': t('Team name') } });
-  const teamMake = h('button', { type: 'button', text: t('Make a team'), on: { click: () => send({ action: 'team-new', teamName: teamName.value }, teamMake, 'Team made.') } });
+  const teamMake = h('button', { type: 'button', text: t('Make a team'), on: { click: () => send({ action: 'team-new', teamName: teamName.value }, teamMake, t('Team made.')) } });
   const teamsBox = h('div', { hidden: true }, h('p', { text: t('One pin per team. Make a team or join one.') }), teamLine, teamList, h('div', { className: 'tg-row' }, teamName, teamMake));
   const teams = keyed(teamList);
 
@@ -44,14 +44,14 @@ export function mount(el, ctx) {
       if (!view?.canPin || view.paused) return;
       localPin = point;
       paintPins();
-      send({ action: 'pin', lat: point.lat, lon: point.lon }, null, 'Pin dropped. You can move it until the time is up.').then((r) => {
+      send({ action: 'pin', lat: point.lat, lon: point.lon }, null, t('Pin dropped. You can move it until the time is up.')).then((r) => {
         if (r?.ok) localPin = null;
         else { localPin = null; paintPins(); }
       });
     },
   });
   const result = h('div', { hidden: true });
-  const answer = h('p', { className: 'tg-big' });
+  const answer = h('p', { className: 'tg-big', dir: 'auto' });
   const mine = h('p');
   const total = h('p', { className: 'note' });
   const rankList = h('ol');
@@ -82,7 +82,12 @@ export function mount(el, ctx) {
       view = v;
       const step = v.step;
       if (v.round !== round) { round = v.round; localPin = null; map.reset(); }
-      if (step !== lastStep) { lastStep = step; msg.className = 'tg-msg'; setText(msg, ''); } // an old tap's answer ends with its step
+      if (step !== lastStep) {
+        lastStep = step;
+        msg.className = 'tg-msg'; // an old tap's answer ends with its step
+        setText(msg, '');
+        if (step === 'reveal') map.reset(); // the whole world: the answer and the guess are both in view
+      }
       setText(prize, v.prize ? `${t('Prize')}: ${v.prize}` : '');
       let line = '';
       if (v.kicked) line = t('The host took you out of this game.');
@@ -105,7 +110,7 @@ export function mount(el, ctx) {
       setText(teamLine, v.team ? t('Your team: {name}', { name: v.team.name }) : t('No team yet.'));
       teams(teamTime ? v.teams : [], (x) => x.id, (x) => {
         const b = h('button', { type: 'button' });
-        b.addEventListener('click', () => send({ action: 'team-join', teamId: x.id }, b, 'You joined the team.'));
+        b.addEventListener('click', () => send({ action: 'team-join', teamId: x.id }, b, t('You joined the team.')));
         return b;
       }, (b, x) => {
         setText(b, `${x.name} (${x.filled}/${v.teamSize})`);
@@ -129,7 +134,7 @@ export function mount(el, ctx) {
         setText(answer, res.truth.name);
         setText(mine, res.km == null ? '' : res.km >= 20000 ? t('No pin') : t('Your pin was {distance} away.', { distance: distanceText(t, res.km) }));
         setText(total, res.totalKm == null ? '' : t('Your total: {distance}', { distance: distanceText(t, res.totalKm) }));
-        ranks(res.ranking.slice(0, 10).map((r, i) => ({ ...r, i })), (r) => r.i, () => h('li'), (li, r) => {
+        ranks(res.ranking.slice(0, 10).map((r, i) => ({ ...r, i })), (r) => r.i, () => h('li', { dir: 'auto' }), (li, r) => {
           const d = step === 'reveal' ? (r.km >= 20000 ? t('No pin') : distanceText(t, r.km)) : distanceText(t, r.totalKm);
           setText(li, `${r.name} · ${d}`);
           li.style.fontWeight = r.me ? '800' : '400';

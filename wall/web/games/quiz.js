@@ -1,7 +1,7 @@
 // Pub quiz on a guest's phone: join in the lobby, pick or create a team (team mode), then for each
 // question the four answers in the TV's colours; one answer per player (per team in team mode), fixed once
 // sent. After the reveal: right or wrong and the score; between rounds and at the end: the board.
-import { addStyleOnce, ensureStyles, h, setText, show, enable, setAttr, countdown, keyed, viewLines } from './kit.js';
+import { addStyleOnce, ensureStyles, h, setText, show, enable, setAttr, countdown, keyed, viewLines, stepClears } from './kit.js';
 
 const STYLE_ID = 'tavro-quiz-view';
 const CSS = `
@@ -35,14 +35,16 @@ export function mount(el, ctx) {
   const t = ctx.t;
   let view = null;
   const { prize, status, clock, msg, send } = viewLines(ctx);
-  const joinBtn = h('button', { text: t('Join the quiz'), on: { click: () => send({ action: 'join', name: ctx.name }, joinBtn, 'You are in the quiz.') } });
+  // a tap's answer belongs to its question: the next question (or step) starts with an empty line
+  const newStep = stepClears(msg);
+  const joinBtn = h('button', { text: t('Join the quiz'), on: { click: () => send({ action: 'join', name: ctx.name }, joinBtn, t('You are in the quiz.')) } });
 
   // teams
   const myTeam = h('p', { className: 'note' });
   const teamName = h('input', { type: 'text', maxLength: 24, placeholder: t('Team name'), attrs: { 'aria-label': t('Team name') } });
   const createBtn = h('button', { type: 'button', text: t('Create team') });
   createBtn.addEventListener('click', async () => {
-    const r = await send({ action: 'team-create', name: teamName.value }, createBtn, 'Team created.');
+    const r = await send({ action: 'team-create', name: teamName.value }, createBtn, t('Team created.'));
     if (r?.ok) teamName.value = '';
   });
   const teamList = h('div');
@@ -51,7 +53,8 @@ export function mount(el, ctx) {
 
   // the question
   const qHead = h('p', { className: 'note' });
-  const qText = h('p', { className: 'tq-q' });
+  // the question and its answers read in their own direction, whatever the wall's language
+  const qText = h('p', { className: 'tq-q', dir: 'auto' });
   const optBox = h('div');
   const answerLine = h('p', { className: 'tg-big tq-result' });
   const questionBox = h('div', { hidden: true }, qHead, qText, optBox, answerLine);
@@ -71,7 +74,7 @@ export function mount(el, ctx) {
   const answer = async (key, button) => {
     if (!view || view.phase !== 'question' || !view.joined || view.mine) return;
     const asked = view;
-    const r = await send({ action: 'answer', key }, button, 'Answer sent.');
+    const r = await send({ action: 'answer', key }, button, t('Answer sent.'));
     // lock the options at once; the wall's next view says the same
     if (r?.ok && view === asked) api.update({ ...asked, mine: key });
   };
@@ -81,6 +84,7 @@ export function mount(el, ctx) {
       if (!v) return;
       view = v;
       const step = v.step;
+      newStep(`${step}|${v.round}|${v.questionNumber ?? v.number}`);
       const teamsOn = v.mode === 'teams';
       setText(prize, v.prize ? t('Prize: {prize}', { prize: v.prize }) : '');
 
@@ -102,8 +106,8 @@ export function mount(el, ctx) {
       setText(myTeam, v.teamName ? t('Your team: {name}', { name: v.teamName }) : '');
       teams(forming ? v.teams ?? [] : [], (x) => x.id, (x) => {
         const b = h('button', { type: 'button', text: t('Join') });
-        b.addEventListener('click', () => send({ action: 'team-join', teamId: x.id }, b, 'You joined the team.'));
-        return h('div', { className: 'tq-team' }, h('span'), b);
+        b.addEventListener('click', () => send({ action: 'team-join', teamId: x.id }, b, t('You joined the team.')));
+        return h('div', { className: 'tq-team' }, h('span', { dir: 'auto' }), b);
       }, (row, x) => {
         setText(row.firstChild, `${x.name}   ${x.filled}/${v.teamSize}`);
         const mine = x.id === v.teamId;
@@ -120,7 +124,7 @@ export function mount(el, ctx) {
         const shown = step === 'reveal';
         const open = step === 'question' && v.joined && !v.mine && !v.paused;
         opts(v.options ?? [], (o) => o.key, (o) => {
-          const b = h('button', { className: 'tq-opt', type: 'button' }, h('span', { className: 'tq-key' }), h('span', { className: 'tq-text' }), h('span', { className: 'tq-votes' }));
+          const b = h('button', { className: 'tq-opt', type: 'button' }, h('span', { className: 'tq-key' }), h('span', { className: 'tq-text', dir: 'auto' }), h('span', { className: 'tq-votes' }));
           b.addEventListener('click', () => answer(o.key, b));
           return b;
         }, (b, o) => {
@@ -151,7 +155,7 @@ export function mount(el, ctx) {
         else w = v.winners?.length ? t('Winners: {names}', { names: v.winners.join(', ') }) : t('No winner');
         setText(winners, w);
       }
-      rows(ranking ? v.board ?? [] : [], (r) => `${r.place}|${r.name}`, () => h('div', { className: 'tq-row' }, h('span', { className: 'tq-place' }), h('span', { className: 'tq-name' }), h('span', { className: 'tq-score' })), (e, r) => {
+      rows(ranking ? v.board ?? [] : [], (r) => `${r.place}|${r.name}`, () => h('div', { className: 'tq-row' }, h('span', { className: 'tq-place' }), h('span', { className: 'tq-name', dir: 'auto' }), h('span', { className: 'tq-score' })), (e, r) => {
         const [place, name, score] = e.children;
         setText(place, String(r.place));
         setText(name, r.name);
