@@ -1,10 +1,13 @@
-// Paper tickets as a PDF in the data folder (tickets/<kind>-tickets-<stamp>.pdf), six tickets a page, with a
-// subset of DejaVu Sans embedded so names and song titles in any script print. The PDF library and the
-// font travel inside server/ (vendor/, fonts/), so a venue needs no install step. A batch is built in a
+// Paper tickets as a PDF in the data folder (tickets/<kind>-tickets-<stamp>.pdf), six tickets a page, with
+// subsets of two fonts embedded so names and song titles print in the scripts the wall takes: DejaVu Sans
+// (Latin, Greek, Cyrillic, Arabic, Hebrew) and, only for a batch that needs it, a cut of Noto Sans CJK (kana,
+// kanji, hanzi, hangul). Each run of text is set in the first font that has its letters. The PDF library and
+// the fonts travel inside server/ (vendor/, fonts/), so a venue needs no install step. A batch is built in a
 // worker thread, and drawn there in slices that yield, so /api/display keeps answering during a large one.
 import fs from 'node:fs';
 import path from 'node:path';
 import crypto from 'node:crypto';
+import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 import { Worker } from 'node:worker_threads';
@@ -14,6 +17,7 @@ import { dealCards, STRIP_SIZE } from './numbers.js';
 const require = createRequire(import.meta.url);
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const FONT_FILE = path.resolve(HERE, '..', '..', 'fonts', 'DejaVuSans.ttf');
+const CJK_FONT_FILE = path.resolve(HERE, '..', '..', 'fonts', 'NotoSansCJK-tickets.ttf.gz');
 
 export const PDF_MAX = 1000;
 const PER_PAGE = 6;
@@ -40,22 +44,128 @@ function pdfLib() {
   return lib;
 }
 
+/**
+ * The batch's fonts: DejaVu Sans first, then the CJK cut, embedded only when one of `texts` has a letter that
+ * DejaVu Sans lacks. width(text, size) measures and draw(page, text, {x, y, size, color}) sets a text run by
+ * run, each run in the first font that has its letters.
+ */
+export async function ticketFonts(doc, texts) {
+  const main = await doc.embedFont(fs.readFileSync(FONT_FILE), { subset: true });
+  const has = new Set(main.getCharacterSet());
+  const lacking = (t) => { for (const ch of String(t)) if (!has.has(ch.codePointAt(0)) && ch.codePointAt(0) >= 0x2e80) return true; return false; };
+  let cjk = null;
+  let cjkHas = new Set();
+  if (texts.some(lacking)) {
+    cjk = await doc.embedFont(zlib.gunzipSync(fs.readFileSync(CJK_FONT_FILE)), { subset: true });
+    cjkHas = new Set(cjk.getCharacterSet());
+  }
+  /** The text in runs of one font each. */
+  const runs = (text) => {
+    const out = [];
+    for (const ch of String(text)) {
+      const cp = ch.codePointAt(0);
+      const font = !has.has(cp) && cjkHas.has(cp) ? cjk : main;
+      const last = out.at(-1);
+      if (last && last.font === font) last.text += ch;
+      else out.push({ font, text: ch });
+    }
+    return out;
+  };
+  return {
+    width: (text, size) => runs(text).reduce((w, r) => w + r.font.widthOfTextAtSize(r.text, size), 0),
+    draw(page, text, { x, y, size, color }) {
+      let at = x;
+      for (const r of runs(text)) {
+        page.drawText(r.text, { x: at, y, size, font: r.font, color });
+        at += r.font.widthOfTextAtSize(r.text, size);
+      }
+    },
+  };
+}
+
 /** Cut text so it fits `width` at `size` (an ellipsis marks the cut). */
-function fit(font, text, size, width) {
+function fit(fonts, text, size, width) {
   let t = String(text);
-  if (font.widthOfTextAtSize(t, size) <= width) return t;
-  while (t.length > 1 && font.widthOfTextAtSize(`${t}…`, size) > width) t = Array.from(t).slice(0, -1).join('');
+  if (fonts.width(t, size) <= width) return t;
+  while (t.length > 1 && fonts.width(`${t}…`, size) > width) t = Array.from(t).slice(0, -1).join('');
   return `${t}…`;
+}
+
+// Letters of the scripts written without spaces between words: a line may break after any of them.
+const OPEN_SCRIPT = /[\u2e80-\u9fff\uac00-\ud7af\uf900-\ufaff\uff00-\uffef]/u;
+
+/** The text's words (with their following blank) and, in CJK text, its single letters, in order. */
+function pieces(text) {
+  const out = [];
+  for (const word of String(text).match(/\S+\s*/gu) ?? []) {
+    let cur = '';
+    for (const ch of word) {
+      if (OPEN_SCRIPT.test(ch)) {
+        if (cur) out.push(cur);
+        out.push(ch);
+        cur = '';
+      } else cur += ch;
+    }
+    if (cur) out.push(cur);
+  }
+  return out;
+}
+
+/**
+ * The text in lines of at most `width` at `size`, broken between words (and CJK letters); a word longer than
+ * a line breaks between its letters. `whole` is false when a word had to break.
+ */
+function wrap(fonts, text, size, width) {
+  const lines = [];
+  let whole = true;
+  let line = '';
+  const push = () => { if (line.trim()) lines.push(line.trimEnd()); line = ''; };
+  for (const p of pieces(text)) {
+    if (fonts.width((line + p).trimEnd(), size) <= width) { line += p; continue; }
+    push();
+    if (fonts.width(p.trimEnd(), size) <= width) { line = p; continue; }
+    whole = false;
+    for (const ch of p) {
+      if (line && fonts.width((line + ch).trimEnd(), size) > width) push();
+      line += ch;
+    }
+  }
+  push();
+  return { lines, whole };
+}
+
+/**
+ * A song cell's title over its artist, at the largest size from 9 down to 5 points at which both fit the cell
+ * whole (the title wrapped over as many lines as it takes, the artist a point smaller). Only a text that fits
+ * at no size is cut, at the smallest. Returns [{text, size}] from the top.
+ */
+export function songCellLines(fonts, title, artist, width, height) {
+  for (let size = 9; size >= 5; size -= 0.5) {
+    const t = wrap(fonts, title, size, width);
+    const a = artist ? wrap(fonts, artist, size - 1, width) : { lines: [], whole: true };
+    const used = t.lines.length * (size + 1) + a.lines.length * size + (a.lines.length ? 2 : 0);
+    if (used <= height && t.whole && a.whole) {
+      return [...t.lines.map((text) => ({ text, size })), ...a.lines.map((text, i) => ({ text, size: size - 1, gap: i ? 0 : 2 }))];
+    }
+  }
+  const size = 5;
+  const rows = Math.max(1, Math.floor(height / (size + 1)));
+  const t = wrap(fonts, title, size, width).lines;
+  const a = artist ? [fit(fonts, artist, size - 1, width)] : [];
+  const room = Math.max(1, rows - a.length);
+  const kept = t.slice(0, room);
+  if (t.length > room) kept[room - 1] = fit(fonts, `${kept[room - 1]}…`, size, width);
+  return [...kept.map((text) => ({ text, size })), ...a.slice(0, Math.max(0, rows - kept.length)).map((text) => ({ text, size: size - 1, gap: 0 }))];
 }
 
 /**
  * Draw one ticket in the box (x, y from the bottom left, w, h): a heading line and the grid.
  * cells: rows of texts ('' for a blank cell); big: one short number a cell, else up to two lines of text.
  */
-function drawTicket(page, font, { x, y, w, h }, heading, cells, big, rgb) {
+function drawTicket(page, fonts, { x, y, w, h }, heading, cells, big, rgb) {
   const headH = 16;
   page.drawRectangle({ x, y, width: w, height: h, borderColor: rgb(0.2, 0.2, 0.25), borderWidth: 1 });
-  page.drawText(fit(font, heading, 9, w - 8), { x: x + 4, y: y + h - 12, size: 9, font, color: rgb(0.15, 0.15, 0.2) });
+  fonts.draw(page, fit(fonts, heading, 9, w - 8), { x: x + 4, y: y + h - 12, size: 9, color: rgb(0.15, 0.15, 0.2) });
   const rows = cells.length;
   const cols = cells[0].length;
   const gw = w - 8;
@@ -74,15 +184,15 @@ function drawTicket(page, font, { x, y, w, h }, heading, cells, big, rgb) {
       if (!text) continue;
       if (big) {
         const size = Math.min(ch * 0.55, cw * 0.5, 22);
-        const tw = font.widthOfTextAtSize(text, size);
-        page.drawText(text, { x: cx + (cw - tw) / 2, y: cy + (ch - size * 0.7) / 2, size, font, color: rgb(0, 0, 0) });
+        const tw = fonts.width(text, size);
+        fonts.draw(page, text, { x: cx + (cw - tw) / 2, y: cy + (ch - size * 0.7) / 2, size, color: rgb(0, 0, 0) });
       } else {
-        const size = Math.max(5, Math.min(8, ch / 3.2));
-        const lines = String(text).split('\n').slice(0, 2);
-        lines.forEach((line, i) => {
-          const t = fit(font, line, size - i, cw - 4);
-          page.drawText(t, { x: cx + 2, y: cy + ch - 3 - (i + 1) * (size + 1), size: size - i, font, color: rgb(0, 0, 0) });
-        });
+        const [title, artist = ''] = String(text).split('\n');
+        let top = cy + ch - 3;
+        for (const line of songCellLines(fonts, title, artist, cw - 4, ch - 6)) {
+          top -= line.size + 1 + (line.gap ?? 0);
+          fonts.draw(page, line.text, { x: cx + 2, y: top + 1, size: line.size, color: rgb(0, 0, 0) });
+        }
       }
     }
   }
@@ -131,16 +241,16 @@ export async function buildTicketsPdf({ balls, count, tickets, title, wide, big 
   doc.registerFontkit(fontkit);
   doc.setTitle(`${title || 'Bingo'} tickets`);
   doc.setCreator('Tavro wall');
-  const font = await doc.embedFont(fs.readFileSync(FONT_FILE), { subset: true });
+  const fonts = await ticketFonts(doc, [title ?? '', ...list.flatMap((tk) => [tk.heading, ...tk.cells.flat()])]);
   const spots = boxes(!!wide);
   let page = null;
   for (let i = 0; i < list.length; i += 1) {
     if (i % PER_PAGE === 0) {
       page = doc.addPage(A4);
       const head = `${title || 'Bingo'} · page ${i / PER_PAGE + 1} of ${Math.ceil(list.length / PER_PAGE)}`;
-      page.drawText(head, { x: MARGIN, y: A4[1] - MARGIN - 4, size: 10, font, color: rgb(0.3, 0.3, 0.35) });
+      fonts.draw(page, head, { x: MARGIN, y: A4[1] - MARGIN - 4, size: 10, color: rgb(0.3, 0.3, 0.35) });
     }
-    drawTicket(page, font, spots[i % PER_PAGE], list[i].heading, list[i].cells, big, rgb);
+    drawTicket(page, fonts, spots[i % PER_PAGE], list[i].heading, list[i].cells, big, rgb);
     await slice();
   }
   return { bytes: await doc.save({ objectsPerTick: 10 }), count: list.length };
