@@ -52,6 +52,8 @@ test('place browser: two guests drop pins and see their distances', { timeout: 9
   await bob.click('.tg-zoom button >> nth=0');
   await tapMap(bob, 0.3, 0.3);
   await tapMap(bob, 0.5, 0.5); // moved: the last tap counts
+  // the clock moves on only once the wall has answered the move
+  await bob.waitForFunction(() => /good/.test(document.querySelector('.tg-place .tg-msg').className));
   await until(async () => parsePacked(JSON.parse((await call(w.base, 'GET', '/api/display')).text).gamePacked).PINNED?.[0]?.[0] === '2', 'both pins');
 
   clock.t += 5000; // every pin is in: five more seconds
@@ -89,10 +91,11 @@ test('place browser: the answer pin shows whole at the reveal', { timeout: 90_00
   await call(w.base, 'POST', '/api/game-action', { action: 'next' });
   for (let round = 1; round <= 2; round += 1) {
     await ann.waitForSelector('.tg-place .tg-map', { state: 'visible' });
+    await ann.waitForSelector('.tg-place p:has-text("tap to drop the pin")', { state: 'visible' }); // this place's guess is open
     await ann.click('.tg-zoom button >> nth=0');
     await ann.click('.tg-zoom button >> nth=0');
     await tapMap(ann, 0.2, 0.8); // somewhere in the zoomed-in south-west
-    await ann.waitForSelector('.tg-place .tg-mark[data-pin="mine"]');
+    await ann.waitForFunction(() => /good/.test(document.querySelector('.tg-place .tg-msg').className));
     clock.t += 5_000; // every pin is in: five more seconds
     assert.equal(JSON.parse((await call(w.base, 'GET', '/api/display')).text).gamePhase, 'reveal');
     await ann.waitForSelector('.tg-place .tg-mark[data-pin="truth"]');
