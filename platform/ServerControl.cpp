@@ -1,10 +1,13 @@
 #include "platform/ServerControl.h"
 
+#include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +40,8 @@ std::mutex gMu;
 std::atomic<uint16_t> gPort{kDefaultPort};
 pid_t gServerPid = 0;
 std::atomic<bool> gServe{false};
+// The port another program held at the last start; read by the render thread.
+std::atomic<uint16_t> gTaken{0};
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -344,6 +349,13 @@ bool PlatformSpawnServer(uint16_t port) {
   }
   KillNodeOnPort(usePort);
   SleepMs(120);
+  // What still holds the port is not a wall server: starting one would only
+  // fail on the taken address while phones reach the other program.
+  if (!PlatformPortFree(usePort)) {
+    gTaken = usePort;
+    return false;
+  }
+  gTaken = 0;
 
   if (!gServe.load()) return false;
   std::lock_guard<std::mutex> lock(gMu);
@@ -374,6 +386,57 @@ void PlatformStopServer() {
   }
   KillNodeOnPort(port);
 }
+
+bool PlatformPortFree(uint16_t port) {
+  if (port == 0) return true;
+  // The server listens on TAVRO_LISTEN_HOST when set, else on every address
+  // (IPv6 with IPv4 mapped in, or IPv4 alone without IPv6).
+  const char* host = std::getenv("TAVRO_LISTEN_HOST");
+  sockaddr_storage at{};
+  socklen_t len = 0;
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&at);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&at);
+  bool wildcard = false;
+  if (host && *host) {
+    if (inet_pton(AF_INET, host, &v4->sin_addr) == 1) {
+      v4->sin_family = AF_INET;
+      v4->sin_port = htons(port);
+      len = sizeof *v4;
+    } else if (inet_pton(AF_INET6, host, &v6->sin6_addr) == 1) {
+      v6->sin6_family = AF_INET6;
+      v6->sin6_port = htons(port);
+      len = sizeof *v6;
+    } else {
+      return true;  // a host name: nothing to test here, the start tells
+    }
+  } else {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_addr = in6addr_any;
+    v6->sin6_port = htons(port);
+    len = sizeof *v6;
+    wildcard = true;
+  }
+  int fd = socket(at.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0 && wildcard) {
+    at = sockaddr_storage{};
+    v4->sin_family = AF_INET;
+    v4->sin_addr.s_addr = htonl(INADDR_ANY);
+    v4->sin_port = htons(port);
+    len = sizeof *v4;
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  }
+  if (fd < 0) return true;
+  const int one = 1, zero = 0;
+  // As the server binds: connections of an ended server waiting out their
+  // close do not hold the port.
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  if (at.ss_family == AF_INET6 && wildcard) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
+  const bool usable = bind(fd, reinterpret_cast<sockaddr*>(&at), len) == 0 || errno != EADDRINUSE;
+  close(fd);
+  return usable;
+}
+
+uint16_t PlatformPortTaken() { return gTaken.load(); }
 
 bool PlatformServerRunning() {
   std::lock_guard<std::mutex> lock(gMu);

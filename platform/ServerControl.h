@@ -17,6 +17,14 @@ bool PlatformSpawnServer(uint16_t port);
 void PlatformStopServer();
 bool PlatformServerRunning();
 
+// The port can be bound where the server listens (TAVRO_LISTEN_HOST, else
+// every address). False while any program listens on it.
+bool PlatformPortFree(uint16_t port);
+// The port the last start found held by another program after every node on
+// it was stopped (the server was not started), or 0. A later start that finds
+// the port free, or any start on another port, clears it.
+uint16_t PlatformPortTaken();
+
 // The private runtime's node/bin/node is executable.
 bool PlatformOwnNode();
 // Path of the Node.js executable to use, or empty.

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -306,6 +308,47 @@ TEST_F(ServerControl, NodeListeningOnThePortIsSwept) {
   ASSERT_TRUE(WaitFor([&] { return HttpGet("127.0.0.1", port_, "/", reply, false, 200); }, 10000));
   PlatformStopServer();
   EXPECT_TRUE(WaitFor([&] { return !Running(node); }, 1000));
+}
+
+// Another program (not node) listening on the wall's port, on loopback only.
+class OtherProgramOnPort {
+ public:
+  explicit OtherProgramOnPort(uint16_t port) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    listening_ = bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(fd_, 4) == 0;
+  }
+  ~OtherProgramOnPort() { close(fd_); }
+  bool listening() const { return listening_; }
+
+ private:
+  int fd_ = -1;
+  bool listening_ = false;
+};
+
+TEST_F(ServerControl, PortHeldByAnotherProgramIsReportedAndNoServerStarts) {
+  PlatformAllowServer(true);
+  {
+    OtherProgramOnPort other(port_);
+    ASSERT_TRUE(other.listening());
+    EXPECT_FALSE(PlatformPortFree(port_));
+    EXPECT_FALSE(PlatformSpawnServer(0));
+    EXPECT_EQ(PlatformPortTaken(), port_);
+    EXPECT_FALSE(PlatformServerRunning());
+    EXPECT_FALSE(FileExists(data_ + "/server.pid"));
+  }
+  // The other program has gone: the next start serves and clears the report.
+  EXPECT_TRUE(PlatformPortFree(port_));
+  ASSERT_TRUE(PlatformSpawnServer(0));
+  EXPECT_EQ(PlatformPortTaken(), 0);
+  ASSERT_TRUE(WaitReady());
+  // The running wall holds the port itself; a start sweeps it first.
+  EXPECT_FALSE(PlatformPortFree(port_));
+  EXPECT_TRUE(PlatformSpawnServer(0));
+  EXPECT_EQ(PlatformPortTaken(), 0);
 }
 
 TEST_F(ServerControl, MissingScriptFailsAfterTheStopSteps) {
