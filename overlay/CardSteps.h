@@ -34,6 +34,9 @@ void PaintJoinCard(OverlayMetal::Impl& impl, const OverlayFrame& frame, const Co
 void PaintWifiBanner(OverlayMetal::Impl& impl, const OverlayFrame& frame, const ComposerPass& pass);
 // Whether the join card shows its caption (and so the banner).
 bool JoinCaptionShown(const OverlayFrame& frame);
+// The join card shows: the QR card is on and there is a join address to
+// offer, or a notice to show in its place.
+bool JoinCardShown(const OverlayFrame& frame);
 
 // Vote step, with the composer's dt (in the effect stage).
 void VoteStep(OverlayMetal::Impl& impl, const OverlayFrame& frame, const ComposerPass& pass);

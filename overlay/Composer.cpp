@@ -250,7 +250,7 @@ void DrawAll(OverlayMetal::Impl& impl, int W, int H, const OverlayFrame& frame) 
   // Feed card, QR prompt slides, join card, Wi-Fi banner.
   PaintChat(impl, frame, pass);
   TickQrCopy(impl, frame);
-  if (!frame.dragging && frame.showQr && !frame.joinUrl.empty()) PaintJoinCard(impl, frame, pass);
+  if (!frame.dragging && JoinCardShown(frame)) PaintJoinCard(impl, frame, pass);
   PaintWifiBanner(impl, frame, pass);
 
   // 9. Per-frame flags.
@@ -372,7 +372,7 @@ void DrawAll(OverlayMetal::Impl& impl, int W, int H, const OverlayFrame& frame) 
     DrawQuad(impl, nullptr, true, t.tex, b.x, b.y, b.w, b.h, W, H, kWhite, alpha);
   };
   if (impl.fxTex.tex && !impl.fx.empty()) tq(impl.fxTex, Box{0, 0, static_cast<float>(W), static_cast<float>(H)}, op);
-  if (frame.showQr && !frame.joinUrl.empty()) {
+  if (JoinCardShown(frame)) {
     tq(impl.qrTex, pass.joinBox, op);
     if (JoinCaptionShown(frame) && impl.wifiTex.tex && impl.qrTex.tex && impl.qrTex.w > 0 && impl.qrTex.h > 0 &&
         impl.wifiBox.w > 8 && impl.wifiBox.h > 8) {

@@ -101,6 +101,12 @@ std::string VideoWallPluginMac::QrCardLineFor(const WallSettings& s) const {
 
 std::string VideoWallPluginMac::QrCardLine() const { return QrCardLineFor(SettingsSnapshot()); }
 
+std::string VideoWallPluginMac::PortTakenNotice(uint16_t port) {
+  return "NO GUEST LINK YET\nAnother program on this computer uses port " + std::to_string(port) +
+         ", so the wall cannot start. Close that program, or choose another port in the booth: Settings, "
+         "Connection, Custom port.";
+}
+
 std::string VideoWallPluginMac::ResolvePhoto(const std::string& reference) const {
   return ResolvePhotoWith(SettingsSnapshot(), reference);
 }
@@ -330,8 +336,11 @@ HRESULT VideoWallPluginMac::OnDraw() {
     } else {
       f.pulse = 1.0f;
     }
-    // Join address.
-    if (f.showQr && f.joinUrl.empty()) {
+    // Join address; none while another program holds the port.
+    if (const uint16_t taken = PlatformPortTaken(); f.showQr && taken != 0) {
+      f.joinUrl.clear();
+      f.joinNotice = PortTakenNotice(taken);
+    } else if (f.showQr && f.joinUrl.empty()) {
       unsigned port = PlatformListenPort();
       if (port == 0) port = 8787;
       f.joinUrl = "http://" + LanAddress() + ":" + std::to_string(port) + "/?v=9";

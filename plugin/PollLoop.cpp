@@ -207,6 +207,22 @@ void VideoWallPluginMac::TakeSettingsFromReply(const std::string& body, bool fir
   }
 }
 
+void VideoWallPluginMac::FollowLayoutFile() {
+  bool dragging;
+  long long stamp;
+  {
+    std::lock_guard<std::mutex> lk(frameMu_);
+    dragging = drag_ != kNone;
+    stamp = layoutStamp_;
+  }
+  if (dragging) return;
+  long long mtime;
+  if (FileMtimeSeconds(PlatformDataDir() + "/layout.ini", mtime) && mtime != stamp) {
+    LoadLayout();
+    lastSettingsBody_.clear();
+  }
+}
+
 void VideoWallPluginMac::PollLoop() {
   std::string lastBody;
   while (running_.load()) {
@@ -229,6 +245,20 @@ void VideoWallPluginMac::PollLoop() {
       }
     }
     for (int i = 0; i < 4; ++i) decksKey += title[i] + "|" + artist[i] + ";";
+
+    // Another program holds the wall's port: nothing goes to it. A port
+    // chosen meanwhile in layout.ini (the booth's network change, or an edit)
+    // is followed, and the start is tried again each time.
+    if (PlatformPortTaken() != 0 && PlatformPortTaken() == ListenPort()) {
+      FollowLayoutFile();
+      PlatformSetListenPort(ListenPort());
+      if (WallFilesReady() && !PlatformFindNode().empty()) PlatformSpawnServer(ListenPort());
+      if (!running_.load()) return;
+      if (PlatformPortTaken() != 0) {
+        Sleep(kPortTakenRetryMs);
+        continue;
+      }
+    }
 
     const uint16_t port = ListenPort();
     // 3. Acknowledged jobs.
@@ -283,20 +313,7 @@ void VideoWallPluginMac::PollLoop() {
       firstPush_ = true;
       firstPushPass = true;
     }
-    bool dragging;
-    long long stamp;
-    {
-      std::lock_guard<std::mutex> lk(frameMu_);
-      dragging = drag_ != kNone;
-      stamp = layoutStamp_;
-    }
-    if (!dragging) {
-      long long mtime;
-      if (FileMtimeSeconds(PlatformDataDir() + "/layout.ini", mtime) && mtime != stamp) {
-        LoadLayout();
-        lastSettingsBody_.clear();
-      }
-    }
+    FollowLayoutFile();
     if (body != lastBody) {
       lastBody = body;
       OverlayFrame fresh = FrameFromDisplayReply(body);

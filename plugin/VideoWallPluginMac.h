@@ -109,6 +109,11 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   static constexpr int kStopSettingsReadTimeoutMs = 300;
   static constexpr double kSettingsRetrySec = 1.0;
   static bool WallFilesReady();
+  // While another program holds the wall's port the loop sends nothing and
+  // tries the start again after this pause.
+  static constexpr int kPortTakenRetryMs = 1000;
+  // Reads layout.ini again when it changed on disk (not during a drag).
+  void FollowLayoutFile();
 
   // ---- host script bridge ----
   void QueueVdj(const std::string& text);
@@ -117,6 +122,9 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
 
   // ---- frame assembly ----
   std::string QrCardLine() const;
+  // The join card's text in place of the QR code while port holds another
+  // program: guests would reach that program, not the wall.
+  static std::string PortTakenNotice(uint16_t port);
   std::string ResolvePhoto(const std::string& reference) const;
 
   // ---- QR caption lines ----

@@ -25,6 +25,7 @@
 
 #include "host/HostWindow.h"
 #include "host/WallHost.h"
+#include "host/app/JoinLine.h"
 #include "platform/NodeRuntime.h"
 #include "platform/ServiceAddresses.h"
 #include "platform/UpdateInstall.h"
@@ -145,8 +146,9 @@ int main(int argc, char** argv) {
   const char* home = std::getenv("HOME");
   std::printf("Tavro wall host: %s loaded, %dx%d at %d frames a second\n", host.Info().name ? host.Info().name : "?",
               options.width, options.height, options.fps);
-  std::printf("Guests join at http://%s:%d/?v=9\n", HostLanAddress().c_str(), WallPortFromLayout(home ? home : ""));
   std::fflush(stdout);
+  // The join address is printed once the wall answers on its port.
+  JoinLineWatch joinLine(home ? home : "", stdout);
 
   std::unique_ptr<HostWindow> window;
   QTimer writer;

@@ -111,12 +111,18 @@ void TickQrCopy(OverlayMetal::Impl& impl, const OverlayFrame& frame) {
   impl.qrLineB = std::move(s.lineB);
 }
 
-bool JoinCaptionShown(const OverlayFrame& frame) { return !frame.qrCaptionHidden; }
+bool JoinCaptionShown(const OverlayFrame& frame) { return !frame.qrCaptionHidden && frame.joinNotice.empty(); }
+
+bool JoinCardShown(const OverlayFrame& frame) {
+  return frame.showQr && (!frame.joinUrl.empty() || !frame.joinNotice.empty());
+}
 
 std::string JoinCardKey(const OverlayFrame& f, const Box& joinBox) {
   std::string k;
   k.reserve(256);
   k += f.joinUrl;
+  k += "|";
+  k += f.joinNotice;
   k += "|";
   k += f.qrCardLine;
   k += "|";
@@ -195,7 +201,7 @@ bool PaintQrSquare(QPainter* ctx, const std::string& text, float x, float y, flo
 }
 
 void PaintJoinCard(OverlayMetal::Impl& impl, const OverlayFrame& frame, const ComposerPass& pass) {
-  if (frame.dragging || !frame.showQr || frame.joinUrl.empty()) return;
+  if (frame.dragging || !JoinCardShown(frame)) return;
   const std::string key = JoinCardKey(frame, pass.joinBox);
   if (key == impl.qrTex.key) return;
   int CW = 0, CH = 0;
@@ -210,6 +216,34 @@ void PaintJoinCard(OverlayMetal::Impl& impl, const OverlayFrame& frame, const Co
   if (cw >= 1 && ch >= 1) {
     FillRound(ctx, L.card, look.radius, look.fill);
     StrokeThemeCard(ctx, L.card, look, accent, false, true);
+  }
+  if (!frame.joinNotice.empty()) {
+    // No address to offer: the notice fills the card, its first line as the
+    // headline; no QR code leads anywhere.
+    impl.wifiBox = Box{};
+    const size_t cut = frame.joinNotice.find('\n');
+    const std::string head = frame.joinNotice.substr(0, cut);
+    const std::string body = cut == std::string::npos ? std::string() : frame.joinNotice.substr(cut + 1);
+    const float pad = std::max(0.06f * std::min(cw, ch), 8.0f);
+    const Box inner{L.card.x + pad, L.card.y + pad, std::max(cw - 2 * pad, 8.0f), std::max(ch - 2 * pad, 8.0f)};
+    const Box headBox{inner.x, inner.y, inner.w, 0.24f * inner.h};
+    const Box bodyBox{inner.x, inner.y + 0.3f * inner.h, inner.w, 0.7f * inner.h};
+    TextStyle st;
+    st.lineHeight = 1.2f;
+    st.bold = true;
+    st.centred = true;
+    st.middle = true;
+    st.font = look.font;
+    st.col = accent;
+    st.wrap = true;
+    st.size = FitText(QString::fromStdString(head), headBox, st, 8, std::max(0.5f * headBox.h, 8.0f));
+    Label(ctx, head, headBox, st);
+    st.bold = false;
+    st.col = look.text;
+    st.size = FitText(QString::fromStdString(body), bodyBox, st, 6, std::max(0.2f * bodyBox.h, 6.0f));
+    Label(ctx, body, bodyBox, st);
+    if (UploadCanvas(impl.device.get(), impl.qrTex, canvas, false)) impl.qrTex.key = key;
+    return;
   }
   PaintQrSquare(ctx, frame.joinUrl, L.qr.x, L.qr.y, L.qr.w);
 
@@ -283,7 +317,7 @@ void PaintJoinCard(OverlayMetal::Impl& impl, const OverlayFrame& frame, const Co
 }
 
 void PaintWifiBanner(OverlayMetal::Impl& impl, const OverlayFrame& frame, const ComposerPass& pass) {
-  if (!JoinCaptionShown(frame) || frame.dragging || !frame.showQr || frame.joinUrl.empty()) return;
+  if (!JoinCaptionShown(frame) || frame.dragging || !JoinCardShown(frame)) return;
   if (!(impl.wifiBox.w > 8 && impl.wifiBox.h > 8)) return;
   const std::string key = JoinCardKey(frame, pass.joinBox) + "|" + std::to_string(impl.qrSlide) + "|s" + TsKey(frame);
   if (key == impl.wifiTex.key) return;

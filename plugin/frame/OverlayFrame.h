@@ -64,6 +64,9 @@ struct OverlayFrame {
   std::string text;
   std::string photo;
   std::string joinUrl;
+  // Shown on the join card in place of the QR code when the wall has no join
+  // address to offer: a headline line, a line feed, then the explanation.
+  std::string joinNotice;
   std::string qrCardLine;
   std::string logoPath;
   std::string reactions;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -224,6 +225,76 @@ TEST_F(WallEndToEnd, ApprovedShoutOutReachesTheRendererAndTheQrCodeTheTvPicture)
   EXPECT_EQ(StopHost(), 0) << ReadFile(home + "/host.out");
   EXPECT_TRUE(WaitFor([&] { return Http(port, "GET", "/api/display").status == 0; }, 10));
   EXPECT_NE(ReadFile(home + "/host.out").find("stopped after"), std::string::npos);
+}
+
+// Another program answering on the wall's port (404 to everything).
+class OtherProgram {
+ public:
+  explicit OtherProgram(int port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    const int one = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd_, 16) == 0;
+    thread_ = std::thread([this] {
+      for (;;) {
+        const int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        ++requests_;
+        char buf[4096];
+        timeval tv{1, 0};
+        ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        (void)::recv(c, buf, sizeof buf, 0);
+        const char reply[] = "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot here\n";
+        (void)::send(c, reply, sizeof reply - 1, MSG_NOSIGNAL);
+        ::close(c);
+      }
+    });
+  }
+  ~OtherProgram() {
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    thread_.join();
+  }
+  bool listening() const { return listening_; }
+  int requests() const { return requests_.load(); }
+
+ private:
+  int fd_ = -1;
+  bool listening_ = false;
+  std::atomic<int> requests_{0};
+  std::thread thread_;
+};
+
+// Another program holds the wall's port: the terminal says so and gives no
+// join address, the plug-in sends that program nothing after its start
+// check, and the TV shows no QR code leading there.
+TEST_F(WallEndToEnd, PortTakenByAnotherProgramIsToldNotOfferedToGuests) {
+  OtherProgram other(port);
+  ASSERT_TRUE(other.listening());
+  StartHost();
+  const std::string out = home + "/host.out";
+  ASSERT_TRUE(WaitFor([&] { return ReadFile(out).find("is taken by another program") != std::string::npos; }, 40))
+      << ReadFile(out);
+  EXPECT_EQ(ReadFile(out).find("Guests join at"), std::string::npos) << ReadFile(out);
+  EXPECT_NE(ReadFile(out).find("net_mode=2 and net_port="), std::string::npos) << ReadFile(out);
+  EXPECT_NE(ReadFile(out).find("layout.ini"), std::string::npos) << ReadFile(out);
+  // The host's own look costs a request or two a check; the plug-in's poll
+  // would add several a second.
+  const int before = other.requests();
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_LE(other.requests() - before, 8);
+
+  if (std::system("command -v zbarimg >/dev/null 2>&1") == 0) {
+    const std::string picture = home + "/tv.png";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(picture); }, 10));
+    const std::string cmd = "zbarimg -q --raw '" + picture + "' >/dev/null 2>&1";
+    EXPECT_NE(std::system(cmd.c_str()), 0) << "the TV picture still carries a QR code";
+  }
+  EXPECT_EQ(StopHost(), 0) << ReadFile(out);
 }
 
 }  // namespace

@@ -90,6 +90,33 @@ TEST_F(DrawTest, SettingsAreFoldedIntoTheFrame) {
   EXPECT_NE(f.joinUrl.find(":" + std::to_string(PlatformListenPort()) + "/?v=9"), std::string::npos) << f.joinUrl;
 }
 
+// While another program holds the wall's port the TV offers no QR code that
+// would lead guests to it: the card carries the notice instead.
+TEST_F(DrawTest, PortHeldByAnotherProgramShowsANoticeInPlaceOfTheQrCode) {
+  ScriptedServer other{[](const HttpRequestSeen&) { return HttpAnswer{404, "not here"}; }};
+  home.WriteData("server/server.js", "");
+  PlatformAllowServer(true);
+  ASSERT_FALSE(PlatformSpawnServer(other.Port()));
+  OverlayFrame f = Draw();
+  EXPECT_TRUE(f.showQr);
+  EXPECT_TRUE(f.joinUrl.empty()) << f.joinUrl;
+  EXPECT_EQ(f.joinNotice.rfind("NO GUEST LINK YET\n", 0), 0u) << f.joinNotice;
+  EXPECT_NE(f.joinNotice.find("port " + std::to_string(other.Port())), std::string::npos) << f.joinNotice;
+
+  // Once a start finds its port free the join address is back.
+  uint16_t freePort;
+  {
+    ScriptedServer gone{[](const HttpRequestSeen&) { return HttpAnswer{}; }};
+    freePort = gone.Port();
+  }
+  PlatformSpawnServer(freePort);
+  f = Draw();
+  PlatformStopServer();
+  PlatformAllowServer(false);
+  EXPECT_TRUE(f.joinNotice.empty());
+  EXPECT_NE(f.joinUrl.find(":" + std::to_string(freePort) + "/?v=9"), std::string::npos) << f.joinUrl;
+}
+
 TEST_F(DrawTest, DisabledWallRunsJobsButDrawsNothing) {
   plugin.EditSettings([](WallSettings& s) { s.enable = 0; });
   plugin.QueueVdj("deck 3 stop");

@@ -8,6 +8,7 @@
 
 #include <sys/time.h>
 
+#include "platform/ServerControl.h"
 #include "plugin/PluginTestSupport.h"
 #include "plugin/SettingsTakeBack.h"
 #include "plugin/VideoWallPluginMac.h"
@@ -106,6 +107,41 @@ TEST_F(PollTest, FailedReadsSleep250AndMissingFilesSleep400) {
   server.Clear();
   EXPECT_EQ(Run(1), (std::vector<int>{400}));
   EXPECT_EQ(server.Paths(), (std::vector<std::string>{"/api/music-meter"}));
+}
+
+// The scripted server stands for another program on the wall's port: the
+// start finds it there and the loop sends it nothing, waiting a second a pass,
+// until layout.ini names another port, which it follows.
+TEST_F(PollTest, PortHeldByAnotherProgramGetsNothingUntilTheLayoutNamesAnother) {
+  struct Allowed {
+    Allowed() { PlatformAllowServer(true); }
+    ~Allowed() {
+      PlatformStopServer();
+      PlatformAllowServer(false);
+    }
+  } allowed;
+  ASSERT_FALSE(PlatformSpawnServer(plugin.ListenPort()));
+  ASSERT_EQ(PlatformPortTaken(), server.Port());
+  EXPECT_EQ(Run(3), (std::vector<int>{VideoWallPluginMac::kPortTakenRetryMs, VideoWallPluginMac::kPortTakenRetryMs,
+                                      VideoWallPluginMac::kPortTakenRetryMs}));
+  EXPECT_TRUE(server.Requests().empty()) << server.Paths().front();
+
+  uint16_t freePort;
+  {
+    ScriptedServer gone{[](const HttpRequestSeen&) { return HttpAnswer{}; }};
+    freePort = gone.Port();
+  }
+  home.WriteData("layout.ini", "net_mode=2\nnet_port=" + std::to_string(freePort) + "\n");
+  const std::string path = home.DataDir() + "/layout.ini";
+  struct timeval later[2];
+  ::gettimeofday(&later[0], nullptr);
+  later[0].tv_sec += 10;
+  later[1] = later[0];
+  ASSERT_EQ(::utimes(path.c_str(), later), 0);
+  Run(1);
+  EXPECT_EQ(plugin.ListenPort(), freePort);
+  EXPECT_EQ(PlatformPortTaken(), 0);
+  EXPECT_TRUE(server.Requests().empty());
 }
 
 // A reply past the bound is a failed read (the frame stays as it was and the
