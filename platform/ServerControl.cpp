@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/DataDir.h"
+#include "platform/Http.h"
 #include "platform/PlatformInternal.h"
 #include "standin/darwin/ProcessPath.h"
 #include "standin/darwin/Quarantine.h"
@@ -33,6 +34,8 @@ extern char** environ;
 namespace {
 
 constexpr uint16_t kDefaultPort = 8787;
+// How long a held port is given to answer as a wall.
+constexpr int kTakenCheckMs = 1000;
 
 std::mutex gMu;
 // Read without the lock: the render thread asks for the port while a start or
@@ -349,10 +352,14 @@ bool PlatformSpawnServer(uint16_t port) {
   }
   KillNodeOnPort(usePort);
   SleepMs(120);
-  // What still holds the port is not a wall server: starting one would only
-  // fail on the taken address while phones reach the other program.
+  // What still holds the port is no node of this machine's. A wall that
+  // answers there (started where it cannot be stopped from here) is left to
+  // serve; anything else is another program, which phones would reach while
+  // a server started now only fails on the taken address.
   if (!PlatformPortFree(usePort)) {
-    gTaken = usePort;
+    std::string reply;
+    const bool wall = HttpGet("127.0.0.1", usePort, "/api/display", reply, false, kTakenCheckMs);
+    gTaken = wall ? 0 : usePort;
     return false;
   }
   gTaken = 0;

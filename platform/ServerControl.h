@@ -21,7 +21,8 @@ bool PlatformServerRunning();
 // every address). False while any program listens on it.
 bool PlatformPortFree(uint16_t port);
 // The port the last start found held by another program after every node on
-// it was stopped (the server was not started), or 0. A later start that finds
+// it was stopped, and not answering as a wall (the server was not started),
+// or 0. A later start that finds
 // the port free, or any start on another port, clears it.
 uint16_t PlatformPortTaken();
 

@@ -21,8 +21,10 @@ class MacBoothLink {
   // Sends one request and returns at once; `done` (when given) runs exactly
   // once, later, on the main thread. With a body the request carries it as
   // compact JSON. A reply of an error status (4xx, 5xx) has ok false, so no
-  // caller can read it as success. A request is sent once: a connection the
-  // wall closes without answering is a miss, never sent again.
+  // caller can read it as success. A 404, whatever its body, is a reply with
+  // ok false and macNotWall true: the wall has every path the booth asks for,
+  // so another program answers on its port. A request is sent once: a
+  // connection the wall closes without answering is a miss, never sent again.
   virtual void send(const QString& method, const QString& path, const std::optional<QJsonObject>& body, Done done) = 0;
   // GETs the raw bytes of a path (an upload, an export).
   virtual void fetch(const QString& path, Fetched done) = 0;

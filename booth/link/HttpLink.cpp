@@ -199,6 +199,11 @@ void MacHttpLink::send(const QString& method, const QString& path, const std::op
     // An error status is a refusal whatever its body says (a 503 of a save
     // that failed changed nothing).
     if (reply && answer->status >= 400) reply->insert(QStringLiteral("ok"), false);
+    // The wall has every path the booth asks for: a 404 is another program's.
+    if (answer && answer->status == 404) {
+      if (!reply) reply = QJsonObject {{QStringLiteral("ok"), false}};
+      reply->insert(QStringLiteral("macNotWall"), true);
+    }
     done(reply);
   });
 }

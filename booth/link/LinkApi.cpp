@@ -82,6 +82,17 @@ void MacBoothController::poll() {
   api(QStringLiteral("GET"), QStringLiteral("/api/state"), std::nullopt,
       [this](const std::optional<QJsonObject>& reply) {
         _polling = false;
+        // The wall always knows its state: a 404 there comes from another
+        // program holding the port, which guests' phones would reach too.
+        if (reply && reply->value(QStringLiteral("macNotWall")).toBool()) {
+          _wallMiss = 0;
+          if (_status && !_installing && !_setup)
+            MacSay(_status,
+                   QStringLiteral("Another program uses port %1, so the wall cannot start there. Close it, or "
+                                  "choose a Custom port in Settings, Connection."),
+                   {QString::number(gPort)});
+          return;
+        }
         if (!reply) {
           if (_installing || _setup) return;
           ++_wallMiss;

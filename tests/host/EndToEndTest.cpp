@@ -243,11 +243,10 @@ class OtherProgram {
       for (;;) {
         const int c = ::accept(fd_, nullptr, nullptr);
         if (c < 0) return;
-        ++requests_;
         char buf[4096];
         timeval tv{1, 0};
         ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        (void)::recv(c, buf, sizeof buf, 0);
+        if (::recv(c, buf, sizeof buf, 0) > 4 && std::string(buf, 4) != "GET ") ++posts_;
         const char reply[] = "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot here\n";
         (void)::send(c, reply, sizeof reply - 1, MSG_NOSIGNAL);
         ::close(c);
@@ -260,12 +259,13 @@ class OtherProgram {
     thread_.join();
   }
   bool listening() const { return listening_; }
-  int requests() const { return requests_.load(); }
+  // Requests other than GET (the plug-in's reports and settings).
+  int posts() const { return posts_.load(); }
 
  private:
   int fd_ = -1;
   bool listening_ = false;
-  std::atomic<int> requests_{0};
+  std::atomic<int> posts_{0};
   std::thread thread_;
 };
 
@@ -282,11 +282,9 @@ TEST_F(WallEndToEnd, PortTakenByAnotherProgramIsToldNotOfferedToGuests) {
   EXPECT_EQ(ReadFile(out).find("Guests join at"), std::string::npos) << ReadFile(out);
   EXPECT_NE(ReadFile(out).find("net_mode=2 and net_port="), std::string::npos) << ReadFile(out);
   EXPECT_NE(ReadFile(out).find("layout.ini"), std::string::npos) << ReadFile(out);
-  // The host's own look costs a request or two a check; the plug-in's poll
-  // would add several a second.
-  const int before = other.requests();
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  EXPECT_LE(other.requests() - before, 8);
+  // Only looks whether a wall answers there: no reports or settings.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_EQ(other.posts(), 0);
 
   if (std::system("command -v zbarimg >/dev/null 2>&1") == 0) {
     const std::string picture = home + "/tv.png";

@@ -39,6 +39,21 @@ TEST_F(Poll, MissesSayStartingThenNotAnsweringAndAnAnswerShowsTheCounts) {
   EXPECT_EQ(booth->_status->text(), QStringLiteral("2 messages    1 requests    0 tips    3 live"));
 }
 
+// Another program on the wall's port answers 404 to the state: the line says
+// the port is taken, whatever body came, and fills no table.
+TEST_F(Poll, A404ForTheStateSaysAnotherProgramHoldsThePort) {
+  for (const Scripted& reply : {Scripted {404, "<html>Not Found</html>", "text/html"},
+                                Scripted {404, "{\"error\":\"no such route\"}"}}) {
+    wall.script("/api/state", reply);
+    Build();
+    EXPECT_EQ(booth->_status->text(),
+              QStringLiteral("Another program uses port %1, so the wall cannot start there. Close it, or choose a "
+                             "Custom port in Settings, Connection.")
+                  .arg(wall.port()));
+    EXPECT_EQ(wall.countOf("/api/clients"), 0);
+  }
+}
+
 TEST_F(Poll, SetUpModeAndInstallsLeaveTheLineAndTheCounterAlone) {
   wall.script("/api/state", Scripted {.drop = true});
   Build(true);
