@@ -9,7 +9,8 @@
 #   3. starts the host stand-in with the built plug-in bundle: the plug-in
 #      copies the wall files, starts the local wall server and opens the booth.
 # Without a display the host runs headless and writes the TV picture to a file.
-# Ctrl-C stops the host (the plug-in shuts its server down) and the services.
+# Ctrl-C, or closing the terminal, stops the host (the plug-in shuts its
+# server down and closes the booth) and the services.
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,6 +39,9 @@ stop_services() {
   if ((services_started)); then "$root/scripts/services/stop.sh" "$build" || true; fi
 }
 trap stop_services EXIT
+# A closed terminal (SIGHUP) reaches the host as well, which stops the wall as
+# Ctrl-C does; the shell waits for it and then stops the services.
+trap 'exit 129' HUP
 
 if [[ ! -x "$support/runtime/node/bin/node" || ! -e "$support/video-wall/from-website" ]]; then
   echo "run-wall: first run: installing Node.js and the plug-in update from the local services"

@@ -6,7 +6,7 @@
 // It loads BUNDLE's library, switches the effect on and draws it over a
 // moving test picture at the output's frame rate. With a display it shows a
 // window; headless (no display, or --headless) it writes the picture to
-// --out every second. It runs until SIGINT/SIGTERM or for --seconds.
+// --out every second. It runs until SIGINT, SIGTERM or SIGHUP, or for --seconds.
 // --stats prints "stats: t=SECONDS frames=N" once a second (steady clock,
 // frames drawn so far), from which a night run works out the frame rate.
 // --install first runs the Node.js and plug-in update installers against the
@@ -128,8 +128,9 @@ int main(int argc, char** argv) {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = OnSignal;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  // A closed terminal (SIGHUP) stops the wall as Ctrl-C does: the booth and
+  // the server the plug-in started go with it.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &sa, nullptr);
 
   // Headless, the output is read once a second (the picture file): two
   // copies a second keep it fresh without copying every other frame.

@@ -31,6 +31,8 @@ version=v22.20.0
 mkdir -p "$state"
 
 say() { echo "services: $*" >&2; }
+# shellcheck source=scripts/services/pids.sh
+source "$here/pids.sh"
 
 case "$(uname -m)" in
   x86_64 | amd64) arch=x64 ;;
@@ -111,15 +113,14 @@ JSON
 start_node_service() {
   local name=$1 script=$2 pid port=
   shift 2
-  if [[ -s "$state/$name.pid" && -s "$state/$name.port" ]] && pid=$(cat "$state/$name.pid") &&
-    [[ "$pid" =~ ^[0-9]+$ ]] && tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q "$script"; then
+  local cert=("--cert" "$state/certs/server.pem" "--key" "$state/certs/server.key")
+  if service_pid "$state" "$name" "$here/$script $* ${cert[*]}" >/dev/null && [[ -s "$state/$name.port" ]]; then
     cat "$state/$name.port"
     return
   fi
   local log="$state/$name.log"
   : >"$log"
-  nohup node "$here/$script" "$@" --cert "$state/certs/server.pem" --key "$state/certs/server.key" \
-    >"$log" 2>&1 </dev/null &
+  nohup node "$here/$script" "$@" "${cert[@]}" >"$log" 2>&1 </dev/null &
   pid=$!
   for _ in $(seq 1 100); do
     port=$(sed -n 's/^listening \([0-9]*\)$/\1/p' "$log" | head -n 1)

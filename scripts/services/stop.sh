@@ -6,13 +6,14 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-build}
 [[ "$build" = /* ]] || build="$root/$build"
 state="$build/services"
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=scripts/services/pids.sh
+source "$here/pids.sh"
 for name in node-mirror update-service trivia-service place-encyclopedia place-street; do
-  file="$state/$name.pid"
-  [[ -s "$file" ]] || continue
-  pid=$(cat "$file")
-  if [[ "$pid" =~ ^[0-9]+$ ]] && tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -Eq "serve.mjs|place-standin.mjs|trivia-service.mjs"; then
+  # Only a stand-in started for this build folder is stopped.
+  if pid=$(service_pid "$state" "$name" " --cert $state/certs/server.pem"); then
     kill "$pid" 2>/dev/null || true
   fi
-  rm -f "$file" "$state/$name.port"
+  rm -f "$state/$name.pid" "$state/$name.port"
 done
 rm -f "$state/services.env"

@@ -100,8 +100,11 @@ bool WaitFor(const std::function<bool()>& ok, int seconds) {
   return ok();
 }
 
-void KillProcessesWithHome(const std::string& home) {
+// Every process (but this one) that runs with this home folder, zombies
+// excepted.
+std::vector<pid_t> ProcessesWithHome(const std::string& home) {
   const std::string needle = "HOME=" + home;
+  std::vector<pid_t> found;
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -111,11 +114,16 @@ void KillProcessesWithHome(const std::string& home) {
     std::string var;
     while (std::getline(in, var, '\0')) {
       if (var == needle) {
-        ::kill(pid, SIGKILL);
+        found.push_back(pid);
         break;
       }
     }
   }
+  return found;
+}
+
+void KillProcessesWithHome(const std::string& home) {
+  for (pid_t pid : ProcessesWithHome(home)) ::kill(pid, SIGKILL);
 }
 
 class WallEndToEnd : public ::testing::Test {
@@ -166,9 +174,9 @@ class WallEndToEnd : public ::testing::Test {
     ASSERT_GT(host, 0);
   }
 
-  // Exit status of the host after SIGTERM, or -1 when it did not end in time.
-  int StopHost() {
-    ::kill(host, SIGTERM);
+  // Exit status of the host after the signal, or -1 when it did not end in time.
+  int StopHost(int signal = SIGTERM) {
+    ::kill(host, signal);
     for (int i = 0; i < 300; ++i) {
       int status = 0;
       if (::waitpid(host, &status, WNOHANG) == host) {
@@ -293,6 +301,19 @@ TEST_F(WallEndToEnd, PortTakenByAnotherProgramIsToldNotOfferedToGuests) {
     EXPECT_NE(std::system(cmd.c_str()), 0) << "the TV picture still carries a QR code";
   }
   EXPECT_EQ(StopHost(), 0) << ReadFile(out);
+}
+
+// Closing the terminal of a run (SIGHUP) stops the wall as Ctrl-C does: the
+// host ends cleanly and leaves neither the booth nor the server behind.
+TEST_F(WallEndToEnd, ClosedTerminalStopsTheHostTheBoothAndTheServer) {
+  StartHost();
+  ASSERT_TRUE(WaitFor([&] { return Http(port, "GET", "/api/display").status == 200; }, 40))
+      << ReadFile(home + "/host.out");
+  // The booth (the moderator application) runs beside the host and the server.
+  ASSERT_TRUE(WaitFor([&] { return ProcessesWithHome(home).size() >= 3; }, 20)) << ProcessesWithHome(home).size();
+  EXPECT_EQ(StopHost(SIGHUP), 0) << ReadFile(home + "/host.out");
+  EXPECT_TRUE(WaitFor([&] { return ProcessesWithHome(home).empty(); }, 10))
+      << ProcessesWithHome(home).size() << " left";
 }
 
 }  // namespace
