@@ -185,8 +185,15 @@ void WallHost::RenderLoop() {
   plugin_->OnDeviceClose();
 }
 
+bool WallHost::RenderThreadEnded() {
+  std::lock_guard<std::mutex> lk(doneMu_);
+  return renderDone_;
+}
+
 void WallHost::Shutdown() {
   StopRendering();
+  // A let-go thread whose call has returned since: nothing runs in the effect.
+  if (stuck_ && RenderThreadEnded()) stuck_ = false;
   if (!plugin_ || released_) return;
   std::lock_guard<std::mutex> lk(callMu_);
   effectOn_ = false;

@@ -31,7 +31,7 @@ struct HostOptions {
   std::FILE* log = nullptr; // where script commands are logged
 };
 
-class WallHost : public IVdjVideoCallbacks8 {
+class WallHost final : public IVdjVideoCallbacks8 {
  public:
   explicit WallHost(HostOptions options);
   ~WallHost();
@@ -51,8 +51,12 @@ class WallHost : public IVdjVideoCallbacks8 {
   // booth). Renders no more. When the render thread could not be ended the
   // effect is only stopped, never released under a running draw call.
   void Shutdown();
-  // The render thread did not end within kStopWaitMs of StopRendering.
+  // The render thread did not end within kStopWaitMs of StopRendering (and
+  // had not ended by the last Shutdown).
   bool RenderingStuck() const { return stuck_; }
+  // The render thread has ended (also one let go while stuck, once the
+  // effect's call returned). A Shutdown after that releases the effect.
+  bool RenderThreadEnded();
   static constexpr int kStopWaitMs = 1000;
 
   void SetEffect(bool on);

@@ -11,6 +11,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextCharFormat>
 #include <QTextLayout>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -559,6 +560,9 @@ QSizeF Measured(const QString& text, double width, const TextStyle& style, std::
 // hundred texts.
 struct LaidMemo {
   std::unordered_map<MeasureKey, std::unique_ptr<TextSetter>, MeasureKeyHash> setters;
+  // The application that empties this memo as it goes (the memo of its own
+  // thread), or null.
+  const QCoreApplication* emptiedBy = nullptr;
   ~LaidMemo() {
     // Fonts must not be released once the application is gone (the memo of
     // a thread that ends after it): then they are left to the process's end.
@@ -568,10 +572,21 @@ struct LaidMemo {
 };
 constexpr size_t kLaidMemoMax = 512;
 
+void EmptyLaidMemo();
+
 LaidMemo& Laid() {
   thread_local LaidMemo memo;
+  // The application's own thread outlives the application: its memo is
+  // emptied while the application goes, when its fonts still exist.
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app && memo.emptiedBy != app && QThread::currentThread() == app->thread()) {
+    memo.emptiedBy = app;
+    qAddPostRoutine(&EmptyLaidMemo);
+  }
   return memo;
 }
+
+void EmptyLaidMemo() { Laid().setters.clear(); }
 
 // The setter of the text at the style's size laid out at width: the one laid
 // out before on this thread, else `made` (or a new one) kept for next time.

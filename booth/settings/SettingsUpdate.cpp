@@ -26,8 +26,10 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QSet>
 #include <QThread>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -35,15 +37,38 @@ constexpr int kCheckTimeoutMs = 20000;
 
 // Work off the main thread whose result reaches the controller on the main
 // thread, and only while the controller exists.
+// The worker threads not yet deleted (main thread only). Each is deleted once
+// its result has been handed over; the application's end waits a little for
+// the rest (their results never came to the main thread) and deletes those
+// that have ended.
+QSet<QThread*>& Workers() {
+  static QSet<QThread*> workers;
+  return workers;
+}
+constexpr int kWorkerEndWaitMs = 2000;
+
+void EndWorkers() {
+  const QSet<QThread*> left = std::exchange(Workers(), {});
+  for (QThread* t : left)
+    if (t->wait(kWorkerEndWaitMs)) delete t;
+}
+
 template <typename Result>
 void OffMain(MacBoothController* booth, std::function<Result()> work,
              std::function<void(MacBoothController*, const Result&)> then) {
   auto result = std::make_shared<Result>();
   QThread* thread = QThread::create([work, result] { *result = work(); });
+  static const QCoreApplication* endsWorkers = nullptr;
+  if (endsWorkers != qApp) {
+    endsWorkers = qApp;
+    qAddPostRoutine(&EndWorkers);
+  }
+  Workers().insert(thread);
   QPointer<MacBoothController> alive(booth);
   QObject::connect(thread, &QThread::finished, qApp, [thread, alive, result, then] {
-    thread->deleteLater();
     if (alive) then(alive, *result);
+    // Finished is its last signal: the thread ends at once.
+    if (Workers().remove(thread) && thread->wait(kWorkerEndWaitMs)) delete thread;
   });
   thread->start();
 }

@@ -48,12 +48,20 @@ class StuckEffectStop : public ::testing::TestWithParam<const char*> {
     ::setenv("TAVRO_STUCK_RELEASE", (dir + "/release").c_str(), 1);
   }
   void TearDown() override {
-    // Lets a left thread finish its call and end.
+    // Lets a left thread finish its call and end; then the host can go.
     std::ofstream(dir + "/release") << "go";
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (host) {
+      for (int i = 0; i < 500 && !host->RenderThreadEnded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (host->RenderThreadEnded()) delete host;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     ::unsetenv("TAVRO_STUCK_IN");
     fs::remove_all(dir);
   }
+  // Kept until the let-go render thread, which still refers to it, has ended.
+  WallHost* host = nullptr;
 };
 
 TEST_P(StuckEffectStop, ShutdownReturnsWithinAboutASecond) {
@@ -62,8 +70,7 @@ TEST_P(StuckEffectStop, ShutdownReturnsWithinAboutASecond) {
   options.width = 64;
   options.height = 36;
   options.fps = 60;
-  // Left alive on purpose: the let-go render thread still refers to it.
-  auto* host = new WallHost(options);
+  host = new WallHost(options);
   std::string error;
   ASSERT_TRUE(host->Load(error)) << error;
   host->StartRendering();

@@ -310,7 +310,7 @@ TEST_F(GamesStart, TheBoothsOwnRefusalsSendNothing) {
        nullptr,
        "Finish My questions first. Each round needs the number you set on Play.",
        "build"},
-      {"bingo event without games", "bingo", noGame, [](GamesTest* t) { t->booth->flagRow("event", "Event", true); },
+      {"bingo event without games", "bingo", noGame, [](GamesTest* t) { t->booth->flagRow("event", "Event", true)->setParent(t->booth->_root); },
        "Add a game on Event Setup first.", ""},
       {"place without photos", "place", noGame, nullptr, "Build the photos first. Open Build, check them, then start.",
        "build"},
