@@ -190,6 +190,7 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
     joinUrl: join.url,
     lanIp: join.lanIp,
     lanAddress,
+    listenHost: host ?? '',
     save: commit,
     saveCatalog: answerable(() => catalogFile.commit()),
     storePhoto: (dataUrl, maxBytes, maxSide) => storePhoto(uploads, dataUrl, maxBytes, maxSide),

@@ -6,6 +6,7 @@ import { sniffImage, withinBounds } from '../images.js';
 import { writeFileAtomic } from '../persist.js';
 import { boothState } from '../booth-state.js';
 import { HttpError } from '../wall.js';
+import { netCheckLines, readDefaultRoute } from '../net-check.js';
 
 const NEEDS_INTERNET = {
   spotify: 'Importing a Spotify playlist needs the internet. Add songs by hand on the booth page.',
@@ -132,15 +133,10 @@ export function registerBoothRoutes(routes, app) {
     const p = Number(url.searchParams.get('port') ?? app.port());
     if (!Number.isInteger(p) || p < 1 || p > 65535) throw new HttpError(400, 'The port must be a number from 1 to 65535.');
     if (![0, 1, 2].includes(mode)) throw new HttpError(400, 'mode must be 0, 1 or 2.');
-    const l = app.lanAddress();
-    return {
-      ok: true,
-      wifi: l ? `Network: ${l.name} (${l.address})` : 'No network found. Join the venue Wi-Fi.',
-      address: l ? `Guests open http://${l.address}:${p}/?v=9` : 'No address yet: join the venue Wi-Fi.',
-      port: p === app.port() ? `Port ${p}: the wall is listening.` : `Port ${p}: the wall listens on ${app.port()} now; restart it to use ${p}.`,
-      internet: mode === 1 ? 'Online mode needs the internet, which this wall does not use here.' : 'Not needed: guests use the venue network.',
-      firewall: 'Allow incoming connections for node if guests cannot open the page.',
-    };
+    const lines = netCheckLines({
+      mode, port: p, servedPort: app.port(), listenHost: app.listenHost, lan: app.lanAddress(), route: readDefaultRoute(),
+    });
+    return { ok: true, ...lines };
   });
   routes.post('/api/online-code', () => ({ httpStatus: 503, reply: { ok: false, error: NEEDS_INTERNET.online } }));
   routes.post('/api/go-live', ({ body }) => (body.on

@@ -1,14 +1,11 @@
 // The games through the real wall server: a raffle played with the booth endpoints on a settable clock, and
-// a SIGKILL during a raffle draw and during a race's bets. Skipped while the server still runs the games stub.
+// a SIGKILL during a raffle draw and during a race's bets.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { startTestWall, call, joinGuest, as } from '../helpers.js';
 import { crashableWall } from './crash.js';
 import { startBody, parsePacked, T0 } from './fixture.js';
 
-const STUB = 'the wall still runs the games stub (wire wall/server/games/index.js into the server to run this)';
-
-const stubbed = (r) => r.status === 501 && /not ready on this wall yet/.test(r.json?.error ?? '') && !/Pub Quiz|Bingo/.test(r.json.error);
 
 test('server: a raffle through /api/game-start and /api/game-action', async (t) => {
   const clock = { t: T0 };
@@ -16,7 +13,6 @@ test('server: a raffle through /api/game-start and /api/game-action', async (t) 
   t.after(() => w.stop());
   const tickets = [{ name: 'Red', color: '#E11D48', from: 1, to: 2 }];
   const r = await call(w.base, 'POST', '/api/game-start', startBody('raffle', { tickets, raffleSec: 2 }));
-  if (stubbed(r)) { t.skip(STUB); return; }
   assert.deepEqual(r.json, { ok: true });
   assert.equal((await call(w.base, 'POST', '/api/game-start', startBody('wheel'))).json.error, 'A game is running. End it first.');
 
@@ -53,7 +49,7 @@ test('server: a raffle through /api/game-start and /api/game-action', async (t) 
 test('server: SIGKILL mid raffle draw and mid race bets loses nothing', { timeout: 60_000 }, async (t) => {
   const w = await crashableWall(t);
   const r = await call(w.base, 'POST', '/api/game-start', startBody('raffle', { raffleSec: 30 }));
-  if (stubbed(r)) { t.skip(STUB); return; }
+  assert.equal(r.json.ok, true, r.json.error);
   await call(w.base, 'POST', '/api/game-action', { action: 'next' });
   const before = parsePacked(JSON.parse((await call(w.base, 'GET', '/api/display')).text).gamePacked);
   await w.crash();
@@ -81,7 +77,7 @@ test('server: SIGKILL mid bingo keeps every saved change made after the saved te
   const guestGame = (gid, body) => call(w.base, 'POST', '/api/guest/game', body, as(gid)).then((r) => r.json);
   const cardsOf = (gid) => call(w.base, 'GET', '/api/guest/game', undefined, as(gid)).then((r) => r.json.game.cards);
   const r = await call(w.base, 'POST', '/api/game-start', startBody('bingo', { hostStart: true, autoSec: 0, freeSingles: 1, autoCall: false }));
-  if (stubbed(r)) { t.skip(STUB); return; }
+  assert.equal(r.json.ok, true, r.json.error);
   const ann = await joinGuest(w.base, 'Ann');
   const bob = await joinGuest(w.base, 'Bob');
   assert.equal((await guestGame(ann, { action: 'join' })).ok, true);
