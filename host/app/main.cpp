@@ -40,10 +40,32 @@ void OnSignal(int signal) {
   if (gStop.exchange(true)) ::_exit(128 + signal);
 }
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: wall-host [--headless] [--seconds N] [--out PICTURE.png] [--size WxH] [--fps N]\n"
-               "                 [--effect-off] [--log FILE] [--stats] [--install] BUNDLE\n");
+constexpr const char* kUsage =
+    "usage: wall-host [--headless] [--seconds N] [--out PICTURE.png] [--size WxH] [--fps N]\n"
+    "                 [--effect-off] [--log FILE] [--stats] [--install] BUNDLE\n";
+
+void Usage() { std::fputs(kUsage, stderr); }
+
+// --help: the usage and every option on a line of its own.
+void Help() {
+  std::fputs(kUsage, stdout);
+  std::fputs(
+      "\n"
+      "Loads BUNDLE (the built Tavro Video Wall.bundle), switches the effect on and draws it over a moving test\n"
+      "picture. The plug-in starts the wall server on the port layout.ini sets (8787 unless net_mode=2 and\n"
+      "net_port name another) and opens the booth. Ctrl-C, SIGTERM or a closed terminal stops it cleanly.\n"
+      "\n"
+      "  --headless        no window: the TV picture goes to the --out file (also without a display)\n"
+      "  --seconds N       stop after N seconds (default: run until stopped)\n"
+      "  --out FILE        where headless runs write the TV picture each second (default wall-host-tv.png)\n"
+      "  --size WxH        output size in pixels (default 1920x1080)\n"
+      "  --fps N           frames a second drawn (default 60)\n"
+      "  --effect-off      load the effect but leave it switched off\n"
+      "  --log FILE        append the deck script lines to FILE instead of standard output\n"
+      "  --stats           print \"stats: t=SECONDS frames=N\" once a second\n"
+      "  --install         run the Node.js and plug-in update installers against the configured services, then exit\n"
+      "  --help, -h        print this help\n",
+      stdout);
 }
 
 // Progress in steps of a quarter (reports come from the download's thread).
@@ -97,7 +119,7 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else if (a == "--help" || a == "-h") {
-      Usage();
+      Help();
       return 0;
     } else if (!a.empty() && a[0] == '-') {
       Usage();
