@@ -3,6 +3,7 @@
 // raffle palette, the Open the Box prize editor and box board, and the
 // one-line labels of the page.
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QList>
 #include <QRectF>
@@ -139,6 +140,13 @@ class MacFillScroll;
 MacFillScroll* MacPaneScroll(QWidget* doc);
 // Takes every view out of a row's or column's layout and deletes it.
 void MacEmptyBox(QWidget* box);
+// The claim part of the Games status line while claims wait: who claims
+// which prize first ("Ann claims 1 line"; a claim without a name is a paper
+// ticket's) and, with more than one, how many wait. Empty without claims.
+QString MacClaimLine(const QJsonArray& claims, const QString& lang);
+// The Games status line of a polled state: the wall's `gameStatus`, followed
+// by the claim line while claims wait; empty when the wall sends none.
+QString MacGameStatusLine(const QJsonObject& state);
 // After a Yes on a ticket flag (the tapped identifier "keep.<flag>|yes"),
 // turns off the flags it makes impossible: paper only leaves no room for
 // mixed or pay tickets nor for the phone card's auto dab, auto call and auto

@@ -8,11 +8,35 @@
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
+#include "booth/games/GamesCommon.h"
 
 #include <QComboBox>
+#include <QHash>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+
+QString MacClaimLine(const QJsonArray& claims, const QString& lang) {
+  if (claims.isEmpty()) return QString();
+  const QJsonObject first = claims.at(0).toObject();
+  static const QHash<QString, QString> prizes {
+      {"line", "1 line"}, {"twoline", "2 lines"}, {"house", "full house"}};
+  const QString kind = MacText(first, "kind");
+  QString who = MacText(first, "name");
+  if (who.isEmpty()) who = MacPhrase(lang, QStringLiteral("Paper ticket"));
+  QString line = MacPhrase(lang, QStringLiteral("%1 claims %2"))
+                     .arg(who, MacPhrase(lang, prizes.value(kind, kind.isEmpty() ? QStringLiteral("1 line") : kind)));
+  if (claims.size() > 1) line += QStringLiteral("  ·  ") + MacPhrase(lang, QStringLiteral("%1 waiting")).arg(claims.size());
+  return line;
+}
+
+QString MacGameStatusLine(const QJsonObject& state) {
+  const QString status = MacText(state, "gameStatus");
+  if (status.isEmpty()) return status;
+  const QString claim = MacClaimLine(MacArr(MacObj(state, "game"), "claimsWaiting"), MacAppliedLang());
+  return claim.isEmpty() ? status : status + QStringLiteral("  ·  ") + claim;
+}
 
 void MacBoothController::seedGamesState() {
   _gameKind = QStringLiteral("quiz");
@@ -25,11 +49,12 @@ void MacBoothController::seedGamesState() {
 void MacBoothController::syncGamesFromState(const QJsonObject& state) {
   const QJsonObject game = MacObj(state, "game");
 
-  // The status line as the server has it, before the painters below and
-  // syncGameChrome (which looks for "PAUSED" and "CLAIM" in it) read it.
+  // The status line as the server has it (with the claim line while claims
+  // wait), before the painters below and syncGameChrome (which looks for
+  // "PAUSED" and "CLAIM" in it) read it.
   if (state.value(QStringLiteral("settings")).isObject()) {
     const QString gameStatus = MacText(state, "gameStatus");
-    if (!gameStatus.isEmpty() && _gameStatus) MacSetLabel(_gameStatus, gameStatus);
+    if (!gameStatus.isEmpty() && _gameStatus) MacSetLabel(_gameStatus, MacGameStatusLine(state));
     syncWheelChrome();
   }
 

@@ -8,6 +8,7 @@
 #include "booth/BoothMirror.h"
 #include "booth/BoothPhrases.h"
 #include "booth/MacBoothController.h"
+#include "booth/games/GamesCommon.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
 #include "booth/link/LinkCommon.h"
@@ -81,7 +82,7 @@ void MacBoothController::pollAnswered(const QJsonObject& state) {
   refreshTitle();
   if (_voteStatus) MacSay(_voteStatus, voteStatusLine(state));
   if (_gameStatus) {
-    const QString gameStatus = MacText(state, "gameStatus");
+    const QString gameStatus = MacGameStatusLine(state);
     MacSay(_gameStatus, gameStatus.isEmpty() ? QStringLiteral("No game running.") : gameStatus);
   }
 }

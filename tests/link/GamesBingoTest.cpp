@@ -155,6 +155,35 @@ TEST_F(GamesBingo, AnImpossibleTicketFlagIsTurnedOffNotOnlyHidden) {
   }
 }
 
+// While claims wait, the status line says whose claim comes first, for
+// which prize, and how many wait.
+TEST_F(GamesBingo, TheClaimLineSaysWhoClaimsAndHowManyWait) {
+  struct ClaimCase {
+    const char* name;
+    QJsonArray claims;
+    const char* shown;
+  };
+  const QJsonObject ann {{"voter", "g1"}, {"name", "Ann"}, {"kind", "line"}};
+  const QJsonObject paper {{"voter", ""}, {"kind", "house"}};
+  const QJsonObject bo {{"voter", "g2"}, {"name", "Bo"}, {"kind", "twoline"}};
+  const ClaimCase cases[] = {
+      {"no claim", {}, "Bingo · 12 called"},
+      {"one claim", {ann}, "Bingo · 12 called  ·  Ann claims 1 line"},
+      {"a paper ticket first, two waiting", {paper, ann}, "Bingo · 12 called  ·  Paper ticket claims full house  ·  2 waiting"},
+      {"three waiting", {bo, ann, paper}, "Bingo · 12 called  ·  Bo claims 2 lines  ·  3 waiting"},
+  };
+  Build();
+  ASSERT_TRUE(Tap("bingo"));
+  for (const ClaimCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QJsonObject state = BingoGame({{"claimsWaiting", c.claims}});
+    state.insert("gameStatus", "Bingo · 12 called");
+    state.insert("settings", QJsonObject {});
+    State(state);
+    EXPECT_EQ(Status(), QString::fromUtf8(c.shown));
+  }
+}
+
 TEST_F(GamesBingo, TheLivePaneFollowsThePolledGame) {
   struct LiveCase {
     const char* name;
