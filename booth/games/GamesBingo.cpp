@@ -14,6 +14,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -108,18 +109,28 @@ QRectF MacBingoBoard::cellRect(int k) const {
   return QRectF(left + (i % cols) * (cell + 3), top + (i / cols) * (cell + 3), cell, cell);
 }
 
+QFont MacBingoBoard::numberFont() const {
+  const double cell = cellRect(1).width();
+  QFont f = font();
+  f.setWeight(QFont::DemiBold);
+  // Sized in pixels against the cell (itself in pixels), then made smaller
+  // while the widest number of the board would touch the cell's edges.
+  const QString widest = Balls(_balls) >= 10 ? QStringLiteral("88") : QStringLiteral("8");
+  for (int px = std::clamp(static_cast<int>(0.5 * cell), 6, 16); px >= 6; --px) {
+    f.setPixelSize(px);
+    const QFontMetricsF m(f);
+    if (m.horizontalAdvance(widest) <= cell - 2 && m.height() <= cell) break;
+  }
+  return f;
+}
+
 void MacBingoBoard::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), QColor(16, 16, 22));
+  p.setFont(numberFont());
   const int count = Balls(_balls);
   for (int k = 1; k <= count; ++k) {
     const QRectF r = cellRect(k);
-    if (k == 1) {
-      QFont f = font();
-      f.setWeight(QFont::DemiBold);
-      f.setPointSizeF(std::clamp(0.46 * r.width(), 9.0, 16.0));
-      p.setFont(f);
-    }
     const bool last = _last > 0 && k == _last;
     const bool called = _called.contains(k);
     p.fillRect(r, last ? QColor(255, 122, 24) : called ? QColor(250, 204, 21) : QColor(42, 42, 54));

@@ -117,6 +117,9 @@ class MacBingoBoard : public QWidget {
   static std::array<int, 2> gridFor(int balls);
   // Where number k (from 1) is drawn at the current size.
   QRectF cellRect(int k) const;
+  // The numbers' font at the current size, in pixels like the cells, so the
+  // widest number stays inside its cell on any screen.
+  QFont numberFont() const;
   QSize sizeHint() const override { return QSize(400, 140); }
 
  protected:

@@ -5,6 +5,7 @@
 #include "booth/games/GamesCommon.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
@@ -260,6 +261,19 @@ TEST_F(GamesBingo, TheBoardPaintsEveryBallCount) {
     EXPECT_GT(lastCell.left(), board.cellRect(cols - 1).left() - 1);
     EXPECT_LE(lastCell.bottom(), 400);
   }
+  // Every number fits its cell, at every size: the font is sized in pixels
+  // like the cells.
+  for (const QSize size : {QSize(100, 60), QSize(400, 140), QSize(700, 140), QSize(2000, 800)})
+    for (const int balls : {15, 30, 75, 90}) {
+      SCOPED_TRACE(QStringLiteral("%1x%2, %3 balls").arg(size.width()).arg(size.height()).arg(balls).toStdString());
+      board.resize(size);
+      board.setBalls(balls);
+      const QFontMetricsF m(board.numberFont());
+      const QRectF cell = board.cellRect(balls);
+      EXPECT_LE(m.horizontalAdvance(QString::number(balls)), cell.width());
+      EXPECT_LE(m.height(), cell.height());
+      EXPECT_GE(board.numberFont().pixelSize(), 6);
+    }
   // A small board keeps cells at 12 and overflows; a big one keeps them at 28.
   board.setBalls(90);
   board.resize(100, 60);
