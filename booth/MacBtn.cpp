@@ -115,6 +115,8 @@ QImage MacBtn::render(const QSize& size, bool pressed) {
 
 void MacBtn::paintButton(QPainter& p, const QRectF& bounds, bool pressed) const {
   p.setRenderHint(QPainter::Antialiasing, true);
+  // A button that cannot be pressed shows faded, whatever its style.
+  if (!isEnabled()) p.setOpacity(0.4);
   const QRectF R = bounds.adjusted(1, 1, -1, -1);
   const QString title = text();
   if (_pill) {

@@ -385,6 +385,7 @@ void MacBoothController::gameAct(QWidget* sender) {
     return;
   }
   if (ident == QLatin1String("box-offer")) {
+    if (fieldText(QStringLiteral("boxOffer")).isEmpty()) return showGameText(QStringLiteral("Type an offer first."));
     postGame({{"action", ident}, {"offer", fieldText(QStringLiteral("boxOffer"))}}, QStringLiteral("Offer sent."));
     return;
   }

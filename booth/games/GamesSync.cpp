@@ -23,8 +23,10 @@ QString MacClaimLine(const QJsonArray& claims, const QString& lang) {
   static const QHash<QString, QString> prizes {
       {"line", "1 line"}, {"twoline", "2 lines"}, {"house", "full house"}};
   const QString kind = MacText(first, "kind");
+  // A paper ticket's claim has no player behind it; a phone's always has one.
   QString who = MacText(first, "name");
-  if (who.isEmpty()) who = MacPhrase(lang, QStringLiteral("Paper ticket"));
+  if (who.isEmpty())
+    who = MacPhrase(lang, MacText(first, "voter").isEmpty() ? QStringLiteral("Paper ticket") : QStringLiteral("A player"));
   QString line = MacPhrase(lang, QStringLiteral("%1 claims %2"))
                      .arg(who, MacPhrase(lang, prizes.value(kind, kind.isEmpty() ? QStringLiteral("1 line") : kind)));
   if (claims.size() > 1) line += QStringLiteral("  ·  ") + MacPhrase(lang, QStringLiteral("%1 waiting")).arg(claims.size());

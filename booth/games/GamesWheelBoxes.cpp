@@ -384,6 +384,20 @@ void MacBoothController::refreshBoxes() {
   const bool show = live && hasBox;
   if (_boxBoard) _boxBoard->setHidden(!show);
   if (_boxOfferRow) _boxOfferRow->setHidden(!show);
+  // The offer is typed for one deal: a new game (another code), the end of
+  // the game or the offer going up leaves the field empty for the next one,
+  // and Show offer works only while the game waits for an offer.
+  if (QLineEdit* offer = _gameFields.value(QStringLiteral("boxOffer"))) {
+    const QString seen = offer->property("boxSeen").toString();
+    const QString code = MacText(box, "code");
+    const bool sent = seen.section(QLatin1Char('|'), 1) == QLatin1String("dealwait") &&
+                      phase != QLatin1String("dealwait");
+    if (!show || seen.section(QLatin1Char('|'), 0, 0) != code || sent) offer->clear();
+    offer->setProperty("boxSeen", show ? code + QLatin1Char('|') + phase : QString());
+    offer->setEnabled(show && phase == QLatin1String("dealwait"));
+  }
+  if (QWidget* b = findId(QStringLiteral("box-offer"), _boxOfferRow))
+    b->setEnabled(show && phase == QLatin1String("dealwait"));
   if (_boxEye) _boxEye->setHidden(!show);
   if (show) {
     static const QHash<QString, QString> phases {{"join", "waiting"},

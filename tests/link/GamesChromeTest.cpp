@@ -40,7 +40,7 @@ class GamesChrome : public GamesTest {
 };
 
 TEST_F(GamesChrome, ButtonsFollowEveryPolledState) {
-  const QJsonObject claim {{"voter", "g1"}, {"kind", "line"}};
+  const QJsonObject claim {{"voter", "g1"}, {"name", "Ann"}, {"kind", "line"}};
   const ChromeCase cases[] = {
       {"no game", "raffle", {{"gameActive", false}, {"gameStatus", ""}}, {"-", "Start Game", "-", "-", "-"}},
       {"game object missing", "wheel", {{"gameActive", true}}, {"-", "Start Game", "-", "-", "-"}},
@@ -128,9 +128,12 @@ TEST_F(GamesChrome, ButtonsFollowEveryPolledState) {
     EXPECT_EQ(Shows("game-next"), c.want.next);
     EXPECT_EQ(Shows("game-end"), c.want.end);
     EXPECT_EQ(!Find("game-claims")->isHidden(), c.want.claims);
-    // The status line is the state's text, or "No game running.".
+    // The status line is the state's text (with the claim line while a
+    // claim waits), or "No game running.".
     const QString status = MacStr(c.state.value("gameStatus"));
-    EXPECT_EQ(Status(), status.isEmpty() ? QStringLiteral("No game running.") : status);
+    const bool claimed = !c.state.value("game").toObject().value("claimsWaiting").toArray().isEmpty();
+    EXPECT_EQ(Status(), status.isEmpty() ? QStringLiteral("No game running.")
+                                         : status + (claimed ? QStringLiteral("  ·  Ann claims 1 line") : QString()));
   }
 }
 
@@ -391,4 +394,50 @@ TEST_F(GamesChrome, WheelLineFollowsTheSpin) {
   EXPECT_EQ(booth->_wheelWin->text(), QStringLiteral("Winner  Pint"));
   State({{"gameActive", false}});
   EXPECT_EQ(booth->_wheelWin->text(), QStringLiteral("Winner shows here after the spin."));
+}
+
+// Open the box: the offer is typed for one deal, never carried into the next
+// deal or game, and the start button shows when it cannot be pressed.
+TEST_F(GamesChrome, TheOfferIsForOneDealAndContinueShowsWhenItCannotBePressed) {
+  Build();
+  wall.json("/api/game-action", {{"ok", true}});
+  ASSERT_TRUE(Tap("boxes"));
+  auto boxAt = [](const char* code, const char* phase) {
+    return Running("boxes", {{"box", QJsonObject {{"code", code}, {"phase", phase}}}});
+  };
+  State(boxAt("A1", "dealwait"));
+  Type("boxOffer", "£50");
+  wall.clearLog();
+  Press("box-offer");
+  EXPECT_EQ(SentAction(), (QJsonObject {{"action", "box-offer"}, {"offer", "£50"}}));
+  State(boxAt("A1", "offer"));  // the offer went up
+  EXPECT_TRUE(booth->_gameFields.value("boxOffer")->text().isEmpty());
+  State(boxAt("A1", "dealwait"));
+  wall.clearLog();
+  Press("box-offer");
+  EXPECT_EQ(Status(), QStringLiteral("Type an offer first."));
+  Settle(100);
+  EXPECT_TRUE(Actions().isEmpty());
+  // Typed but not sent: gone with the game, and not there in the next one.
+  Type("boxOffer", "£70");
+  State({{"gameActive", false}, {"game", QJsonObject {}}});
+  State(boxAt("B2", "dealwait"));
+  EXPECT_TRUE(booth->_gameFields.value("boxOffer")->text().isEmpty());
+  // Outside a deal there is nothing to offer.
+  State(boxAt("B2", "play"));
+  EXPECT_FALSE(Find("box-offer")->isEnabled());
+
+  // Waiting for players: "Continue game", not pressable, and drawn faded.
+  MacBtn* start = Btn("game-start");
+  ASSERT_NE(start, nullptr);
+  State(boxAt("B2", "join"));
+  EXPECT_EQ(MacEnglishKey(start, "macEng"), QStringLiteral("Continue game"));
+  EXPECT_FALSE(start->isEnabled());
+  const QSize size(160, 32);
+  const QColor waiting = start->render(size, false).pixelColor(20, 16);
+  State(boxAt("B2", "ready"));
+  EXPECT_TRUE(start->isEnabled());
+  const QColor ready = start->render(size, false).pixelColor(20, 16);
+  EXPECT_EQ(ready.alpha(), 255);
+  EXPECT_LT(waiting.alpha(), 128);
 }
