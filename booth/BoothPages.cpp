@@ -5,7 +5,9 @@
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
+#include "booth/link/LinkCommon.h"
 #include "booth/pane/PaneKit.h"
+#include "booth/settings/SettingsDisplay.h"
 #include "booth/queue/ClientsPage.h"
 #include "booth/queue/TipsPage.h"
 #include "platform/PlatformMac.h"
@@ -58,11 +60,6 @@ MacBoothController::MacBoothController() {
   seedGamesState();
   addQueueRowMenus();
   addGameRowMenus();
-  for (int i = 0; i < 13; ++i) {
-    _qrLineA << QString();
-    _qrLineB << QString();
-  }
-  for (int i = 0; i < 5; ++i) _qrExtraOn << false;
 
   const auto defaults = MacDefaults();
   if (defaults->contains(QStringLiteral("tavro.reqAlerts")))
@@ -219,7 +216,6 @@ void MacBoothController::build() {
   if (_setup) showSet(QStringLiteral("update"));
   const QString lang = MacLayoutValue(QStringLiteral("lang"));
   applyLanguage(lang.isEmpty() ? QStringLiteral("en") : lang);
-  loadQrFromDisk();
   applyBoothZoom();
   checkUpdate();
   if (!_setup) startPolling();
@@ -297,30 +293,33 @@ QWidget* MacBoothController::findId(const QString& ident, QWidget* view) {
 // ----- The Settings tab ----------------------------------------------------------------------
 
 void MacBoothController::buildSettings() {
-  connect(&_settings->binder(), &MacSettingBinder::languageFromWall, this, &MacBoothController::applyLanguage);
+  MacSettingBinder& binder = _settings->binder();
+  connect(&binder, &MacSettingBinder::languageFromWall, this, &MacBoothController::applyLanguage);
+  connect(&binder, &MacSettingBinder::pairTapped, this, [this](const QString& key, bool on) {
+    // The booth's own pairs of the key (the Vote and Tips pages) show it too.
+    setYn(key, on);
+    if (key == QLatin1String("local.notify")) {
+      _notifyNew = on;
+      MacDefaults()->setValue(QStringLiteral("tavro.notify"), on);
+    }
+  });
   connect(_settings, &MacSettingsTab::pageShown, this, [this](const QString& id) {
     if (id == QLatin1String("update")) layoutUpdatePage();
   });
-  _settings->addPage(QStringLiteral("display"), displayPage());
+  _settings->seams().chooseOpenFile = [this](const QStringList& types) { return MacChooseOpenFile(this, types); };
+  auto* display = new MacDisplayPage(_settings->pageDoors(), binder, _settings->seams(), _boothZoom);
+  connect(display, &MacDisplayPage::boothZoomPicked, this, &MacBoothController::setBoothZoom);
+  _settings->addPage(QStringLiteral("display"), display);
   _settings->addPage(QStringLiteral("guests"), guestsPage());
   _settings->addPage(QStringLiteral("brand"), brandPage());
   _settings->addPage(QStringLiteral("blocked"), blockedPage());
   _settings->addPage(QStringLiteral("connection"), connectionPage());
-  for (QLabel* l : {_textSizeLabel, _durationLabel, _hotNeedLabel, _hotWindowLabel, _opacityLabel})
-    if (l) l->setObjectName(QStringLiteral("dyn"));
   _pages.insert(QStringLiteral("settings"), _settings->view());
 
-  // The controls the mirror fills from the wall's settings, in this order.
-  bindSetting(_theme, QStringLiteral("theme"), MacSettingKind::PopTitle);
-  bindSetting(_textSize, QStringLiteral("tvTextScale"), MacSettingKind::Slider, true);
-  bindSetting(_duration, QStringLiteral("duration"), MacSettingKind::Slider, true);
-  bindSetting(_hotNeed, QStringLiteral("hotNeed"), MacSettingKind::Slider, true);
-  bindSetting(_hotWindow, QStringLiteral("hotWindowSec"), MacSettingKind::Slider, true);
-  bindSetting(_qrHide, QStringLiteral("qrCaptionHidden"), MacSettingKind::Check, true, true);
+  // The controls of pages not yet on their own the mirror fills from the wall's settings.
   for (int i = 0; i < 3; ++i)
     bindSetting(QList<QLineEdit*> {_tip1, _tip2, _tip3}.at(i), QStringLiteral("tipLinks"), MacSettingKind::ListEntry,
                 true, false, i);
-  bindSetting(_opacity, QStringLiteral("opacity"), MacSettingKind::Percent, true);
   bindSetting(_albumPath, QStringLiteral("mediaDir"), MacSettingKind::Field);
   bindSetting(_brandUrl, QStringLiteral("brandUrl"), MacSettingKind::Field, false, true);
   showSet(QStringLiteral("display"));

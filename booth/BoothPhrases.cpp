@@ -221,7 +221,7 @@ void MacBoothController::applyLanguage(const QString& code) {
   MacShowPinLock(_pinLock, _state);
   MacDirectWindow(MacPhotoWindow());
   MacDirectWindow(_printWindow);
-  paintHot();
+  if (_settings) _settings->languageChanged(lang);
   for (MacPane* pane : _panes) pane->languageChanged(lang);
 }
 

@@ -190,7 +190,8 @@ void MacBoothController::setYn(const QString& key, bool on) {
     if (!b->objectName().startsWith(prefix)) continue;
     b->setOn(b->objectName().endsWith(QLatin1String("|yes")) ? on : !on);
   }
-  if (key == QLatin1String("allowHotFx")) setHotOpen(on);
+  // The Settings pages' pairs of the key show it too.
+  if (_settings) _settings->binder().showPair(key, on);
 }
 
 void MacBoothController::ynTap(QWidget* sender) {

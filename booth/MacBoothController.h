@@ -342,41 +342,20 @@ class MacBoothController : public QObject {
   void buildSettings();
   void buildInfo();
   void layoutUpdatePage();
-  void loadQrFromDisk();
+  // The booth zoom (BoothZoom.cpp): scales the whole window.
   void applyBoothZoom();
+  void setBoothZoom(int percent);
   void checkUpdate();
-  void paintHot();
   void openUpdate(QWidget* sender);
   void openDiscord(QWidget* sender);
   void openFacebook(QWidget* sender);
   void openSite(QWidget* sender);
   void guestTab(QWidget* sender);
   void connTab(QWidget* sender);
-  QWidget* displayPage();
   QWidget* guestsPage();
   QWidget* brandPage();
   QWidget* blockedPage();
   QWidget* connectionPage();
-  // Display page (settings/SettingsDisplay.cpp).
-  void themeChanged(QWidget* sender);
-  void textSizeChanged(QWidget* sender);
-  void modZoomChanged(QWidget* sender);
-  void durationChanged(QWidget* sender);
-  void hotChanged(QWidget* sender);
-  void colorChanged(QWidget* sender);
-  void opacityChanged(QWidget* sender);
-  void setHotOpen(bool open);
-  QJsonArray rgbOf(QWidget* well) const;
-  void paintSliderLabels();
-  // QR card (settings/SettingsQr.cpp).
-  void qrPickChanged(QWidget* sender);
-  void qrExtraToggle(QWidget* sender);
-  void saveQr(QWidget* sender);
-  void qrCaption(QWidget* sender);
-  // TV profiles (settings/SettingsProfiles.cpp).
-  void saveProfile(QWidget* sender);
-  void loadProfile(QWidget* sender);
-  void deleteProfile(QWidget* sender);
   // Guests, brand and blocked (settings/SettingsGuests.cpp).
   void chooseAlbum(QWidget* sender);
   void openAlbum(QWidget* sender);
@@ -416,7 +395,6 @@ class MacBoothController : public QObject {
   // goes (empty: the print panel; else a PDF file of that path).
   std::function<bool(const QString& title, const QString& text, const QString& okButton)> _confirm;
   std::function<QString()> _chooseFolder;
-  std::function<QColor(const QColor& start)> _chooseColor;
   QString _printToPdf;
   // Starts the local wall server on a port (stopping the one that runs);
   // empty: the platform's server control.
@@ -470,8 +448,6 @@ class MacBoothController : public QObject {
   qint64 _musicCount = 0;
   QString _claimVoter, _claimKind;
   QJsonArray _placeRoster;
-  QStringList _qrLineA, _qrLineB;
-  QList<bool> _qrExtraOn;
   QList<QWidget*> _wordRows;
 
   // Game state (Games tab).
@@ -584,26 +560,8 @@ class MacBoothController : public QObject {
   MacBtn *_musicOk = nullptr, *_musicBad = nullptr;
 
   // Controls of the Settings and Info tabs (the Settings tab may narrow these types).
-  QSlider* _duration = nullptr;
-  QLabel* _durationLabel = nullptr;
-  QSlider* _hotNeed = nullptr;
-  QLabel* _hotNeedLabel = nullptr;
-  QSlider* _hotWindow = nullptr;
-  QLabel* _hotWindowLabel = nullptr;
-  QWidget *_hotNeedRow = nullptr, *_hotWindowRow = nullptr;
   QLineEdit *_tip1 = nullptr, *_tip2 = nullptr, *_tip3 = nullptr;
-  QWidget *_colShout = nullptr, *_colReq = nullptr, *_colPhoto = nullptr, *_colVenue = nullptr;
-  QSlider* _opacity = nullptr;
-  QLabel* _opacityLabel = nullptr;
-  QLineEdit* _profileName = nullptr;
-  QComboBox *_profiles = nullptr, *_qrWhich = nullptr;
-  QLineEdit *_qrA = nullptr, *_qrB = nullptr;
-  MacBtn *_qrOn = nullptr, *_qrOff = nullptr;
-  QCheckBox* _qrHide = nullptr;
-  QComboBox *_theme = nullptr, *_lang = nullptr;
-  QSlider* _textSize = nullptr;
-  QLabel* _textSizeLabel = nullptr;
-  QComboBox* _modZoom = nullptr;
+  QComboBox* _lang = nullptr;
   QPlainTextEdit* _rules = nullptr;
   QPlainTextEdit* _words = nullptr;
   QLineEdit* _wordAdd = nullptr;
@@ -707,8 +665,6 @@ class MacBoothController : public QObject {
   void renameQuizTeam(const QString& teamId, const QString& current);
   QString fieldText(const QString& key) const;
   QString popValue(const QString& name, const QString& fallback) const;
-  void refreshProfiles();
-  void paintWell(QWidget* well, const QJsonValue& rgb);
   void open(const QString& address);
   // The file panels and the clipboard, replaceable by a host or a test.
   std::function<QString(const QStringList& types)> _chooseOpenFile;

@@ -103,8 +103,6 @@ void Apply(const MacSettingBinding& b, const QJsonObject& settings) {
 
 }  // namespace
 
-MacSettingBinder::MacSettingBinder(const MacPaneDoors& doors, QObject* parent) : QObject(parent), _doors(doors) {}
-
 void MacSettingBinder::bind(QWidget* control, const QString& key, MacSettingKind kind, bool once, bool missingClears,
                             int index) {
   if (!control || key.isEmpty()) return;

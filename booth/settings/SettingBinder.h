@@ -51,7 +51,9 @@ struct MacSettingWalk {
 class MacSettingBinder : public QObject {
   Q_OBJECT
  public:
-  explicit MacSettingBinder(const MacPaneDoors& doors, QObject* parent = nullptr);
+  using QObject::QObject;
+  // The doors its posts go through (given before the first post).
+  void setDoors(const MacPaneDoors& doors) { _doors = doors; }
 
   // Binds a control to its server key; the walk writes bound controls in
   // binding order.

@@ -1,14 +1,21 @@
 // TV profiles: named sets of the TV's display settings that the wall keeps;
 // the booth lists, saves, loads and deletes them.
+#include "booth/settings/SettingsProfiles.h"
+
 #include "booth/BoothCommon.h"
 #include "booth/BoothMirror.h"
-#include "booth/BoothPhrases.h"
-#include "booth/MacBoothController.h"
-#include "booth/settings/SettingsParts.h"
+#include "booth/MacBtn.h"
+#include "booth/link/LinkCommon.h"
+#include "booth/pane/BoothVoice.h"
+#include "booth/pane/PaneKit.h"
+#include "booth/settings/SettingBinder.h"
+#include "booth/settings/SettingsFrame.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
-#include <QLabel>
+#include <QJsonArray>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -17,7 +24,7 @@ QString SelectedId(const QComboBox* pop) {
 }
 
 // The line for a reply: done when the wall took it, else its error, else the
-// fallback (in English; the status line shows it in the booth language).
+// fallback (in English; the voice says it in the booth language).
 QString Outcome(const std::optional<QJsonObject>& r, const QString& done, const QString& noAnswer) {
   if (MacTaken(r)) return done;
   const QString error = r ? MacText(*r, "error") : QString();
@@ -26,7 +33,33 @@ QString Outcome(const std::optional<QJsonObject>& r, const QString& done, const 
 
 }  // namespace
 
-void MacBoothController::refreshProfiles() {
+MacTvProfiles::MacTvProfiles(const MacPaneDoors& doors, MacSettingBinder& binder, QObject* parent)
+    : MacPane(doors, parent), _binder(binder) {}
+
+QWidget* MacTvProfiles::build() {
+  _profileName = MacField(QString());
+  _profileName->setObjectName(QStringLiteral("profileName"));
+  _profileName->setPlaceholderText(QStringLiteral("Venue name"));
+  _profileName->setFixedWidth(180);
+  _profiles = MacSettingsPop({QStringLiteral("No saved profiles")}, 180);
+  _profiles->setObjectName(QStringLiteral("profiles"));
+  MacBtn* save = button(QStringLiteral("Save profile"), &MacTvProfiles::saveProfile);
+  save->setObjectName(QStringLiteral("saveProfile"));
+  MacBtn* load = button(QStringLiteral("Load"), &MacTvProfiles::loadProfile);
+  load->setObjectName(QStringLiteral("loadProfile"));
+  MacBtn* remove = button(QStringLiteral("Delete"), &MacTvProfiles::deleteProfile);
+  remove->setObjectName(QStringLiteral("deleteProfile"));
+
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+  column->addWidget(MacSection(QStringLiteral("TV PROFILES")));
+  column->addWidget(MacSideBySide({MacActions({_profileName, save}), MacActions({_profiles, load, remove})}));
+  return box;
+}
+
+void MacTvProfiles::refreshProfiles() {
   api(QStringLiteral("GET"), QStringLiteral("/api/tv-profiles"), std::nullopt,
       [this](const std::optional<QJsonObject>& r) {
         if (!_profiles) return;
@@ -51,40 +84,38 @@ void MacBoothController::refreshProfiles() {
       });
 }
 
-void MacBoothController::saveProfile(QWidget*) {
-  const QString name = _profileName ? _profileName->text() : QString();
-  api(QStringLiteral("POST"), QStringLiteral("/api/tv-profiles"), QJsonObject {{QStringLiteral("name"), name}},
-      [this](const std::optional<QJsonObject>& r) {
-        if (_status)
-          MacSay(_status, Outcome(r, QStringLiteral("Profile saved."),
-                                  QStringLiteral("The wall did not save the profile. Try again.")));
+void MacTvProfiles::saveProfile(QWidget*) {
+  api(QStringLiteral("POST"), QStringLiteral("/api/tv-profiles"),
+      QJsonObject {{QStringLiteral("name"), _profileName->text()}}, [this](const std::optional<QJsonObject>& r) {
+        voice().say(Outcome(r, QStringLiteral("Profile saved."),
+                            QStringLiteral("The wall did not save the profile. Try again.")));
         refreshProfiles();
       });
 }
 
-void MacBoothController::loadProfile(QWidget*) {
+void MacTvProfiles::loadProfile(QWidget*) {
   const QString id = SelectedId(_profiles);
   if (id.isEmpty()) return;
   api(QStringLiteral("POST"), QStringLiteral("/api/tv-profiles/load"), QJsonObject {{QStringLiteral("id"), id}},
       [this](const std::optional<QJsonObject>& r) {
         if (r && r->value(QStringLiteral("ok")).toBool()) {
-          _settings->binder().reload();
-          if (_status) MacSay(_status, QStringLiteral("Profile loaded."));
+          // The next walk writes the profile's values into the once-bound controls.
+          _binder.reload();
+          voice().say(QStringLiteral("Profile loaded."));
           return;
         }
         const QString error = r ? MacText(*r, "error") : QString();
-        if (_status) MacSay(_status, error.isEmpty() ? QStringLiteral("Could not load that profile.") : error);
+        voice().say(error.isEmpty() ? QStringLiteral("Could not load that profile.") : error);
       });
 }
 
-void MacBoothController::deleteProfile(QWidget*) {
+void MacTvProfiles::deleteProfile(QWidget*) {
   const QString id = SelectedId(_profiles);
   if (id.isEmpty()) return;
   api(QStringLiteral("POST"), QStringLiteral("/api/tv-profiles/delete"), QJsonObject {{QStringLiteral("id"), id}},
       [this](const std::optional<QJsonObject>& r) {
-        if (_status)
-          MacSay(_status, Outcome(r, QStringLiteral("Profile deleted."),
-                                  QStringLiteral("The wall did not delete the profile. Try again.")));
+        voice().say(Outcome(r, QStringLiteral("Profile deleted."),
+                            QStringLiteral("The wall did not delete the profile. Try again.")));
         refreshProfiles();
       });
 }

@@ -1,14 +1,19 @@
 // The QR card's captions: eight preset lines the wall keeps and five custom
 // lines (with their on flags) kept in layout.ini, which the plug-in reads.
+#include "booth/settings/SettingsQr.h"
+
 #include "booth/BoothCommon.h"
 #include "booth/BoothMirror.h"
-#include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
-#include "booth/settings/SettingsParts.h"
+#include "booth/link/LinkCommon.h"
+#include "booth/pane/BoothVoice.h"
+#include "booth/pane/PaneKit.h"
+#include "booth/settings/SettingBinder.h"
+#include "booth/settings/SettingsFrame.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -28,13 +33,56 @@ const char* const kBuiltIn[kPresets][2] = {{"JOIN THE VENUE WI-FI AND SCAN THIS 
 
 QString Key(const char* prefix, int n) { return QString::fromLatin1(prefix) + QString::number(n); }
 
-void Say(QLabel* status, const QString& text) {
-  if (status) status->setText(text);
-}
-
 }  // namespace
 
-void MacBoothController::loadQrFromDisk() {
+MacQrCard::MacQrCard(const MacPaneDoors& doors, MacSettingBinder& binder, QObject* parent)
+    : MacPane(doors, parent), _binder(binder) {
+  for (int i = 0; i < kCaptions; ++i) {
+    _qrLineA << QString();
+    _qrLineB << QString();
+  }
+  for (int i = 0; i < 5; ++i) _qrExtraOn << false;
+}
+
+QWidget* MacQrCard::build() {
+  _qrWhich =
+      MacSettingsPop({QStringLiteral("Wi-Fi"), QStringLiteral("Shout"), QStringLiteral("Song"), QStringLiteral("Photo"),
+                      QStringLiteral("Vote"), QStringLiteral("Game"), QStringLiteral("Tip"), QStringLiteral("React"),
+                      QStringLiteral("Custom 1"), QStringLiteral("Custom 2"), QStringLiteral("Custom 3"),
+                      QStringLiteral("Custom 4"), QStringLiteral("Custom 5")},
+                     160);
+  _qrWhich->setObjectName(QStringLiteral("qrWhich"));
+  wire(_qrWhich, &MacQrCard::qrPickChanged);
+  _qrOn = button(QStringLiteral("On"), &MacQrCard::qrExtraToggle);
+  _qrOn->setObjectName(QStringLiteral("on"));
+  _qrOff = button(QStringLiteral("Off"), &MacQrCard::qrExtraToggle);
+  _qrOff->setObjectName(QStringLiteral("off"));
+  _qrOff->setOn(true);
+  MacBtn* apply = button(QStringLiteral("Apply"), &MacQrCard::saveQr);
+  apply->setObjectName(QStringLiteral("qrApply"));
+  _qrHide = tick(QStringLiteral("Hide text by the QR code"), &MacQrCard::qrCaption);
+  _qrHide->setObjectName(QStringLiteral("qrHide"));
+  _binder.bind(_qrHide, QStringLiteral("qrCaptionHidden"), MacSettingKind::Check, true, true);
+  _qrA = MacField(QString());
+  _qrA->setObjectName(QStringLiteral("qrA"));
+  _qrA->setPlaceholderText(QStringLiteral("Top line by the QR"));
+  _qrB = MacField(QString());
+  _qrB->setObjectName(QStringLiteral("qrB"));
+  _qrB->setPlaceholderText(QStringLiteral("Second line"));
+
+  auto* card = new QWidget;
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+  column->addWidget(MacSection(QStringLiteral("QR CARD")));
+  column->addWidget(MacActions({_qrWhich, _qrOn, _qrOff, apply, _qrHide}));
+  column->addWidget(MacSideBySide({_qrA, _qrB}));
+  // The caption lists come with the card.
+  loadQrFromDisk();
+  return card;
+}
+
+void MacQrCard::loadQrFromDisk() {
   for (int n = 0; n < kPresets; ++n) {
     const QString a = MacLayoutValue(Key("qr_ba_", n));
     const QString b = MacLayoutValue(Key("qr_bb_", n));
@@ -49,9 +97,13 @@ void MacBoothController::loadQrFromDisk() {
   qrPickChanged(nullptr);
 }
 
-void MacBoothController::qrPickChanged(QWidget*) {
-  int at = _qrWhich ? _qrWhich->currentIndex() : 0;
-  if (at < 0 || at >= kCaptions) at = 0;
+int MacQrCard::picked() const {
+  const int at = _qrWhich ? _qrWhich->currentIndex() : 0;
+  return at < 0 || at >= kCaptions ? 0 : at;
+}
+
+void MacQrCard::qrPickChanged(QWidget*) {
+  const int at = picked();
   if (_qrA && !_qrA->hasFocus()) _qrA->setText(_qrLineA.value(at));
   if (_qrB && !_qrB->hasFocus()) _qrB->setText(_qrLineB.value(at));
   const bool custom = at >= kPresets;
@@ -64,46 +116,44 @@ void MacBoothController::qrPickChanged(QWidget*) {
   }
 }
 
-void MacBoothController::qrExtraToggle(QWidget* sender) {
+void MacQrCard::qrExtraToggle(QWidget* sender) {
   const int n = (_qrWhich ? _qrWhich->currentIndex() : -1) - kPresets;
   if (n < 0 || n > 4) return;
   const bool on = sender && sender->objectName() == QLatin1String("on");
   _qrExtraOn[n] = on;
-  if (_qrOn) _qrOn->setOn(on);
-  if (_qrOff) _qrOff->setOn(!on);
+  _qrOn->setOn(on);
+  _qrOff->setOn(!on);
   if (!MacLayoutSet(Key("qr_on_", n), on ? QStringLiteral("1") : QStringLiteral("0")))
-    Say(_status, QStringLiteral("Could not save the custom QR line."));
+    voice().say(QStringLiteral("Could not save the custom QR line."));
 }
 
-void MacBoothController::saveQr(QWidget*) {
-  int at = _qrWhich ? _qrWhich->currentIndex() : 0;
-  if (at < 0 || at >= kCaptions) at = 0;
-  const QString a = clip(_qrA ? _qrA->text() : QString(), kLineMax);
-  const QString b = clip(_qrB ? _qrB->text() : QString(), kLineMax);
-  if (_qrA) _qrA->setText(a);
-  if (_qrB) _qrB->setText(b);
+void MacQrCard::saveQr(QWidget*) {
+  const int at = picked();
+  const QString a = MacClipText(_qrA->text(), kLineMax);
+  const QString b = MacClipText(_qrB->text(), kLineMax);
+  _qrA->setText(a);
+  _qrB->setText(b);
   _qrLineA[at] = a;
   _qrLineB[at] = b;
   if (at >= kPresets) {
     const int n = at - kPresets;
-    const bool on = _qrOn && _qrOn->on();
+    const bool on = _qrOn->on();
     _qrExtraOn[n] = on;
     const bool saved = MacLayoutSet(Key("qr_ea_", n), a) && MacLayoutSet(Key("qr_eb_", n), b) &&
                        MacLayoutSet(Key("qr_on_", n), on ? QStringLiteral("1") : QStringLiteral("0"));
-    Say(_status,
-        saved ? QStringLiteral("Custom QR line saved.") : QStringLiteral("Could not save the custom QR line."));
+    voice().say(saved ? QStringLiteral("Custom QR line saved.") : QStringLiteral("Could not save the custom QR line."));
     return;
   }
   // A preset is the wall's: "saved" only once it answered that it took it.
-  Say(_status, QStringLiteral("Saving the QR line…"));
+  voice().say(QStringLiteral("Saving the QR line…"));
   api(QStringLiteral("POST"), QStringLiteral("/api/settings"),
       QJsonObject {{QStringLiteral("qrIndex"), at}, {QStringLiteral("qrA"), a}, {QStringLiteral("qrB"), b}},
       [this](const std::optional<QJsonObject>& r) {
-        Say(_status, MacTaken(r) ? QStringLiteral("QR line saved.")
-                                 : QStringLiteral("The wall did not save the QR line. Try again."));
+        voice().say(MacTaken(r) ? QStringLiteral("QR line saved.")
+                                : QStringLiteral("The wall did not save the QR line. Try again."));
       });
 }
 
-void MacBoothController::qrCaption(QWidget*) {
-  if (_qrHide) _settings->binder().post(QJsonObject {{QStringLiteral("qrCaptionHidden"), _qrHide->isChecked()}});
+void MacQrCard::qrCaption(QWidget*) {
+  _binder.post(QJsonObject {{QStringLiteral("qrCaptionHidden"), _qrHide->isChecked()}});
 }

@@ -55,7 +55,6 @@ void MacBoothController::syncSettingsFromState(const QJsonObject& state) {
   _settings->sync(state);
   if (settingsValue.isObject()) {
     const QJsonObject settings = settingsValue.toObject();
-    const MacSettingWalk& walk = _settings->binder().lastWalk();
     // The booth's own yes/no pairs (the Vote and Tips pages, the games).
     for (MacBtn* b : QList<MacBtn*>(_ynButtons)) {
       const QStringList parts = b->objectName().split(QLatin1Char('|'));
@@ -63,17 +62,6 @@ void MacBoothController::syncSettingsFromState(const QJsonObject& state) {
       const QJsonValue v = settings.value(parts.at(0));
       if (!v.isUndefined()) setYn(parts.at(0), v.toBool());
     }
-    const QJsonValue hotFx = settings.value(QStringLiteral("allowHotFx"));
-    if (hotFx.isBool()) setHotOpen(hotFx.toBool());
-    paintSliderLabels();
-    if (walk.first || walk.unsent.contains(QStringLiteral("colors"))) {
-      const QJsonObject colors = MacObj(settings, "colors");
-      paintWell(_colShout, colors.value(QStringLiteral("shoutout")));
-      paintWell(_colReq, colors.value(QStringLiteral("request")));
-      paintWell(_colPhoto, colors.value(QStringLiteral("photo")));
-      paintWell(_colVenue, colors.value(QStringLiteral("venue")));
-    }
-    if (walk.first) refreshProfiles();
     if (state.value(QStringLiteral("net")).isObject() && _netLine) {
       int port = net.value(QStringLiteral("port")).toInt();
       if (port < 1) port = 8787;

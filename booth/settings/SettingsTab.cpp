@@ -46,8 +46,9 @@ void MacSettingsStartWall(const MacSettingsSeams& seams, int port) {
   PlatformSpawnServer(static_cast<uint16_t>(port));
 }
 
-MacSettingsTab::MacSettingsTab(const MacPaneDoors& doors, QObject* parent)
-    : MacPane(doors, parent), _pageDoors(doors), _binder(doors, this) {}
+MacSettingsTab::MacSettingsTab(const MacPaneDoors& doors, QObject* parent) : MacPane(doors, parent), _pageDoors(doors) {
+  _binder.setDoors(doors);
+}
 
 void MacSettingsTab::addPage(const QString& id, MacPane* page) {
   page->setParent(this);

@@ -145,8 +145,13 @@ TEST_F(SettingsView, BoothZoomScalesTheWholeWindow) {
   for (const auto& [item, zoom, scale] :
        {std::tuple {1, 125, 1.25}, std::tuple {2, 150, 1.5}, std::tuple {0, 100, 1.0}}) {
     SCOPED_TRACE(zoom);
-    b->_modZoom->setCurrentIndex(item);
-    b->modZoomChanged(b->_modZoom);
+    b->showPage(QStringLiteral("settings"));
+    b->showSet(QStringLiteral("display"));
+    auto* pop = qobject_cast<QComboBox*>(MacBoothController::findId(QStringLiteral("modZoom"), b->contentRoot()));
+    ASSERT_NE(pop, nullptr);
+    ASSERT_TRUE(pop->isVisible());
+    pop->setCurrentIndex(item);
+    emit pop->activated(item);
     EXPECT_EQ(b->_boothZoom, zoom);
     EXPECT_EQ(MacDefaults()->value("tavro.boothZoom").toInt(), zoom);
     const Size now = measure(*b);
@@ -159,7 +164,9 @@ TEST_F(SettingsView, BoothZoomScalesTheWholeWindow) {
   // A stored zoom is in force at the next start; one the pop-up does not offer is not.
   MacDefaults()->setValue("tavro.boothZoom", 150);
   auto large = Ready();
-  EXPECT_EQ(large->_modZoom->currentIndex(), 2);
+  EXPECT_EQ(qobject_cast<QComboBox*>(MacBoothController::findId(QStringLiteral("modZoom"), large->contentRoot()))
+                ->currentIndex(),
+            2);
   EXPECT_EQ(measure(*large).button, 36);
   large.reset();
   MacDefaults()->setValue("tavro.boothZoom", 175);

@@ -16,6 +16,11 @@
 
 using namespace linktest;
 
+// The value label beside a Settings slider (in the slider's own line).
+inline QLabel* LabelBeside(QWidget* slider) {
+  return slider ? slider->parentWidget()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 namespace {
 
 QJsonObject Item(const QString& id, const QString& name, const QString& text) {
@@ -205,11 +210,11 @@ TEST_F(MirrorBinding, SlidersTakeTheServerValuesOnceUntilAProfileIsLoaded) {
   Build(true);
   booth->_setup = false;
   auto* opacity = Control<QSlider>("opacity");
-  ASSERT_EQ(opacity, booth->_opacity);
+  ASSERT_NE(opacity, nullptr);
   booth->settingsTab().binder().reload();
   PollOnce();
   EXPECT_EQ(opacity->value(), 75);
-  EXPECT_EQ(booth->_opacityLabel->text(), QStringLiteral("Wall strength 75%"));
+  EXPECT_EQ(LabelBeside(opacity)->text(), QStringLiteral("Wall strength 75%"));
   QJsonObject state = FullState();
   QJsonObject settings = state.value("settings").toObject();
   settings.insert("opacity", 80);
@@ -220,7 +225,7 @@ TEST_F(MirrorBinding, SlidersTakeTheServerValuesOnceUntilAProfileIsLoaded) {
   booth->settingsTab().binder().reload();
   PollOnce();
   EXPECT_EQ(opacity->value(), 80);
-  EXPECT_EQ(booth->_opacityLabel->text(), QStringLiteral("Wall strength 80%"));
+  EXPECT_EQ(LabelBeside(opacity)->text(), QStringLiteral("Wall strength 80%"));
 }
 
 TEST_F(MirrorBinding, NetworkLinesFollowNetAndSettings) {

@@ -17,6 +17,11 @@
 
 using namespace linktest;
 
+// The value label beside a Settings slider (in the slider's own line).
+inline QLabel* LabelBeside(QWidget* slider) {
+  return slider ? slider->parentWidget()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 class RealWall : public LinkTest {
  protected:
   void SetUp() override {
@@ -194,18 +199,18 @@ TEST_F(RealWall, TheDjSetsUpTheTvFromTheSettingsTab) {
 
   // A profile keeps the text size; loading it brings the slider back once.
   booth->showSet("display");
-  booth->_textSize->setValue(150);
+  qobject_cast<QSlider*>(Find("textSize"))->setValue(150);
   ASSERT_TRUE(WaitFor(
       [&] { return Call("GET", "/api/state").value("settings").toObject().value("tvTextScale").toInt() == 150; }));
-  booth->_profileName->setText("Barn");
+  qobject_cast<QLineEdit*>(Find("profileName"))->setText("Barn");
   ASSERT_TRUE(Tap("saveProfile"));
-  ASSERT_TRUE(WaitFor([&] { return booth->_profiles->currentText() == QStringLiteral("Barn"); }));
-  booth->_textSize->setValue(60);
+  ASSERT_TRUE(WaitFor([&] { return qobject_cast<QComboBox*>(Find("profiles"))->currentText() == QStringLiteral("Barn"); }));
+  qobject_cast<QSlider*>(Find("textSize"))->setValue(60);
   ASSERT_TRUE(WaitFor(
       [&] { return Call("GET", "/api/state").value("settings").toObject().value("tvTextScale").toInt() == 60; }));
   ASSERT_TRUE(Tap("loadProfile"));
   ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("Profile loaded."); }));
   PollOnce();
-  EXPECT_EQ(booth->_textSize->value(), 150);
-  EXPECT_EQ(booth->_textSizeLabel->text(), QStringLiteral("Screen text size 150%"));
+  EXPECT_EQ(qobject_cast<QSlider*>(Find("textSize"))->value(), 150);
+  EXPECT_EQ(LabelBeside(Find("textSize"))->text(), QStringLiteral("Screen text size 150%"));
 }

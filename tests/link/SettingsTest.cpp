@@ -21,6 +21,11 @@
 
 using namespace linktest;
 
+// The value label beside a Settings slider (in the slider's own line).
+inline QLabel* LabelBeside(QWidget* slider) {
+  return slider ? slider->parentWidget()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 class Settings : public LinkTest {
  public:
   using LinkTest::booth;
@@ -79,7 +84,7 @@ TEST_F(Settings, EachChangeTheDjMakesPostsExactlyItsKey) {
        {{"allowPhotos", false}}},
       {"a colour well",
        [](Settings& t) {
-         t.booth->_chooseColor = [](const QColor&) { return QColor(255, 122, 24); };
+         t.booth->settingsTab().seams().chooseColor = [](const QColor&) { return QColor(255, 122, 24); };
          qobject_cast<QAbstractButton*>(t.Control<QWidget>("colReq"))->click();
        },
        {{"colors", QJsonObject {{"shoutout", QJsonArray {255, 255, 255}},
@@ -124,7 +129,7 @@ TEST_F(Settings, ASliderValueTheWallNeverTookGoesBackToTheWallsValue) {
   Settle(200);
   PollOnce();
   EXPECT_EQ(text->value(), 120);
-  EXPECT_EQ(booth->_textSizeLabel->text(), QStringLiteral("Screen text size 120%"));
+  EXPECT_EQ(LabelBeside(Control<QSlider>("textSize"))->text(), QStringLiteral("Screen text size 120%"));
   // A refusal counts the same.
   wall.script("/api/settings", Scripted {400, "{\"error\":\"bad\"}"});
   Control<QSlider>("opacity")->setValue(30);
@@ -137,22 +142,22 @@ TEST_F(Settings, ASliderValueTheWallNeverTookGoesBackToTheWallsValue) {
 TEST_F(Settings, QrCaptionsLiveInLayoutIniOrOnTheWall) {
   auto* pick = Control<QComboBox>("qrWhich");
   // No layout.ini: the built-in lines, and custom captions start off.
-  EXPECT_EQ(booth->_qrA->text(), QStringLiteral("JOIN THE VENUE WI-FI AND SCAN THIS CODE"));
-  EXPECT_EQ(booth->_qrB->text(), QStringLiteral("It opens on your phone"));
-  EXPECT_TRUE(booth->_qrOn->isHidden());
+  EXPECT_EQ(Control<QLineEdit>("qrA")->text(), QStringLiteral("JOIN THE VENUE WI-FI AND SCAN THIS CODE"));
+  EXPECT_EQ(Control<QLineEdit>("qrB")->text(), QStringLiteral("It opens on your phone"));
+  EXPECT_TRUE(Control<MacBtn>("on")->isHidden());
 
   pick->setCurrentIndex(8);
   emit pick->activated(8);
-  EXPECT_FALSE(booth->_qrOn->isHidden());
-  EXPECT_TRUE(booth->_qrOff->on());
+  EXPECT_FALSE(Control<MacBtn>("on")->isHidden());
+  EXPECT_TRUE(Control<MacBtn>("off")->on());
   ASSERT_TRUE(Tap("on"));
-  booth->_qrA->setText(QString(75, QLatin1Char('a')));
-  booth->_qrB->setText(QStringLiteral("two\nlines"));
+  Control<QLineEdit>("qrA")->setText(QString(75, QLatin1Char('a')));
+  Control<QLineEdit>("qrB")->setText(QStringLiteral("two\nlines"));
   ASSERT_TRUE(Tap("qrApply"));
   EXPECT_EQ(MacLayoutValue("qr_ea_0"), QString(60, QLatin1Char('a')));
   EXPECT_EQ(MacLayoutValue("qr_eb_0"), QStringLiteral("two lines"));
   EXPECT_EQ(MacLayoutValue("qr_on_0"), QStringLiteral("1"));
-  EXPECT_EQ(booth->_qrA->text().size(), 60);
+  EXPECT_EQ(Control<QLineEdit>("qrA")->text().size(), 60);
   EXPECT_EQ(booth->_status->text(), QStringLiteral("Custom QR line saved."));
   EXPECT_EQ(QFile(MacLayoutPath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 
@@ -166,7 +171,7 @@ TEST_F(Settings, QrCaptionsLiveInLayoutIniOrOnTheWall) {
   // A preset goes to the wall, and "saved" waits for its answer.
   pick->setCurrentIndex(1);
   emit pick->activated(1);
-  booth->_qrA->setText(QStringLiteral("SEND\r\nIT"));
+  Control<QLineEdit>("qrA")->setText(QStringLiteral("SEND\r\nIT"));
   wall.script("/api/settings", Scripted {.hold = true});
   ASSERT_TRUE(Tap("qrApply"));
   const QList<QJsonObject> sent = Posted("/api/settings");
@@ -260,14 +265,15 @@ TEST_F(Settings, ProfilesListSaveLoadAndDelete) {
   wall.json("/api/tv-profiles", QJsonObject {{"profiles", QJsonArray {QJsonObject {{"id", "a"}, {"name", "Club"}},
                                                                       QJsonObject {{"id", "b"}}, "plain",
                                                                       QJsonObject {{"id", 7}, {"name", "Barn"}}}}});
-  booth->refreshProfiles();
-  ASSERT_TRUE(WaitFor([&] { return booth->_profiles->count() == 2; }));
-  EXPECT_EQ(booth->_profiles->itemText(0), QStringLiteral("Club"));
-  EXPECT_EQ(booth->_profiles->itemData(1).toString(), QStringLiteral("7"));
-  booth->_profiles->setCurrentIndex(1);
+  booth->settingsTab().binder().reload();  // the first settings of a run list the profiles
+  PollOnce();
+  ASSERT_TRUE(WaitFor([&] { return Control<QComboBox>("profiles")->count() == 2; }));
+  EXPECT_EQ(Control<QComboBox>("profiles")->itemText(0), QStringLiteral("Club"));
+  EXPECT_EQ(Control<QComboBox>("profiles")->itemData(1).toString(), QStringLiteral("7"));
+  Control<QComboBox>("profiles")->setCurrentIndex(1);
 
   // Save: the selection stays; no answer is a failure, not "saved".
-  booth->_profileName->setText("Barn night");
+  Control<QLineEdit>("profileName")->setText("Barn night");
   wall.json("/api/tv-profiles", QJsonObject {{"profiles", QJsonArray {QJsonObject {{"id", "a"}, {"name", "Club"}},
                                                                       QJsonObject {{"id", 7}, {"name", "Barn"}}}}});
   ASSERT_TRUE(Tap("saveProfile"));
@@ -282,7 +288,7 @@ TEST_F(Settings, ProfilesListSaveLoadAndDelete) {
   EXPECT_EQ(saves.first().json(), (QJsonObject {{"name", "Barn night"}}));
   EXPECT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("Profile saved."); }));
   Settle(200);
-  EXPECT_EQ(booth->_profiles->currentData().toString(), QStringLiteral("7"));
+  EXPECT_EQ(Control<QComboBox>("profiles")->currentData().toString(), QStringLiteral("7"));
 
   wall.script("/api/tv-profiles/delete", Scripted {.drop = true});
   ASSERT_TRUE(Tap("deleteProfile"));
@@ -304,8 +310,8 @@ TEST_F(Settings, ProfilesListSaveLoadAndDelete) {
   PollOnce();
   EXPECT_EQ(wall.countOf("/api/tv-profiles"), 1);  // listed again once after the load
   // Without a real selection nothing is sent.
-  booth->_profiles->clear();
-  booth->_profiles->addItem("No saved profiles");
+  Control<QComboBox>("profiles")->clear();
+  Control<QComboBox>("profiles")->addItem("No saved profiles");
   wall.clearLog();
   ASSERT_TRUE(Tap("loadProfile"));
   ASSERT_TRUE(Tap("deleteProfile"));

@@ -8,9 +8,9 @@
 #include "booth/BoothCommon.h"
 #include "booth/BoothHost.h"
 #include "booth/MacBoothController.h"
-#include "booth/settings/SettingsParts.h"
 
 #include <QLayout>
+#include <QSettings>
 #include <QWidget>
 #include <cmath>
 
@@ -94,4 +94,10 @@ void MacBoothController::applyBoothZoom() {
   if (_root->layout()) _root->layout()->activate();
   _root->updateGeometry();
   _root->update();
+}
+
+void MacBoothController::setBoothZoom(int percent) {
+  _boothZoom = percent;
+  MacDefaults()->setValue(QStringLiteral("tavro.boothZoom"), _boothZoom);
+  applyBoothZoom();
 }

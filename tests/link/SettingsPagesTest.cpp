@@ -1,0 +1,171 @@
+// The Settings pages alone, against a scripted link: what each press sends,
+// what the page shows for the wall's answer, and what a polled state writes
+// (without posting it back).
+#include "FakeLink.h"
+
+#include "booth/MacBtn.h"
+#include "booth/settings/SettingBinder.h"
+#include "booth/settings/SettingsDisplay.h"
+#include "booth/settings/SettingsTab.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QSlider>
+#include <functional>
+
+using namespace linktest;
+
+namespace {
+
+// A settings page with the binder and seams its tab gives it.
+template <class Page>
+struct PageRig {
+  template <typename... Args>
+  explicit PageRig(Args&&... args) : rig(binder, seams, std::forward<Args>(args)...) {
+    binder.setDoors({&rig.link, &rig.voice, &rig.lists});
+    rig.status.setText(QStringLiteral("before"));
+  }
+  // What the tab does with a polled state: the binder's walk, then the page.
+  void sync(const QJsonObject& state) {
+    binder.apply(state.value(QStringLiteral("settings")).toObject());
+    rig.pane->sync(state);
+    PaneRig<Page>::settle();
+  }
+  // Chooses an item of a visible, enabled pop-up as a pick from its list does.
+  void choose(const QString& name, int at) {
+    auto* pop = rig.template find<QComboBox>(name);
+    ASSERT_NE(pop, nullptr) << name.toStdString();
+    ASSERT_TRUE(pop->isVisible() && pop->isEnabled()) << name.toStdString();
+    pop->setCurrentIndex(at);
+    emit pop->activated(at);
+    PaneRig<Page>::settle();
+  }
+
+  MacSettingBinder binder;
+  MacSettingsSeams seams;
+  PaneRig<Page> rig;
+};
+
+// One press of a page: the request it sends, the wall's answer and the line shown.
+template <class Page>
+struct PressCase {
+  const char* name;
+  std::function<void(PageRig<Page>&)> act;
+  const char* path;
+  QJsonObject body;
+  std::optional<QJsonObject> reply;
+  const char* shown;
+};
+
+template <class Page, typename... Args>
+void RunPresses(const QList<PressCase<Page>>& cases, Args... args) {
+  for (const PressCase<Page>& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageRig<Page> page(args...);
+    page.rig.link.reply(QString::fromLatin1(c.path), c.reply);
+    c.act(page);
+    PaneRig<Page>::settle();
+    const QList<FakeLink::Sent> sent = page.rig.link.to(QString::fromLatin1(c.path));
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.first().body.value_or(QJsonObject {}), c.body);
+    EXPECT_EQ(page.rig.shown(), QString::fromUtf8(c.shown));
+  }
+}
+
+QJsonObject Refused(const char* error) { return QJsonObject {{"ok", false}, {"error", error}}; }
+
+}  // namespace
+
+TEST(DisplayPage, EachPressSendsItsRequestAndShowsTheAnswer) {
+  using P = PageRig<MacDisplayPage>;
+  RunPresses<MacDisplayPage>(
+      {
+          {"a yes/no pair the wall refuses",
+           [](P& p) { p.rig.press(QStringLiteral("beat|no")); },
+           "/api/settings",
+           {{"beat", false}},
+           Refused("Settings are locked."),
+           "Settings are locked."},
+          {"the wall look",
+           [](P& p) { p.choose(QStringLiteral("theme"), 4); },
+           "/api/settings",
+           {{"theme", "garden"}},
+           QJsonObject {{"ok", true}},
+           "before"},
+          {"either fire slider sends both",
+           [](P& p) { p.rig.find<QSlider>(QStringLiteral("hotWindow"))->setValue(90); },
+           "/api/settings",
+           {{"hotNeed", 8}, {"hotWindowSec", 90}},
+           QJsonObject {{"ok", true}},
+           "before"},
+          {"a colour well asks its seam",
+           [](P& p) {
+             p.seams.chooseColor = [](const QColor&) { return QColor(255, 122, 24); };
+             p.rig.press(QStringLiteral("colReq"));
+           },
+           "/api/settings",
+           {{"colors", QJsonObject {{"shoutout", QJsonArray {255, 255, 255}},
+                                    {"request", QJsonArray {255, 122, 24}},
+                                    {"photo", QJsonArray {244, 114, 182}},
+                                    {"venue", QJsonArray {255, 75, 31}}}}},
+           QJsonObject {{"ok", true}},
+           "before"},
+          {"show next, nothing waiting",
+           [](P& p) { p.rig.press(QStringLiteral("setNext")); },
+           "/api/next",
+           {},
+           Refused("Nothing is waiting."),
+           "Nothing is waiting."},
+          {"a preset QR line without an answer",
+           [](P& p) { p.rig.press(QStringLiteral("qrApply")); },
+           "/api/settings",
+           {{"qrIndex", 0}, {"qrA", "JOIN THE VENUE WI-FI AND SCAN THIS CODE"}, {"qrB", "It opens on your phone"}},
+           std::nullopt,
+           "The wall did not save the QR line. Try again."},
+          {"a TV profile the wall refuses",
+           [](P& p) {
+             p.rig.type(QStringLiteral("profileName"), QStringLiteral("Barn"));
+             p.rig.press(QStringLiteral("saveProfile"));
+           },
+           "/api/tv-profiles",
+           {{"name", "Barn"}},
+           Refused("That name is taken."),
+           "That name is taken."},
+      },
+      100);
+}
+
+TEST(DisplayPage, AStateWritesItsControlsOnceAndPostsNothingBack) {
+  PageRig<MacDisplayPage> page(100);
+  QSignalSpy zoom(page.rig.pane.get(), &MacDisplayPage::boothZoomPicked);
+  page.rig.link.reply(QStringLiteral("/api/tv-profiles"),
+                      QJsonObject {{"profiles", QJsonArray {QJsonObject {{"id", "p1"}, {"name", "Club"}}}}});
+  const QJsonObject settings {{"allowHotFx", false},
+                              {"tvTextScale", 150},
+                              {"theme", "NEON"},
+                              {"colors", QJsonObject {{"request", QJsonArray {1, 2, 3}}}}};
+  page.sync(QJsonObject {{"settings", settings}});
+  auto* textSize = page.rig.find<QSlider>(QStringLiteral("textSize"));
+  EXPECT_EQ(textSize->value(), 150);
+  EXPECT_EQ(textSize->parentWidget()->findChild<QLabel*>()->text(), QStringLiteral("Screen text size 150%"));
+  EXPECT_EQ(page.rig.find<QComboBox>(QStringLiteral("theme"))->currentText(), QStringLiteral("Neon"));
+  EXPECT_FALSE(page.rig.find<QSlider>(QStringLiteral("hotNeed"))->isVisible());
+  EXPECT_TRUE(page.rig.find<MacBtn>(QStringLiteral("allowHotFx|no"))->on());
+  // The first settings of a run list the TV profiles; nothing is posted.
+  ASSERT_EQ(page.rig.link.sent.size(), 1);
+  EXPECT_EQ(page.rig.link.sent.at(0).method, QStringLiteral("GET"));
+  EXPECT_EQ(page.rig.find<QComboBox>(QStringLiteral("profiles"))->currentText(), QStringLiteral("Club"));
+
+  // Later states leave the DJ's slider alone and list nothing again.
+  page.sync(QJsonObject {{"settings", QJsonObject {{"tvTextScale", 90}}}});
+  EXPECT_EQ(textSize->value(), 150);
+  EXPECT_EQ(page.rig.link.sent.size(), 1);
+
+  // The fire rows follow the DJ's own pair; the booth text size is the booth's.
+  page.rig.press(QStringLiteral("allowHotFx|yes"));
+  EXPECT_TRUE(page.rig.find<QSlider>(QStringLiteral("hotNeed"))->isVisible());
+  page.choose(QStringLiteral("modZoom"), 2);
+  ASSERT_EQ(zoom.size(), 1);
+  EXPECT_EQ(zoom.at(0).at(0).toInt(), 150);
+}
