@@ -78,10 +78,7 @@ MacBoothController::MacBoothController() {
 MacBoothController::~MacBoothController() {
   // The root view and everything under it belong to the window, which the
   // host closes and deletes; a root never put in a window is ours (the row
-  // lists delete the tables never placed), and so is a settings page never
-  // put in the frame (the Update page until it is first shown).
-  for (QWidget* page : std::as_const(_setPages))
-    if (page && !page->parent()) delete page;
+  // lists delete the tables never placed).
   if (_root && !_root->parent()) delete _root;
 }
 
