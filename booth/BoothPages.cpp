@@ -5,11 +5,13 @@
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
+#include "booth/games/GamesLegacy.h"
+#include "booth/games/GamesTab.h"
 #include "booth/link/LinkCommon.h"
 #include "booth/pane/PaneKit.h"
-#include "booth/settings/SettingsDisplay.h"
 #include "booth/queue/ClientsPage.h"
 #include "booth/queue/TipsPage.h"
+#include "booth/settings/SettingsDisplay.h"
 #include "platform/PlatformMac.h"
 
 #include <QBoxLayout>
@@ -112,7 +114,8 @@ void MacBoothController::build() {
 
   // Header.
   _pin = new MacLineLabel(QStringLiteral("Venue PIN  -----   Give this to the manager. Same QR, then Venue login."));
-  _status = new MacLineLabel(_setup ? QStringLiteral("Tap Install Node first.") : QStringLiteral("Waiting for guests…"));
+  _status =
+      new MacLineLabel(_setup ? QStringLiteral("Tap Install Node first.") : QStringLiteral("Waiting for guests…"));
   for (QLabel* l : {_pin, _status}) {
     l->setFont(MacFont(13));
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -173,7 +176,12 @@ void MacBoothController::build() {
   addPane(tips);
   _pages.insert(QStringLiteral("tips"), tips->view());
   buildVote();
-  buildGames();
+  _gamesTab = new MacGamesTab(doors(), this);
+  _gamesTab->addGame(new MacControllerGames(_gamesTab->gameDoors(), *this));
+  QWidget* games = _gamesTab->view();
+  _gameStatus = _gamesTab->statusLine();
+  _gameStart = qobject_cast<MacBtn*>(findId(QStringLiteral("game-start"), games));
+  _pages.insert(QStringLiteral("games"), games);
   buildTwitch();
   _clientsPage = new MacClientsPage(doors());
   addPane(_clientsPage);
@@ -251,7 +259,8 @@ void MacBoothController::applySetup() {
   }
   if (_setup) {
     if (_status) {
-      const QString text = ownNode ? QStringLiteral("Node is installed. Tap Update.") : QStringLiteral("Tap Install Node first.");
+      const QString text =
+          ownNode ? QStringLiteral("Node is installed. Tap Update.") : QStringLiteral("Tap Install Node first.");
       MacSay(_status, text);
     }
     showPage(QStringLiteral("settings"));

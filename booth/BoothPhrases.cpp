@@ -1,4 +1,5 @@
 #include "booth/BoothPhrases.h"
+#include "booth/games/GamesTab.h"
 
 #include "booth/BoothCommon.h"
 #include "booth/BoothHost.h"
@@ -223,6 +224,7 @@ void MacBoothController::applyLanguage(const QString& code) {
   MacDirectWindow(_printWindow);
   if (_settings) _settings->languageChanged(lang);
   for (MacPane* pane : _panes) pane->languageChanged(lang);
+  if (_gamesTab) static_cast<MacPane*>(_gamesTab)->languageChanged(lang);
 }
 
 void MacBoothController::langChanged(QWidget* sender) {

@@ -172,44 +172,39 @@ class MacBoothController : public QObject {
   void viewPhoto(QWidget* sender);
 
   // --- Operations of the Games tab (games/) -------------------------------------------------
-  void buildGames();
+  // The Games tab (games/GamesTab.h) owns its strips, shared buttons, status
+  // line and chrome. Transitional: the games not moved into panes of their own
+  // are still built and painted here, reached by the tab through its adapter
+  // (games/GamesLegacy.h); the members below go as each game moves.
+  class MacGamesTab* _gamesTab = nullptr;
+  QString gameKind() const;
+  QString gamePane() const;
+  void showGamesPane(const QString& pane);
   void gameSlide(QWidget* sender);
   void gameAct(QWidget* sender);
   // Start values of the game state (run by the constructor).
   void seedGamesState();
-  // The Games tab's part of the state mirror, run by noteState: after the
-  // settings and before refreshTitle; the painters run in their fixed order.
-  void syncGamesFromState(const QJsonObject& state);
+  // The painters of the games still here, in their fixed order (the adapter's sync).
+  void legacySyncGames(const QJsonObject& state);
+  // Their keys of the start body, and their checks before a start.
+  QJsonObject legacyStartBody() const;
+  bool legacyReadyToStart(const QString& kind);
   // Adds the menus of the game rows (quiz, music bingo, race) to the row-menu table.
   void addGameRowMenus();
   // A game row was selected in its table: fills the game fields from it.
   void gameRowSelected(const QString& table, const MacRow& row);
-  // The page and its panes (games/GamesPage.cpp).
+  // The panes still built here (games/GamesPage.cpp).
   void primeGameControls();
   void putTopPane(const QString& id, const QList<QWidget*>& views);
   void putPane(const QString& name, const QList<QWidget*>& views);
   void putPlacePane(const QString& name, const QList<QWidget*>& views);
-  static QStringList panesForKind(const QString& kind);
-  static QString paneTitle(const QString& pane);
-  void fillPaneRow(QWidget* row, const QStringList& names, bool bingo);
-  void showGamePane();
-  void gameTab(QWidget* sender);
-  void gamePaneTap(QWidget* sender);
   // Shows a fixed English text in the Games status line, in the booth language.
   void showGameText(const QString& english);
-  // The start request (games/GamesStart.cpp).
+  // The control readers of the games still here (games/GamesStart.cpp).
   int slide(const QString& ident, int fallback) const;
   bool kept(const QString& flag) const;
-  QJsonObject gameBody() const;
-  void startGame(QWidget* sender);
-  // The actions (games/GamesActions.cpp).
+  // Game actions through the tab (games/GamesActions.cpp).
   void showGameReply(const std::optional<QJsonObject>& reply, const QString& fallback);
-  void beginGame(QWidget* sender);
-  void pauseGame(QWidget* sender);
-  void nextGame(QWidget* sender);
-  void endGame(QWidget* sender);
-  void confirmClaim(QWidget* sender);
-  void falseClaim(QWidget* sender);
   void wedgeFocus(QWidget* sender);
   // Raffle (games/GamesRaffle.cpp).
   void buildRafflePane();
@@ -240,9 +235,6 @@ class MacBoothController : public QObject {
   void buildTouchPane();
   QString touchHelpText() const;
   void touchModeChanged(QWidget* sender);
-  void fillStack(QWidget* stack, const QList<QWidget*>& views);
-  void clearTouchSpans();
-  void span(QWidget* view, QWidget* other);
   // Place set-up panes (games/GamesPlace.cpp).
   void buildPlacePanes();
   // Hooks of the quiz, bingo, music bingo and place booths (games/GamesQuiz*.cpp,
@@ -325,9 +317,6 @@ class MacBoothController : public QObject {
   void fillMusic(const QString& name, const QJsonArray& items, const QString& kind, QString* sig);
   int musicStripSize() const;
   QWidget* _musicTeamsScroll = nullptr;
-  // The paused value the Pause button shows: from the state at every chrome
-  // sync, flipped by a tap until the next one.
-  bool _pauseShowsResume = false;
 
   // --- The Settings tab (settings/SettingsTab.h) and what is still the controller's -------
   // The tab: its pages, its binder of settings controls and its seams.
@@ -435,8 +424,6 @@ class MacBoothController : public QObject {
   int _boothZoom = 100;
   int _netMode = 0;
   QString _spotList;
-  QString _gameKind;
-  QString _gamePane;
   QString _stagedPhoto, _stagedName;
   QString _votePhoto;
   bool _voteEndAt = false, _voteEndSet = false;
@@ -446,7 +433,6 @@ class MacBoothController : public QObject {
   QString _quizSig, _quizOwnSig;
   bool _quizReady = false, _quizConsumed = false, _quizBuilding = false, _quizOwnReady = false, _musicReady = false;
   qint64 _musicCount = 0;
-  QString _claimVoter, _claimKind;
   QJsonArray _placeRoster;
   QList<QWidget*> _wordRows;
 
@@ -457,8 +443,6 @@ class MacBoothController : public QObject {
   QHash<QString, QLineEdit*> _gameFields;
   QHash<QString, QComboBox*> _pops;
   QHash<QString, QWidget*> _bingoBits, _quizBits;
-  QList<MacBtn*> _gamePaneButtons, _gameKindButtons;
-  QList<QWidget*> _touchSpans;
   QList<QLineEdit*> _wedgeFields, _boxPrizeFields, _raffleFromFields, _raffleToFields;
   QList<QWidget*> _raffleRows;
   QList<MacBtn*> _raffleSwatches, _raffleChips, _horseRacers, _horsePalette;
@@ -526,10 +510,10 @@ class MacBoothController : public QObject {
   QPlainTextEdit* _twitchList = nullptr;
   QWidget *_twitchDecksPage = nullptr, *_twitchLibPage = nullptr, *_twitchListsPage = nullptr;
 
-  // Controls of the Games tab (the Games tab may narrow these types).
-  QLabel *_gameStatus = nullptr, *_gameHint = nullptr;
-  MacBtn *_gameStart = nullptr, *_gameBegin = nullptr, *_gamePause = nullptr, *_gameNext = nullptr;
-  QLabel* _gameBuildStatus = nullptr;
+  // Controls of the games still here. Transitional: the Games tab's status
+  // line and Start button, which those games still write.
+  QLabel* _gameStatus = nullptr;
+  MacBtn* _gameStart = nullptr;
   MacBoxPrizes* _boxPrizes = nullptr;
   MacBoxBoard* _boxBoard = nullptr;
   QLabel* _boxCodeLine = nullptr;
@@ -650,13 +634,11 @@ class MacBoothController : public QObject {
   // Operations of the Games and Settings tabs that this area calls.
   void syncWheelChrome();
   void syncRaffleChrome();
-  void layoutTouchActions();
   void syncMusicBooth();
   void paintQuizFromState();
   void showPlaceBuild(const QJsonObject& build, bool live);
   void refreshBingoLive();
   void refreshBoxes();
-  void syncGameChrome();
   void applyQuizBuild();
   void saveWheelSetup();
   void saveRaffleSetup();

@@ -5,6 +5,7 @@
 // buttons, as the DJ would; a hidden row or holder is never opened for the test.
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
+#include "booth/games/GamesTab.h"
 
 #include <QString>
 #include <QWidget>
@@ -30,15 +31,16 @@ inline void ShowTabOf(MacBoothController& b, const QWidget* w) {
 // Opens the game pane ("kind.pane") that holds w when another pane is showing:
 // the kind's button first when another kind is picked, then the pane's button.
 inline void ShowPaneOf(MacBoothController& b, const QWidget* w) {
-  for (auto it = b._gamePanes.constBegin(); it != b._gamePanes.constEnd(); ++it) {
+  const QHash<QString, QWidget*> panes = b._gamesTab->paneViews();
+  for (auto it = panes.constBegin(); it != panes.constEnd(); ++it) {
     if (!it.value()->isAncestorOf(w) || !it.value()->isHidden()) continue;
     const QString kind = it.key().section(QLatin1Char('.'), 0, 0);
     const QString pane = it.key().section(QLatin1Char('.'), 1);
-    const QString picked = b._gameKind.isEmpty() ? QStringLiteral("quiz") : b._gameKind;
+    const QString picked = b._gamesTab->kind();
     if (picked != kind)
-      for (MacBtn* k : b._gameKindButtons)
+      for (MacBtn* k : b._gamesTab->kindButtons())
         if (k->objectName() == kind) ClickShown(b, k);
-    for (MacBtn* p : QList<MacBtn*>(b._gamePaneButtons))
+    for (MacBtn* p : b._gamesTab->paneButtons())
       if (p->objectName() == pane && ClickShown(b, p)) break;
   }
 }

@@ -10,6 +10,7 @@
 #include "booth/MacBtn.h"
 #include "booth/games/GamesCommon.h"
 #include "booth/games/GamesFiles.h"
+#include "booth/games/GamesTab.h"
 #include "booth/link/LinkCommon.h"
 #include "platform/DataDir.h"
 
@@ -25,8 +26,6 @@
 
 namespace {
 
-const QString kNoAnswer = QStringLiteral("The wall did not answer. Install Node on the Update page, then try again.");
-
 // "prefixN": N, or nullopt when the identifier has another form.
 std::optional<int> Numbered(const QString& ident, const char* prefix) {
   const QString p = QString::fromLatin1(prefix);
@@ -41,20 +40,11 @@ std::optional<int> Numbered(const QString& ident, const char* prefix) {
 }  // namespace
 
 void MacBoothController::postGame(const QJsonObject& body, const QString& fallback) {
-  showGameText(fallback);
-  api(QStringLiteral("POST"), QStringLiteral("/api/game-action"), body,
-      [this, fallback](const std::optional<QJsonObject>& reply) { showGameReply(reply, fallback); });
+  if (_gamesTab) _gamesTab->postGame(body, fallback);
 }
 
 void MacBoothController::showGameReply(const std::optional<QJsonObject>& reply, const QString& fallback) {
-  if (!_gameStatus) return;
-  const QString error = reply ? MacStr(reply->value(QStringLiteral("error"))) : QString();
-  if (!error.isEmpty())
-    _gameStatus->setText(error);
-  else if (reply && reply->value(QStringLiteral("ok")).toBool())
-    showGameText(fallback);
-  else if (!reply)
-    showGameText(kNoAnswer);
+  if (_gamesTab) _gamesTab->showGameReply(reply, fallback);
 }
 
 void MacBoothController::postQuiz(const QJsonObject& body, const QString& waiting, const QString& fail, Done done) {
@@ -74,44 +64,6 @@ void MacBoothController::postQuiz(const QJsonObject& body, const QString& waitin
       });
 }
 
-// ----- Shared buttons -------------------------------------------------------------------------
-
-void MacBoothController::beginGame(QWidget*) { post(QStringLiteral("/api/game-action"), {{"action", "begin"}}); }
-
-void MacBoothController::pauseGame(QWidget* sender) {
-  // Chosen from the paused value that titles the button, never from its
-  // (translated) title.
-  const bool resume = _pauseShowsResume;
-  post(QStringLiteral("/api/game-action"), {{"action", resume ? "resume" : "pause"}});
-  _pauseShowsResume = !resume;
-  if (auto* b = qobject_cast<MacBtn*>(sender))
-    MacSetTitle(b, resume ? QStringLiteral("Pause game") : QStringLiteral("Resume game"));
-}
-
-void MacBoothController::nextGame(QWidget*) {
-  if (_gameKind == QLatin1String("wheel"))
-    postGame({{"action", "spin"}, {"spinMs", std::clamp(slide(QStringLiteral("spinSec"), 8), 3, 20) * 1000}},
-             QStringLiteral("Spinning…"));
-  else if (_gameKind == QLatin1String("raffle"))
-    postGame({{"action", "next"}}, QStringLiteral("Drawing…"));
-  else
-    post(QStringLiteral("/api/game-action"), {{"action", "next"}});
-}
-
-void MacBoothController::endGame(QWidget*) { post(QStringLiteral("/api/game-action"), {{"action", "end"}}); }
-
-void MacBoothController::confirmClaim(QWidget*) {
-  post(QStringLiteral("/api/game-action"), {{"action", "confirm-claim"},
-                                            {"voter", _claimVoter},
-                                            {"claimKind", _claimKind.isEmpty() ? QStringLiteral("line") : _claimKind}});
-}
-
-void MacBoothController::falseClaim(QWidget*) {
-  post(QStringLiteral("/api/game-action"), {{"action", "false-claim"},
-                                            {"voter", _claimVoter},
-                                            {"claimKind", _claimKind.isEmpty() ? QStringLiteral("line") : _claimKind}});
-}
-
 void MacBoothController::wedgeFocus(QWidget* sender) {
   QLineEdit* f = sender ? _gameFields.value(sender->objectName()) : nullptr;
   if (!f) return;
@@ -120,7 +72,7 @@ void MacBoothController::wedgeFocus(QWidget* sender) {
 }
 
 void MacBoothController::syncWheelChrome() {
-  if (_gameKind != QLatin1String("wheel") || !_wheelWin) return;
+  if (gameKind() != QLatin1String("wheel") || !_wheelWin) return;
   const QJsonObject game = MacObj(_state, "game");
   const bool spinning = MacFlag(_state, "gameActive") && MacText(game, "kind") == QLatin1String("wheel") &&
                         MacText(game, "phase") == QLatin1String("spinning");
@@ -139,7 +91,7 @@ void MacBoothController::gameAct(QWidget* sender) {
   const QString ident = sender ? sender->objectName() : QString();
   if (bingoAct(ident)) return;
   const QString sent = QStringLiteral("Sent.");
-  const bool musicKind = _gameKind == QLatin1String("musicbingo");
+  const bool musicKind = gameKind() == QLatin1String("musicbingo");
   auto plan = [this, &ident] {
     QJsonObject p = quizPlan();
     p.remove(QStringLiteral("sig"));

@@ -9,6 +9,7 @@
 #include "booth/MacBtn.h"
 #include "booth/games/GamesCommon.h"
 #include "booth/games/GamesFiles.h"
+#include "booth/games/GamesTab.h"
 #include "platform/DataDir.h"
 
 #include <QBoxLayout>
@@ -289,7 +290,7 @@ void MacBoothController::buildBingoPanes() {
     if (b->objectName().startsWith(QLatin1String("keep.")))
       connect(b, &QAbstractButton::clicked, this, [this, b] {
         MacExcludeTicketFlags(*this, b->objectName());
-        if (_gameKind == QLatin1String("bingo")) layoutBingo();
+        if (gameKind() == QLatin1String("bingo")) layoutBingo();
       });
   layoutBingo();
 }
@@ -407,7 +408,7 @@ void MacBoothController::layoutBingo() {
   markPicks(_voiceButtons, QStringLiteral("voice-"), _callMode.isEmpty() ? QStringLiteral("off") : _callMode);
   layoutEvent();
   _bingoLayout = false;
-  if (_gameKind == QLatin1String("bingo")) refreshBingoLive();
+  if (gameKind() == QLatin1String("bingo")) refreshBingoLive();
 }
 
 void MacBoothController::refreshBingoLive() {
@@ -528,15 +529,15 @@ bool MacBoothController::bingoAct(const QString& ident) {
   }
   if (eventAct(ident)) return true;
   if (ident == QLatin1String("bingo-next")) {
-    nextGame(nullptr);
+    _gamesTab->nextGame(nullptr);
     return true;
   }
   if (ident == QLatin1String("bingo-verified")) {
-    confirmClaim(nullptr);
+    _gamesTab->confirmClaim(nullptr);
     return true;
   }
   if (ident == QLatin1String("bingo-false")) {
-    falseClaim(nullptr);
+    _gamesTab->falseClaim(nullptr);
     return true;
   }
   if (ident == QLatin1String("bingo-kick")) {

@@ -8,6 +8,7 @@
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/games/GamesCommon.h"
+#include "booth/games/GamesTab.h"
 #include "platform/DataDir.h"
 
 #include <QBoxLayout>
@@ -422,7 +423,7 @@ bool MacBoothController::eventAct(const QString& ident) {
     _eventPane = 1;
     _eventSetup = 1;
   } else if (ident == QLatin1String("event-next")) {
-    startGame(nullptr);
+    _gamesTab->startGame(nullptr);
     return true;
   } else if (ident == QLatin1String("pack-save")) {
     const QString name = fieldText(QStringLiteral("packTitle"));

@@ -10,6 +10,8 @@
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
 #include "booth/games/GamesCommon.h"
+#include "booth/games/GamesTab.h"
+#include "booth/pane/PaneKit.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -154,8 +156,11 @@ void MacBoothController::buildMusicPanes() {
   // Live.
   _musicCall = act(QStringLiteral("Call 1 line"), QStringLiteral("manual-claim"));
   _musicGo = act(QStringLiteral("Continue game"), QStringLiteral("music-continue"));
-  _musicOk = button(QStringLiteral("Claim verified"), &MacBoothController::confirmClaim);
-  _musicBad = button(QStringLiteral("False claim"), &MacBoothController::falseClaim);
+  // The claim pair acts as the Games tab's claim buttons do.
+  _musicOk = MacButton(QStringLiteral("Claim verified"));
+  _musicBad = MacButton(QStringLiteral("False claim"));
+  QObject::connect(_musicOk, &MacBtn::clicked, this, [this] { _gamesTab->confirmClaim(_musicOk); });
+  QObject::connect(_musicBad, &MacBtn::clicked, this, [this] { _gamesTab->falseClaim(_musicBad); });
   for (MacBtn* b : {_musicCall, _musicGo, _musicOk, _musicBad}) b->hide();
   _musicPlayedLbl = label(QStringLiteral("No songs yet."));
   _musicLiveNote =
@@ -316,12 +321,12 @@ void MacBoothController::syncMusicBooth() {
   if (!_musicSale) return;
   const QJsonObject game = MacObj(_state, "game");
   const QJsonObject sale = MacObj(game, "ticketSale");
-  _musicSale->setVisible(_gameKind == QLatin1String("musicbingo") && MacOnValue(sale.value(QStringLiteral("open"))));
+  _musicSale->setVisible(gameKind() == QLatin1String("musicbingo") && MacOnValue(sale.value(QStringLiteral("open"))));
   const QString code = MacText(sale, "code");
   const QString saleText = !code.isEmpty() ? code : MacText(sale, "latest");
   MacSetLabel(_musicSaleNote, saleText);
   _musicSaleNote->setHidden(saleText.isEmpty());
-  if (_gameKind != QLatin1String("musicbingo")) return;
+  if (gameKind() != QLatin1String("musicbingo")) return;
 
   const QJsonObject list = MacObj(_state, "musicPlaylist");
   const QString status = MacText(list, "status");
@@ -397,11 +402,10 @@ void MacBoothController::syncMusicBooth() {
   if (_musicTicketMax)
     SetPhrase(_musicTicketMax, MacPhrase(lang, QStringLiteral("strip of %1, covers every song")).arg(musicStripSize()));
 
-  if (building && !wasBusy && _gamePane != QLatin1String("build")) {
+  if (building && !wasBusy && gamePane() != QLatin1String("build")) {
     musicBuildTap(_musicBuildTab);
-    _gamePane = QStringLiteral("build");
     wasBusy = true;
-    showGamePane();
+    showGamesPane(QStringLiteral("build"));
     return;
   }
   wasBusy = building;

@@ -10,6 +10,7 @@
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
 #include "booth/games/GamesCommon.h"
+#include "booth/games/GamesTab.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -21,53 +22,6 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <climits>
-
-namespace {
-
-struct KindDef {
-  const char* id;
-  const char* title;
-};
-constexpr KindDef kKinds[] = {{"quiz", "Pub Quiz"},     {"bingo", "Bingo"},         {"musicbingo", "Music Bingo"},
-                              {"wheel", "Prize wheel"}, {"horserace", "Race Game"}, {"touch", "Touch"},
-                              {"place", "Geo Guesser"}, {"boxes", "Open the Box"},  {"raffle", "Raffle"}};
-
-const char* HintFor(const QString& kind) {
-  static const QHash<QString, const char*> hints {
-      {"bingo", "Guests tick numbers themselves. First claim pauses. Confirm or False claim."},
-      {"boxes", "One player. Start makes a 5-digit code. They type it on their phone."},
-      {"horserace", "They join, then pick a runner. Green means they picked. Remove anyone you do not want."},
-      {"musicbingo", "Play, Tickets, Build, Songs. Build a list first, then Start when ready."},
-      {"place", "Build the photos first, check them, then start."},
-      {"raffle", "Left number to right number is that ticket. + adds another. Slips calls the whole group."},
-      {"touch",
-       "Nobody joins. The game sits in a square. The buttons sit beside it. A loss shows the score, then the next "
-       "round."},
-      {"wheel", "DJ-only. Type prizes, spin on the mic. Guests watch the TV."}};
-  return hints.value(kind, "");
-}
-
-QString NextTitleFor(const QString& kind) {
-  static const QHash<QString, QString> titles {{"bingo", "Call next number"},    {"boxes", "Show offer"},
-                                               {"musicbingo", "Play next clip"}, {"place", "Next place"},
-                                               {"quiz", "Next question"},        {"wheel", "Spin wheel"}};
-  return titles.value(kind, QStringLiteral("Next question"));
-}
-
-QBoxLayout* BoxOf(QWidget* w) { return w ? qobject_cast<QBoxLayout*>(w->layout()) : nullptr; }
-
-// Takes every view out of a row's layout and deletes the old pane buttons.
-void EmptyRow(QWidget* row) { MacEmptyBox(row); }
-
-QWidget* Stack(QBoxLayout* layout, const QString& ident) {
-  auto* w = new QWidget;
-  w->setObjectName(ident);
-  layout->setContentsMargins(0, 0, 0, 0);
-  w->setLayout(layout);
-  return w;
-}
-
-}  // namespace
 
 // ----- Shared helpers of the Games files --------------------------------------------------------
 
@@ -130,22 +84,22 @@ void MacSetCaption(QLabel* label, const QString& english) {
   MacSetLabel(label, MacPhrase(MacAppliedLang(), english));
 }
 
-void MacBoothController::showGameText(const QString& english) { MacSetCaption(_gameStatus, english); }
+void MacBoothController::showGameText(const QString& english) {
+  if (_gamesTab) _gamesTab->gameVoice().say(english);
+}
 
-// ----- The page -----------------------------------------------------------------------------
+QString MacBoothController::gameKind() const { return _gamesTab ? _gamesTab->kind() : QStringLiteral("quiz"); }
 
-void MacBoothController::buildGames() {
-  // 1. Kind picker.
-  _gameKindButtons.clear();
-  int index = 0;
-  for (const KindDef& k : kKinds) {
-    MacBtn* b = button(QString::fromUtf8(k.title), &MacBoothController::gameTab);
-    b->setObjectName(QString::fromLatin1(k.id));
-    b->setOn(index++ == 0);
-    _gameKindButtons << b;
-  }
+QString MacBoothController::gamePane() const { return _gamesTab ? _gamesTab->pane() : QStringLiteral("play"); }
 
-  // 2. Touch game pop-up (the touch pane places it).
+void MacBoothController::showGamesPane(const QString& pane) {
+  if (_gamesTab) _gamesTab->showPane(pane);
+}
+
+// ----- The panes ---------------------------------------------------------------------------
+
+void MacBoothController::primeGameControls() {
+  // The touch game pop-up (the touch pane places it).
   _touchPick = new QComboBox;
   _touchPick->setFont(MacFont(13));
   const char* touchItems[][2] = {{"Snake", "snake"}, {"Pong", "pong"}, {"Breakout", "break"}};
@@ -155,108 +109,6 @@ void MacBoothController::buildGames() {
   }
   _touchPick->setCurrentIndex(0);
 
-  // 3. Every pane.
-  primeGameControls();
-
-  // 4. Text lines.
-  _gameHint =
-      MacOneLine(QStringLiteral("The big highlight hides. Chat and QR stay. Play-for-fun - you give the prize."));
-  _gameBuildStatus = MacOneLine(QString());
-  _gameStatus = MacOneLine(QStringLiteral("No game running."));
-
-  // 5. Pane host: every pane in the same place, one shown at a time.
-  auto* host = new QWidget;
-  host->setObjectName(QStringLiteral("flex"));
-  MacLetGrow(host, 180);
-  auto* grid = new QGridLayout(host);
-  grid->setContentsMargins(0, 0, 0, 0);
-  QStringList ids = _gamePanes.keys();
-  ids.sort();
-  for (const QString& id : ids) {
-    QWidget* pane = _gamePanes.value(id);
-    pane->hide();
-    grid->addWidget(pane, 0, 0);
-  }
-
-  // 6. Pane selector rows.
-  QWidget* first = row({});
-  first->setObjectName(QStringLiteral("game-panes"));
-  QWidget* second = row({});
-  second->setObjectName(QStringLiteral("game-panes-2"));
-  second->hide();
-  auto* selectors = new QVBoxLayout;
-  selectors->setSpacing(4);
-  selectors->addWidget(first);
-  selectors->addWidget(second);
-  QWidget* paneHost = Stack(selectors, QStringLiteral("game-pane-host"));
-
-  // 7. Shared action buttons.
-  _gameBegin = button(QStringLiteral("Begin game"), &MacBoothController::beginGame);
-  _gameBegin->setObjectName(QStringLiteral("game-begin"));
-  _gameBegin->hide();
-  _gameStart = button(QStringLiteral("Start Game"), &MacBoothController::startGame);
-  _gameStart->setObjectName(QStringLiteral("game-start"));
-  _gameStart->setOnColor(MacRgb(18, 148, 82));
-  _gameStart->setInkColor(MacRgb(236, 255, 244));
-  _gameStart->setEdgeColor(MacRgb(96, 214, 150));
-  _gameStart->setOn(true);
-  _gamePause = button(QStringLiteral("Pause game"), &MacBoothController::pauseGame);
-  _gamePause->setObjectName(QStringLiteral("pause"));
-  _gamePause->hide();
-  _gameNext = button(QStringLiteral("Next / Call / Spin"), &MacBoothController::nextGame);
-  _gameNext->setObjectName(QStringLiteral("game-next"));
-  _gameNext->hide();
-  MacBtn* end = button(QStringLiteral("End game early"), &MacBoothController::endGame);
-  end->setObjectName(QStringLiteral("game-end"));
-  end->setOnColor(MacRgb(176, 42, 46));
-  end->setInkColor(MacRgb(255, 236, 232));
-  end->setEdgeColor(MacRgb(230, 110, 104));
-  end->setOn(true);
-  end->hide();
-  QWidget* actions = row({_gameBegin, _gameStart, _gamePause, _gameNext, end});
-  actions->setObjectName(QStringLiteral("game-actions"));
-
-  // 8. Touch layout holder.
-  auto* halfLayout = new QHBoxLayout;
-  halfLayout->setSpacing(8);
-  QWidget* half = Stack(halfLayout, QStringLiteral("touch-half"));
-  half->hide();
-  auto* touchLayout = new QVBoxLayout;
-  touchLayout->setSpacing(8);
-  touchLayout->addWidget(half);
-  QWidget* touch = Stack(touchLayout, QStringLiteral("touch-actions"));
-  touch->hide();
-
-  // 9. Claim buttons.
-  MacBtn* ok = button(QStringLiteral("Confirm claim"), &MacBoothController::confirmClaim);
-  ok->setObjectName(QStringLiteral("claim-ok"));
-  ok->setEnabled(false);
-  MacBtn* bad = button(QStringLiteral("False claim"), &MacBoothController::falseClaim);
-  bad->setObjectName(QStringLiteral("claim-bad"));
-  bad->setEnabled(false);
-  QWidget* claims = row({ok, bad});
-  claims->setObjectName(QStringLiteral("game-claims"));
-  claims->hide();
-
-  // 10. The page.
-  QLabel* heading = label(QStringLiteral("Pub games"));
-  heading->setFont(MacFont(17, QFont::Bold));
-  QList<QWidget*> kindRow1, kindRow2;
-  for (int i = 0; i < _gameKindButtons.size(); ++i) (i < 5 ? kindRow1 : kindRow2) << _gameKindButtons.at(i);
-  QWidget* page = pageFill({heading, row(kindRow1), row(kindRow2), paneHost, _musicSale, _gameHint, host,
-                            _gameBuildStatus, actions, touch, claims, _gameStatus});
-  // 11. Page spacing.
-  if (auto* stack = qobject_cast<QBoxLayout*>(page->layout())) {
-    stack->setSpacing(4);
-    stack->setContentsMargins(8, 4, 8, 4);
-  }
-  _pages.insert(QStringLiteral("games"), page);
-
-  // 12. The current pane.
-  showGamePane();
-}
-
-void MacBoothController::primeGameControls() {
   buildQuizPanes();
   buildBingoPanes();
   buildMusicPanes();
@@ -345,205 +197,6 @@ void MacBoothController::putPane(const QString& name, const QList<QWidget*>& vie
 
 void MacBoothController::putPlacePane(const QString& name, const QList<QWidget*>& views) {
   _gamePanes.insert(name, MacPaneScroll(TopColumn(views, QMargins(8, 4, 8, 16), true)));
-}
-
-// ----- Pane switching ------------------------------------------------------------------------
-
-QStringList MacBoothController::panesForKind(const QString& kind) {
-  static const QHash<QString, QStringList> panes {
-      {"quiz", {"play", "rounds", "build", "players"}},
-      {"bingo", {"numbers", "live", "players", "prizes", "tickets", "calling", "auto", "event"}},
-      {"musicbingo", {"play", "tickets", "build", "songs", "live", "players"}},
-      {"wheel", {"play"}},
-      {"horserace", {"play", "runners"}},
-      {"touch", {"play"}},
-      {"place", {"play", "build", "setup"}},
-      {"boxes", {"settings", "prizes", "live"}},
-      {"raffle", {"play"}}};
-  const QString k = kind.isEmpty() ? QStringLiteral("quiz") : kind;
-  return panes.value(k, {QStringLiteral("play")});
-}
-
-QString MacBoothController::paneTitle(const QString& pane) {
-  static const QHash<QString, QString> titles {
-      {"auto", "Auto"},     {"build", "Build"},     {"calling", "Calling"}, {"event", "Event Setup"},
-      {"live", "Live"},     {"numbers", "Numbers"}, {"play", "Play"},       {"players", "Players / Teams"},
-      {"prizes", "Prizes"}, {"rounds", "Rounds"},   {"runners", "Runners"}, {"settings", "Settings"},
-      {"setup", "Setup"},   {"songs", "Songs"},     {"tickets", "Tickets"}};
-  return titles.value(pane, pane);
-}
-
-void MacBoothController::fillPaneRow(QWidget* row, const QStringList& names, bool bingo) {
-  QBoxLayout* box = BoxOf(row);
-  if (!box) return;
-  EmptyRow(row);
-  row->setHidden(names.isEmpty());
-  const bool equal = (bingo && !names.isEmpty()) || !bingo;
-  for (const QString& id : names) {
-    const bool players = id == QLatin1String("players") && (bingo || _gameKind == QLatin1String("musicbingo"));
-    MacBtn* b = button(QString(), &MacBoothController::gamePaneTap);
-    MacSetTitle(b, players ? QStringLiteral("Players") : paneTitle(id));
-    b->setObjectName(id);
-    b->setStrip(true);
-    b->setOn(id == _gamePane);
-    b->setSizePolicy(equal ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Fixed);
-    box->addWidget(b, equal ? 1 : 0);
-    _gamePaneButtons << b;
-  }
-}
-
-void MacBoothController::showGamePane() {
-  const QString kind = _gameKind.isEmpty() ? QStringLiteral("quiz") : _gameKind;
-  const QStringList panes = panesForKind(kind);
-  if (!panes.contains(_gamePane)) _gamePane = panes.isEmpty() ? QStringLiteral("play") : panes.first();
-
-  QWidget* page = _pages.value(QStringLiteral("games"));
-  QWidget* first = findId(QStringLiteral("game-panes"), page);
-  QWidget* second = findId(QStringLiteral("game-panes-2"), page);
-  _gamePaneButtons.clear();
-  if (kind == QLatin1String("wheel")) {
-    if (BoxOf(first)) first->hide();
-    if (BoxOf(second)) second->hide();
-  } else if (kind == QLatin1String("bingo")) {
-    fillPaneRow(first, panes.mid(0, 3), true);
-    fillPaneRow(second, panes.mid(3), true);
-  } else if (BoxOf(first)) {
-    if (BoxOf(second)) {
-      EmptyRow(second);
-      second->hide();
-    }
-    fillPaneRow(first, panes, false);
-  }
-
-  const QString key = QStringLiteral("%1.%2").arg(kind, _gamePane.isEmpty() ? QStringLiteral("play") : _gamePane);
-  for (auto it = _gamePanes.constBegin(); it != _gamePanes.constEnd(); ++it) it.value()->setHidden(it.key() != key);
-
-  if (kind == QLatin1String("bingo")) {
-    if (auto* scroll = qobject_cast<QScrollArea*>(_gamePanes.value(key))) scroll->verticalScrollBar()->setValue(0);
-    layoutBingo();
-  }
-  if (_musicSale) syncMusicBooth();
-  if (kind == QLatin1String("touch") && _touchHelp) MacSetCaption(_touchHelp, touchHelpText());
-  if (kind == QLatin1String("quiz")) {
-    applyQuizChrome();
-    applyQuizBuild();
-  }
-  layoutTouchActions();
-  syncGameChrome();
-}
-
-void MacBoothController::gameTab(QWidget* sender) {
-  const QString ident = sender ? sender->objectName() : QString();
-  _gameKind = ident.isEmpty() ? QStringLiteral("quiz") : ident;
-  _gamePane = QStringLiteral("play");
-  if (_gameKind == QLatin1String("boxes")) {
-    const QJsonObject game = MacObj(_state, "game");
-    const bool live = MacFlag(_state, "gameActive") && MacText(game, "kind") == QLatin1String("boxes");
-    _gamePane = live ? QStringLiteral("live") : QStringLiteral("settings");
-    _boxWasLive = live;
-  }
-  for (MacBtn* b : _gameKindButtons) b->setOn(b == sender);
-  showGamePane();
-}
-
-void MacBoothController::gamePaneTap(QWidget* sender) {
-  const QString ident = sender ? sender->objectName() : QString();
-  _gamePane = ident.isEmpty() ? QStringLiteral("play") : ident;
-  showGamePane();
-  if (_gameKind == QLatin1String("place") && _gamePane == QLatin1String("setup")) loadPlaceToken();
-}
-
-// ----- Live chrome ---------------------------------------------------------------------------
-
-void MacBoothController::syncGameChrome() {
-  const QString kind = _gameKind.isEmpty() ? QStringLiteral("quiz") : _gameKind;
-  const QJsonObject game = MacObj(_state, "game");
-  const QString running = MacText(game, "kind");
-  const QString phase = MacText(game, "phase");
-  const QString boxPhase = MacText(MacObj(game, "box"), "phase");
-  const bool anyGame = MacFlag(_state, "gameActive") && !running.isEmpty();
-  const bool ours = anyGame && running == kind;
-  const bool canBegin =
-      ours && MacFlag(game, "hostStart") && (phase == QLatin1String("lobby") || phase == QLatin1String("intro"));
-  const bool boxesContinue =
-      ours && kind == QLatin1String("boxes") &&
-      (boxPhase == QLatin1String("join") || boxPhase == QLatin1String("choose") || boxPhase == QLatin1String("ready"));
-  const bool musicContinue = ours && kind == QLatin1String("musicbingo") && MacFlag(game, "musicContinue");
-  const bool eventWaits = MacFlag(game, "eventWait") && kind == QLatin1String("bingo");
-  // The paused signals of this state: its own status text, never the line's
-  // text of an earlier poll or one the booth wrote itself.
-  const QString status = MacText(_state, "gameStatus");
-  const bool paused =
-      MacFlag(game, "paused") || status.contains(QLatin1String("PAUSED")) || status.contains(QLatin1String("CLAIM"));
-  const bool freeKind =
-      kind == QLatin1String("touch") || kind == QLatin1String("boxes") || kind == QLatin1String("horserace");
-  const bool pauseAllowed = MacArr(game, "claimsWaiting").isEmpty() || freeKind;
-  const bool noNext = freeKind || kind == QLatin1String("bingo");
-  const bool joining = (kind == QLatin1String("bingo") || kind == QLatin1String("musicbingo")) &&
-                       (phase == QLatin1String("lobby") || phase == QLatin1String("teams"));
-  const bool spinning = kind == QLatin1String("wheel") && phase == QLatin1String("spinning");
-  auto on = [&](const char* key) {
-    const QJsonValue v = game.value(QLatin1String(key));
-    return v.isBool() ? v.toBool() : v.isDouble() ? v.toDouble() != 0 : MacStr(v) == QLatin1String("1");
-  };
-  const bool paperCalls =
-      kind == QLatin1String("bingo") && (on("physicalTickets") || on("manualCall") || on("mixedTickets"));
-
-  // 1-2. Hint and build line.
-  if (_gameHint) {
-    const QString hint = QString::fromUtf8(HintFor(kind));
-    if (!hint.isEmpty()) MacSetCaption(_gameHint, hint);
-    _gameHint->setHidden(hint.isEmpty());
-  }
-  if (_gameBuildStatus) _gameBuildStatus->setHidden(_gameBuildStatus->text().isEmpty());
-  // 3. Begin.
-  if (_gameBegin) _gameBegin->setHidden(!canBegin);
-  // 4. Start (or Continue).
-  if (_gameStart) {
-    _gameStart->setHidden(anyGame && !boxesContinue && !musicContinue);
-    MacSetTitle(_gameStart,
-                boxesContinue || musicContinue ? QStringLiteral("Continue game") : QStringLiteral("Start Game"));
-    _gameStart->setEnabled(!anyGame || musicContinue || (ours && boxPhase == QLatin1String("ready")));
-  }
-  // 5. Pause (or Resume), titled and chosen from the same value.
-  _pauseShowsResume = paused;
-  if (_gamePause) {
-    _gamePause->setHidden(!ours || kind == QLatin1String("raffle") || kind == QLatin1String("wheel"));
-    MacSetTitle(_gamePause, paused ? QStringLiteral("Resume game") : QStringLiteral("Pause game"));
-    _gamePause->setEnabled(ours && pauseAllowed);
-  }
-  QWidget* page = _pages.value(QStringLiteral("games"));
-  // 6. End.
-  QWidget* end = findId(QStringLiteral("game-end"), page);
-  if (end) {
-    end->setHidden(!(ours || eventWaits));
-    end->setEnabled(ours || eventWaits);
-  }
-  // 7. Next.
-  if (_gameNext) {
-    _gameNext->setHidden(noNext || !ours);
-    if (kind == QLatin1String("raffle")) {
-      syncRaffleChrome();
-    } else {
-      const QString title = NextTitleFor(kind);
-      if (MacEnglishKey(_gameNext, "macEng") != title) MacSetTitle(_gameNext, title);
-      _gameNext->setOnColor(std::nullopt);
-      _gameNext->setInkColor(std::nullopt);
-      _gameNext->setOn(false);
-      _gameNext->setEnabled(ours && !paused && !joining && !spinning);
-    }
-  }
-  // 8. Claim row.
-  if (QWidget* claims = findId(QStringLiteral("game-claims"), page)) claims->setHidden(pauseAllowed || paperCalls);
-  // 9. Wheel.
-  syncWheelChrome();
-  // 10. Touch.
-  QWidget* half = findId(QStringLiteral("touch-half"), page);
-  if (BoxOf(half) && kind == QLatin1String("touch")) {
-    const bool pauseHidden = !_gamePause || _gamePause->isHidden();
-    const bool endHidden = end && end->isHidden();
-    half->setHidden(pauseHidden && endHidden);
-  }
 }
 
 // ----- Slider action -------------------------------------------------------------------------

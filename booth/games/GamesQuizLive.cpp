@@ -291,7 +291,7 @@ void MacBoothController::paintQuizFromState() {
   applyQuizBuild();
 
   // 11. The plan upload.
-  if (_gameKind == QLatin1String("quiz") && _gamePane == QLatin1String("build") && !_quizSyncing && !busy) {
+  if (gameKind() == QLatin1String("quiz") && gamePane() == QLatin1String("build") && !_quizSyncing && !busy) {
     QJsonObject plan = quizPlan();
     if (_quizOwnSig != MacStr(plan.value(QStringLiteral("sig")))) {
       plan.remove(QStringLiteral("sig"));

@@ -7,6 +7,7 @@
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/games/GamesCommon.h"
+#include "booth/games/GamesTab.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -62,6 +63,7 @@ QWidget* MacBoothController::raffleYn(const QString& ident, const QString& title
     connect(b, &QAbstractButton::clicked, this, [this, key] {
       layoutRaffleTickets();
       syncRaffleChrome();
+      if (_gamesTab) _gamesTab->syncGameChrome();
       saveRaffleSetup();
       if (key == QLatin1String("keep.raffleSlips")) return;
       const QJsonObject game = MacObj(_state, "game");
@@ -285,21 +287,4 @@ void MacBoothController::syncRaffleChrome() {
       MacSetLabel(cap,
                   QStringLiteral("%1 %2").arg(MacPhrase(MacAppliedLang(), MacSliderTitle(s))).arg(s->sliderPosition()));
   }
-  if (_gameKind != QLatin1String("raffle") || !_gameNext) return;
-  const QJsonObject game = MacObj(_state, "game");
-  const bool drawable = MacFlag(_state, "gameActive") && MacText(game, "kind") == QLatin1String("raffle") &&
-                        !MacFlag(game, "finished") && MacText(game, "phase") != QLatin1String("draw");
-  const bool enabled = drawable && !MacFlag(game, "paused");
-  const QString title = kept(QStringLiteral("raffleSlips")) ? QStringLiteral("Generate winning slip")
-                                                            : QStringLiteral("Generate winning ticket");
-  if (MacEnglishKey(_gameNext, "macEng") != title) MacSetTitle(_gameNext, title);
-  if (enabled) {
-    _gameNext->setOnColor(QColor::fromRgbF(0.063f, 0.549f, 0.306f));
-    _gameNext->setInkColor(QColor(Qt::white));
-  } else {
-    _gameNext->setOnColor(QColor::fromRgbF(0.071f, 0.282f, 0.18f));
-    _gameNext->setInkColor(QColor::fromRgbF(0.706f, 0.824f, 0.745f));
-  }
-  _gameNext->setOn(true);
-  _gameNext->setEnabled(enabled);
 }

@@ -38,8 +38,8 @@ bool EventFlag(const QJsonObject& o, const char* key) {
 
 }  // namespace
 
-QJsonObject MacBoothController::gameBody() const {
-  const QString kind = _gameKind.isEmpty() ? QStringLiteral("quiz") : _gameKind;
+QJsonObject MacBoothController::legacyStartBody() const {
+  const QString kind = gameKind();
   const bool bingo = kind == QLatin1String("bingo");
   const bool music = kind == QLatin1String("musicbingo");
   auto field = [this](const char* key) { return fieldText(QString::fromLatin1(key)); };
@@ -285,49 +285,46 @@ QJsonObject MacBoothController::gameBody() const {
   return body;
 }
 
-void MacBoothController::startGame(QWidget*) {
+bool MacBoothController::legacyReadyToStart(const QString& kind) {
   // 1. The stored set-ups follow the Start press whatever happens next.
-  if (_gameKind == QLatin1String("raffle")) saveRaffleSetup();
-  if (_gameKind == QLatin1String("wheel")) saveWheelSetup();
+  if (kind == QLatin1String("raffle")) saveRaffleSetup();
+  if (kind == QLatin1String("wheel")) saveWheelSetup();
 
   // 2.
   const QJsonObject game = MacObj(_state, "game");
   const bool running = MacFlag(_state, "gameActive");
-  const QString kind = _gameKind.isEmpty() ? QStringLiteral("quiz") : _gameKind;
 
   // 3. Continue a music bingo.
   if (running && MacText(game, "kind") == QLatin1String("musicbingo") && MacFlag(game, "musicContinue")) {
     postGame({{"action", "music-continue"}}, QStringLiteral("Continuing…"));
-    return;
+    return false;
   }
   // 4. Continue Open the Box (only once the player has picked their box).
   if (kind == QLatin1String("boxes") && running && MacText(game, "kind") == QLatin1String("boxes")) {
     if (MacText(MacObj(game, "box"), "phase") == QLatin1String("ready"))
       postGame({{"action", "box-continue"}}, QStringLiteral("Continuing…"));
-    return;
+    return false;
   }
   // 5. Music bingo needs its song list.
   if (kind == QLatin1String("musicbingo") && !_musicReady) {
-    _gamePane = QStringLiteral("build");
-    showGamePane();
+    showGamesPane(QStringLiteral("build"));
     showGameText(
         QStringLiteral("Build a new song list before you start. On Build, pick a source, then tap Build list."));
-    return;
+    return false;
   }
   // 6. The quiz needs its own questions, built for this plan.
   if (kind == QLatin1String("quiz") &&
       (!_quizOwnReady || _quizOwnSig != quizPlan().value(QStringLiteral("sig")).toString())) {
-    _gamePane = QStringLiteral("build");
-    showGamePane();
+    showGamesPane(QStringLiteral("build"));
     const QString text = QStringLiteral("Finish My questions first. Each round needs the number you set on Play.");
     showGameText(text);
     MacSetCaption(_quizStatus, text);
-    return;
+    return false;
   }
   // 7. A bingo event needs its games.
   if (kind == QLatin1String("bingo") && kept(QStringLiteral("event")) && _eventRounds.isEmpty()) {
     showGameText(QStringLiteral("Add a game on Event Setup first."));
-    return;
+    return false;
   }
   // 8. The place game needs its photos.
   if (kind == QLatin1String("place")) {
@@ -336,14 +333,12 @@ void MacBoothController::startGame(QWidget*) {
     const int have = static_cast<int>(MacArr(build, "places").size());
     const int want = std::max(slide(QStringLiteral("placeRounds"), 1), 1);
     if (status == QLatin1String("building") || status == QLatin1String("refreshing")) {
-      _gamePane = QStringLiteral("build");
-      showGamePane();
+      showGamesPane(QStringLiteral("build"));
       showGameText(QStringLiteral("Wait until the photos finish."));
-      return;
+      return false;
     }
     if (status != QLatin1String("ready") || have < want) {
-      _gamePane = QStringLiteral("build");
-      showGamePane();
+      showGamesPane(QStringLiteral("build"));
       if (have == 0) {
         showGameText(QStringLiteral("Build the photos first. Open Build, check them, then start."));
       } else if (_gameStatus) {
@@ -352,11 +347,8 @@ void MacBoothController::startGame(QWidget*) {
                                  .arg(have == 1 ? QStringLiteral("photo") : QStringLiteral("photos"))
                                  .arg(want));
       }
-      return;
+      return false;
     }
   }
-  // 9. Post the start.
-  showGameText(QStringLiteral("Starting…"));
-  api(QStringLiteral("POST"), QStringLiteral("/api/game-start"), gameBody(),
-      [this](const std::optional<QJsonObject>& reply) { showGameReply(reply, QStringLiteral("Game started.")); });
+  return true;
 }

@@ -1,7 +1,8 @@
-// The Games area's share of the booth: the start values of the game state,
-// its part of the state mirror, the menus of its rows and what selecting one
-// of its rows fills in. The painters each game brings are called from here in
-// their fixed order.
+// The Games area's share of the booth that has not moved into the Games tab
+// and its games yet: the start values of the game state, the painters of the
+// games still on the controller (run in their fixed order for the tab's
+// transitional adapter), the menus of their rows and what selecting one of
+// their rows fills in.
 #include "booth/BoothCommon.h"
 #include "booth/BoothMirror.h"
 #include "booth/BoothPhrases.h"
@@ -20,16 +21,17 @@
 QString MacClaimLine(const QJsonArray& claims, const QString& lang) {
   if (claims.isEmpty()) return QString();
   const QJsonObject first = claims.at(0).toObject();
-  static const QHash<QString, QString> prizes {
-      {"line", "1 line"}, {"twoline", "2 lines"}, {"house", "full house"}};
+  static const QHash<QString, QString> prizes {{"line", "1 line"}, {"twoline", "2 lines"}, {"house", "full house"}};
   const QString kind = MacText(first, "kind");
   // A paper ticket's claim has no player behind it; a phone's always has one.
   QString who = MacText(first, "name");
   if (who.isEmpty())
-    who = MacPhrase(lang, MacText(first, "voter").isEmpty() ? QStringLiteral("Paper ticket") : QStringLiteral("A player"));
+    who = MacPhrase(lang,
+                    MacText(first, "voter").isEmpty() ? QStringLiteral("Paper ticket") : QStringLiteral("A player"));
   QString line = MacPhrase(lang, QStringLiteral("%1 claims %2"))
                      .arg(who, MacPhrase(lang, prizes.value(kind, kind.isEmpty() ? QStringLiteral("1 line") : kind)));
-  if (claims.size() > 1) line += QStringLiteral("  ·  ") + MacPhrase(lang, QStringLiteral("%1 waiting")).arg(claims.size());
+  if (claims.size() > 1)
+    line += QStringLiteral("  ·  ") + MacPhrase(lang, QStringLiteral("%1 waiting")).arg(claims.size());
   return line;
 }
 
@@ -41,36 +43,15 @@ QString MacGameStatusLine(const QJsonObject& state) {
 }
 
 void MacBoothController::seedGamesState() {
-  _gameKind = QStringLiteral("quiz");
-  _gamePane = QStringLiteral("play");
   _horseFaces = {QStringLiteral("🐎"), QStringLiteral("🦓"), QStringLiteral("🦄"), QStringLiteral("🐪"),
                  QStringLiteral("🐘"), QStringLiteral("🦒"), QStringLiteral("🦘"), QStringLiteral("🦙")};
   _callMode = _evCallMode = QStringLiteral("off");
 }
 
-void MacBoothController::syncGamesFromState(const QJsonObject& state) {
+void MacBoothController::legacySyncGames(const QJsonObject& state) {
   const QJsonObject game = MacObj(state, "game");
-
-  // The status line as the server has it (with the claim line while claims
-  // wait), before the painters below and syncGameChrome (which looks for
-  // "PAUSED" and "CLAIM" in it) read it.
-  if (state.value(QStringLiteral("settings")).isObject()) {
-    const QString gameStatus = MacText(state, "gameStatus");
-    if (!gameStatus.isEmpty() && _gameStatus) MacSetLabel(_gameStatus, MacGameStatusLine(state));
-    syncWheelChrome();
-  }
-
-  // Claims.
-  const QJsonArray claims = MacArr(game, "claimsWaiting");
-  const QJsonValue claim = claims.isEmpty() ? QJsonValue() : claims.at(0);
-  _claimVoter = claim.isObject() ? MacText(claim.toObject(), "voter") : QString();
-  _claimKind = claim.isObject() ? MacText(claim.toObject(), "kind") : QString();
-  QWidget* gamesPage = _pages.value(QStringLiteral("games"));
-  for (const char* id : {"claim-ok", "claim-bad"})
-    if (QWidget* b = findId(QString::fromLatin1(id), gamesPage)) b->setEnabled(!_claimVoter.isEmpty());
-
+  if (state.value(QStringLiteral("settings")).isObject()) syncWheelChrome();
   syncRaffleChrome();
-  layoutTouchActions();
 
   // Quiz flags.
   const QJsonObject quizPack = MacObj(state, "quizPack");
@@ -174,10 +155,7 @@ void MacBoothController::syncGamesFromState(const QJsonObject& state) {
   refreshBingoLive();
   fill(QStringLiteral("runner"), MacArr(game, "runners"), QStringLiteral("runner"));
 
-  // Build errors.
-  QString error = MacText(playlist, "error");
-  if (error.isEmpty()) error = MacText(quizPack, "error");
-  if (!error.isEmpty() && _gameBuildStatus) MacSetLabel(_gameBuildStatus, error);
+  refreshBoxes();
 }
 
 void MacBoothController::gameRowSelected(const QString& table, const MacRow& row) {

@@ -375,10 +375,9 @@ void MacBoothController::refreshBoxes() {
     }
   }
 
-  if (_gameKind == QLatin1String("boxes") && live != _boxWasLive) {
+  if (gameKind() == QLatin1String("boxes") && live != _boxWasLive) {
     _boxWasLive = live;
-    _gamePane = live ? QStringLiteral("live") : QStringLiteral("settings");
-    showGamePane();
+    showGamesPane(live ? QStringLiteral("live") : QStringLiteral("settings"));
   }
 
   const bool show = live && hasBox;

@@ -151,8 +151,6 @@ void MacBoothController::refreshTitle() {
   }
   if (QWidget* window = MacBoothWindowWidget()) window->setWindowTitle(title);
   setProperty("macTitle", title);
-  refreshBoxes();
-  syncGameChrome();
 }
 
 // The status line's counts of an answered poll.

@@ -1,16 +1,16 @@
 // The state mirror: each answered poll of /api/state refills the tables and
 // brings every line, switch and setting control of the booth in step with the
 // server; the Settings and Games areas mirror their own parts
-// (syncSettingsFromState, syncGamesFromState). Nothing written here is posted back: controls are written with
+// (syncSettingsFromState, the Games tab's sync). Nothing written here is posted back: controls are written with
 // their signals blocked, the change handlers are bound to user input only,
 // and a control the DJ is using is left alone.
 #include "booth/BoothCommon.h"
 #include "booth/BoothMirror.h"
 #include "booth/BoothPhrases.h"
 #include "booth/MacBoothController.h"
-#include "booth/games/GamesCommon.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
+#include "booth/games/GamesTab.h"
 #include "booth/link/LinkCommon.h"
 
 #include <QCheckBox>
@@ -81,14 +81,10 @@ void MacBoothController::pollAnswered(const QJsonObject& state) {
   MacShowPinLock(_pinLock, state);
   refreshTitle();
   if (_voteStatus) MacSay(_voteStatus, voteStatusLine(state));
-  if (_gameStatus) {
-    const QString gameStatus = MacGameStatusLine(state);
-    MacSay(_gameStatus, gameStatus.isEmpty() ? QStringLiteral("No game running.") : gameStatus);
-  }
 }
 
 void MacBoothController::noteState(const QJsonObject& state) {
   // Kept first: the game painters read it.
   _state = state;
-  syncGamesFromState(state);
+  if (_gamesTab) _gamesTab->sync(state);
 }

@@ -173,13 +173,14 @@ TEST_F(GamesChrome, PanesAndSelectorsFollowTheKind) {
   Build();
   auto shownPane = [&] {
     QStringList shown;
-    for (auto it = booth->_gamePanes.constBegin(); it != booth->_gamePanes.constEnd(); ++it)
+    const QHash<QString, QWidget*> panes = booth->_gamesTab->paneViews();
+    for (auto it = panes.constBegin(); it != panes.constEnd(); ++it)
       if (!it.value()->isHidden()) shown << it.key();
     return shown;
   };
   auto paneButtons = [&] {
     QStringList titles;
-    for (MacBtn* b : booth->_gamePaneButtons)
+    for (MacBtn* b : booth->_gamesTab->paneButtons())
       if (!b->isHidden()) titles << b->objectName();
     return titles;
   };
@@ -207,9 +208,9 @@ TEST_F(GamesChrome, PanesAndSelectorsFollowTheKind) {
   EXPECT_TRUE(Btn("game-start")->isEnabled());
   // The hint follows the kind; the quiz has none.
   ASSERT_TRUE(Tap("raffle"));
-  EXPECT_FALSE(booth->_gameHint->isHidden());
+  EXPECT_FALSE(booth->_gamesTab->hintLine()->isHidden());
   ASSERT_TRUE(Tap("quiz"));
-  EXPECT_TRUE(booth->_gameHint->isHidden());
+  EXPECT_TRUE(booth->_gamesTab->hintLine()->isHidden());
 }
 
 TEST_F(GamesChrome, TouchStandsTheButtonsInAColumnAndGivesThemBack) {
@@ -228,9 +229,9 @@ TEST_F(GamesChrome, TouchStandsTheButtonsInAColumnAndGivesThemBack) {
   EXPECT_EQ(order(half), (QStringList {"pause", "game-end"}));
   EXPECT_TRUE(actions->isHidden());
   EXPECT_FALSE(column->isHidden());
-  EXPECT_EQ(booth->_touchSpans.size(), 3);
-  booth->layoutTouchActions();
-  EXPECT_EQ(booth->_touchSpans.size(), 3);
+  EXPECT_EQ(booth->_gamesTab->touchSpans(), 3);
+  booth->_gamesTab->layoutTouchActions();
+  EXPECT_EQ(booth->_gamesTab->touchSpans(), 3);
   // Pong's help at once; the choice stays when the DJ comes back.
   booth->_touchPick->setCurrentIndex(1);
   booth->touchModeChanged(booth->_touchPick);
@@ -238,10 +239,10 @@ TEST_F(GamesChrome, TouchStandsTheButtonsInAColumnAndGivesThemBack) {
   ASSERT_TRUE(Tap("quiz"));
   EXPECT_EQ(order(actions), (QStringList {"game-begin", "game-start", "pause", "game-next", "game-end"}));
   EXPECT_TRUE(column->isHidden());
-  EXPECT_TRUE(booth->_touchSpans.isEmpty());
+  EXPECT_TRUE(booth->_gamesTab->touchSpans() == 0);
   ASSERT_TRUE(Tap("touch"));
   EXPECT_TRUE(booth->_touchHelp->text().startsWith("Up and down move the paddle."));
-  EXPECT_EQ(booth->_touchSpans.size(), 3);
+  EXPECT_EQ(booth->_gamesTab->touchSpans(), 3);
   // The round length caption reads "Open" at 0.
   Slide("touchMin", 1);
   EXPECT_EQ(booth->_sliderCaps.value("touchMin")->text(), QStringLiteral("1"));
@@ -346,7 +347,8 @@ TEST_F(GamesChrome, FireAndForgetButtonsAndLocalSteps) {
     const QString before = Status();
     // The claim buttons are disabled without a claim; their handlers still send the empty claim.
     if (QString::fromLatin1(p.button).startsWith("claim"))
-      QString::fromLatin1(p.button) == "claim-ok" ? booth->confirmClaim(nullptr) : booth->falseClaim(nullptr);
+      QString::fromLatin1(p.button) == "claim-ok" ? booth->_gamesTab->confirmClaim(nullptr)
+                                                  : booth->_gamesTab->falseClaim(nullptr);
     else
       ASSERT_TRUE(Tap(QString::fromLatin1(p.button)));
     ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-action") == 1; }));

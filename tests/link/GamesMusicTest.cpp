@@ -268,11 +268,11 @@ TEST_F(GamesMusic, TheTicketFormAndTheLiveButtons) {
 TEST_F(GamesMusic, AFirstBuildSeenSwitchesToTheBuildPaneOnce) {
   Build();
   ASSERT_TRUE(Tap("musicbingo"));
-  EXPECT_EQ(booth->_gamePane, QStringLiteral("play"));
+  EXPECT_EQ(booth->gamePane(), QStringLiteral("play"));
   State(Playlist({{"status", "building"}, {"songs", Songs(3)}}));
-  EXPECT_EQ(booth->_gamePane, QStringLiteral("build"));
+  EXPECT_EQ(booth->gamePane(), QStringLiteral("build"));
   ASSERT_TRUE(Tap("play"));
   State(Playlist({{"status", "building"}, {"songs", Songs(3)}}));
-  EXPECT_EQ(booth->_gamePane, QStringLiteral("play"));
+  EXPECT_EQ(booth->gamePane(), QStringLiteral("play"));
   State(Playlist({{"status", "ready"}, {"count", 3}, {"songs", Songs(3)}}));
 }

@@ -160,7 +160,7 @@ TEST_F(GamesPlace, TheTokenIsShownMaskedAndNeverInAnyCaption) {
       ASSERT_TRUE(WaitFor([&] { return field->hasFocus(); }, 1000));
     }
     wall.clearLog();
-    booth->gamePaneTap(MacBoothController::findId("setup", Find("game-pane-host")));
+    qobject_cast<QAbstractButton*>(MacBoothController::findId("setup", Find("game-pane-host")))->click();
     ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-action") == 1; }));
     ASSERT_TRUE(WaitFor([&] { return booth->_placeTokenStatus->text() == c.status; }))
         << booth->_placeTokenStatus->text().toStdString();

@@ -167,7 +167,7 @@ TEST_F(GamesRealWall, RaceRunsWithGuestsAndTheBoothConfirmsTheWinner) {
     ASSERT_TRUE(Play(guests.last(), {{"action", "join"}}).value("ok").toBool());
   }
   // The lobby ends now (the wall takes Begin as "start now").
-  booth->beginGame(nullptr);
+  booth->_gamesTab->beginGame(nullptr);
   ASSERT_TRUE(WaitPhase("bets"));
   for (int i = 0; i < 4; ++i)
     ASSERT_TRUE(Play(guests.at(i), {{"action", "bet"}, {"horse", i + 1}}).value("ok").toBool());
@@ -198,7 +198,7 @@ TEST_F(GamesRealWall, OpenTheBoxWithAPlayerAndAnOffer) {
   Slide("popSec", 1);
   booth->_boxPrizeFields.at(0)->setText("Pint");
   Start();
-  EXPECT_EQ(booth->_gamePane, QStringLiteral("live"));
+  EXPECT_EQ(booth->gamePane(), QStringLiteral("live"));
   EXPECT_EQ(Btn("game-start")->title(), QStringLiteral("Continue game"));
   EXPECT_FALSE(Btn("game-start")->isEnabled());
   const QString code = MacText(MacObj(Game(), "box"), "code");
@@ -230,7 +230,7 @@ TEST_F(GamesRealWall, OpenTheBoxWithAPlayerAndAnOffer) {
   ASSERT_TRUE(Play(ann, {{"action", "accept"}}).value("ok").toBool());
   ASSERT_TRUE(WaitPhase("taken"));
   End();
-  EXPECT_EQ(booth->_gamePane, QStringLiteral("settings"));
+  EXPECT_EQ(booth->gamePane(), QStringLiteral("settings"));
 }
 
 TEST_F(GamesRealWall, TouchGameRunsPausesAndEnds) {
@@ -502,7 +502,7 @@ TEST_F(GamesRealWallMusic, AListBuiltFromTheLibraryAndAClipPlayedOnTheStandInDec
       },
       30000))
       << booth->_musicStatus->text().toStdString();
-  EXPECT_EQ(booth->_gamePane, QStringLiteral("build"));  // the build switched to its pane
+  EXPECT_EQ(booth->gamePane(), QStringLiteral("build"));  // the build switched to its pane
   EXPECT_TRUE(booth->_musicStatus->text().contains(QLatin1String("Friday Mix")));
   EXPECT_GE(booth->_rows.value("musicSong").size(), 16);
   for (QWidget* bar : booth->_musicBars) EXPECT_EQ(qobject_cast<QProgressBar*>(bar)->value(), 100);

@@ -343,13 +343,13 @@ TEST_F(GamesStart, TheBoothsOwnRefusalsSendNothing) {
     if (r.setUp) r.setUp(this);
     const QString before = Status();
     wall.clearLog();
-    booth->startGame(nullptr);  // also when the button is hidden or disabled
+    booth->_gamesTab->startGame(nullptr);  // also when the button is hidden or disabled
     Settle(150);
     EXPECT_EQ(wall.countOf("/api/game-start"), 0);
     EXPECT_EQ(wall.countOf("/api/game-action"), 0);
     EXPECT_EQ(Status(), r.shown.isEmpty() ? before : r.shown);
     if (!r.pane.isEmpty()) {
-      EXPECT_EQ(booth->_gamePane, r.pane);
+      EXPECT_EQ(booth->gamePane(), r.pane);
     }
   }
 }
@@ -368,7 +368,7 @@ TEST_F(GamesStart, ContinuingABoxOrMusicGameSendsItsContinueAction) {
 
   State({{"gameActive", true}, {"game", QJsonObject {{"kind", "musicbingo"}, {"musicContinue", true}}}});
   wall.clearLog();
-  booth->startGame(nullptr);
+  booth->_gamesTab->startGame(nullptr);
   ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-action") == 1; }));
   EXPECT_EQ(LastBody("/api/game-action"), (QJsonObject {{"action", "music-continue"}}));
 }

@@ -5,6 +5,7 @@
 #include "booth/BoothMirror.h"
 #include "booth/MacBtn.h"
 #include "booth/games/GamesCommon.h"
+#include "booth/games/GamesTab.h"
 
 #include <QComboBox>
 #include <QLabel>

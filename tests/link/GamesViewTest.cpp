@@ -55,7 +55,7 @@ TEST_F(GamesView, EveryPaneFitsInEnglishAndArabic) {
     booth->applyLanguage(QString::fromLatin1(lang));
     for (const char* kind : {"quiz", "place", "bingo", "musicbingo"}) {
       ASSERT_TRUE(Tap(QString::fromLatin1(kind)));
-      for (const QString& pane : MacBoothController::panesForKind(QString::fromLatin1(kind))) {
+      for (const QString& pane : booth->_gamesTab->panesForKind(QString::fromLatin1(kind))) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(lang, kind, pane).toStdString());
         // The pane's own selector ("live" also names a page tab).
         auto* tab = qobject_cast<QAbstractButton*>(MacBoothController::findId(pane, Find("game-pane-host")));
@@ -65,7 +65,7 @@ TEST_F(GamesView, EveryPaneFitsInEnglishAndArabic) {
           ASSERT_TRUE(Tap("quiz-step-1"));
         }
         Settle(30);
-        QWidget* shown = booth->_gamePanes.value(QStringLiteral("%1.%2").arg(kind, pane));
+        QWidget* shown = booth->_gamesTab->paneView(QStringLiteral("%1.%2").arg(kind, pane));
         if (!shown) continue;  // a pane this booth does not build yet
         ASSERT_TRUE(shown->isVisible());
         auto* scroll = qobject_cast<QScrollArea*>(shown);

@@ -3,9 +3,9 @@
 // before each case, a booth built out of set-up mode against a fake wall
 // server on loopback, with its heartbeat stopped so each case drives the
 // polls itself.
-#include "FakeWall.h"
 #include "BoothFiles.h"
 #include "BoothReach.h"
+#include "FakeWall.h"
 #include "booth/BoothCommon.h"
 #include "booth/BoothHost.h"
 #include "booth/BoothPhrases.h"
@@ -13,6 +13,7 @@
 #include "booth/MacViews.h"
 #include "booth/link/LinkCommon.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -24,7 +25,6 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <memory>
 
 namespace linktest {
@@ -85,7 +85,8 @@ class LinkTest : public ::testing::Test {
     booth->build();
     if (booth->_timer) booth->_timer->stop();
     WaitFor([this] { return !booth->_polling; });
-    if (!setup && booth->_wallMiss == 0 && gPort == wall.port()) WaitFor([this] { return wall.countOf("/api/twitch") > 0; }, 1000);
+    if (!setup && booth->_wallMiss == 0 && gPort == wall.port())
+      WaitFor([this] { return wall.countOf("/api/twitch") > 0; }, 1000);
     Settle(100);
     return booth.get();
   }
@@ -125,9 +126,10 @@ class LinkTest : public ::testing::Test {
     const QList<QWidget*> all = booth->contentRoot()->findChildren<QWidget*>(ident);
     for (QWidget* w : all)
       if (w->isVisibleTo(booth->contentRoot())) return w;
-    const QString kind = (booth->_gameKind.isEmpty() ? QStringLiteral("quiz") : booth->_gameKind) + QLatin1Char('.');
+    const QString kind = booth->gameKind() + QLatin1Char('.');
+    const QHash<QString, QWidget*> panes = booth->_gamesTab->paneViews();
     for (QWidget* w : all)
-      for (auto it = booth->_gamePanes.constBegin(); it != booth->_gamePanes.constEnd(); ++it)
+      for (auto it = panes.constBegin(); it != panes.constEnd(); ++it)
         if (it.key().startsWith(kind) && it.value()->isAncestorOf(w)) return w;
     return first;
   }

@@ -1,0 +1,108 @@
+#include "booth/games/GamesLegacy.h"
+
+#include "booth/BoothMirror.h"
+#include "booth/MacBoothController.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+MacControllerGames::MacControllerGames(const MacPaneDoors& doors, MacBoothController& booth, QObject* parent)
+    : MacGamePane(doors, parent), _booth(booth) {}
+
+QStringList MacControllerGames::kinds() const {
+  return {QStringLiteral("quiz"),  QStringLiteral("bingo"),     QStringLiteral("musicbingo"),
+          QStringLiteral("wheel"), QStringLiteral("horserace"), QStringLiteral("touch"),
+          QStringLiteral("place"), QStringLiteral("boxes"),     QStringLiteral("raffle")};
+}
+
+QStringList MacControllerGames::panes(const QString& kind) const {
+  static const QHash<QString, QStringList> panes {
+      {"quiz", {"play", "rounds", "build", "players"}},
+      {"bingo", {"numbers", "live", "players", "prizes", "tickets", "calling", "auto", "event"}},
+      {"musicbingo", {"play", "tickets", "build", "songs", "live", "players"}},
+      {"wheel", {"play"}},
+      {"horserace", {"play", "runners"}},
+      {"touch", {"play"}},
+      {"place", {"play", "build", "setup"}},
+      {"boxes", {"settings", "prizes", "live"}},
+      {"raffle", {"play"}}};
+  return panes.value(kind, {QStringLiteral("play")});
+}
+
+QString MacControllerGames::pickPane(const QString& kind) {
+  if (kind != QLatin1String("boxes")) return QStringLiteral("play");
+  const QJsonObject game = MacObj(_booth._state, "game");
+  const bool live = MacFlag(_booth._state, "gameActive") && MacText(game, "kind") == QLatin1String("boxes");
+  _booth._boxWasLive = live;
+  return live ? QStringLiteral("live") : QStringLiteral("settings");
+}
+
+void MacControllerGames::buildViews() {
+  _booth.primeGameControls();
+  for (auto it = _booth._gamePanes.constBegin(); it != _booth._gamePanes.constEnd(); ++it)
+    if (kinds().contains(it.key().section(QLatin1Char('.'), 0, 0))) addView(it.key(), it.value());
+}
+
+QWidget* MacControllerGames::banner() {
+  view();
+  return _booth._musicSale;
+}
+
+void MacControllerGames::show(const QString& kind, const QString& pane) {
+  MacGamePane::show(kind, pane);
+  if (kind == QLatin1String("bingo")) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(paneView(kind, pane))) scroll->verticalScrollBar()->setValue(0);
+    _booth.layoutBingo();
+  }
+  if (_booth._musicSale) _booth.syncMusicBooth();
+  if (kind == QLatin1String("touch")) _booth.touchModeChanged(nullptr);
+  if (kind == QLatin1String("quiz")) {
+    _booth.applyQuizChrome();
+    _booth.applyQuizBuild();
+  }
+  _booth.syncRaffleChrome();
+  _booth.syncWheelChrome();
+}
+
+void MacControllerGames::addToStart(QJsonObject& body, const QString&) const {
+  const QJsonObject own = _booth.legacyStartBody();
+  for (auto it = own.constBegin(); it != own.constEnd(); ++it) body.insert(it.key(), it.value());
+}
+
+bool MacControllerGames::readyToStart(const QString& kind) { return _booth.legacyReadyToStart(kind); }
+
+std::optional<MacNextLook> MacControllerGames::nextLook(const QJsonObject& state) const {
+  if (_booth.gameKind() != QLatin1String("raffle")) return std::nullopt;
+  const QJsonObject game = MacObj(state, "game");
+  const bool drawable = MacFlag(state, "gameActive") && MacText(game, "kind") == QLatin1String("raffle") &&
+                        !MacFlag(game, "finished") && MacText(game, "phase") != QLatin1String("draw");
+  MacNextLook look;
+  look.enabled = drawable && !MacFlag(game, "paused");
+  look.title = _booth.kept(QStringLiteral("raffleSlips")) ? QStringLiteral("Generate winning slip")
+                                                          : QStringLiteral("Generate winning ticket");
+  look.on = look.enabled ? QColor::fromRgbF(0.063f, 0.549f, 0.306f) : QColor::fromRgbF(0.071f, 0.282f, 0.18f);
+  look.ink = look.enabled ? QColor(Qt::white) : QColor::fromRgbF(0.706f, 0.824f, 0.745f);
+  look.lit = true;
+  return look;
+}
+
+bool MacControllerGames::next(const QString& kind) {
+  if (kind == QLatin1String("wheel"))
+    _booth.postGame(
+        {{"action", "spin"}, {"spinMs", std::clamp(_booth.slide(QStringLiteral("spinSec"), 8), 3, 20) * 1000}},
+        QStringLiteral("Spinning…"));
+  else if (kind == QLatin1String("raffle"))
+    _booth.postGame({{"action", "next"}}, QStringLiteral("Drawing…"));
+  else
+    return false;
+  return true;
+}
+
+void MacControllerGames::paneOpened(const QString& kind, const QString& pane) {
+  if (kind == QLatin1String("place") && pane == QLatin1String("setup")) _booth.loadPlaceToken();
+}
+
+void MacControllerGames::syncState(const QJsonObject& state) {
+  _booth.legacySyncGames(state);
+  _booth.syncWheelChrome();
+}
