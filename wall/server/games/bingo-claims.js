@@ -22,13 +22,26 @@ export function initTickets(s) {
   });
 }
 
-/** Whether the ticket state of a saved game (initTickets) is sound; `cell(n)` checks one cell of a card. */
-export function soundTickets(s, cell) {
-  if (isObj(s)) s.gate = soundGate(s.gate);
+/**
+ * Whether the ticket state of a saved game (initTickets) is sound; `cell(n)` checks one cell of a card. A
+ * guest's damaged cards, and damaged claims, wins and sold codes, go (with a log line); the rest is kept.
+ */
+export function soundTickets(s, cell, log = () => {}) {
+  if (!isObj(s) || !isObj(s.cards) || !Number.isInteger(s.nextCard) || !isObj(s.sale) || !isObj(s.outcomes)) return false;
+  s.gate = soundGate(s.gate);
   const card = (c) => isObj(c) && isText(c.id) && arrayOf(c.rows, (r) => arrayOf(r, cell)) && arrayOf(c.dabs, Number.isInteger);
-  return mapOf(s.cards, (cards) => arrayOf(cards, card)) && Number.isInteger(s.nextCard)
-    && arrayOf(s.claims, (c) => isObj(c) && isText(c.voter) && isText(c.kind)) && arrayOf(s.wins, isObj) && mapOf(s.outcomes, isObj)
-    && isObj(s.sale) && arrayOf(s.sold, (x) => isObj(x) && isText(x.code));
+  for (const [voter, cards] of Object.entries(s.cards)) {
+    if (!arrayOf(cards, card)) { delete s.cards[voter]; log('games: the damaged cards of one guest of the saved game dropped'); }
+  }
+  const keep = (key, ok) => {
+    if (!Array.isArray(s[key])) return false;
+    const kept = s[key].filter(ok);
+    if (kept.length !== s[key].length) log(`games: ${s[key].length - kept.length} damaged ${key} entries of the saved game dropped`);
+    s[key] = kept;
+    return true;
+  };
+  return keep('claims', (c) => isObj(c) && isText(c.voter) && isText(c.kind)) && keep('wins', isObj)
+    && keep('sold', (x) => isObj(x) && isText(x.code));
 }
 
 /** A ticket code: eight characters from the crypto source, unique among `taken`. */

@@ -355,10 +355,10 @@ export default {
     };
   },
 
-  restore(g) {
+  restore(g, log) {
     const balls = g.cfg.balls;
     return [15, 30, 75, 90].includes(balls) && arrayOf(g.cfg.stages, (k) => STAGES.includes(k)) && Number.isInteger(g.s.stage)
-      && arrayOf(g.s.called, (n) => Number.isInteger(n) && n >= 1 && n <= balls) && soundTickets(g.s, Number.isInteger);
+      && arrayOf(g.s.called, (n) => Number.isInteger(n) && n >= 1 && n <= balls) && soundTickets(g.s, Number.isInteger, log);
   },
 };
 

@@ -165,7 +165,12 @@ export default {
     };
   },
 
-  restore(g) {
+  restore(g, log) {
+    if (isObj(g.s?.bets)) {
+      for (const [voter, lane] of Object.entries(g.s.bets)) {
+        if (!Number.isInteger(lane)) { delete g.s.bets[voter]; log?.('games: a damaged bet of the saved race dropped'); }
+      }
+    }
     return arrayOf(g.s.runners, (r) => isObj(r) && Number.isInteger(r.lane) && isText(r.name) && isNum(r.odds)) && g.s.runners.length >= 4
       && mapOf(g.s.bets, Number.isInteger) && mapOf(g.s.winCodes, isText) && isObj(g.s.confirmed) && (g.s.order === null || Array.isArray(g.s.order));
   },

@@ -204,7 +204,7 @@ export function createGames(ctx, opts = {}) {
     count = Number.isInteger(ctx.saved.count) && ctx.saved.count >= 0 ? ctx.saved.count : 0;
     const sg = ctx.saved.game;
     const m = isObject(sg) ? modules.get(sg.kind) : undefined;
-    if (m && isRecord(sg) && soundLists(sg, log) && (m.restore ? m.restore(sg) !== false : true)) {
+    if (m && isRecord(sg) && soundLists(sg, log) && (m.restore ? m.restore(sg, log) !== false : true)) {
       g = sg;
       const trouble = trialViews(ctx.now());
       if (trouble) {

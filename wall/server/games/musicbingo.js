@@ -397,9 +397,9 @@ export default {
     };
   },
 
-  restore(g) {
+  restore(g, log) {
     return arrayOf(g.s.order, Number.isInteger) && arrayOf(g.s.played, Number.isInteger) && Number.isInteger(g.s.pos)
-      && arrayOf(g.cfg.stages, (k) => k === 'line' || k === 'house') && Number.isInteger(g.s.stage) && soundTickets(g.s, Number.isInteger);
+      && arrayOf(g.cfg.stages, (k) => k === 'line' || k === 'house') && Number.isInteger(g.s.stage) && soundTickets(g.s, Number.isInteger, log);
   },
 };
 

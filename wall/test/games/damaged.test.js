@@ -37,7 +37,11 @@ const CASES = [
   ['a null team', 'bingo', {}, (s) => { s.game.teams = [null, { id: 't1', name: 'Reds' }]; }, true],
   ['boxes that are not boxes', 'boxes', {}, (s) => { s.game.s.boxes = [null, 5]; }, false],
   ['no struck prizes', 'boxes', {}, (s) => { s.game.s.struck = null; }, false],
-  ['bingo cards that are not lists', 'bingo', { freeSingles: 1 }, (s) => { s.game.s.cards.ann = 5; }, false],
+  ['one guest\'s cards that are not a list', 'bingo', { freeSingles: 1 }, (s) => { s.game.s.cards.ann = 5; }, true],
+  ['a card without rows', 'bingo', { freeSingles: 1 }, (s) => { s.game.s.cards.ann[0].rows = null; }, true],
+  ['a null claim', 'bingo', { freeSingles: 1 }, (s) => { s.game.s.claims.push(null); }, true],
+  ['a bet on half a runner', 'horserace', {}, (s) => { s.game.s.bets.ann = 1.5; }, true],
+  ['cards that are not a map', 'bingo', {}, (s) => { s.game.s.cards = [5]; }, false],
   ['called numbers that are not numbers', 'bingo', {}, (s) => { s.game.s.called = [null]; }, false],
   ['race runners with a null', 'horserace', {}, (s) => { s.game.s.runners[1] = null; }, false],
   ['wheel results that are text', 'wheel', {}, (s) => { s.game.s.results = 'x'; }, false],
@@ -55,6 +59,10 @@ test('a damaged saved game keeps what is sound or is dropped, and every reader s
     assert.equal(JSON.parse(r.display.text).gameActive, stays, `${label}: the game ${stays ? 'stays' : 'is dropped'}`);
     assert.equal(r.state.json.gameActive, stays, label);
     if (stays) assert.ok(r.state.json.game.roster.every((p) => typeof p.voter === 'string' && p.voter), `${label}: sound roster`);
+    if (stays && kind === 'bingo' && extra.freeSingles) {
+      const tickets = Object.fromEntries(r.state.json.game.roster.map((p) => [p.voter, p.tickets]));
+      assert.equal(tickets.bob, 1, `${label}: the other guest's card is kept`);
+    }
     assert.ok(lines.some((l) => /damaged|could not/.test(l)), `${label}: a log line says so`);
   }
 });
