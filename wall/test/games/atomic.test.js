@@ -4,6 +4,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { makeGames, startBody } from './fixture.js';
 import { savedWithList } from './musicbingo-fixture.js';
+import { fillQuiz, boothPlan } from './quiz-fixture.js';
 
 const GUESTS = ['ann', 'bob', 'cat', 'dan'];
 
@@ -64,6 +65,16 @@ const CASES = [
     send: (h, gid) => h.guest(gid, 'team', { name: `Team ${gid}` }),
   },
   {
+    label: 'quiz answers',
+    setup: async (h) => {
+      await fillQuiz((a, b) => h.act(a, b), { rounds: 1, amount: 2 });
+      assert.equal((await h.start(startBody('quiz', { ...boothPlan([[0, '']], 2), lobbyMin: 1 }))).ok, true);
+      for (const gid of GUESTS) await h.guest(gid, 'join');
+      for (let i = 0; i < 120 && h.view('ann').step !== 'question'; i += 1) h.tick(1000);
+    },
+    send: (h, gid, i) => h.guest(gid, 'answer', { key: h.view(gid).options[i % 2].key }),
+  },
+  {
     label: 'wrong box codes (the counts kept by a refusal)',
     body: startBody('boxes'),
     send: (h, gid) => h.guest(gid, 'code', { code: '00000' }),
@@ -81,7 +92,7 @@ test('actions sent together while saves fail all answer the failure and change n
   for (const c of CASES) {
     const h = makeGames({ saved: c.saved ? structuredClone(c.saved) : null, names: Object.fromEntries(GUESTS.map((g) => [g, g.toUpperCase()])) });
     groupCommit(h);
-    assert.equal((await h.start(c.body)).ok, true, c.label);
+    if (c.body) assert.equal((await h.start(c.body)).ok, true, c.label);
     await c.setup?.(h);
     h.state(); // the steps due by now have run
     const before = h.games.snapshotText();
