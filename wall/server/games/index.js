@@ -111,7 +111,6 @@ export function createGames(ctx, opts = {}) {
     }
   }
 
-  const commitHeld = async () => ctx.commit?.();
 
   // What a guest's action may touch: the whole record but the other guests' entries of the kind's guest parts
   // (`guestParts`: keys of g.s that hold one entry per guest id, such as bingo cards). Its text is the undo
@@ -164,7 +163,7 @@ export function createGames(ctx, opts = {}) {
   /** Save a change; when the save fails the game goes back to `before` (an undo point) and the failure is passed on. */
   async function commitOrUndo(before, gid = '') {
     try {
-      await commitHeld();
+      await ctx.commit?.();
     } catch (e) {
       undoTo(before, gid);
       bump({ gid });
@@ -315,7 +314,7 @@ export function createGames(ctx, opts = {}) {
       if (JSON.stringify(sh) === before) return r;
       bump();
       try {
-        await commitHeld();
+        await ctx.commit?.();
       } catch (err) {
         undoTo({ game: gameText(), kind, shelf: before }, '');
         bump();
