@@ -80,7 +80,7 @@ MacBoothController::MacBoothController() {
 MacBoothController::~MacBoothController() {
   // The root view and everything under it belong to the window, which the
   // host closes and deletes; a root never put in a window is ours (the row
-  // lists delete the tables never placed).
+  // lists delete the tables never placed; the Settings tab its pages).
   if (_root && !_root->parent()) delete _root;
 }
 

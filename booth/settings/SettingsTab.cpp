@@ -50,6 +50,12 @@ MacSettingsTab::MacSettingsTab(const MacPaneDoors& doors, QObject* parent) : Mac
   _binder.setDoors(doors);
 }
 
+MacSettingsTab::~MacSettingsTab() {
+  // A page view never placed in the frame is the tab's.
+  for (QWidget* page : std::as_const(_pages))
+    if (page && !page->parent()) delete page;
+}
+
 void MacSettingsTab::addPage(const QString& id, MacPane* page) {
   page->setParent(this);
   _panes << page;

@@ -45,6 +45,7 @@ class MacSettingsTab : public MacPane {
   Q_OBJECT
  public:
   explicit MacSettingsTab(const MacPaneDoors& doors, QObject* parent = nullptr);
+  ~MacSettingsTab() override;
 
   // A page under its strip id: a page pane of the tab (synced and told of
   // language changes with it), or a view made elsewhere.
@@ -81,7 +82,7 @@ class MacSettingsTab : public MacPane {
   MacPaneDoors _pageDoors;
   MacSettingBinder _binder;
   MacSettingsSeams _seams;
-  QHash<QString, QWidget*> _pages;
+  QHash<QString, QPointer<QWidget>> _pages;
   QList<MacPane*> _panes;
   QList<MacBtn*> _strip;
   QWidget* _doc = nullptr;
