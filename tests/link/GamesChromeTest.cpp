@@ -233,7 +233,7 @@ TEST_F(GamesChrome, TouchStandsTheButtonsInAColumnAndGivesThemBack) {
   booth->_gamesTab->layoutTouchActions();
   EXPECT_EQ(booth->_gamesTab->touchSpans(), 3);
   // Pong's help at once; the choice stays when the DJ comes back.
-  booth->_touchPick->setCurrentIndex(1);
+  Choose(booth->_touchPick, "touchPick", 1);
   booth->touchModeChanged(booth->_touchPick);
   EXPECT_TRUE(booth->_touchHelp->text().startsWith("Up and down move the paddle."));
   ASSERT_TRUE(Tap("quiz"));

@@ -126,7 +126,7 @@ TEST_F(GamesMusic, TheSourcePopUpAndTheBuildRequest) {
   QStringList titles;
   for (int i = 0; i < booth->_musicSrc->count(); ++i) titles << booth->_musicSrc->itemText(i);
   EXPECT_EQ(titles, (QStringList {"Recent plays", "List · Friday (40)", "List · Mine", "80s (12)"}));
-  booth->_musicSrc->setCurrentIndex(1);
+  Choose(booth->_musicSrc, "musicType", 1);
   Slide("songCount", 45);
   wall.clearLog();
   Press("music-playlist-build");

@@ -161,7 +161,9 @@ TEST_F(GamesQuiz, ChromeFollowsModeTimersAndRounds) {
   // The round pop-up follows the rounds and their subjects, keeping its pick.
   QComboBox* round = booth->_pops.value("quizRound");
   ASSERT_EQ(round->count(), 3);
-  round->setCurrentIndex(1);
+  ASSERT_TRUE(Tap("build"));
+  ASSERT_TRUE(Tap("quiz-step-1"));
+  Choose(round, "quizRound", 1);
   Pick("rndcat1", "12");
   EXPECT_EQ(round->itemText(1), QStringLiteral("Round 2 · Music"));
   EXPECT_EQ(round->currentIndex(), 1);

@@ -196,7 +196,7 @@ TEST_F(GamesRealWall, OpenTheBoxWithAPlayerAndAnOffer) {
   Slide("offerEvery", 1);
   Slide("openSec", 1);
   Slide("popSec", 1);
-  booth->_boxPrizeFields.at(0)->setText("Pint");
+  TypeInto(booth->_boxPrizeFields.at(0), "box prize 1", "Pint");
   Start();
   EXPECT_EQ(booth->gamePane(), QStringLiteral("live"));
   EXPECT_EQ(Btn("game-start")->title(), QStringLiteral("Continue game"));
@@ -235,7 +235,7 @@ TEST_F(GamesRealWall, OpenTheBoxWithAPlayerAndAnOffer) {
 
 TEST_F(GamesRealWall, TouchGameRunsPausesAndEnds) {
   ASSERT_TRUE(Tap("touch"));
-  booth->_touchPick->setCurrentIndex(2);
+  Choose(booth->_touchPick, "touchPick", 2);
   ASSERT_TRUE(Tap("game-start"));
   ASSERT_TRUE(WaitFor([&] { return Status() != QStringLiteral("Starting…"); }));
   ASSERT_EQ(Status(), QStringLiteral("Game started."));
@@ -491,7 +491,7 @@ TEST_F(GamesRealWallMusic, AListBuiltFromTheLibraryAndAClipPlayedOnTheStandInDec
       if (booth->_musicSrc->itemText(i).startsWith(QStringLiteral("List · Friday Mix"))) friday = i;
     return friday >= 0;
   }));
-  booth->_musicSrc->setCurrentIndex(friday);
+  Choose(booth->_musicSrc, "musicType", friday);
   Slide("songCount", 30);
   Press("music-playlist-build");
   ASSERT_TRUE(WaitFor(

@@ -200,11 +200,11 @@ TEST_F(GamesSetup, BoxPrizesAndSlidersAreKeptAndCutWhole) {
   EXPECT_EQ(booth->_boxPrizes->sizeHint().height(), 310);
   // A pasted prize is cut to 24, never inside a character: the family emoji goes whole.
   const QString family = QStringLiteral("👨‍👩‍👧");
-  booth->_boxPrizeFields.at(0)->setText(QStringLiteral("Twenty-one letters!! ") + family + QStringLiteral(" more"));
+  TypeInto(booth->_boxPrizeFields.at(0), "box prize 1", QStringLiteral("Twenty-one letters!! ") + family + QStringLiteral(" more"));
   EXPECT_EQ(booth->_boxPrizeFields.at(0)->text(), QStringLiteral("Twenty-one letters!! "));
-  booth->_boxPrizeFields.at(1)->setText(QStringLiteral("Free round for all 🍺🍺"));
+  TypeInto(booth->_boxPrizeFields.at(1), "box prize 2", QStringLiteral("Free round for all 🍺🍺"));
   EXPECT_EQ(booth->_boxPrizeFields.at(1)->text(), QStringLiteral("Free round for all 🍺🍺"));
-  booth->_boxPrizeFields.at(2)->setText(QString());
+  TypeInto(booth->_boxPrizeFields.at(2), "box prize 3", QString());
   Slide("pickSec", 30);
 
   Restart();

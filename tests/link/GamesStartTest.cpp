@@ -130,7 +130,7 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
       {"touch pong for five minutes, every tap",
        "touch",
        [](GamesTest* t) {
-         t->booth->_touchPick->setCurrentIndex(1);
+         t->Choose(t->booth->_touchPick, "touchPick", 1);
          t->Slide("touchMin", 5);
          t->Flag("touchUnlimited", true);
        },
@@ -181,7 +181,7 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
          t->Slide("quizRounds", 2);
          t->Slide("quizAmt", 15);
          QComboBox* cat = t->booth->_pops.value("rndcat1");
-         cat->setCurrentIndex(cat->findData("12", kItemIdRole));
+         t->Choose(cat, "rndcat1", cat->findData("12", kItemIdRole));
          t->State({{"gameActive", false}, {"quizOwn", QJsonObject {{"status", "ready"}, {"sig", "own|15|0:,12:"}}}});
        },
        {{"kind", "quiz"},
@@ -194,12 +194,12 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
       {"boxes in play only, blank prize by position",
        "boxes",
        [](GamesTest* t) {
+         t->TypeInto(t->booth->_boxPrizeFields[7], "box prize 8", "not in play");  // then out of play
          t->Slide("boxCount", 5);
          t->Slide("offerEvery", 1);
          t->Slide("boxWait", 30);
-         t->booth->_boxPrizeFields[0]->setText("Pint");
-         t->booth->_boxPrizeFields[2]->setText("   ");
-         t->booth->_boxPrizeFields[7]->setText("not in play");
+         t->TypeInto(t->booth->_boxPrizeFields[0], "box prize 1", "Pint");
+         t->TypeInto(t->booth->_boxPrizeFields[2], "box prize 3", "   ");
        },
        {{"boxCount", 5},
         {"offerEvery", 1},
@@ -247,7 +247,7 @@ TEST_F(GamesStart, PlaceOverridesTheSharedKeysOnceItsPhotosAreReady) {
   Slide("placeRounds", 2);
   Slide("placeSec", 60);
   Slide("placeReveal", 3);
-  booth->_pops.value("placeMode")->setCurrentIndex(1);
+  Choose(booth->_pops.value("placeMode"), "placeMode", 1);
   wall.clearLog();
   ASSERT_TRUE(Tap("game-start"));
   ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-start") == 1; }));

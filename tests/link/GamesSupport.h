@@ -95,6 +95,8 @@ class GamesTest : public LinkTest {
   using LinkTest::Find;
   using LinkTest::Table;
   using LinkTest::Tap;
+  using LinkTest::Choose;
+  using LinkTest::TypeInto;
   MacBtn* Btn(const QString& ident) { return qobject_cast<MacBtn*>(Find(ident)); }
   QString Status() { return booth->_gameStatus ? booth->_gameStatus->text() : QString(); }
   // Moves a slider as the DJ's drag does (its action runs before its value follows).

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -152,6 +153,14 @@ class LinkTest : public ::testing::Test {
   // Types into a field the DJ can reach (its whole text replaced).
   void TypeInto(QLineEdit* f, const QString& name, const QString& text) {
     if (Usable(f, name)) f->setText(text);
+  }
+  // Moves a slider the DJ can reach to a value.
+  void SlideTo(QSlider* slider, const QString& name, int value) {
+    if (Usable(slider, name)) slider->setValue(value);
+  }
+  // Clicks a button (or check box) the DJ can reach.
+  void Click(QAbstractButton* button, const QString& name) {
+    if (Usable(button, name)) button->click();
   }
   // Chooses an item of a pop-up the DJ can reach, as a pick from its list does.
   void Choose(QComboBox* pop, const QString& name, int at) {

@@ -30,6 +30,9 @@ class Settings : public LinkTest {
  public:
   using LinkTest::booth;
   using LinkTest::Tap;
+  using LinkTest::Choose;
+  using LinkTest::Click;
+  using LinkTest::SlideTo;
   using LinkTest::TypeInto;
   void SetUp() override {
     LinkTest::SetUp();
@@ -61,20 +64,19 @@ TEST_F(Settings, EachChangeTheDjMakesPostsExactlyItsKey) {
     QJsonObject body;
   };
   const QList<Case> cases = {
-      {"text size", [](Settings& t) { t.Control<QSlider>("textSize")->setValue(137); }, {{"tvTextScale", 137}}},
-      {"duration", [](Settings& t) { t.Control<QSlider>("duration")->setValue(12); }, {{"duration", 12}}},
-      {"opacity", [](Settings& t) { t.Control<QSlider>("opacity")->setValue(20); }, {{"opacity", 0.2}}},
+      {"text size", [](Settings& t) { t.SlideTo(t.Control<QSlider>("textSize"), "textSize", 137); }, {{"tvTextScale", 137}}},
+      {"duration", [](Settings& t) { t.SlideTo(t.Control<QSlider>("duration"), "duration", 12); }, {{"duration", 12}}},
+      {"opacity", [](Settings& t) { t.SlideTo(t.Control<QSlider>("opacity"), "opacity", 20); }, {{"opacity", 0.2}}},
       {"either fire slider sends both",
-       [](Settings& t) { t.Control<QSlider>("hotWindow")->setValue(90); },
+       [](Settings& t) { t.SlideTo(t.Control<QSlider>("hotWindow"), "hotWindow", 90); },
        {{"hotNeed", 8}, {"hotWindowSec", 90}}},
       {"theme",
        [](Settings& t) {
          auto* pop = t.Control<QComboBox>("theme");
-         pop->setCurrentIndex(4);
-         emit pop->activated(4);
+         t.Choose(pop, "theme", 4);
        },
        {{"theme", "garden"}}},
-      {"qr text hidden", [](Settings& t) { t.Control<QCheckBox>("qrHide")->click(); }, {{"qrCaptionHidden", true}}},
+      {"qr text hidden", [](Settings& t) { t.Click(t.Control<QCheckBox>("qrHide"), "qrHide"); }, {{"qrCaptionHidden", true}}},
       {"a yes/no pair",
        [](Settings& t) {
          ASSERT_TRUE(t.Tap("guests"));
@@ -85,7 +87,8 @@ TEST_F(Settings, EachChangeTheDjMakesPostsExactlyItsKey) {
       {"a colour well",
        [](Settings& t) {
          t.booth->settingsTab().seams().chooseColor = [](const QColor&) { return QColor(255, 122, 24); };
-         qobject_cast<QAbstractButton*>(t.Control<QWidget>("colReq"))->click();
+         ASSERT_TRUE(t.Tap("display"));
+         t.Click(qobject_cast<QAbstractButton*>(t.Control<QWidget>("colReq")), "colReq");
        },
        {{"colors", QJsonObject {{"shoutout", QJsonArray {255, 255, 255}},
                                 {"request", QJsonArray {255, 122, 24}},
@@ -117,14 +120,14 @@ TEST_F(Settings, ASliderValueTheWallNeverTookGoesBackToTheWallsValue) {
   auto* text = Control<QSlider>("textSize");
   ASSERT_EQ(text->value(), 120);
   // Taken: the DJ's value stays over later polls.
-  text->setValue(150);
+  SlideTo(text, "textSize", 150);
   Posted("/api/settings");
   PollOnce();
   EXPECT_EQ(text->value(), 150);
   // Not taken (the wall closed the connection): the next poll shows the wall's value.
   wall.script("/api/settings", Scripted {.drop = true});
   wall.clearLog();
-  text->setValue(60);
+  SlideTo(text, "textSize", 60);
   Posted("/api/settings");
   Settle(200);
   PollOnce();
@@ -132,7 +135,7 @@ TEST_F(Settings, ASliderValueTheWallNeverTookGoesBackToTheWallsValue) {
   EXPECT_EQ(LabelBeside(Control<QSlider>("textSize"))->text(), QStringLiteral("Screen text size 120%"));
   // A refusal counts the same.
   wall.script("/api/settings", Scripted {400, "{\"error\":\"bad\"}"});
-  Control<QSlider>("opacity")->setValue(30);
+  SlideTo(Control<QSlider>("opacity"), "opacity", 30);
   Posted("/api/settings", 2);
   Settle(200);
   PollOnce();
@@ -146,13 +149,12 @@ TEST_F(Settings, QrCaptionsLiveInLayoutIniOrOnTheWall) {
   EXPECT_EQ(Control<QLineEdit>("qrB")->text(), QStringLiteral("It opens on your phone"));
   EXPECT_TRUE(Control<MacBtn>("on")->isHidden());
 
-  pick->setCurrentIndex(8);
-  emit pick->activated(8);
+  Choose(pick, "qrWhich", 8);
   EXPECT_FALSE(Control<MacBtn>("on")->isHidden());
   EXPECT_TRUE(Control<MacBtn>("off")->on());
   ASSERT_TRUE(Tap("on"));
-  Control<QLineEdit>("qrA")->setText(QString(75, QLatin1Char('a')));
-  Control<QLineEdit>("qrB")->setText(QStringLiteral("two\nlines"));
+  TypeInto(Control<QLineEdit>("qrA"), "qrA", QString(75, QLatin1Char('a')));
+  TypeInto(Control<QLineEdit>("qrB"), "qrB", QStringLiteral("two\nlines"));
   ASSERT_TRUE(Tap("qrApply"));
   EXPECT_EQ(MacLayoutValue("qr_ea_0"), QString(60, QLatin1Char('a')));
   EXPECT_EQ(MacLayoutValue("qr_eb_0"), QStringLiteral("two lines"));
@@ -162,16 +164,14 @@ TEST_F(Settings, QrCaptionsLiveInLayoutIniOrOnTheWall) {
   EXPECT_EQ(QFile(MacLayoutPath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 
   // Off on Custom 5 writes only its flag.
-  pick->setCurrentIndex(12);
-  emit pick->activated(12);
+  Choose(pick, "qrWhich", 12);
   ASSERT_TRUE(Tap("off"));
   EXPECT_EQ(MacLayoutValue("qr_on_4"), QStringLiteral("0"));
   EXPECT_EQ(MacLayoutValue("qr_ea_4"), QString());
 
   // A preset goes to the wall, and "saved" waits for its answer.
-  pick->setCurrentIndex(1);
-  emit pick->activated(1);
-  Control<QLineEdit>("qrA")->setText(QStringLiteral("SEND\r\nIT"));
+  Choose(pick, "qrWhich", 1);
+  TypeInto(Control<QLineEdit>("qrA"), "qrA", QStringLiteral("SEND\r\nIT"));
   wall.script("/api/settings", Scripted {.hold = true});
   ASSERT_TRUE(Tap("qrApply"));
   const QList<QJsonObject> sent = Posted("/api/settings");
@@ -187,8 +187,7 @@ TEST_F(Settings, QrCaptionsLiveInLayoutIniOrOnTheWall) {
   EXPECT_TRUE(WaitFor([&] { return booth->_status->text().startsWith(QStringLiteral("The wall did not save")); }));
 
   // A layout.ini that cannot be written is reported.
-  pick->setCurrentIndex(9);
-  emit pick->activated(9);
+  Choose(pick, "qrWhich", 9);
   QFile::remove(MacLayoutPath());
   QDir().mkpath(MacLayoutPath());  // a folder where the file should be
   ASSERT_TRUE(Tap("qrApply"));
@@ -218,7 +217,7 @@ TEST_F(Settings, NetworkModesWriteLayoutIniAndTheCheckBoundsThePort) {
 
   // A custom port outside 1..65535 is applied as 8787, and the check is not sent.
   ASSERT_TRUE(Tap("2"));
-  booth->_netPort->setText("70000");
+  TypeInto(booth->_netPort, "netPort", "70000");
   ASSERT_TRUE(Tap("restartServer"));
   EXPECT_EQ(MacLayoutValue("net_port"), QStringLiteral("8787"));
   EXPECT_EQ(booth->_netNow->text(), QStringLiteral("Restarting. This Mac serves phones on port 8787."));
@@ -229,7 +228,7 @@ TEST_F(Settings, NetworkModesWriteLayoutIniAndTheCheckBoundsThePort) {
   Settle(200);
   EXPECT_EQ(wall.countOf("/api/net-check"), 0);
   EXPECT_EQ(booth->_netNow->text(), QStringLiteral("Type a port from 1 to 65535."));
-  booth->_netPort->setText("9000");
+  TypeInto(booth->_netPort, "netPort", "9000");
   wall.json("/api/net-check", QJsonObject {{"wifi", "Wi-Fi: Venue"}, {"port", ""}});
   ASSERT_TRUE(Tap("checkMac"));
   EXPECT_TRUE(WaitFor([&] { return booth->_wifiLine->text() == QStringLiteral("Wi-Fi: Venue"); }));
@@ -239,11 +238,12 @@ TEST_F(Settings, NetworkModesWriteLayoutIniAndTheCheckBoundsThePort) {
 }
 
 TEST_F(Settings, GoLiveSendsOncePerPressAndFollowsTheReply) {
-  booth->showSet("connection");
+  ASSERT_TRUE(Tap("connection"));
+  Click(qobject_cast<QAbstractButton*>(Control<QWidget>("live")), "Go Live page");  // named like the Live tab
   wall.script("/api/go-live", Scripted {.hold = true});
   auto* go = qobject_cast<QAbstractButton*>(Control<QWidget>("goLive"));
-  go->click();
-  go->click();
+  Click(go, "goLive");
+  EXPECT_FALSE(go->isEnabled());  // no second press while the first is on its way
   booth->goLive(nullptr);
   EXPECT_TRUE(WaitFor([&] { return wall.heldCount() == 1; }));
   Settle(200);
@@ -255,7 +255,7 @@ TEST_F(Settings, GoLiveSendsOncePerPressAndFollowsTheReply) {
   EXPECT_EQ(booth->_liveMsg->text(), QStringLiteral("You are listed on the live list."));
   // Stop, refused: the title stays and the refusal is shown.
   wall.script("/api/go-live", Scripted {503, "{\"ok\":false,\"error\":\"The live list needs the internet.\"}"});
-  go->click();
+  Click(go, "goLive");
   EXPECT_TRUE(WaitFor([&] { return booth->_liveMsg->text() == QStringLiteral("The live list needs the internet."); }));
   EXPECT_FALSE(wall.requestsTo("/api/go-live").last().json().value("on").toBool());
   EXPECT_EQ(booth->_goLive->title(), QStringLiteral("Stop Live"));
@@ -270,10 +270,10 @@ TEST_F(Settings, ProfilesListSaveLoadAndDelete) {
   ASSERT_TRUE(WaitFor([&] { return Control<QComboBox>("profiles")->count() == 2; }));
   EXPECT_EQ(Control<QComboBox>("profiles")->itemText(0), QStringLiteral("Club"));
   EXPECT_EQ(Control<QComboBox>("profiles")->itemData(1).toString(), QStringLiteral("7"));
-  Control<QComboBox>("profiles")->setCurrentIndex(1);
+  Choose(Control<QComboBox>("profiles"), "profiles", 1);
 
   // Save: the selection stays; no answer is a failure, not "saved".
-  Control<QLineEdit>("profileName")->setText("Barn night");
+  TypeInto(Control<QLineEdit>("profileName"), "profileName", "Barn night");
   wall.json("/api/tv-profiles", QJsonObject {{"profiles", QJsonArray {QJsonObject {{"id", "a"}, {"name", "Club"}},
                                                                       QJsonObject {{"id", 7}, {"name", "Barn"}}}}});
   ASSERT_TRUE(Tap("saveProfile"));
@@ -298,7 +298,7 @@ TEST_F(Settings, ProfilesListSaveLoadAndDelete) {
   wall.json("/api/tv-profiles/load", QJsonObject {{"ok", false}});
   ASSERT_TRUE(Tap("loadProfile"));
   EXPECT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("Could not load that profile."); }));
-  Control<QSlider>("textSize")->setValue(200);
+  SlideTo(Control<QSlider>("textSize"), "textSize", 200);
   Posted("/api/settings");
   wall.json("/api/tv-profiles/load", QJsonObject {{"ok", true}});
   ASSERT_TRUE(Tap("loadProfile"));
@@ -343,7 +343,7 @@ TEST_F(Settings, TheLogoIsCheckedCroppedAndItsResultReported) {
   EXPECT_EQ(wall.countOf("/api/brand-logo"), 0);
 
   // No answer: a failure, and the website is not posted.
-  booth->_brandUrl->setText("https://venue.example");
+  TypeInto(booth->_brandUrl, "brandUrl", "https://venue.example");
   wall.script("/api/brand-logo", Scripted {.drop = true});
   WriteFile(chosenFile, PngBytes(1000, 200));
   ASSERT_TRUE(Tap("chooseLogo"));
