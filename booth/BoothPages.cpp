@@ -6,6 +6,7 @@
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
 #include "booth/games/GamesLegacy.h"
+#include "booth/games/GamesRaffle.h"
 #include "booth/games/GamesTab.h"
 #include "booth/link/LinkCommon.h"
 #include "booth/pane/PaneKit.h"
@@ -177,6 +178,7 @@ void MacBoothController::build() {
   _pages.insert(QStringLiteral("tips"), tips->view());
   buildVote();
   _gamesTab = new MacGamesTab(doors(), this);
+  _gamesTab->addGame(new MacRafflePane(_gamesTab->gameDoors()));
   _gamesTab->addGame(new MacControllerGames(_gamesTab->gameDoors(), *this));
   QWidget* games = _gamesTab->view();
   _gameStatus = _gamesTab->statusLine();

@@ -64,7 +64,6 @@ class QScrollArea;
 class QSlider;
 class QTimer;
 
-
 class MacBoothController : public QObject {
   Q_OBJECT
  public:
@@ -206,17 +205,6 @@ class MacBoothController : public QObject {
   // Game actions through the tab (games/GamesActions.cpp).
   void showGameReply(const std::optional<QJsonObject>& reply, const QString& fallback);
   void wedgeFocus(QWidget* sender);
-  // Raffle (games/GamesRaffle.cpp).
-  void buildRafflePane();
-  QWidget* raffleSlider(const QString& ident, const QString& title, double min, double max, double value);
-  QWidget* raffleYn(const QString& ident, const QString& title, bool on, QLabel** titleLabel);
-  static void paintRaffleSwatch(MacBtn* button, int colour, bool picked, bool named);
-  void layoutRaffleTickets();
-  void loadRaffleSetup();
-  void raffleSwatch(QWidget* sender);
-  void raffleChip(QWidget* sender);
-  void raffleAdd(QWidget* sender);
-  void raffleRemove(QWidget* sender);
   // Race runners (games/GamesRace.cpp).
   void buildRacePanes();
   int horseCount() const;
@@ -443,9 +431,8 @@ class MacBoothController : public QObject {
   QHash<QString, QLineEdit*> _gameFields;
   QHash<QString, QComboBox*> _pops;
   QHash<QString, QWidget*> _bingoBits, _quizBits;
-  QList<QLineEdit*> _wedgeFields, _boxPrizeFields, _raffleFromFields, _raffleToFields;
-  QList<QWidget*> _raffleRows;
-  QList<MacBtn*> _raffleSwatches, _raffleChips, _horseRacers, _horsePalette;
+  QList<QLineEdit*> _wedgeFields, _boxPrizeFields;
+  QList<MacBtn*> _horseRacers, _horsePalette;
   QList<QWidget*> _horseRacerRows;
   QJsonArray _eventRounds;
   QList<MacBtn*> _ballButtons, _voiceButtons, _evBallButtons, _evVoiceButtons, _eventTabButtons;
@@ -453,9 +440,6 @@ class MacBoothController : public QObject {
   QList<QWidget*> _musicSources, _musicTeamRows, _musicBars, _quizRoundRows;
   QList<MacBtn*> _quizSteps, _quizMarks;
   QStringList _horseFaces;
-  int _raffleCount = 1;
-  int _rafflePick = -1;
-  std::array<int, 6> _raffleColourIdx {2, 0, 1, 3, 4, 5};
   qint64 _horsePick = 0;
   qint64 _eventPick = -1;
   qint64 _ballsPick = 90;
@@ -520,9 +504,7 @@ class MacBoothController : public QObject {
   QWidget* _boxOfferRow = nullptr;
   MacBtn* _boxEye = nullptr;
   QComboBox* _touchPick = nullptr;
-  QLabel *_touchHelp = nullptr, *_raffleCalledLab = nullptr, *_raffleLeftLab = nullptr;
-  QWidget *_raffleSlipRow = nullptr, *_raffleChipHost = nullptr;
-  MacBtn* _raffleAdd = nullptr;
+  QLabel* _touchHelp = nullptr;
   QWidget *_bingoPeople = nullptr, *_bingoBoard = nullptr, *_packList = nullptr, *_bingoLive = nullptr;
   MacBtn *_liveNext = nullptr, *_liveCall = nullptr, *_liveOk = nullptr, *_liveBad = nullptr;
   QWidget *_eventList = nullptr, *_placePeople = nullptr;
@@ -633,7 +615,6 @@ class MacBoothController : public QObject {
   std::optional<QJsonObject> twitchSong() const;
   // Operations of the Games and Settings tabs that this area calls.
   void syncWheelChrome();
-  void syncRaffleChrome();
   void syncMusicBooth();
   void paintQuizFromState();
   void showPlaceBuild(const QJsonObject& build, bool live);
@@ -641,7 +622,6 @@ class MacBoothController : public QObject {
   void refreshBoxes();
   void applyQuizBuild();
   void saveWheelSetup();
-  void saveRaffleSetup();
   void postGame(const QJsonObject& body, const QString& fallback);
   void postQuiz(const QJsonObject& body, const QString& waiting, const QString& fail, Done done);
   void renameQuizTeam(const QString& teamId, const QString& current);

@@ -168,5 +168,9 @@ void MacGamePane::flagTap(QWidget* sender) {
   const QString ident = sender ? sender->objectName() : QString();
   const int bar = ident.lastIndexOf(QLatin1Char('|'));
   if (bar <= 5) return;
-  setKept(ident.mid(5, bar - 5), ident.mid(bar + 1) == QLatin1String("yes"));
+  const QString flag = ident.mid(5, bar - 5);
+  setKept(flag, ident.mid(bar + 1) == QLatin1String("yes"));
+  flagChanged(flag);
 }
+
+void MacGamePane::flagChanged(const QString&) {}

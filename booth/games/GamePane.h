@@ -96,6 +96,8 @@ class MacGamePane : public MacPane {
   QWidget* flagRow(const QString& flag, const QString& title, bool on);
   bool kept(const QString& flag) const;
   void setKept(const QString& flag, bool on);
+  // The DJ tapped Yes or No of a flag (after it is kept).
+  virtual void flagChanged(const QString& flag);
 
  private:
   QWidget* build() final;

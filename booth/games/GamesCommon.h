@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QList>
+#include <QMargins>
 #include <QRectF>
 #include <QSet>
 #include <QString>
@@ -157,5 +158,8 @@ QString MacGameStatusLine(const QJsonObject& state);
 // never keeps a Yes that would come back when its row shows again. Covers
 // bingo, its event games and music bingo.
 void MacExcludeTicketFlags(MacBoothController& booth, const QString& ident);
+// A pane's column of views from the top, as wide as the pane (buttons at
+// their own width when buttonsHug); hidden views take no room.
+QWidget* MacTopColumn(const QList<QWidget*>& views, const QMargins& margins, bool buttonsHug);
 // A column of views, spacing apart; hidden ones take no room.
 QWidget* MacColumn(const QList<QWidget*>& views, int spacing);

@@ -10,9 +10,8 @@ MacControllerGames::MacControllerGames(const MacPaneDoors& doors, MacBoothContro
     : MacGamePane(doors, parent), _booth(booth) {}
 
 QStringList MacControllerGames::kinds() const {
-  return {QStringLiteral("quiz"),  QStringLiteral("bingo"),     QStringLiteral("musicbingo"),
-          QStringLiteral("wheel"), QStringLiteral("horserace"), QStringLiteral("touch"),
-          QStringLiteral("place"), QStringLiteral("boxes"),     QStringLiteral("raffle")};
+  return {QStringLiteral("quiz"),      QStringLiteral("bingo"), QStringLiteral("musicbingo"), QStringLiteral("wheel"),
+          QStringLiteral("horserace"), QStringLiteral("touch"), QStringLiteral("place"),      QStringLiteral("boxes")};
 }
 
 QStringList MacControllerGames::panes(const QString& kind) const {
@@ -24,8 +23,7 @@ QStringList MacControllerGames::panes(const QString& kind) const {
       {"horserace", {"play", "runners"}},
       {"touch", {"play"}},
       {"place", {"play", "build", "setup"}},
-      {"boxes", {"settings", "prizes", "live"}},
-      {"raffle", {"play"}}};
+      {"boxes", {"settings", "prizes", "live"}}};
   return panes.value(kind, {QStringLiteral("play")});
 }
 
@@ -60,7 +58,6 @@ void MacControllerGames::show(const QString& kind, const QString& pane) {
     _booth.applyQuizChrome();
     _booth.applyQuizBuild();
   }
-  _booth.syncRaffleChrome();
   _booth.syncWheelChrome();
 }
 
@@ -71,28 +68,11 @@ void MacControllerGames::addToStart(QJsonObject& body, const QString&) const {
 
 bool MacControllerGames::readyToStart(const QString& kind) { return _booth.legacyReadyToStart(kind); }
 
-std::optional<MacNextLook> MacControllerGames::nextLook(const QJsonObject& state) const {
-  if (_booth.gameKind() != QLatin1String("raffle")) return std::nullopt;
-  const QJsonObject game = MacObj(state, "game");
-  const bool drawable = MacFlag(state, "gameActive") && MacText(game, "kind") == QLatin1String("raffle") &&
-                        !MacFlag(game, "finished") && MacText(game, "phase") != QLatin1String("draw");
-  MacNextLook look;
-  look.enabled = drawable && !MacFlag(game, "paused");
-  look.title = _booth.kept(QStringLiteral("raffleSlips")) ? QStringLiteral("Generate winning slip")
-                                                          : QStringLiteral("Generate winning ticket");
-  look.on = look.enabled ? QColor::fromRgbF(0.063f, 0.549f, 0.306f) : QColor::fromRgbF(0.071f, 0.282f, 0.18f);
-  look.ink = look.enabled ? QColor(Qt::white) : QColor::fromRgbF(0.706f, 0.824f, 0.745f);
-  look.lit = true;
-  return look;
-}
-
 bool MacControllerGames::next(const QString& kind) {
   if (kind == QLatin1String("wheel"))
     _booth.postGame(
         {{"action", "spin"}, {"spinMs", std::clamp(_booth.slide(QStringLiteral("spinSec"), 8), 3, 20) * 1000}},
         QStringLiteral("Spinning…"));
-  else if (kind == QLatin1String("raffle"))
-    _booth.postGame({{"action", "next"}}, QStringLiteral("Drawing…"));
   else
     return false;
   return true;

@@ -117,9 +117,6 @@ void MacBoothController::primeGameControls() {
   buildTouchPane();
   buildPlacePanes();
   buildBoxPanes();
-  buildRafflePane();
-  loadRaffleSetup();
-  layoutRaffleTickets();
   // The value captions show numbers, which no language changes.
   for (auto it = _sliderCaps.constBegin(); it != _sliderCaps.constEnd(); ++it)
     if (it.key() != QLatin1String("touchMin")) it.value()->setObjectName(QStringLiteral("dyn"));
@@ -162,10 +159,7 @@ QWidget* MacColumn(const QList<QWidget*>& views, int spacing) {
   return w;
 }
 
-namespace {
-
-// A column of views from the top, as wide as the pane; hidden views take no room.
-QWidget* TopColumn(const QList<QWidget*>& views, const QMargins& margins, bool buttonsHug) {
+QWidget* MacTopColumn(const QList<QWidget*>& views, const QMargins& margins, bool buttonsHug) {
   auto* doc = new QWidget;
   auto* stack = new QVBoxLayout(doc);
   stack->setSpacing(8);
@@ -179,10 +173,8 @@ QWidget* TopColumn(const QList<QWidget*>& views, const QMargins& margins, bool b
   return doc;
 }
 
-}  // namespace
-
 void MacBoothController::putTopPane(const QString& id, const QList<QWidget*>& views) {
-  _gamePanes.insert(id, MacPaneScroll(TopColumn(views, QMargins(10, 10, 10, 10), false)));
+  _gamePanes.insert(id, MacPaneScroll(MacTopColumn(views, QMargins(10, 10, 10, 10), false)));
 }
 
 void MacBoothController::putPane(const QString& name, const QList<QWidget*>& views) {
@@ -196,7 +188,7 @@ void MacBoothController::putPane(const QString& name, const QList<QWidget*>& vie
 }
 
 void MacBoothController::putPlacePane(const QString& name, const QList<QWidget*>& views) {
-  _gamePanes.insert(name, MacPaneScroll(TopColumn(views, QMargins(8, 4, 8, 16), true)));
+  _gamePanes.insert(name, MacPaneScroll(MacTopColumn(views, QMargins(8, 4, 8, 16), true)));
 }
 
 // ----- Slider action -------------------------------------------------------------------------
@@ -210,8 +202,6 @@ void MacBoothController::gameSlide(QWidget* sender) {
   const int v = slider->sliderPosition();
   if (ident == QLatin1String("touchMin"))
     MacSetCaption(caption, v == 0 ? QStringLiteral("Open") : QString::number(v));
-  else if (ident == QLatin1String("raffleSec") || ident == QLatin1String("raffleSlip"))
-    MacSetLabel(caption, QStringLiteral("%1 %2").arg(MacPhrase(MacAppliedLang(), MacSliderTitle(slider))).arg(v));
   else
     MacSetLabel(caption, QString::number(v));
 
@@ -226,5 +216,4 @@ void MacBoothController::gameSlide(QWidget* sender) {
   static const QStringList boxSliders {"boxCount", "offerEvery", "pickSec", "openSec", "popSec", "offerSec", "boxWait"};
   if (boxSliders.contains(ident)) saveBoxSetup();
   if (ident == QLatin1String("spinSec")) saveWheelSetup();
-  if (ident == QLatin1String("raffleSec") || ident == QLatin1String("raffleSlip")) saveRaffleSetup();
 }

@@ -1,21 +1,20 @@
-// The raffle booth: up to six coloured tickets with a number range each (or
-// slips of several numbers), the bar seconds and the TV tallies, kept in the
-// user defaults; the shared Next button draws a winner.
+#include "booth/games/GamesRaffle.h"
+
 #include "booth/BoothCommon.h"
 #include "booth/BoothMirror.h"
 #include "booth/BoothPhrases.h"
-#include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
+#include "booth/MacViews.h"
 #include "booth/games/GamesCommon.h"
-#include "booth/games/GamesTab.h"
+#include "booth/pane/PaneKit.h"
 
 #include <QBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QSlider>
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -27,121 +26,7 @@ int IndexAfter(const QWidget* w, int prefix) {
   return ok ? n : -1;
 }
 
-}  // namespace
-
-QWidget* MacBoothController::raffleSlider(const QString& ident, const QString& title, double min, double max,
-                                          double value) {
-  auto* slider = new QSlider(Qt::Horizontal);
-  slider->setObjectName(ident);
-  slider->setToolTip(title);
-  slider->setRange(static_cast<int>(std::lround(min)), static_cast<int>(std::lround(max)));
-  slider->setValue(static_cast<int>(std::lround(value)));
-  slider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  wire(slider, &MacBoothController::gameSlide);
-  _sliders.insert(ident, slider);
-  QLabel* caption = label(QStringLiteral("%1 %2").arg(title).arg(slider->value()));
-  caption->setObjectName(QStringLiteral("dyn"));
-  caption->setWordWrap(false);
-  caption->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-  _sliderCaps.insert(ident, caption);
-  return row({caption, slider});
-}
-
-QWidget* MacBoothController::raffleYn(const QString& ident, const QString& title, bool on, QLabel** titleLabel) {
-  const QString key = QStringLiteral("keep.") + ident;
-  QLabel* text = label(title);
-  text->setWordWrap(false);
-  if (titleLabel) *titleLabel = text;
-  MacBtn* yes = localYes(key, false);
-  MacBtn* no = localNo(key, false);
-  yes->setFixedWidth(52);
-  no->setFixedWidth(52);
-  setYn(key, on);
-  // After the yes/no store took the tap: the tickets, the Next title and the
-  // stored set-up follow, and a running raffle gets its tallies.
-  for (MacBtn* b : {yes, no})
-    connect(b, &QAbstractButton::clicked, this, [this, key] {
-      layoutRaffleTickets();
-      syncRaffleChrome();
-      if (_gamesTab) _gamesTab->syncGameChrome();
-      saveRaffleSetup();
-      if (key == QLatin1String("keep.raffleSlips")) return;
-      const QJsonObject game = MacObj(_state, "game");
-      if (_state.value(QStringLiteral("game")).isObject() && MacText(game, "kind") == QLatin1String("raffle") &&
-          !MacFlag(game, "finished"))
-        post(QStringLiteral("/api/game-action"), {{"action", "raffle-tally"},
-                                                  {"showCalled", kept(QStringLiteral("raffleShowCalled"))},
-                                                  {"showLeft", kept(QStringLiteral("raffleShowLeft"))}});
-    });
-  return row({text, yes, no});
-}
-
-void MacBoothController::buildRafflePane() {
-  QLabel* hint = label(
-      QStringLiteral("Click a ticket and pick its colour. Left number to right number is its range. + adds a ticket."));
-  QList<QWidget*> views {
-      hint, raffleSlider(QStringLiteral("raffleSec"), QStringLiteral("Bar on the TV (sec)"), 1, 30, 1),
-      raffleYn(QStringLiteral("raffleSlips"), QStringLiteral("Slips"), false, nullptr),
-      raffleYn(QStringLiteral("raffleShowCalled"), QStringLiteral("Tickets called"), true, &_raffleCalledLab),
-      raffleYn(QStringLiteral("raffleShowLeft"), QStringLiteral("Tickets left"), true, &_raffleLeftLab)};
-  _raffleSlipRow = raffleSlider(QStringLiteral("raffleSlip"), QStringLiteral("Numbers on a slip"), 2, 20, 5);
-  views << _raffleSlipRow;
-
-  for (int i = 0; i < 6; ++i) {
-    MacBtn* swatch = button(QStringLiteral("Gold"), &MacBoothController::raffleSwatch);
-    swatch->setObjectName(QStringLiteral("raffle-swatch-%1").arg(i));
-    swatch->setFixedWidth(96);
-    QLineEdit* from = field(QStringLiteral("1"));
-    from->setObjectName(QStringLiteral("raffle-num-from-%1").arg(i));
-    from->setFixedWidth(52);
-    QLineEdit* to = field(QStringLiteral("100"));
-    to->setObjectName(QStringLiteral("raffle-num-to-%1").arg(i));
-    to->setFixedWidth(52);
-    for (QLineEdit* f : {from, to})
-      connect(f, &QLineEdit::editingFinished, this, [this, f] { controlTextDidEndEditing(f); });
-    _gameFields.insert(QStringLiteral("raffleFrom%1").arg(i), from);
-    _gameFields.insert(QStringLiteral("raffleTo%1").arg(i), to);
-    QLabel* toLabel = label(QStringLiteral("to"));
-    toLabel->setAlignment(Qt::AlignCenter);
-    toLabel->setFixedWidth(22);
-    MacBtn* remove = button(QStringLiteral("x"), &MacBoothController::raffleRemove);
-    remove->setObjectName(QStringLiteral("raffle-del-%1").arg(i));
-    remove->setFixedWidth(28);
-    auto* spacer = new QWidget;
-    QWidget* r = row({swatch, from, toLabel, to, remove, spacer});
-    _raffleSwatches << swatch;
-    _raffleFromFields << from;
-    _raffleToFields << to;
-    _raffleRows << r;
-    views << r;
-  }
-
-  QList<QWidget*> chipRows;
-  for (int line = 0; line < 2; ++line) {
-    QList<QWidget*> chips;
-    for (int k = line * 6; k < line * 6 + 6; ++k) {
-      MacBtn* chip = button(QString(), &MacBoothController::raffleChip);
-      chip->setObjectName(QStringLiteral("raffle-chip-%1").arg(k));
-      _raffleChips << chip;
-      chips << chip;
-    }
-    chipRows << row(chips);
-  }
-  _raffleChipHost = new QWidget;
-  auto* chipStack = new QVBoxLayout(_raffleChipHost);
-  chipStack->setContentsMargins(0, 0, 0, 0);
-  chipStack->setSpacing(6);
-  for (QWidget* r : chipRows) chipStack->addWidget(r);
-  views << _raffleChipHost;
-
-  _raffleAdd = button(QStringLiteral("+"), &MacBoothController::raffleAdd);
-  _raffleAdd->setObjectName(QStringLiteral("raffle-add"));
-  _raffleAdd->setFixedWidth(44);
-  views << row({_raffleAdd, new QWidget});
-  putTopPane(QStringLiteral("raffle.play"), views);
-}
-
-void MacBoothController::paintRaffleSwatch(MacBtn* button, int colour, bool picked, bool named) {
+void PaintSwatch(MacBtn* button, int colour, bool picked, bool named) {
   if (!button) return;
   const MacRaffleColour& c = MacRafflePalette(colour);
   button->setOnColor(MacRgb(c.r, c.g, c.b));
@@ -156,135 +41,306 @@ void MacBoothController::paintRaffleSwatch(MacBtn* button, int colour, bool pick
   button->update();
 }
 
-void MacBoothController::layoutRaffleTickets() {
+}  // namespace
+
+MacRafflePane::MacRafflePane(const MacPaneDoors& doors, QObject* parent) : MacGamePane(doors, parent) {}
+
+int MacRafflePane::ticketColour(int ticket) const {
+  return ticket >= 0 && ticket < 6 && _colours.at(ticket) >= 0 && _colours.at(ticket) < 12 ? _colours.at(ticket) : 2;
+}
+
+// ----- The pane --------------------------------------------------------------------------------
+
+QWidget* MacRafflePane::raffleSlider(const QString& ident, const QString& title, int min, int max, int value) {
+  auto* slider = new QSlider(Qt::Horizontal);
+  slider->setObjectName(ident);
+  slider->setToolTip(title);
+  slider->setRange(min, max);
+  slider->setValue(value);
+  slider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  wire(slider, &MacRafflePane::raffleSlid);
+  // The caption carries the value, so the language walk leaves it alone: it
+  // follows the booth language here.
+  QLabel* caption = MacLabel(QStringLiteral("%1 %2").arg(title).arg(value));
+  caption->setObjectName(QStringLiteral("dyn"));
+  caption->setWordWrap(false);
+  caption->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+  (ident == QLatin1String("raffleSec") ? _sec : _slip) = slider;
+  (ident == QLatin1String("raffleSec") ? _secCap : _slipCap) = caption;
+  return MacRowOf({caption, slider});
+}
+
+void MacRafflePane::buildViews() {
+  QLabel* hint = MacLabel(
+      QStringLiteral("Click a ticket and pick its colour. Left number to right number is its range. + adds a ticket."));
+  QWidget* called = flagRow(QStringLiteral("raffleShowCalled"), QStringLiteral("Tickets called"), true);
+  QWidget* left = flagRow(QStringLiteral("raffleShowLeft"), QStringLiteral("Tickets left"), true);
+  _calledLab = called->findChild<QLabel*>();
+  _leftLab = left->findChild<QLabel*>();
+  QList<QWidget*> views {hint,
+                         raffleSlider(QStringLiteral("raffleSec"), QStringLiteral("Bar on the TV (sec)"), 1, 30, 1),
+                         flagRow(QStringLiteral("raffleSlips"), QStringLiteral("Slips"), false), called, left};
+  _slipRow = raffleSlider(QStringLiteral("raffleSlip"), QStringLiteral("Numbers on a slip"), 2, 20, 5);
+  views << _slipRow;
+
+  for (int i = 0; i < 6; ++i) {
+    MacBtn* swatch = button(QStringLiteral("Gold"), &MacRafflePane::raffleSwatch);
+    swatch->setObjectName(QStringLiteral("raffle-swatch-%1").arg(i));
+    swatch->setFixedWidth(96);
+    QLineEdit* from = MacField(QStringLiteral("1"));
+    from->setObjectName(QStringLiteral("raffle-num-from-%1").arg(i));
+    from->setFixedWidth(52);
+    QLineEdit* to = MacField(QStringLiteral("100"));
+    to->setObjectName(QStringLiteral("raffle-num-to-%1").arg(i));
+    to->setFixedWidth(52);
+    for (QLineEdit* f : {from, to}) connect(f, &QLineEdit::editingFinished, this, &MacRafflePane::saveRaffleSetup);
+    QLabel* toLabel = MacLabel(QStringLiteral("to"));
+    toLabel->setAlignment(Qt::AlignCenter);
+    toLabel->setFixedWidth(22);
+    MacBtn* remove = button(QStringLiteral("x"), &MacRafflePane::raffleRemove);
+    remove->setObjectName(QStringLiteral("raffle-del-%1").arg(i));
+    remove->setFixedWidth(28);
+    QWidget* r = MacRowOf({swatch, from, toLabel, to, remove, new QWidget});
+    _swatches << swatch;
+    _from << from;
+    _to << to;
+    _rows << r;
+    views << r;
+  }
+
+  _chipHost = new QWidget;
+  _chipHost->setObjectName(QStringLiteral("raffle-chips"));
+  auto* chipStack = new QVBoxLayout(_chipHost);
+  chipStack->setContentsMargins(0, 0, 0, 0);
+  chipStack->setSpacing(6);
+  for (int line = 0; line < 2; ++line) {
+    QList<QWidget*> chips;
+    for (int k = line * 6; k < line * 6 + 6; ++k) {
+      MacBtn* chip = button(QString(), &MacRafflePane::raffleChip);
+      chip->setObjectName(QStringLiteral("raffle-chip-%1").arg(k));
+      _chips << chip;
+      chips << chip;
+    }
+    chipStack->addWidget(MacRowOf(chips));
+  }
+  views << _chipHost;
+
+  _add = button(QStringLiteral("+"), &MacRafflePane::raffleAdd);
+  _add->setObjectName(QStringLiteral("raffle-add"));
+  _add->setFixedWidth(44);
+  views << MacRowOf({_add, new QWidget});
+  addView(QStringLiteral("raffle.play"), MacPaneScroll(MacTopColumn(views, QMargins(10, 10, 10, 10), false)));
+
+  loadRaffleSetup();
+  layoutRaffleTickets();
+}
+
+void MacRafflePane::show(const QString& kind, const QString& pane) {
+  MacGamePane::show(kind, pane);
+  paintSliderCaptions();
+}
+
+void MacRafflePane::languageChanged(const QString&) { paintSliderCaptions(); }
+
+void MacRafflePane::paintSliderCaptions() {
+  for (QSlider* s : {_sec, _slip}) {
+    QLabel* cap = s == _sec ? _secCap : _slipCap;
+    if (s && cap)
+      MacSetLabel(cap,
+                  QStringLiteral("%1 %2").arg(MacPhrase(MacAppliedLang(), MacSliderTitle(s))).arg(s->sliderPosition()));
+  }
+}
+
+void MacRafflePane::raffleSlid(QWidget*) {
+  paintSliderCaptions();
+  saveRaffleSetup();
+}
+
+void MacRafflePane::layoutRaffleTickets() {
   const bool slips = kept(QStringLiteral("raffleSlips"));
-  MacSetCaption(_raffleCalledLab, slips ? QStringLiteral("Slips called") : QStringLiteral("Tickets called"));
-  MacSetCaption(_raffleLeftLab, slips ? QStringLiteral("Slips left") : QStringLiteral("Tickets left"));
-  if (_raffleSlipRow) _raffleSlipRow->setHidden(!slips);
-  _raffleCount = std::clamp(_raffleCount, 1, 6);
-  for (int i = 0; i < _raffleRows.size() && i < 6; ++i) {
-    QWidget* r = _raffleRows.at(i);
-    r->setHidden(i >= _raffleCount);
-    paintRaffleSwatch(_raffleSwatches.value(i), _raffleColourIdx.at(i), i == _rafflePick, true);
-    if (QWidget* del = findId(QStringLiteral("raffle-del-%1").arg(i), r)) del->setHidden(_raffleCount < 2);
+  MacSetCaption(_calledLab, slips ? QStringLiteral("Slips called") : QStringLiteral("Tickets called"));
+  MacSetCaption(_leftLab, slips ? QStringLiteral("Slips left") : QStringLiteral("Tickets left"));
+  _slipRow->setHidden(!slips);
+  _count = std::clamp(_count, 1, 6);
+  for (int i = 0; i < _rows.size() && i < 6; ++i) {
+    QWidget* r = _rows.at(i);
+    r->setHidden(i >= _count);
+    PaintSwatch(_swatches.value(i), _colours.at(i), i == _pick, true);
+    if (QWidget* del = r->findChild<QWidget*>(QStringLiteral("raffle-del-%1").arg(i))) del->setHidden(_count < 2);
   }
-  const int chosen = _rafflePick >= 0 && _rafflePick < _raffleCount ? _raffleColourIdx.at(_rafflePick) : -1;
-  if (_raffleChipHost) _raffleChipHost->setHidden(chosen == -1);
-  for (int k = 0; k < _raffleChips.size(); ++k) paintRaffleSwatch(_raffleChips.at(k), k, k == chosen, false);
-  if (_raffleAdd && _raffleAdd->parentWidget()) _raffleAdd->parentWidget()->setHidden(_raffleCount > 5);
+  const int chosen = _pick >= 0 && _pick < _count ? _colours.at(_pick) : -1;
+  _chipHost->setHidden(chosen == -1);
+  for (int k = 0; k < _chips.size(); ++k) PaintSwatch(_chips.at(k), k, k == chosen, false);
+  _add->parentWidget()->setHidden(_count > 5);
 }
 
-void MacBoothController::raffleSwatch(QWidget* sender) {
+// ----- Tickets ---------------------------------------------------------------------------------
+
+void MacRafflePane::raffleSwatch(QWidget* sender) {
   const int n = IndexAfter(sender, 14);
-  if (n < 0 || n >= _raffleCount) return;
-  _rafflePick = _rafflePick == n ? -1 : n;
+  if (n < 0 || n >= _count) return;
+  _pick = _pick == n ? -1 : n;
   layoutRaffleTickets();
 }
 
-void MacBoothController::raffleChip(QWidget* sender) {
+void MacRafflePane::raffleChip(QWidget* sender) {
   const int n = IndexAfter(sender, 12);
-  if (_rafflePick < 0 || _rafflePick >= _raffleCount || n < 0 || n > 11) return;
-  _raffleColourIdx.at(_rafflePick) = n;
-  _rafflePick = -1;
+  if (_pick < 0 || _pick >= _count || n < 0 || n > 11) return;
+  _colours.at(_pick) = n;
+  _pick = -1;
   layoutRaffleTickets();
   saveRaffleSetup();
 }
 
-void MacBoothController::raffleAdd(QWidget*) {
-  if (_raffleCount >= 6) return;
-  const int n = std::max(_raffleCount, 1);
-  const int previous =
-      _raffleColourIdx.at(n - 1) >= 0 && _raffleColourIdx.at(n - 1) < 12 ? _raffleColourIdx.at(n - 1) : 2;
-  _raffleColourIdx.at(n) = (previous + 1) % 12;
-  if (QLineEdit* f = _raffleFromFields.value(n)) f->setText(QStringLiteral("1"));
-  if (QLineEdit* f = _raffleToFields.value(n)) f->setText(QStringLiteral("100"));
-  _rafflePick = n;
-  _raffleCount = n + 1;
+void MacRafflePane::raffleAdd(QWidget*) {
+  if (_count >= 6) return;
+  const int n = std::max(_count, 1);
+  _colours.at(n) = (ticketColour(n - 1) + 1) % 12;
+  _from.at(n)->setText(QStringLiteral("1"));
+  _to.at(n)->setText(QStringLiteral("100"));
+  _pick = n;
+  _count = n + 1;
   layoutRaffleTickets();
   saveRaffleSetup();
 }
 
-void MacBoothController::raffleRemove(QWidget* sender) {
+void MacRafflePane::raffleRemove(QWidget* sender) {
   const int n = IndexAfter(sender, 11);
-  if (_raffleCount <= 1 || n < 0 || n >= _raffleCount) return;
-  for (int i = n; i + 1 < _raffleCount && i + 1 < 6; ++i) {
-    _raffleColourIdx.at(i) = _raffleColourIdx.at(i + 1);
-    QLineEdit* fromHere = _raffleFromFields.value(i);
-    QLineEdit* toHere = _raffleToFields.value(i);
-    const QString from = _raffleFromFields.value(i + 1) ? _raffleFromFields.value(i + 1)->text() : QString();
-    const QString to = _raffleToFields.value(i + 1) ? _raffleToFields.value(i + 1)->text() : QString();
-    if (fromHere) fromHere->setText(from.isEmpty() ? QStringLiteral("1") : from);
-    if (toHere) toHere->setText(to.isEmpty() ? QStringLiteral("100") : to);
+  if (_count <= 1 || n < 0 || n >= _count) return;
+  for (int i = n; i + 1 < _count && i + 1 < 6; ++i) {
+    _colours.at(i) = _colours.at(i + 1);
+    const QString from = _from.at(i + 1)->text();
+    const QString to = _to.at(i + 1)->text();
+    _from.at(i)->setText(from.isEmpty() ? QStringLiteral("1") : from);
+    _to.at(i)->setText(to.isEmpty() ? QStringLiteral("100") : to);
   }
-  --_raffleCount;
-  if (_rafflePick == n)
-    _rafflePick = -1;
-  else if (_rafflePick > n)
-    --_rafflePick;
+  --_count;
+  if (_pick == n)
+    _pick = -1;
+  else if (_pick > n)
+    --_pick;
   layoutRaffleTickets();
   saveRaffleSetup();
 }
 
-void MacBoothController::saveRaffleSetup() {
-  if (_raffleFromFields.isEmpty()) return;
+void MacRafflePane::flagChanged(const QString& flag) {
+  // The tickets, the Next title and the stored set-up follow, and a running
+  // raffle gets its tallies.
+  layoutRaffleTickets();
+  paintSliderCaptions();
+  emit chromeChanged();
+  saveRaffleSetup();
+  if (flag == QLatin1String("raffleSlips")) return;
+  const QJsonObject game = MacObj(_state, "game");
+  if (_state.value(QStringLiteral("game")).isObject() && MacText(game, "kind") == QLatin1String("raffle") &&
+      !MacFlag(game, "finished"))
+    post(QStringLiteral("/api/game-action"), {{"action", "raffle-tally"},
+                                              {"showCalled", kept(QStringLiteral("raffleShowCalled"))},
+                                              {"showLeft", kept(QStringLiteral("raffleShowLeft"))}});
+}
+
+// ----- Kept set-up -----------------------------------------------------------------------------
+
+void MacRafflePane::saveRaffleSetup() {
+  if (_from.isEmpty()) return;
   const auto d = MacDefaults();
-  d->setValue(QStringLiteral("tavro.raffle.n"), _raffleCount);
+  d->setValue(QStringLiteral("tavro.raffle.n"), _count);
   QVariantList colours;
-  for (int c : _raffleColourIdx) colours << c;
+  for (int c : _colours) colours << c;
   d->setValue(QStringLiteral("tavro.raffle.col"), colours);
   for (int i = 0; i < 6; ++i) {
-    QLineEdit* from = _raffleFromFields.value(i);
-    QLineEdit* to = _raffleToFields.value(i);
-    d->setValue(QStringLiteral("tavro.raffle.from%1").arg(i), from ? from->text() : QStringLiteral("1"));
-    d->setValue(QStringLiteral("tavro.raffle.to%1").arg(i), to ? to->text() : QStringLiteral("100"));
+    d->setValue(QStringLiteral("tavro.raffle.from%1").arg(i), _from.at(i)->text());
+    d->setValue(QStringLiteral("tavro.raffle.to%1").arg(i), _to.at(i)->text());
   }
-  d->setValue(QStringLiteral("tavro.raffle.sec"), slide(QStringLiteral("raffleSec"), 1));
-  d->setValue(QStringLiteral("tavro.raffle.slip"), slide(QStringLiteral("raffleSlip"), 5));
+  d->setValue(QStringLiteral("tavro.raffle.sec"), _sec->sliderPosition());
+  d->setValue(QStringLiteral("tavro.raffle.slip"), _slip->sliderPosition());
   d->setValue(QStringLiteral("tavro.raffle.slips"), kept(QStringLiteral("raffleSlips")));
   d->setValue(QStringLiteral("tavro.raffle.called"), kept(QStringLiteral("raffleShowCalled")));
   d->setValue(QStringLiteral("tavro.raffle.left"), kept(QStringLiteral("raffleShowLeft")));
 }
 
-void MacBoothController::loadRaffleSetup() {
+void MacRafflePane::loadRaffleSetup() {
   const auto d = MacDefaults();
   if (!d->contains(QStringLiteral("tavro.raffle.n"))) return;
-  _raffleCount = std::clamp(d->value(QStringLiteral("tavro.raffle.n")).toInt(), 1, 6);
+  _count = std::clamp(d->value(QStringLiteral("tavro.raffle.n")).toInt(), 1, 6);
   const QVariantList colours = d->value(QStringLiteral("tavro.raffle.col")).toList();
   for (int i = 0; i < 6 && i < colours.size(); ++i) {
     bool ok = false;
     const int c = colours.at(i).toInt(&ok);
-    _raffleColourIdx.at(i) = ok && c >= 0 && c <= 11 ? c : 2;
+    _colours.at(i) = ok && c >= 0 && c <= 11 ? c : 2;
   }
   for (int i = 0; i < 6; ++i) {
     const QString from = d->value(QStringLiteral("tavro.raffle.from%1").arg(i)).toString();
     const QString to = d->value(QStringLiteral("tavro.raffle.to%1").arg(i)).toString();
-    if (!from.isEmpty() && _raffleFromFields.value(i)) _raffleFromFields.value(i)->setText(from);
-    if (!to.isEmpty() && _raffleToFields.value(i)) _raffleToFields.value(i)->setText(to);
+    if (!from.isEmpty()) _from.at(i)->setText(from);
+    if (!to.isEmpty()) _to.at(i)->setText(to);
   }
-  const std::pair<const char*, const char*> sliders[] = {{"raffleSec", "tavro.raffle.sec"},
-                                                         {"raffleSlip", "tavro.raffle.slip"}};
-  for (const auto& [ident, key] : sliders) {
-    QSlider* s = _sliders.value(QString::fromLatin1(ident));
-    if (!s || !d->contains(QString::fromLatin1(key))) continue;
-    MacSetSlider(s, d->value(QString::fromLatin1(key)).toDouble());
-    if (QLabel* cap = _sliderCaps.value(QString::fromLatin1(ident)))
-      MacSetLabel(cap, QStringLiteral("%1 %2").arg(MacPhrase(MacAppliedLang(), MacSliderTitle(s))).arg(s->value()));
-  }
-  const std::pair<const char*, const char*> flags[] = {{"keep.raffleSlips", "tavro.raffle.slips"},
-                                                       {"keep.raffleShowCalled", "tavro.raffle.called"},
-                                                       {"keep.raffleShowLeft", "tavro.raffle.left"}};
+  if (d->contains(QStringLiteral("tavro.raffle.sec")))
+    MacSetSlider(_sec, d->value(QStringLiteral("tavro.raffle.sec")).toDouble());
+  if (d->contains(QStringLiteral("tavro.raffle.slip")))
+    MacSetSlider(_slip, d->value(QStringLiteral("tavro.raffle.slip")).toDouble());
+  paintSliderCaptions();
+  const std::pair<const char*, const char*> flags[] = {{"raffleSlips", "tavro.raffle.slips"},
+                                                       {"raffleShowCalled", "tavro.raffle.called"},
+                                                       {"raffleShowLeft", "tavro.raffle.left"}};
   for (const auto& [flag, key] : flags)
     if (d->contains(QString::fromLatin1(key)))
-      setYn(QString::fromLatin1(flag), d->value(QString::fromLatin1(key)).toBool());
+      setKept(QString::fromLatin1(flag), d->value(QString::fromLatin1(key)).toBool());
 }
 
-void MacBoothController::syncRaffleChrome() {
-  // The two slider captions carry their value, so the language walk leaves
-  // them alone: they follow the booth language here.
-  for (const char* ident : {"raffleSec", "raffleSlip"}) {
-    QSlider* s = _sliders.value(QString::fromLatin1(ident));
-    if (QLabel* cap = _sliderCaps.value(QString::fromLatin1(ident)); s && cap)
-      MacSetLabel(cap,
-                  QStringLiteral("%1 %2").arg(MacPhrase(MacAppliedLang(), MacSliderTitle(s))).arg(s->sliderPosition()));
+// ----- The game --------------------------------------------------------------------------------
+
+void MacRafflePane::syncState(const QJsonObject& state) {
+  _state = state;
+  paintSliderCaptions();
+}
+
+void MacRafflePane::addToStart(QJsonObject& body, const QString&) const {
+  QJsonArray tickets;
+  const int n = std::clamp(_count, 1, 6);
+  for (int i = 0; i < n; ++i) {
+    int a = MacLeadingInt(_from.at(i)->text().trimmed());
+    int b = MacLeadingInt(_to.at(i)->text().trimmed());
+    a = a <= 0 ? 1 : std::min(a, 999);
+    b = b <= 0 ? 100 : std::min(b, 999);
+    const MacRaffleColour& colour = MacRafflePalette(ticketColour(i));
+    tickets.append(QJsonObject {{"name", QString::fromLatin1(colour.name)},
+                                {"color", QString::fromLatin1(colour.hex)},
+                                {"from", std::min(a, b)},
+                                {"to", std::max(a, b)}});
   }
+  // The real ranges travel in the tickets.
+  body.insert("raffleFrom", 1);
+  body.insert("raffleTo", 100);
+  body.insert("raffleSec", std::max(_sec->sliderPosition(), 1));
+  body.insert("raffleSlips", kept(QStringLiteral("raffleSlips")));
+  body.insert("raffleShowCalled", kept(QStringLiteral("raffleShowCalled")));
+  body.insert("raffleShowLeft", kept(QStringLiteral("raffleShowLeft")));
+  body.insert("raffleSlip", std::max(_slip->sliderPosition(), 2));
+  body.insert("tickets", tickets);
+}
+
+bool MacRafflePane::readyToStart(const QString&) {
+  // The stored set-up follows the Start press whatever happens next.
+  saveRaffleSetup();
+  return true;
+}
+
+std::optional<MacNextLook> MacRafflePane::nextLook(const QJsonObject& state) const {
+  const QJsonObject game = MacObj(state, "game");
+  const bool drawable = MacFlag(state, "gameActive") && MacText(game, "kind") == QLatin1String("raffle") &&
+                        !MacFlag(game, "finished") && MacText(game, "phase") != QLatin1String("draw");
+  MacNextLook look;
+  look.enabled = drawable && !MacFlag(game, "paused");
+  look.title = kept(QStringLiteral("raffleSlips")) ? QStringLiteral("Generate winning slip")
+                                                   : QStringLiteral("Generate winning ticket");
+  look.on = look.enabled ? QColor::fromRgbF(0.063f, 0.549f, 0.306f) : QColor::fromRgbF(0.071f, 0.282f, 0.18f);
+  look.ink = look.enabled ? QColor(Qt::white) : QColor::fromRgbF(0.706f, 0.824f, 0.745f);
+  look.lit = true;
+  return look;
+}
+
+bool MacRafflePane::next(const QString&) {
+  postAction({{"action", "next"}}, QStringLiteral("Drawing…"));
+  return true;
 }

@@ -143,21 +143,6 @@ QJsonObject MacBoothController::legacyStartBody() const {
     if (!w.isEmpty()) wedges << w;
   }
 
-  QJsonArray tickets;
-  const int n = std::clamp(_raffleCount, 1, 6);
-  for (int i = 0; i < n; ++i) {
-    const int c = _raffleColourIdx.at(i) >= 0 && _raffleColourIdx.at(i) < 12 ? _raffleColourIdx.at(i) : 2;
-    int a = MacLeadingInt(fieldText(QStringLiteral("raffleFrom%1").arg(i)));
-    int b = MacLeadingInt(fieldText(QStringLiteral("raffleTo%1").arg(i)));
-    a = a <= 0 ? 1 : std::min(a, 999);
-    b = b <= 0 ? 100 : std::min(b, 999);
-    const MacRaffleColour& colour = MacRafflePalette(c);
-    tickets.append(QJsonObject {{"name", QString::fromLatin1(colour.name)},
-                                {"color", QString::fromLatin1(colour.hex)},
-                                {"from", std::min(a, b)},
-                                {"to", std::max(a, b)}});
-  }
-
   QJsonObject body {
       {"kind", kind},
       {"prize", prize},
@@ -232,14 +217,6 @@ QJsonObject MacBoothController::legacyStartBody() const {
       {"openSec", std::max(sl("openSec", 2), 1)},
       {"popSec", std::max(sl("popSec", 2), 1)},
       {"offerSec", std::max(sl("offerSec", 15), 5)},
-      {"raffleFrom", 1},
-      {"raffleTo", 100},
-      {"raffleSec", std::max(sl("raffleSec", 1), 1)},
-      {"raffleSlips", flag("raffleSlips")},
-      {"raffleShowCalled", flag("raffleShowCalled")},
-      {"raffleShowLeft", flag("raffleShowLeft")},
-      {"raffleSlip", std::max(sl("raffleSlip", 5), 2)},
-      {"tickets", tickets},
       {"prizes", QJsonArray::fromStringList(boxPrizeLines())},
   };
 
@@ -287,7 +264,6 @@ QJsonObject MacBoothController::legacyStartBody() const {
 
 bool MacBoothController::legacyReadyToStart(const QString& kind) {
   // 1. The stored set-ups follow the Start press whatever happens next.
-  if (kind == QLatin1String("raffle")) saveRaffleSetup();
   if (kind == QLatin1String("wheel")) saveWheelSetup();
 
   // 2.

@@ -51,7 +51,6 @@ void MacBoothController::seedGamesState() {
 void MacBoothController::legacySyncGames(const QJsonObject& state) {
   const QJsonObject game = MacObj(state, "game");
   if (state.value(QStringLiteral("settings")).isObject()) syncWheelChrome();
-  syncRaffleChrome();
 
   // Quiz flags.
   const QJsonObject quizPack = MacObj(state, "quizPack");

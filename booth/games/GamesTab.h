@@ -65,6 +65,13 @@ class MacGamesTab : public MacPane {
   QString paneKeyOf(const QWidget* control) const;
   // Every pane's view by its key.
   QHash<QString, QWidget*> paneViews() const;
+  // The tab's game of a class (nothing: none).
+  template <class G>
+  G* game() const {
+    for (MacGamePane* g : _games)
+      if (auto* hit = qobject_cast<G*>(g)) return hit;
+    return nullptr;
+  }
   // The hint line under the pane strip.
   QLabel* hintLine() const { return _hint; }
   // The kind strip's buttons and the pane strip's buttons shown now.

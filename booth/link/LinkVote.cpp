@@ -129,8 +129,8 @@ void MacBoothController::buildVote() {
   for (int i = 0; i < 3; ++i) {
     const int x = 72 * i;
     for (const QString& sign : {QStringLiteral("+"), QStringLiteral("-")}) {
-      MacBtn* nudge = button(sign == QLatin1String("+") ? QStringLiteral("+") : QStringLiteral("−"),
-                             &MacBoothController::voteStep);
+      MacBtn* nudge =
+          button(sign == QLatin1String("+") ? QStringLiteral("+") : QStringLiteral("−"), &MacBoothController::voteStep);
       nudge->setObjectName(letters.at(i) + sign);
       nudge->setParent(clock);
       nudge->setGeometry(x, sign == QLatin1String("+") ? 0 : 56, 56, 22);
@@ -181,13 +181,12 @@ void MacBoothController::buildVote() {
     w->setSizePolicy(QSizePolicy::Expanding, w->sizePolicy().verticalPolicy());
     return w;
   };
-  QWidget* page = pageFill({head, help, caption(QStringLiteral("Question")), question,
-                            choice(QStringLiteral("A"), _voteA), choice(QStringLiteral("B"), _voteB),
-                            choice(QStringLiteral("C"), _voteC), choice(QStringLiteral("D"), _voteD), pictureBlock,
-                            caption(QStringLiteral("When it ends")), spread(row({_voteLen, _voteClock})), _voteHint, clock,
-                            spread(check(QStringLiteral("Guests can vote more than once"),
-                                         QStringLiteral("allowUnlimitedVoting"))),
-                            spread(row({start, stop})), _voteStatus});
+  QWidget* page = pageFill(
+      {head, help, caption(QStringLiteral("Question")), question, choice(QStringLiteral("A"), _voteA),
+       choice(QStringLiteral("B"), _voteB), choice(QStringLiteral("C"), _voteC), choice(QStringLiteral("D"), _voteD),
+       pictureBlock, caption(QStringLiteral("When it ends")), spread(row({_voteLen, _voteClock})), _voteHint, clock,
+       spread(check(QStringLiteral("Guests can vote more than once"), QStringLiteral("allowUnlimitedVoting"))),
+       spread(row({start, stop})), _voteStatus});
   _voteLenH = 0;
   _voteLenM = 1;
   _voteLenS = 0;
@@ -285,12 +284,11 @@ void MacBoothController::startVote(QWidget*) {
   else
     body.insert(QStringLiteral("duration"), std::max(h * 3600 + m * 60 + s, 5));
   if (!_votePhoto.isEmpty()) body.insert(QStringLiteral("photo"), _votePhoto);
-  api(QStringLiteral("POST"), QStringLiteral("/api/vote-start"), body,
-      [this](const std::optional<QJsonObject>& reply) {
-        if (!_voteStatus) return;
-        const QString refusal = MacRefusal(reply, QStringLiteral("The wall did not start the vote. Try again."));
-        MacSay(_voteStatus, refusal.isEmpty() ? QStringLiteral("Vote started") : refusal);
-      });
+  api(QStringLiteral("POST"), QStringLiteral("/api/vote-start"), body, [this](const std::optional<QJsonObject>& reply) {
+    if (!_voteStatus) return;
+    const QString refusal = MacRefusal(reply, QStringLiteral("The wall did not start the vote. Try again."));
+    MacSay(_voteStatus, refusal.isEmpty() ? QStringLiteral("Vote started") : refusal);
+  });
 }
 
 void MacBoothController::stopVote(QWidget*) {
@@ -303,8 +301,8 @@ void MacBoothController::stopVote(QWidget*) {
 }
 
 void MacBoothController::addVotePhoto(QWidget*) {
-  const QString path = MacChooseOpenFile(this, {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                                QStringLiteral("webp")});
+  const QString path = MacChooseOpenFile(
+      this, {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp")});
   if (path.isEmpty()) return;
   QFile file(path);
   QByteArray bytes;
@@ -339,7 +337,11 @@ QString MacBoothController::voteStatusLine(const QJsonObject& state) {
   const double remain = std::max(std::ceil(state.value(QStringLiteral("voteRemain")).toDouble()), 0.0);
   const qint64 secs = MacWhole(remain);
   if (secs < 3600)
-    return QStringLiteral("%1\n%2:%3 left\n%4").arg(title).arg(secs / 60).arg(Two(static_cast<int>(secs % 60))).arg(summary);
+    return QStringLiteral("%1\n%2:%3 left\n%4")
+        .arg(title)
+        .arg(secs / 60)
+        .arg(Two(static_cast<int>(secs % 60)))
+        .arg(summary);
   return QStringLiteral("%1\n%2:%3:%4 left\n%5")
       .arg(title)
       .arg(secs / 3600)
@@ -396,9 +398,7 @@ void MacBoothController::controlTextDidChange(QWidget* field) {
 void MacBoothController::controlTextDidEndEditing(QWidget* field) {
   if (!qobject_cast<QLineEdit*>(field)) return;
   const QString ident = field->objectName();
-  if (ident.startsWith(QLatin1String("raffle-num"))) {
-    saveRaffleSetup();
-  } else if (ident == QLatin1String("music-label")) {
+  if (ident == QLatin1String("music-label")) {
     const std::optional<MacRow> row = selected(QStringLiteral("musicSong"));
     if (!row) return;
     postGame({{"action", "music-playlist-label"},

@@ -2,6 +2,7 @@
 // restart of the booth (and where), the raffle tickets, the race runners'
 // faces, the box prize editor and the box board.
 #include "GamesSupport.h"
+#include "booth/games/GamesRaffle.h"
 
 #include <QJsonArray>
 #include <QMouseEvent>
@@ -67,58 +68,66 @@ TEST_F(GamesSetup, WheelWedgesAndSpinTimeComeBackAfterARestart) {
 TEST_F(GamesSetup, RaffleTicketsColoursAndFlagsAreKept) {
   Build();
   ASSERT_TRUE(Tap("raffle"));
+  auto raffle = [&] { return booth->_gamesTab->game<MacRafflePane>(); };
   auto shownRows = [&] {
     int n = 0;
-    for (QWidget* r : booth->_raffleRows) n += r->isHidden() ? 0 : 1;
+    for (int i = 0; i < 6; ++i)
+      n += Find(QStringLiteral("raffle-swatch-%1").arg(i))->parentWidget()->isHidden() ? 0 : 1;
     return n;
+  };
+  auto from = [&](int i) { return qobject_cast<QLineEdit*>(Find(QStringLiteral("raffle-num-from-%1").arg(i))); };
+  auto slipCaption = [&] { return Find("raffleSlip")->parentWidget()->findChild<QLabel*>()->text(); };
+  // The caption of a flag's row.
+  auto caption = [&](const char* flag) {
+    return Find(QStringLiteral("keep.%1|yes").arg(QLatin1String(flag)))->parentWidget()->findChild<QLabel*>()->text();
   };
   EXPECT_EQ(shownRows(), 1);
   EXPECT_TRUE(Find("raffle-del-0")->isHidden());  // the only ticket cannot go
-  EXPECT_TRUE(booth->_raffleChipHost->isHidden());
+  EXPECT_TRUE(Find("raffle-chips")->isHidden());
   EXPECT_EQ(Btn("raffle-swatch-0")->title(), QStringLiteral("Gold"));
 
   // A colour for the first ticket: its swatch opens the chips, a chip closes them.
   ASSERT_TRUE(Tap("raffle-swatch-0"));
-  EXPECT_FALSE(booth->_raffleChipHost->isHidden());
+  EXPECT_FALSE(Find("raffle-chips")->isHidden());
   ASSERT_TRUE(Tap("raffle-chip-11"));
-  EXPECT_TRUE(booth->_raffleChipHost->isHidden());
+  EXPECT_TRUE(Find("raffle-chips")->isHidden());
   EXPECT_EQ(Btn("raffle-swatch-0")->title(), QStringLiteral("Brown"));
   // The next ticket takes the colour after Brown (Red) and opens its chips.
   ASSERT_TRUE(Tap("raffle-add"));
   EXPECT_EQ(Btn("raffle-swatch-1")->title(), QStringLiteral("Red"));
-  EXPECT_EQ(booth->_rafflePick, 1);
-  EXPECT_FALSE(booth->_raffleChipHost->isHidden());
+  EXPECT_EQ(raffle()->pickedTicket(), 1);
+  EXPECT_FALSE(Find("raffle-chips")->isHidden());
   ASSERT_TRUE(Tap("raffle-add"));
   Type("raffleFrom0", "5");
   Type("raffleFrom1", "");
   Type("raffleFrom2", "20");
-  booth->controlTextDidEndEditing(booth->_raffleFromFields.at(2));
+  QTest::keyClick(from(2), Qt::Key_Return);
   // Removing the first of three moves the others up; an empty number reads as its default.
   ASSERT_TRUE(Tap("raffle-del-0"));
-  EXPECT_EQ(booth->_raffleCount, 2);
-  EXPECT_EQ(booth->_raffleFromFields.at(0)->text(), QStringLiteral("1"));
-  EXPECT_EQ(booth->_raffleFromFields.at(1)->text(), QStringLiteral("20"));
-  EXPECT_EQ(booth->_rafflePick, 1);  // the picked ticket keeps its place in the list
-  while (booth->_raffleCount < 6) ASSERT_TRUE(Tap("raffle-add"));
-  EXPECT_TRUE(booth->_raffleAdd->parentWidget()->isHidden());
+  EXPECT_EQ(raffle()->ticketCount(), 2);
+  EXPECT_EQ(from(0)->text(), QStringLiteral("1"));
+  EXPECT_EQ(from(1)->text(), QStringLiteral("20"));
+  EXPECT_EQ(raffle()->pickedTicket(), 1);  // the picked ticket keeps its place in the list
+  while (raffle()->ticketCount() < 6) ASSERT_TRUE(Tap("raffle-add"));
+  EXPECT_TRUE(Find("raffle-add")->parentWidget()->isHidden());
 
   // Slips: the tallies say slips, the slip row shows, Next is retitled with no game running.
   Flag("raffleSlips", true);
-  EXPECT_EQ(booth->_raffleCalledLab->text(), QStringLiteral("Slips called"));
-  EXPECT_EQ(booth->_raffleLeftLab->text(), QStringLiteral("Slips left"));
-  EXPECT_FALSE(booth->_raffleSlipRow->isHidden());
+  EXPECT_EQ(caption("raffleShowCalled"), QStringLiteral("Slips called"));
+  EXPECT_EQ(caption("raffleShowLeft"), QStringLiteral("Slips left"));
+  EXPECT_FALSE(Find("raffleSlip")->parentWidget()->isHidden());
   EXPECT_EQ(Btn("game-next")->title(), QStringLiteral("Generate winning slip"));
   Slide("raffleSlip", 9);
-  EXPECT_EQ(booth->_sliderCaps.value("raffleSlip")->text(), QStringLiteral("Numbers on a slip 9"));
+  EXPECT_EQ(slipCaption(), QStringLiteral("Numbers on a slip 9"));
 
   Restart();
-  EXPECT_EQ(booth->_raffleCount, 6);
-  EXPECT_EQ(booth->_raffleColourIdx[0], 0);
-  EXPECT_EQ(booth->_raffleFromFields.at(1)->text(), QStringLiteral("20"));
-  EXPECT_TRUE(booth->kept("raffleSlips"));
-  EXPECT_EQ(booth->slide("raffleSlip", 0), 9);
-  EXPECT_EQ(booth->_sliderCaps.value("raffleSlip")->text(), QStringLiteral("Numbers on a slip 9"));
-  EXPECT_EQ(booth->_rafflePick, -1);  // the selection is never kept
+  EXPECT_EQ(raffle()->ticketCount(), 6);
+  EXPECT_EQ(raffle()->ticketColour(0), 0);
+  EXPECT_EQ(from(1)->text(), QStringLiteral("20"));
+  EXPECT_TRUE(Kept("raffleSlips"));
+  EXPECT_EQ(SliderAt("raffleSlip"), 9);
+  EXPECT_EQ(slipCaption(), QStringLiteral("Numbers on a slip 9"));
+  EXPECT_EQ(raffle()->pickedTicket(), -1);  // the selection is never kept
   EXPECT_EQ(Defaults()->value("tavro.raffle.n").toInt(), 6);
 
   // Stored values out of range.
@@ -127,10 +136,10 @@ TEST_F(GamesSetup, RaffleTicketsColoursAndFlagsAreKept) {
   Defaults()->setValue("tavro.raffle.col", QVariantList {20, -3});
   Defaults()->setValue("tavro.raffle.from0", "");
   Build();
-  EXPECT_EQ(booth->_raffleCount, 6);
-  EXPECT_EQ(booth->_raffleColourIdx[0], 2);
-  EXPECT_EQ(booth->_raffleColourIdx[1], 2);
-  EXPECT_EQ(booth->_raffleFromFields.at(0)->text(), QStringLiteral("1"));
+  EXPECT_EQ(raffle()->ticketCount(), 6);
+  EXPECT_EQ(raffle()->ticketColour(0), 2);
+  EXPECT_EQ(raffle()->ticketColour(1), 2);
+  EXPECT_EQ(from(0)->text(), QStringLiteral("1"));
 }
 
 TEST_F(GamesSetup, RaffleTallyFlagsReachARunningRaffleOnly) {

@@ -1,6 +1,7 @@
 // The start request of the Games tab against a recording wall: the one body
 // of 68 keys for each set-up, and the booth's own refusals, which send nothing.
 #include "GamesSupport.h"
+#include "booth/games/GamesRaffle.h"
 
 #include <QJsonArray>
 #include <QSettings>
@@ -55,7 +56,7 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
         {"timers", true},  // the quiz's Timers flag starts on
         {"balls", 90},
         {"callMode", "off"}}},
-      {"raffle tickets sorted, cut to 999, odd colour gold",
+      {"raffle tickets sorted, cut to 999, a colour from the chips",
        "raffle",
        [](GamesTest* t) {
          for (int i = 0; i < 3; ++i) ASSERT_TRUE(t->Tap("raffle-add"));
@@ -67,7 +68,7 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
          t->Type("raffleTo2", "5000");
          t->Type("raffleFrom3", "x");
          t->Type("raffleTo3", "-4");
-         t->booth->_raffleColourIdx[3] = 12;
+         ASSERT_TRUE(t->Tap("raffle-chip-2"));  // the added ticket's chips are open
          t->Slide("raffleSec", 7);
          t->Flag("raffleSlips", true);
          t->Flag("raffleShowLeft", false);
@@ -230,7 +231,7 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
     }
     EXPECT_TRUE(body.value("emojis").isArray());
     EXPECT_EQ(body.value("emojis").toArray().size(), 8);
-    EXPECT_EQ(body.value("tickets").toArray().size(), std::clamp(booth->_raffleCount, 1, 6));
+    EXPECT_EQ(body.value("tickets").toArray().size(), booth->_gamesTab->game<MacRafflePane>()->ticketCount());
     EXPECT_EQ(body.value("prizes").toArray().size(), body.value("boxCount").toInt());
   }
 }
@@ -310,7 +311,8 @@ TEST_F(GamesStart, TheBoothsOwnRefusalsSendNothing) {
        nullptr,
        "Finish My questions first. Each round needs the number you set on Play.",
        "build"},
-      {"bingo event without games", "bingo", noGame, [](GamesTest* t) { t->booth->flagRow("event", "Event", true)->setParent(t->booth->_root); },
+      {"bingo event without games", "bingo", noGame,
+       [](GamesTest* t) { t->booth->flagRow("event", "Event", true)->setParent(t->booth->_root); },
        "Add a game on Event Setup first.", ""},
       {"place without photos", "place", noGame, nullptr, "Build the photos first. Open Build, check them, then start.",
        "build"},

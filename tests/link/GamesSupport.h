@@ -102,13 +102,31 @@ class GamesTest : public LinkTest {
   // Moves a slider as the DJ's drag does (its action runs before its value follows).
   void Slide(const QString& ident, int value) {
     QSlider* s = booth->_sliders.value(ident);
+    if (!s) s = qobject_cast<QSlider*>(Find(ident));
     ASSERT_NE(s, nullptr) << ident.toStdString();
     if (Usable(s, ident)) s->setSliderPosition(value);
   }
   void Type(const QString& key, const QString& text) {
     QLineEdit* f = booth->_gameFields.value(key);
+    if (!f) f = qobject_cast<QLineEdit*>(Find(FieldName(key)));
     ASSERT_NE(f, nullptr) << key.toStdString();
     TypeInto(f, key, text);
+  }
+  // The object name of a game's field ("raffleFrom2" is the raffle's "raffle-num-from-2").
+  static QString FieldName(QString key) {
+    key.replace(QLatin1String("raffleFrom"), QLatin1String("raffle-num-from-"));
+    key.replace(QLatin1String("raffleTo"), QLatin1String("raffle-num-to-"));
+    return key;
+  }
+  // Whether a kept flag is on (its Yes lit).
+  bool Kept(const QString& flag) {
+    MacBtn* yes = Btn(QStringLiteral("keep.%1|yes").arg(flag));
+    return yes && yes->on();
+  }
+  // A slider's position and the caption beside it.
+  int SliderAt(const QString& ident) {
+    auto* s = qobject_cast<QSlider*>(Find(ident));
+    return s ? s->sliderPosition() : -1;
   }
   // Taps the Yes or No of a kept flag.
   void Flag(const QString& flag, bool on) {
