@@ -1,8 +1,8 @@
 # make run   installs what is missing, builds, and runs the wall
 # make test  installs what is missing, builds, and runs every test
-# make test-asan  the C++ tests again in a Debug build under AddressSanitizer and
-#            UndefinedBehaviorSanitizer (with float-to-int overflow), in its own folder
-#            (not part of make test)
+# make test-asan  the C++ tests again in a Debug build under AddressSanitizer,
+#            LeakSanitizer and UndefinedBehaviorSanitizer (with float-to-int overflow), in its
+#            own folder (not part of make test; CI runs it after make test)
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -32,6 +32,7 @@ test-asan: deps
 	  -DTAVRO_SANITIZE=address,undefined,float-cast-overflow -DTAVRO_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan-suppressions.txt \
 	  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 run: build

@@ -194,7 +194,7 @@ TEST_F(Menus, RunnersConfirmOnlyAnUnconfirmedWin) {
 TEST_F(Menus, GameRosterActionsGoThroughTheGameRequest) {
   for (const char* name : {"musicPeople", "musicTeam", "runner", "quizp", "quizt"}) Ensure(name);
   // The game controls come from the booth's own builders, which register them.
-  booth->gField("musicTeamName", "  Blue  ");
+  booth->gField("musicTeamName", "  Blue  ")->setParent(booth->_root);
 
   QMenu* menu = Open("musicPeople", J(R"({"voter":"v1"})"), "musicPerson");
   EXPECT_EQ(Titles(menu), (QStringList {"Kick", "Unassign team"}));
