@@ -228,14 +228,7 @@ void PaintJoinCard(OverlayMetal::Impl& impl, const OverlayFrame& frame, const Co
     const Box inner{L.card.x + pad, L.card.y + pad, std::max(cw - 2 * pad, 8.0f), std::max(ch - 2 * pad, 8.0f)};
     const Box headBox{inner.x, inner.y, inner.w, 0.24f * inner.h};
     const Box bodyBox{inner.x, inner.y + 0.3f * inner.h, inner.w, 0.7f * inner.h};
-    TextStyle st;
-    st.lineHeight = 1.2f;
-    st.bold = true;
-    st.centred = true;
-    st.middle = true;
-    st.font = look.font;
-    st.col = accent;
-    st.wrap = true;
+    TextStyle st = FamilyStyle(look.font, 16, accent, true, true);
     st.size = FitText(QString::fromStdString(head), headBox, st, 8, std::max(0.5f * headBox.h, 8.0f));
     Label(ctx, head, headBox, st);
     st.bold = false;

@@ -62,6 +62,17 @@ class PollTest : public ::testing::Test {
     return sleeps;
   }
 
+  // Dates layout.ini ten seconds ahead, so the loop's mtime check sees a
+  // change within the same second.
+  bool LayoutChangedLater() {
+    const std::string path = home.DataDir() + "/layout.ini";
+    struct timeval later[2];
+    ::gettimeofday(&later[0], nullptr);
+    later[0].tv_sec += 10;
+    later[1] = later[0];
+    return ::utimes(path.c_str(), later) == 0;
+  }
+
   // Requests to path (GET /api/display, POST elsewhere); GET /api/settings
   // is told apart from the push by Reads.
   std::vector<HttpRequestSeen> Posts(const std::string& path) {
@@ -136,12 +147,7 @@ TEST_F(PollTest, PortHeldByAnotherProgramGetsNothingUntilTheLayoutNamesAnother) 
     freePort = gone.Port();
   }
   home.WriteData("layout.ini", "net_mode=2\nnet_port=" + std::to_string(freePort) + "\n");
-  const std::string path = home.DataDir() + "/layout.ini";
-  struct timeval later[2];
-  ::gettimeofday(&later[0], nullptr);
-  later[0].tv_sec += 10;
-  later[1] = later[0];
-  ASSERT_EQ(::utimes(path.c_str(), later), 0);
+  ASSERT_TRUE(LayoutChangedLater());
   Run(1);
   EXPECT_EQ(plugin.ListenPort(), freePort);
   EXPECT_EQ(PlatformPortTaken(), 0);
@@ -297,12 +303,7 @@ TEST_F(PollTest, ClearedSettingsGoOutOnTheNextPass) {
   ASSERT_EQ(Posts("/api/settings").size(), 1u);  // nothing changed: no post
 
   home.WriteData("layout.ini", "net_mode=2\nnet_port=" + std::to_string(server.Port()) + "\nallow_photos=1\n");
-  const std::string path = home.DataDir() + "/layout.ini";
-  struct timeval later[2];
-  ::gettimeofday(&later[0], nullptr);
-  later[0].tv_sec += 10;
-  later[1] = later[0];
-  ASSERT_EQ(::utimes(path.c_str(), later), 0);
+  ASSERT_TRUE(LayoutChangedLater());
   Run(1);
   ASSERT_EQ(Posts("/api/settings").size(), 2u);
   EXPECT_NE(Posts("/api/settings").back().body.find("\"allowPhotos\":true"), std::string::npos);
