@@ -13,6 +13,7 @@
 #include "booth/queue/ClientsPage.h"
 #include "booth/queue/TipsPage.h"
 #include "booth/settings/SettingsDisplay.h"
+#include "booth/settings/SettingsGuests.h"
 #include "platform/PlatformMac.h"
 
 #include <QBoxLayout>
@@ -318,17 +319,15 @@ void MacBoothController::buildSettings() {
   auto* display = new MacDisplayPage(_settings->pageDoors(), binder, _settings->seams(), _boothZoom);
   connect(display, &MacDisplayPage::boothZoomPicked, this, &MacBoothController::setBoothZoom);
   _settings->addPage(QStringLiteral("display"), display);
-  _settings->addPage(QStringLiteral("guests"), guestsPage());
+  auto* guests = new MacGuestsPage(_settings->pageDoors(), binder, _settings->seams());
+  connect(guests, &MacGuestsPage::languagePicked, this, &MacBoothController::applyLanguage);
+  _settings->addPage(QStringLiteral("guests"), guests);
   _settings->addPage(QStringLiteral("brand"), brandPage());
   _settings->addPage(QStringLiteral("blocked"), blockedPage());
   _settings->addPage(QStringLiteral("connection"), connectionPage());
   _pages.insert(QStringLiteral("settings"), _settings->view());
 
   // The controls of pages not yet on their own the mirror fills from the wall's settings.
-  for (int i = 0; i < 3; ++i)
-    bindSetting(QList<QLineEdit*> {_tip1, _tip2, _tip3}.at(i), QStringLiteral("tipLinks"), MacSettingKind::ListEntry,
-                true, false, i);
-  bindSetting(_albumPath, QStringLiteral("mediaDir"), MacSettingKind::Field);
   bindSetting(_brandUrl, QStringLiteral("brandUrl"), MacSettingKind::Field, false, true);
   showSet(QStringLiteral("display"));
 }

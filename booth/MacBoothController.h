@@ -327,18 +327,11 @@ class MacBoothController : public QObject {
   void openDiscord(QWidget* sender);
   void openFacebook(QWidget* sender);
   void openSite(QWidget* sender);
-  void guestTab(QWidget* sender);
   void connTab(QWidget* sender);
-  QWidget* guestsPage();
   QWidget* brandPage();
   QWidget* blockedPage();
   QWidget* connectionPage();
   // Guests, brand and blocked (settings/SettingsGuests.cpp).
-  void chooseAlbum(QWidget* sender);
-  void openAlbum(QWidget* sender);
-  void clearAlbum(QWidget* sender);
-  void saveTips(QWidget* sender);
-  void saveRules(QWidget* sender);
   void guestLookPicked(QWidget* sender);
   void editLooks(QWidget* sender);
   void saveBrand(QWidget* sender);
@@ -370,7 +363,6 @@ class MacBoothController : public QObject {
   // Dialog seams, replaceable by a host or a test: a yes/no question (true:
   // the first button), a folder chooser, a colour chooser, and where a print
   // goes (empty: the print panel; else a PDF file of that path).
-  std::function<bool(const QString& title, const QString& text, const QString& okButton)> _confirm;
   std::function<QString()> _chooseFolder;
   QString _printToPdf;
   // Starts the local wall server on a port (stopping the one that runs);
@@ -526,18 +518,14 @@ class MacBoothController : public QObject {
   MacBtn *_musicOk = nullptr, *_musicBad = nullptr;
 
   // Controls of the Settings and Info tabs (the Settings tab may narrow these types).
-  QLineEdit *_tip1 = nullptr, *_tip2 = nullptr, *_tip3 = nullptr;
-  QComboBox* _lang = nullptr;
-  QPlainTextEdit* _rules = nullptr;
   QPlainTextEdit* _words = nullptr;
   QLineEdit* _wordAdd = nullptr;
   QCheckBox* _stars = nullptr;
   MacTable* _blockTable = nullptr;
   QLineEdit* _brandUrl = nullptr;
   QComboBox* _guestLooks = nullptr;
-  QLabel *_guestLookStatus = nullptr, *_logoStatus = nullptr, *_albumPath = nullptr;
-  QWidget *_guestPerm = nullptr, *_guestTips = nullptr, *_guestAlbum = nullptr, *_connNet = nullptr,
-          *_connLive = nullptr;
+  QLabel *_guestLookStatus = nullptr, *_logoStatus = nullptr;
+  QWidget *_connNet = nullptr, *_connLive = nullptr;
   QLabel *_netLine = nullptr, *_joinLine = nullptr, *_wifiLine = nullptr, *_addrLine = nullptr, *_portLine = nullptr;
   QLabel *_inetLine = nullptr, *_fireLine = nullptr;
   QLineEdit* _netPort = nullptr;

@@ -250,7 +250,7 @@ void MacBoothController::newCode(QWidget*) {
     if (_netNow) MacSay(_netNow, QStringLiteral("New code is for an Online link."));
     return;
   }
-  if (!MacConfirm(this, QStringLiteral("Make a new code?"),
+  if (!MacSettingsConfirm(_settings->seams(), QStringLiteral("Make a new code?"),
                   QStringLiteral("The old link stops. Phones using it will need the new QR."),
                   QStringLiteral("New code")))
     return;

@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSlider>
 #include <QUrl>
 
@@ -148,4 +149,14 @@ void MacOpenAddress(const QString& address) {
   const QUrl url(address, QUrl::StrictMode);
   if (!url.isValid() || url.scheme().isEmpty()) return;
   QDesktopServices::openUrl(url);
+}
+
+QPlainTextEdit* MacNoteBox(bool editable) {
+  auto* text = new QPlainTextEdit;
+  text->setReadOnly(!editable);
+  text->setFont(MacFont(13));
+  MacWhiteText(text);
+  text->resize(420, 90);
+  text->setFixedHeight(110);
+  return text;
 }

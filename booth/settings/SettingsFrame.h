@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QObject;
+class QPlainTextEdit;
 class QSlider;
 class QWidget;
 
@@ -45,5 +46,7 @@ QComboBox* MacSettingsPop(const QStringList& titles, int width);
 // the action; a value written with signals blocked does not.
 QSlider* MacSettingsSlider(const QString& ident, int min, int max, int value, QObject* owner,
                            const std::function<void()>& action);
+// A box of notes 110 high in the booth's white text; editable or read-only.
+QPlainTextEdit* MacNoteBox(bool editable);
 // Opens an address with the desktop's handler; nothing for an invalid one.
 void MacOpenAddress(const QString& address);

@@ -20,9 +20,6 @@ QString MacInstalledVersion();
 // host marks a join link as an online link.
 QString MacRelayHost();
 
-// A yes/no question (the booth's seam when set, else a dialog); true for the
-// first button.
-bool MacConfirm(MacBoothController* booth, const QString& title, const QString& text, const QString& okButton);
 // Starts the local wall server on the port, stopping the one that runs (the
 // booth's seam when set, else the platform's server control).
 void MacStartWall(MacBoothController* booth, int port);

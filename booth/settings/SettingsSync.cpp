@@ -70,19 +70,11 @@ void MacBoothController::syncSettingsFromState(const QJsonObject& state) {
     }
   }
 
-  // The night: stars, house rules (only while empty), blocked words.
+  // The night: stars, blocked words.
   const QJsonValue nightValue = state.value(QStringLiteral("night"));
   if (nightValue.isObject()) {
     const QJsonObject night = nightValue.toObject();
     MacSetOn(_stars, MacFlag(night, "stars"));
-    if (_rules && _rules->toPlainText().isEmpty()) {
-      QStringList lines;
-      for (const QJsonValue& v : MacArr(night, "rules")) {
-        const QString t = MacText(v.toObject(), "text");
-        if (v.isObject() && !t.isEmpty()) lines << t;
-      }
-      if (!lines.isEmpty()) _rules->setPlainText(lines.join(QLatin1Char('\n')));
-    }
     _wordList = QJsonArray();
     QStringList lines;
     for (const QJsonValue& v : MacArr(night, "words")) {

@@ -96,7 +96,7 @@ TEST_F(Phrases, SwitchingThereAndBackRestoresEveryCaption) {
   ASSERT_EQ(french.size(), english.size());
   EXPECT_NE(french, english);
   EXPECT_EQ(b->_tabButtons[3]->title(), MacPhrase(QStringLiteral("fr"), QStringLiteral("Tips")));
-  EXPECT_EQ(b->_lang->itemText(2), QStringLiteral("French"));  // language names stay English
+  EXPECT_EQ(qobject_cast<QComboBox*>(MacBoothController::findId(QStringLiteral("lang"), b->_root))->itemText(2), QStringLiteral("French"));  // language names stay English
   // The look pop-up shows French but still knows the English look word.
   const int newYear = b->_looks->findText(MacPhrase(QStringLiteral("fr"), QStringLiteral("New Year")));
   ASSERT_GE(newYear, 0);

@@ -117,10 +117,13 @@ TEST_F(SettingsView, ShowingPagesFollowsTheStripAndSetUpMode) {
   EXPECT_FALSE(b->settingsTab().page("display")->isVisible());
   for (MacBtn* t : b->settingsTab().strip()) EXPECT_EQ(t->on(), t->objectName() == QLatin1String("blocked"));
 
-  // A sub-page button without an identifier shows the first sub-page.
-  b->guestTab(nullptr);
-  EXPECT_FALSE(b->_guestPerm->isHidden());
-  EXPECT_TRUE(b->_guestTips->isHidden());
+  // The Guests page's sub-page buttons show one sub-page at a time.
+  Click(*b, "guests");
+  Click(*b, "tips");
+  Click(*b, "perm");
+  QWidget* settings = b->_pages.value(QStringLiteral("settings"));
+  EXPECT_TRUE(MacBoothController::findId(QStringLiteral("rules"), settings)->isVisible());
+  EXPECT_FALSE(MacBoothController::findId(QStringLiteral("tip1"), settings)->isVisible());
   b->_setup = true;
   b->showSet(QStringLiteral("display"));
   EXPECT_EQ(b->settingsTab().shownPage(), QStringLiteral("update"));

@@ -6,10 +6,12 @@
 #include "booth/MacBtn.h"
 #include "booth/settings/SettingBinder.h"
 #include "booth/settings/SettingsDisplay.h"
+#include "booth/settings/SettingsGuests.h"
 #include "booth/settings/SettingsTab.h"
 
 #include <QComboBox>
 #include <QJsonArray>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSlider>
 #include <functional>
@@ -168,4 +170,77 @@ TEST(DisplayPage, AStateWritesItsControlsOnceAndPostsNothingBack) {
   page.choose(QStringLiteral("modZoom"), 2);
   ASSERT_EQ(zoom.size(), 1);
   EXPECT_EQ(zoom.at(0).at(0).toInt(), 150);
+}
+
+TEST(GuestsPage, EachPressSendsItsRequestAndShowsTheAnswer) {
+  using P = PageRig<MacGuestsPage>;
+  RunPresses<MacGuestsPage>({
+      {"the booth language",
+       [](P& p) { p.choose(QStringLiteral("lang"), 2); },
+       "/api/settings",
+       {{"lang", "fr"}},
+       Refused("Unknown language."),
+       "Unknown language."},
+      {"the house rules, one line each",
+       [](P& p) {
+         auto* rules = p.rig.find<QPlainTextEdit>(QStringLiteral("rules"));
+         ASSERT_TRUE(rules->isVisible());
+         rules->setPlainText(QStringLiteral("Be kind\n\n  No spam  "));
+         p.rig.press(QStringLiteral("saveRules"));
+       },
+       "/api/night",
+       {{"action", "rules-set"},
+        {"lines", QJsonArray {QJsonObject {{"text", "Be kind"}, {"on", true}},
+                              QJsonObject {{"text", "No spam"}, {"on", true}}}}},
+       Refused("The rules are full."),
+       "The rules are full."},
+      {"tip links without an answer",
+       [](P& p) {
+         p.rig.press(QStringLiteral("tips"));
+         p.rig.type(QStringLiteral("tip1"), QStringLiteral("https://paypal.me/dj"));
+         p.rig.press(QStringLiteral("saveTips"));
+       },
+       "/api/settings",
+       {{"tipLinks", QJsonArray {"https://paypal.me/dj", "", ""}}},
+       std::nullopt,
+       "The wall did not save the tip links. Try again."},
+      {"the album cleared once the DJ said yes",
+       [](P& p) {
+         p.seams.confirm = [](const QString&, const QString&, const QString&) { return true; };
+         p.rig.press(QStringLiteral("album"));
+         p.rig.press(QStringLiteral("clearAlbum"));
+       },
+       "/api/clear-media",
+       {},
+       QJsonObject {{"ok", true}},
+       "before"},
+  });
+}
+
+TEST(GuestsPage, AStateFillsTheRulesOnlyWhileTheBoxIsEmptyAndTheLanguageGoesToTheBooth) {
+  PageRig<MacGuestsPage> page;
+  QSignalSpy picked(page.rig.pane.get(), &MacGuestsPage::languagePicked);
+  const QJsonObject state {{"night", QJsonObject {{"rules", QJsonArray {QJsonObject {{"text", "Be kind"}}, "x"}}}},
+                           {"settings", QJsonObject {{"lang", "de"}, {"tipLinks", QJsonArray {"a", "b", "c"}}}}};
+  page.sync(state);
+  auto* rules = page.rig.find<QPlainTextEdit>(QStringLiteral("rules"));
+  EXPECT_EQ(rules->toPlainText(), QStringLiteral("Be kind"));
+  EXPECT_EQ(page.rig.find<QComboBox>(QStringLiteral("lang"))->currentData().toString(), QStringLiteral("de"));
+  EXPECT_EQ(page.rig.find<QLineEdit>(QStringLiteral("tip3"))->text(), QStringLiteral("c"));
+  rules->setPlainText(QStringLiteral("My own"));
+  page.sync(state);
+  EXPECT_EQ(rules->toPlainText(), QStringLiteral("My own"));
+  EXPECT_TRUE(page.rig.link.sent.isEmpty());
+  EXPECT_TRUE(picked.isEmpty());
+  page.choose(QStringLiteral("lang"), 9);
+  ASSERT_EQ(picked.size(), 1);
+  EXPECT_EQ(picked.at(0).at(0).toString(), QStringLiteral("ar"));
+  // The album refuses a path that is not a folder, and sends nothing.
+  page.rig.press(QStringLiteral("album"));
+  page.rig.link.sent.clear();
+  page.seams.chooseFolder = [] { return QString(); };
+  page.rig.press(QStringLiteral("chooseAlbum"));
+  page.rig.press(QStringLiteral("openAlbum"));
+  EXPECT_EQ(page.rig.find<QLabel>(QStringLiteral("albumPath"))->text(), QStringLiteral("Choose a folder first."));
+  EXPECT_TRUE(page.rig.link.sent.isEmpty());
 }

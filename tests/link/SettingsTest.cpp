@@ -376,29 +376,30 @@ TEST_F(Settings, TheAlbumOpensOnlyAFolder) {
   const QString file = folder + QStringLiteral("/run-me.command");
   WriteFile(file, "#!/bin/sh\n", true);
   for (const QString& path : {file, folder + QStringLiteral("/missing"), QStringLiteral("relative/night")}) {
-    booth->_albumPath->setText(path);
-    booth->openAlbum(nullptr);
-    EXPECT_EQ(booth->_albumPath->text(), QStringLiteral("Choose a folder first.")) << path.toStdString();
+    Control<QLabel>("albumPath")->setText(path);
+    ASSERT_TRUE(Tap("openAlbum"));
+    EXPECT_EQ(Control<QLabel>("albumPath")->text(), QStringLiteral("Choose a folder first.")) << path.toStdString();
   }
   EXPECT_TRUE(catcher.source().isEmpty());
   // A folder the DJ chose, its name with spaces and more, opens by the Open folder button.
-  for (const QString& name : {QStringLiteral("night"), QStringLiteral("My Photos"), QStringLiteral("Fotos 100% #1 ø")}) {
+  for (const QString& name :
+       {QStringLiteral("night"), QStringLiteral("My Photos"), QStringLiteral("Fotos 100% #1 ø")}) {
     const QString chosen = Home() + QStringLiteral("/Pictures/") + name;
     QDir().mkpath(chosen);
     catcher.setSource(QUrl());
-    booth->_albumPath->setText(chosen);
+    Control<QLabel>("albumPath")->setText(chosen);
     ASSERT_TRUE(Tap("openAlbum"));
     EXPECT_EQ(catcher.source().toLocalFile(), QFileInfo(chosen).canonicalFilePath()) << name.toStdString();
   }
   QDesktopServices::unsetUrlHandler("file");
 
   // Choosing a folder posts it; clearing asks first.
-  booth->_chooseFolder = [folder] { return folder; };
+  booth->settingsTab().seams().chooseFolder = [folder] { return folder; };
   wall.clearLog();
   ASSERT_TRUE(Tap("chooseAlbum"));
   EXPECT_EQ(Posted("/api/settings").value(0), (QJsonObject {{"mediaDir", folder}}));
   bool answer = false;
-  booth->_confirm = [&answer](const QString&, const QString&, const QString&) { return answer; };
+  booth->settingsTab().seams().confirm = [&answer](const QString&, const QString&, const QString&) { return answer; };
   ASSERT_TRUE(Tap("clearAlbum"));
   Settle(200);
   EXPECT_EQ(wall.countOf("/api/clear-media"), 0);
