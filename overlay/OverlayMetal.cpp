@@ -142,7 +142,8 @@ bool Upload(mtl::Device* device, GpuTex& slot, Canvas& canvas, const std::vector
     }
     if (!t->AdoptBytes(canvas.px)) return false;
   } else if (reuse) {
-    const size_t stride = static_cast<size_t>(canvas.w) * 4;
+    // What holds ink now and what held it in this texture before, as one change.
+    std::vector<mtl::Region> regions;
     const std::vector<InkRect>* lists[] = {&ink, &slot.ringInk[slot.next]};
     for (const std::vector<InkRect>* list : lists) {
       for (InkRect r : *list) {
@@ -150,11 +151,10 @@ bool Upload(mtl::Device* device, GpuTex& slot, Canvas& canvas, const std::vector
         r.y0 = std::max(r.y0, 0);
         r.x1 = std::min(r.x1, canvas.w);
         r.y1 = std::min(r.y1, canvas.h);
-        if (r.Empty()) continue;
-        t->ReplaceRegion({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0}, 0,
-                         canvas.px.data() + static_cast<size_t>(r.y0) * stride + static_cast<size_t>(r.x0) * 4, stride);
+        if (!r.Empty()) regions.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
       }
     }
+    t->ReplaceRegions(regions.data(), regions.size(), canvas.px.data(), static_cast<size_t>(canvas.w) * 4);
   } else {
     t = MakeTexture(device, canvas.w, canvas.h, canvas.px.data());
     if (!t) return false;

@@ -7,6 +7,7 @@
 //   featured      the featured message card
 //   vote          the vote card with four bars
 //   join          the join card with its QR code, and the Wi-Fi banner
+//   fire burst    the flames over a hot featured card, one repaint
 //   frame/scratch one whole DrawAll with every card key cleared
 //   frame/steady  one whole DrawAll of the same content where only the
 //                 featured message's timer bar moves (no card repaints), the
@@ -30,6 +31,7 @@
 #include "overlay/OverlayImpl.h"
 #include "overlay/OverlayMetal.h"
 #include "overlay/cards/PhotoCache.h"
+#include "overlay/cards/StatCards.h"
 #include "plugin/frame/OverlayFrame.h"
 #include "standin/metal/Metal.h"
 
@@ -171,6 +173,17 @@ int main(int argc, char** argv) {
         impl.wifiTex.key.clear();
         PaintWifiBanner(impl, f, pass);
       }));
+
+  {
+    // The fire over a hot featured card, repainted fifteen times a second
+    // while it burns: twelve flames over a card of 1280x733.
+    const std::vector<HotBox> box{HotBox{14, 14, 1252, 705}};
+    double t = 0.5;
+    Row("fire burst, featured card", Median(40, [&] {
+          t = t >= 3.5 ? 0.5 : t + 0.066;
+          PaintHotBurstAt(impl, impl.heroBurstTex, 1280, 733, box, t);
+        }));
+  }
 
   // Whole frames through the composer, capture on.
   DrawList cmds;

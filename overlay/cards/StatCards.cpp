@@ -1,10 +1,12 @@
 // Live reactions and top tippers cards, and the rising fire over hot messages.
 #include "overlay/cards/StatCards.h"
 
+#include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "overlay/CardKeys.h"
 #include "overlay/CardSteps.h"
@@ -35,6 +37,43 @@ void AddTo(std::vector<std::pair<std::string, long long>>* rows, const std::stri
       return;
     }
   rows->emplace_back(label, n);
+}
+
+// The flame of a burst as a picture, set once per size and text scale: a
+// colour glyph is decoded from its font's bitmap each time it is set, so
+// every flame draws this picture instead, at its place and strength. The
+// picture has the flame's margin on every side.
+const QImage& FlamePicture(float v, float margin) {
+  struct Entry {
+    float v, scale;
+    QImage img;
+  };
+  thread_local std::vector<Entry> pictures;  // painter threads only
+  for (const Entry& e : pictures)
+    if (e.v == v && e.scale == g_tvTextScale) return e.img;
+  if (pictures.size() >= 8) pictures.erase(pictures.begin());
+  const int side = static_cast<int>(std::ceil(v + 2 * margin));
+  QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  img.setDotsPerMeterX(2835);  // a point is a pixel, as on the canvases
+  img.setDotsPerMeterY(2835);
+  {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    TextStyle st;
+    st.size = 0.92f * v / std::clamp(g_tvTextScale, 0.25f, 4.0f);
+    st.lineHeight = 1.2f;
+    st.wrap = false;
+    st.centred = true;
+    st.middle = true;
+    st.font = "Apple Color Emoji";
+    st.col = Col{1, 1, 1, 1};
+    DrawText(&p, QString::fromUtf8("🔥"), Box{margin, margin, v, v}, st, false);
+  }
+  pictures.push_back(Entry{v, g_tvTextScale, std::move(img)});
+  return pictures.back().img;
 }
 
 }  // namespace
@@ -182,7 +221,6 @@ bool PaintHotBurstAt(OverlayMetal::Impl& impl, GpuTex& slot, int w, int h, const
   };
   QPainter* ctx = canvas.ctx.get();
   const double f = t < 0.35 ? t / 0.35 : t > 3.8 ? std::max((4.5 - t) / 0.7, 0.0) : 1.0;
-  const QString fire = QString::fromUtf8("🔥");
   for (const HotBox& b : boxes) {
     if (b.w < 12 || b.h < 12) continue;
     ctx->save();
@@ -197,17 +235,10 @@ bool PaintHotBurstAt(OverlayMetal::Impl& impl, GpuTex& slot, int w, int h, const
       if (a < 0.04) continue;
       const float x = static_cast<float>(b.x + (0.1 + 0.2 * (i % 5)) * b.w - v / 2 + 5 * std::sin(1.1 * i + 2.2 * t));
       const float y = static_cast<float>(b.y + b.h - 0.85 * v - (b.h - 0.25 * v) * p);
-      TextStyle st;
-      st.size = 0.92f * v / std::clamp(g_tvTextScale, 0.25f, 4.0f);
-      st.lineHeight = 1.2f;
-      st.wrap = false;
-      st.centred = true;
-      st.middle = true;
-      st.font = "Apple Color Emoji";
-      st.col = Col{1, 1, 1, 1};
-      ctx->setOpacity(a);  // colour glyphs ignore the pen's alpha
-      DrawText(ctx, fire, Box{x, y, v, v}, st, false);
       const float m = 0.5f * v + 4;
+      ctx->setOpacity(a);  // colour glyphs ignore the pen's alpha
+      // At whole pixels, as the glyph itself would be set.
+      ctx->drawImage(QPointF(std::round(x - m), std::round(y - m)), FlamePicture(v, m));
       const InkRect flame = outer(x - m, y - m, x + v + m, y + v + m), clip = outer(b.x, b.y, b.x + b.w, b.y + b.h);
       const InkRect r{std::max(flame.x0, clip.x0), std::max(flame.y0, clip.y0), std::min(flame.x1, clip.x1),
                       std::min(flame.y1, clip.y1)};

@@ -55,25 +55,52 @@ void Texture::ReplaceRegion(const Region& r, int level, const void* bytes, size_
   for (int y = 0; y < r.h; ++y) {
     std::memcpy(px_.data() + (static_cast<size_t>(r.y + y) * w_ + r.x) * 4, src + bytesPerRow * y, rowBytes);
   }
+  std::vector<char> dirty(static_cast<size_t>(h_), 0);
+  std::fill(dirty.begin() + r.y, dirty.begin() + r.y + r.h, 1);
+  Changed(dirty, r.x == 0 && r.y == 0 && r.w == w_ && r.h == h_);
+}
+
+void Texture::ReplaceRegions(const Region* regions, size_t count, const void* picture, size_t bytesPerRow) {
+  const auto* src = static_cast<const uint8_t*>(picture);
+  std::vector<char> dirty;
+  bool whole = false;
+  for (size_t i = 0; i < count; ++i) {
+    const Region& r = regions[i];
+    if (!src || r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > w_ || r.y + r.h > h_ ||
+        bytesPerRow < static_cast<size_t>(r.x + r.w) * 4)
+      continue;
+    const size_t rowBytes = static_cast<size_t>(r.w) * 4;
+    for (int y = r.y; y < r.y + r.h; ++y)
+      std::memcpy(px_.data() + (static_cast<size_t>(y) * w_ + r.x) * 4,
+                  src + bytesPerRow * static_cast<size_t>(y) + static_cast<size_t>(r.x) * 4, rowBytes);
+    if (dirty.empty()) dirty.assign(static_cast<size_t>(h_), 0);
+    std::fill(dirty.begin() + r.y, dirty.begin() + r.y + r.h, 1);
+    whole = whole || (r.x == 0 && r.y == 0 && r.w == w_ && r.h == h_);
+  }
+  if (!dirty.empty()) Changed(dirty, whole);
+}
+
+void Texture::Changed(const std::vector<char>& dirty, bool whole) {
   const uint64_t v = version_.fetch_add(1, std::memory_order_acq_rel) + 1;
-  if (r.x == 0 && r.y == 0 && r.w == w_ && r.h == h_) {
+  if (whole) {
     WholeContentNew(v);
     return;
   }
   // Runs that were current before this change stay current: only the
-  // replaced rows are scanned again (a layer whose changed part is small
-  // is not scanned whole), and their extents follow from their runs.
+  // replaced rows are scanned again, once however many regions they hold
+  // (a layer whose changed parts are small is not scanned whole), and
+  // their extents follow from their runs.
   std::shared_ptr<TexelRuns> runs;
   {
     std::lock_guard<std::mutex> g(runsLock_);
-    if (runs_ && runsVersion_ == v - 1) runs = RescanRows(*runs_, r.y, r.y + r.h);
+    if (runs_ && runsVersion_ == v - 1) runs = RescanRows(*runs_, dirty);
   }
   if (!runs) {
     WholeContentNew(v);
     return;
   }
-  const int y0 = extentsValid_ ? r.y : 0, y1 = extentsValid_ ? r.y + r.h : h_;
-  ExtentsFromRuns(*runs, y0, y1);
+  for (int y = 0; y < h_; ++y)
+    if (dirty[static_cast<size_t>(y)] || !extentsValid_) ExtentsFromRuns(*runs, y, y + 1);
   extentsValid_ = true;
   std::lock_guard<std::mutex> g(runsLock_);
   runs_ = std::move(runs);
@@ -105,7 +132,7 @@ void Texture::WholeContentNew(uint64_t v) {
   runsVersion_ = v;
 }
 
-std::shared_ptr<TexelRuns> Texture::RescanRows(const TexelRuns& old, int y0, int y1) const {
+std::shared_ptr<TexelRuns> Texture::RescanRows(const TexelRuns& old, const std::vector<char>& dirty) const {
   auto r = std::make_shared<TexelRuns>();
   r->rowBegin.reserve(static_cast<size_t>(h_) + 1);
   r->runs.reserve(old.runs.size() + 16);
@@ -116,12 +143,16 @@ std::shared_ptr<TexelRuns> Texture::RescanRows(const TexelRuns& old, int y0, int
     for (int y = a; y < b; ++y) r->rowBegin.push_back(old.rowBegin[y] - from + shift);
     r->runs.insert(r->runs.end(), old.runs.begin() + from, old.runs.begin() + to);
   };
-  copyRows(0, y0);
-  for (int y = y0; y < y1; ++y) {
-    r->rowBegin.push_back(static_cast<uint32_t>(r->runs.size()));
-    ScanRowRuns(y, r->runs);
+  int y = 0;
+  while (y < h_) {
+    int e = y;
+    while (e < h_ && !dirty[static_cast<size_t>(e)]) ++e;
+    copyRows(y, e);  // unchanged rows keep their runs
+    for (y = e; y < h_ && dirty[static_cast<size_t>(y)]; ++y) {
+      r->rowBegin.push_back(static_cast<uint32_t>(r->runs.size()));
+      ScanRowRuns(y, r->runs);
+    }
   }
-  copyRows(y1, h_);
   r->rowBegin.push_back(static_cast<uint32_t>(r->runs.size()));
   return r;
 }

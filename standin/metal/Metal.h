@@ -88,6 +88,10 @@ class Texture {
   // Copies rows of `bytesPerRow` bytes into the region of mipmap `level`
   // (only level 0 exists). Out-of-range regions are ignored.
   void ReplaceRegion(const Region& r, int level, const void* bytes, size_t bytesPerRow);
+  // Copies several regions of one picture (rows of `bytesPerRow` bytes, the
+  // texture's coordinates) as one change: one version step, and the rows
+  // they touch scanned once. Out-of-range regions are skipped.
+  void ReplaceRegions(const Region* regions, size_t count, const void* picture, size_t bytesPerRow);
   // Takes `bytes` (rows of exactly 4 * Width(), the whole texture) as the
   // new content without copying them; `bytes` gets the old content. False,
   // with nothing changed, for another size.
@@ -134,6 +138,9 @@ class Texture {
   mutable std::mutex runsLock_;
   mutable std::shared_ptr<const TexelRuns> runs_;
   mutable uint64_t runsVersion_ = 0;
+  // The content changed in the rows marked (in all of it when `whole`):
+  // a new version, its runs and row extents.
+  void Changed(const std::vector<char>& dirty, bool whole);
   // Row extents of rows [y0, y1) from the runs.
   void ExtentsFromRuns(const TexelRuns& runs, int y0, int y1);
   // Runs and row extents after the whole content changed (version v).
@@ -141,8 +148,8 @@ class Texture {
   std::shared_ptr<TexelRuns> ScanRuns() const;
   // Appends the non-zero runs of row y.
   void ScanRowRuns(int y, std::vector<std::pair<int32_t, int32_t>>& runs) const;
-  // `old` with rows [y0, y1) scanned afresh.
-  std::shared_ptr<TexelRuns> RescanRows(const TexelRuns& old, int y0, int y1) const;
+  // `old` with the rows marked in `dirty` scanned afresh.
+  std::shared_ptr<TexelRuns> RescanRows(const TexelRuns& old, const std::vector<char>& dirty) const;
 };
 
 // Which native implementation a function stands for.

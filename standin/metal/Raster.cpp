@@ -893,7 +893,16 @@ std::shared_ptr<ResolvedDraw> Resolve(const DrawJob& j, const TexelRuns* tr, int
   // Every row covers at most this many pixels (the two triangles of a quad
   // meet inside a row; a wider strip of triangles may overlap itself).
   const int width = std::clamp(static_cast<int>(std::ceil(cols)) + 2, 1, j.dw) * std::max(1, j.triCount / 2);
-  if (static_cast<double>(rows) * cols < kPoolResolvePixels || pool.Threads() == 0) {
+  // The pixels to sample: the covered ones, or for a layer with few texels
+  // that are not zero (particles, flames) about as many as those texels
+  // cover; such a layer is not worth waking the pool for.
+  double work = static_cast<double>(rows) * cols;
+  if (tr && j.tw > 0 && j.th > 0) {
+    double texels = 0;
+    for (const auto& run : tr->runs) texels += run.second - run.first + 1;
+    work = std::min(work, texels * work / (static_cast<double>(j.tw) * j.th));
+  }
+  if (work < kPoolResolvePixels || pool.Threads() == 0) {
     r->bands.resize(1);
     ResolveRows(j, tr, y0, y1, width, r->bands[0]);
   } else {

@@ -218,8 +218,13 @@ TEST(ResolvedDraw, LargeQuadsSplitOverThePoolMatchOneThread) {
   Rig pooled(1600, 900, mtl::SamplerFilter::Linear, mtl::Device::CreateWithThreads(3));
   Rig single(1600, 900, mtl::SamplerFilter::Linear, mtl::Device::CreateWithThreads(0));
   single.dev->SetDrawCache(false);
+  // Every texel inked: the draw is big enough for the pool by its texels too.
+  std::vector<uint8_t> px = Texels(301, 203, 5);
+  for (size_t i = 0; i + 3 < px.size(); i += 4)
+    if (!(px[i] | px[i + 1] | px[i + 2] | px[i + 3])) px[i + 3] = 255;
   for (Rig* r : {&pooled, &single}) {
-    auto t = Tex(*r->dev, 301, 203, 5);
+    auto t = r->dev->NewTexture({mtl::PixelFormat::BGRA8Unorm, 301, 203, 1, mtl::kUsageShaderRead});
+    t->ReplaceRegion({0, 0, 301, 203}, 0, px.data(), 301 * 4);
     Picture(*r->target, 3);
     const float c[4] = {1, 1, 1, 0.8f};
     for (int frame = 0; frame < 2; ++frame) r->Quad(0.4f, 0.6f, 1599.f, 898.f, c, t);
@@ -308,6 +313,36 @@ TEST(TexelRuns, PartsReplacedGiveTheRunsOfAWholeScan) {
         ++i;
       }
     }
+  }
+}
+
+// Several regions of one picture as one change: the texels of each region
+// come from the picture, the rest stay, the version steps once, and the
+// runs equal a whole scan of the result.
+TEST(TexelRuns, SeveralRegionsOfOnePictureAsOneChange) {
+  auto dev = mtl::Device::Create();
+  const int w = 33, h = 17;
+  auto t = dev->NewTexture({mtl::PixelFormat::BGRA8Unorm, w, h, 1, mtl::kUsageShaderRead});
+  const auto before = Texels(w, h, 21), picture = Texels(w, h, 22);
+  t->ReplaceRegion({0, 0, w, h}, 0, before.data(), static_cast<size_t>(w) * 4);
+  t->NonZeroRuns();
+  const mtl::Region regions[] = {{2, 1, 5, 4}, {4, 3, 20, 2}, {30, 10, 3, 7}, {30, 10, 4, 1} /* past the edge */};
+  const uint64_t version = t->Version();
+  t->ReplaceRegions(regions, std::size(regions), picture.data(), static_cast<size_t>(w) * 4);
+  EXPECT_EQ(t->Version(), version + 1);
+  std::vector<uint8_t> want = before;
+  for (int k = 0; k < 3; ++k)
+    for (int y = regions[k].y; y < regions[k].y + regions[k].h; ++y)
+      for (int x = regions[k].x; x < regions[k].x + regions[k].w; ++x)
+        std::memcpy(&want[(static_cast<size_t>(y) * w + x) * 4], &picture[(static_cast<size_t>(y) * w + x) * 4], 4);
+  ASSERT_EQ(std::memcmp(t->Bytes(), want.data(), want.size()), 0);
+  auto whole = dev->NewTexture({mtl::PixelFormat::BGRA8Unorm, w, h, 1, mtl::kUsageShaderRead});
+  whole->ReplaceRegion({0, 0, w, h}, 0, want.data(), static_cast<size_t>(w) * 4);
+  EXPECT_EQ(t->NonZeroRuns()->rowBegin, whole->NonZeroRuns()->rowBegin);
+  EXPECT_EQ(t->NonZeroRuns()->runs, whole->NonZeroRuns()->runs);
+  for (int y = 0; y < h; ++y) {
+    EXPECT_EQ(t->RowFirst()[y], whole->RowFirst()[y]) << "row " << y;
+    EXPECT_EQ(t->RowLast()[y], whole->RowLast()[y]) << "row " << y;
   }
 }
 
