@@ -2,6 +2,7 @@
 
 #include "standin/metal/PixelOps.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -107,6 +108,62 @@ __attribute__((target("avx2"))) void OverSpanScaledAvx2(uint8_t* d, const uint32
   }
   OverSpanScaledSse2(d + static_cast<size_t>(i) * 4, s + i, n - i, a256);
 }
+// Sixteen pixels at a time where the processor has AVX-512 (byte and word
+// steps): the same integer steps as Over and Scale256, lane by lane.
+#define TAVRO_HAVE_AVX512_KERNEL 1
+// GCC 12's AVX-512 headers trip its own maybe-uninitialized check.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Over16(__m512i sv, __m512i dv) {
+  const __m512i mask = _mm512_set1_epi32(0x00FF00FF);
+  const __m512i r128 = _mm512_set1_epi16(128);
+  __m512i a = _mm512_srli_epi32(sv, 24);
+  a = _mm512_or_si512(a, _mm512_slli_epi32(a, 16));
+  const __m512i inv = _mm512_sub_epi16(_mm512_set1_epi16(255), a);
+  __m512i rb = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(dv, mask), inv), r128);
+  rb = _mm512_srli_epi16(_mm512_add_epi16(rb, _mm512_srli_epi16(rb, 8)), 8);
+  __m512i ag = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(_mm512_srli_epi16(dv, 8), mask), inv), r128);
+  ag = _mm512_srli_epi16(_mm512_add_epi16(ag, _mm512_srli_epi16(ag, 8)), 8);
+  return _mm512_adds_epu8(sv, _mm512_or_si512(rb, _mm512_slli_epi16(ag, 8)));
+}
+
+__attribute__((target("avx512f,avx512bw"))) void OverSpanAvx512(uint8_t* d, const uint32_t* s, int n) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i alpha = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i sv = _mm512_loadu_si512(s + i);
+    if (_mm512_cmpneq_epi32_mask(sv, zero) == 0) continue;  // sixteen transparent pixels
+    uint8_t* dp = d + static_cast<size_t>(i) * 4;
+    if (_mm512_cmpneq_epi32_mask(_mm512_and_si512(sv, alpha), alpha) == 0) {
+      _mm512_storeu_si512(dp, sv);  // sixteen opaque pixels replace the target
+      continue;
+    }
+    _mm512_storeu_si512(dp, Over16(sv, _mm512_loadu_si512(dp)));
+  }
+  OverSpanAvx2(d + static_cast<size_t>(i) * 4, s + i, n - i);
+}
+
+__attribute__((target("avx512f,avx512bw"))) void OverSpanScaledAvx512(uint8_t* d, const uint32_t* s, int n,
+                                                                      uint32_t a256) {
+  const __m512i mask = _mm512_set1_epi32(0x00FF00FF);
+  const __m512i r128 = _mm512_set1_epi16(128);
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i k = _mm512_set1_epi16(static_cast<short>(a256));
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m512i sv = _mm512_loadu_si512(s + i);
+    if (_mm512_cmpneq_epi32_mask(sv, zero) == 0) continue;
+    const __m512i srb = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(sv, mask), k), r128), 8);
+    const __m512i sag = _mm512_srli_epi16(
+        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(_mm512_srli_epi16(sv, 8), mask), k), r128), 8);
+    sv = _mm512_or_si512(srb, _mm512_slli_epi16(sag, 8));
+    uint8_t* dp = d + static_cast<size_t>(i) * 4;
+    _mm512_storeu_si512(dp, Over16(sv, _mm512_loadu_si512(dp)));
+  }
+  OverSpanScaledAvx2(d + static_cast<size_t>(i) * 4, s + i, n - i, a256);
+}
+#pragma GCC diagnostic pop
 #endif
 #endif
 
@@ -122,6 +179,8 @@ struct Chosen {
 Chosen Choose() {
 #if defined(TAVRO_HAVE_AVX2_KERNEL)
   __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && !std::getenv("TAVRO_NO_AVX512"))
+    return {&OverSpanAvx512, &OverSpanScaledAvx512, "avx512"};
   if (__builtin_cpu_supports("avx2")) return {&OverSpanAvx2, &OverSpanScaledAvx2, "avx2"};
 #endif
 #if defined(__SSE2__)

@@ -23,7 +23,8 @@ void OverSpanScalar(uint8_t* d, const uint32_t* s, int n);
 void OverSpanScaled(uint8_t* d, const uint32_t* s, int n, uint32_t a256);
 void OverSpanScaledScalar(uint8_t* d, const uint32_t* s, int n, uint32_t a256);
 
-// The name of the kernel OverSpan uses: "avx2", "sse2" or "scalar".
+// The name of the kernel OverSpan uses: "avx512", "avx2", "sse2" or
+// "scalar" (TAVRO_NO_AVX512 in the environment keeps to AVX2).
 const char* OverSpanKernel();
 
 }  // namespace mtl
