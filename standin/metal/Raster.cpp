@@ -514,8 +514,15 @@ __attribute__((target("avx2"))) inline void Weights8(const uint16_t* f, __m256i*
   *hi = _mm256_set_m128i(_mm_unpackhi_epi32(b, b), _mm_unpackhi_epi32(a, a));
 }
 
+// Lane i of the result: texel idx[i] (0 to 15) of the sixteen in w0 and w1.
+__attribute__((target("avx2"))) inline __m256i Pick8(__m256i w0, __m256i w1, __m256i idx) {
+  return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(w0, idx), _mm256_permutevar8x32_epi32(w1, idx),
+                            _mm256_cmpgt_epi32(idx, _mm256_set1_epi32(7)));
+}
+
 // The texels of pixels x..x+7 from one row: two plain loads when the
-// columns step one texel each, else gathered.
+// columns step one texel each, picked out of two loads when they span at
+// most sixteen texels, else gathered.
 __attribute__((target("avx2"))) inline void Texels8(const DrawJob& j, const uint8_t* row, int x, __m256i* p0,
                                                     __m256i* p1) {
   const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(j.colX0 + x));
@@ -523,9 +530,18 @@ __attribute__((target("avx2"))) inline void Texels8(const DrawJob& j, const uint
   const __m256i want = _mm256_add_epi32(_mm256_set1_epi32(j.colX0[x]), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
   const __m256i ok = _mm256_and_si256(_mm256_cmpeq_epi32(i0, want),
                                       _mm256_cmpeq_epi32(i1, _mm256_add_epi32(want, _mm256_set1_epi32(1))));
+  const int32_t c = j.colX0[x];
   if (_mm256_movemask_epi8(ok) == -1) {
-    *p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + static_cast<size_t>(j.colX0[x]) * 4));
-    *p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + static_cast<size_t>(j.colX0[x]) * 4 + 4));
+    *p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + static_cast<size_t>(c) * 4));
+    *p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + static_cast<size_t>(c) * 4 + 4));
+  } else if (j.colX1[x + 7] - c < 16 && c >= 0 && c + 16 <= j.tw) {
+    // A quad squeezed or stretched up to twice: the sixteen texels from c on
+    // hold all eight pairs, picked out of two plain loads.
+    const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + static_cast<size_t>(c) * 4));
+    const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + static_cast<size_t>(c) * 4 + 32));
+    const __m256i base = _mm256_set1_epi32(c);
+    *p0 = Pick8(w0, w1, _mm256_sub_epi32(i0, base));
+    *p1 = Pick8(w0, w1, _mm256_sub_epi32(i1, base));
   } else {
     *p0 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), i0, 4);
     *p1 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), i1, 4);

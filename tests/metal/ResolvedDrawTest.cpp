@@ -113,6 +113,8 @@ const std::vector<QuadCase> kCases = {
     {"same size, fractional offset, alpha", 37, 19, 10.7f, 20.3f, 37.f, 19.f, 0.55f},
     {"same size, one row fractional", 29, 21, 6.6f, 4.f, 29.f, 21.f, 0.8f},
     {"one to one, reaching past the left and top edges", 15, 12, -6, -4, 15, 12, 0.9f, true},
+    {"squeezed to about half across", 80, 20, 3.3f, 10.2f, 41.f, 20.f, 1.0f},
+    {"stretched a little across and down", 40, 30, 2.6f, 1.4f, 53.f, 41.f, 0.8f},
 };
 
 TEST(ResolvedDraw, EachQuadMatchesTheReferenceFrameAfterFrame) {
