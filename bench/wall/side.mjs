@@ -10,13 +10,14 @@
 //   quiz   300 phones answer a question every 3 s, each at its own moment of the first 2 s (phones.mjs)
 //   bingo  a 90-ball bingo calling every 2 s; 300 phones fetch their view every second and dab now and then
 //   touch  a snake game of the wall's own touch games; 300 phones tap 5 times a second
-// and the booth polls /api/state once a second. The plug-in's poll of /api/display is timed on each server by
-// probe.mjs (one connection each, a process and a core of its own); it polls every --every ms instead of the
-// plug-in's 150 ms so a p99 stands on more than 1,000 samples (the count is printed beside it).
+// and the booth polls /api/state once a second. The plug-in's poll of /api/display is timed by one probe.mjs (a
+// process and a core of its own) that asks both servers at the same moment each tick, so a stall of the probe
+// itself counts against both alike; it polls every --every ms instead of the plug-in's 150 ms so a p99 stands
+// on more than 1,000 samples (the count is printed beside it).
 //
 // Cores: --cores N of the CPUs this process may use (taskset or a cgroup's cpuset are honoured), the least busy
 // first: --server-cores for the wall and as many for the bare server (a node process has threads besides its
-// event loop: the collector's helpers, the file system pool), one for each probe, the load generators on the
+// event loop: the collector's helpers, the file system pool), one for the probe, the load generators on the
 // rest. Prints every figure and ratio, met or missed; the crowd also prints what the wall wrote to disk per post.
 import http from 'node:http';
 import fs from 'node:fs';
@@ -36,7 +37,7 @@ const SCENES = arg('scenes', 'crowd,quiz,bingo,touch').split(',');
 const SECONDS = Math.max(5, Number(arg('seconds', '20')));
 const EVERY = Math.max(1, Number(arg('every', '10')));
 const SERVER_CORES = Math.max(1, Number(arg('server-cores', '2')));
-const CORES = Math.max(2 * SERVER_CORES + 3, Number(arg('cores', '10')));
+const CORES = Math.max(2 * SERVER_CORES + 2, Number(arg('cores', '10')));
 const POSTS = Number(arg('posts', '10000'));
 const GUESTS = Number(arg('guests', '1000'));
 const PROF = arg('cpu-prof', ''); // a folder: the wall writes its CPU profile of each scene there when it stops
@@ -249,10 +250,10 @@ async function runScene(name, cpu) {
     const u0 = [usage(wall.pid), usage(bare.pid)];
     const journal0 = journalBytes(data);
     load.go();
-    const probes = [[port, cpu.probeWall], [barePort, cpu.probeBare]].map(([p, c]) => run(c, 'probe.mjs', [p, SECONDS, EVERY]));
+    const probe = run(cpu.probe, 'probe.mjs', [port, SECONDS, EVERY, '/api/display', barePort]);
     const booths = [port, barePort].map((p, i) => run([cpu.load[i % cpu.load.length]], 'probe.mjs', [p, SECONDS, 1000, '/api/state']));
     const driving = s.drive?.(startAt, mirror);
-    const [pw, pb] = (await Promise.all(probes.map((p) => p.done))).map(lastJson);
+    const { a: pw, b: pb } = lastJson(await probe.done);
     const [bw, bb] = (await Promise.all(booths.map((p) => p.done))).map(lastJson);
     await driving;
     const [lw, lb] = await load.stop();
@@ -309,11 +310,11 @@ async function main() {
   const cpu = cpus.length
     ? {
       wall: cpus.slice(0, SERVER_CORES), bare: cpus.slice(SERVER_CORES, 2 * SERVER_CORES),
-      probeWall: [cpus[2 * SERVER_CORES]], probeBare: [cpus[2 * SERVER_CORES + 1]], load: cpus.slice(2 * SERVER_CORES + 2),
+      probe: [cpus[2 * SERVER_CORES]], load: cpus.slice(2 * SERVER_CORES + 1),
     }
-    : { wall: [], bare: [], probeWall: [], probeBare: [], load: [] };
+    : { wall: [], bare: [], probe: [], load: [] };
   console.log(`wall server: ${path.relative(process.cwd(), SERVER)}; node ${process.version}; ${os.cpus().length} cores here, `
-    + `${cpus.length ? `on ${cpus.join(',')} (wall ${cpu.wall}, bare ${cpu.bare}, probes ${cpu.probeWall} and ${cpu.probeBare}, load ${cpu.load.join(',')})` : 'not pinned'}; `
+    + `${cpus.length ? `on ${cpus.join(',')} (wall ${cpu.wall}, bare ${cpu.bare}, probe ${cpu.probe}, load ${cpu.load.join(',')})` : 'not pinned'}; `
     + `load average ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
   const rows = [];
   for (const name of SCENES) {

@@ -25,11 +25,11 @@ export const KEYED = [...LISTS, ...MAPS];
 const MB = 1024 * 1024;
 // The snapshot is rewritten once the journal is larger than it, and never for less than this.
 export const COMPACT_MIN_BYTES = 4 * MB;
-// While saves follow each other closely (the last line was written less than BUSY_MS ago), a save waits this
-// long for more changes before it writes, so one line and one sync serve several requests: each sync of an
-// append writes at least a whole file system block, whatever the size of the line. A save on a quiet wall
-// writes at once.
-export const GROUP_WINDOW_MS = 6;
+// While saves follow each other closely (the last line was written less than BUSY_MS ago), a save that would
+// go alone waits for one more, at most this long, so one line and one sync serve several requests: each sync
+// of an append writes at least a whole file system block, whatever the size of the line. Saves that gathered
+// while a line was synced, and a save on a quiet wall, write at once.
+export const GROUP_WINDOW_MS = 10;
 const BUSY_MS = 50;
 
 /**
@@ -200,6 +200,7 @@ export class StateStore {
     this.compacting = null;
     this.writing = null;
     this.waiters = [];
+    this.another = null; // ends the wait for one more save (see GROUP_WINDOW_MS)
     this.stats = { groups: 0, records: 0, bytes: 0, compactions: 0 };
   }
 
@@ -225,6 +226,7 @@ export class StateStore {
   commit() {
     return new Promise((resolve, reject) => {
       this.waiters.push({ resolve, reject });
+      this.another?.();
       this.#kick();
     });
   }
@@ -255,8 +257,12 @@ export class StateStore {
   async #rounds() {
     await null; // start after the caller's own code, so this.writing is set first
     while (this.waiters.length) {
-      if (this.groupMs > 0 && performance.now() - this.lastWrite < BUSY_MS) {
-        await new Promise((resolve) => setTimeout(resolve, this.groupMs));
+      if (this.groupMs > 0 && this.waiters.length === 1 && performance.now() - this.lastWrite < BUSY_MS) {
+        await new Promise((resolve) => {
+          const timer = setTimeout(resolve, this.groupMs);
+          this.another = () => { clearTimeout(timer); resolve(); };
+        });
+        this.another = null;
       }
       const batch = this.waiters;
       this.waiters = [];
