@@ -27,7 +27,7 @@ const HERE = path.dirname(fileURLToPath(import.meta.url));
 export const SAVE_FAILED = 'The wall could not save that, so nothing changed. Try again.';
 
 /** A save that failed answers 503 with SAVE_FAILED (the store has already undone the change). */
-const answerable = (commit) => () => commit().catch((err) => {
+const answerable = (commit) => (opts) => commit(opts).catch((err) => {
   throw Object.assign(new HttpError(503, SAVE_FAILED), { cause: err });
 });
 
@@ -148,7 +148,7 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
   const wall = new Wall({ saved, now });
   const items = new PluginItems({ wall, saved });
   sweepUploads(uploads, wall, log);
-  const commit = answerable(() => store.commit());
+  const commit = answerable((opts) => store.commit(opts));
   const store = new StateStore({
     dir: dataDir, now, log, io: storeIo, compactMinBytes,
     source: {

@@ -24,6 +24,10 @@ function gameSummary(app) {
   };
 }
 
+// Guests' posts, requests, reactions and votes come from many phones at once: their saves may wait a moment
+// for one another, so one line and one sync serve several (see GROUP_WINDOW_MS in store/state-store.js).
+const GATHER = Object.freeze({ gather: true });
+
 export function registerGuestRoutes(routes, app) {
   const { wall, guard } = app;
   const game = gameSummary(app);
@@ -37,7 +41,7 @@ export function registerGuestRoutes(routes, app) {
     guard.limit(`post:${g.gid}`, 6, 60_000);
     guard.limitAddr(ctx.addr, 'post', 20, 60_000);
     const r = await fn(g, ctx);
-    await app.save();
+    await app.save(GATHER);
     return { ok: true, ...r };
   };
 
@@ -70,7 +74,7 @@ export function registerGuestRoutes(routes, app) {
     const g = guard.guestOf(ctx);
     guard.limit(`${kind}:${g.gid}`, max, 60_000);
     fn(g, ctx);
-    await app.save();
+    await app.save(GATHER);
     return { ok: true };
   };
   routes.post('/api/guest/react', perMinute('react', 30, (g, ctx) => wall.react(g, ctx.addr, ctx.body)), ANY);

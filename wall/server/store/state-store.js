@@ -25,10 +25,12 @@ export const KEYED = [...LISTS, ...MAPS];
 const MB = 1024 * 1024;
 // The snapshot is rewritten once the journal is larger than it, and never for less than this.
 export const COMPACT_MIN_BYTES = 4 * MB;
-// While saves follow each other closely (the last line was written less than BUSY_MS ago), a save that would
-// go alone waits for one more, at most this long, so one line and one sync serve several requests: each sync
-// of an append writes at least a whole file system block, whatever the size of the line. Saves that gathered
-// while a line was synced, and a save on a quiet wall, write at once.
+// While saves follow each other closely (the last line was written less than BUSY_MS ago), a save asked with
+// {gather: true} (a guest's post: many phones post at once, none waits for another) that would go alone waits
+// for one more, at most this long, so one line and one sync serve several requests: each sync of an append
+// writes at least a whole file system block, whatever the size of the line. Saves that gathered while a line
+// was synced, a save on a quiet wall, and every other save (a caller that waits for its save before the next
+// one, as a game does, would wait the window every time) write at once; one arriving ends a wait.
 export const GROUP_WINDOW_MS = 10;
 const BUSY_MS = 50;
 
@@ -222,10 +224,13 @@ export class StateStore {
     }
   }
 
-  /** Resolves once every change made before the call is on disk; rejects (and undoes them) when it failed. */
-  commit() {
+  /**
+   * Resolves once every change made before the call is on disk; rejects (and undoes them) when it failed.
+   * gather: the save may wait a moment for others (see GROUP_WINDOW_MS).
+   */
+  commit({ gather = false } = {}) {
     return new Promise((resolve, reject) => {
-      this.waiters.push({ resolve, reject });
+      this.waiters.push({ resolve, reject, gather });
       this.another?.();
       this.#kick();
     });
@@ -257,7 +262,7 @@ export class StateStore {
   async #rounds() {
     await null; // start after the caller's own code, so this.writing is set first
     while (this.waiters.length) {
-      if (this.groupMs > 0 && this.waiters.length === 1 && performance.now() - this.lastWrite < BUSY_MS) {
+      if (this.groupMs > 0 && this.waiters.length === 1 && this.waiters[0].gather && performance.now() - this.lastWrite < BUSY_MS) {
         await new Promise((resolve) => {
           const timer = setTimeout(resolve, this.groupMs);
           this.another = () => { clearTimeout(timer); resolve(); };
