@@ -15,16 +15,18 @@
 // itself counts against both alike; it polls every --every ms instead of the plug-in's 150 ms so a p99 stands
 // on more than 1,000 samples (the count is printed beside it).
 //
-// Cores: --cores N of the CPUs this process may use (taskset or a cgroup's cpuset are honoured), the least busy
-// first: --server-cores for the wall and as many for the bare server (a node process has threads besides its
+// Cores: --cores N of the CPUs this process may use (taskset or a cgroup's cpuset are honoured; all of them when
+// fewer are allowed), the least busy first: --server-cores for the wall and as many for the bare server (a node process has threads besides its
 // event loop: the collector's helpers, the file system pool), one for the probe, the load generators on the
-// rest. Prints every figure and ratio, met or missed; the crowd also prints what the wall wrote to disk per post.
+// rest. Prints every figure and ratio, met or missed, and for each server how long its event loop was held up
+// and its collector's pauses (loop-watch.mjs, loaded into both); the crowd also prints what the wall wrote to
+// disk per post.
 import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { pickCpus, spawnOn } from './cores.mjs';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { allowedCpus, pickCpus, spawnOn } from './cores.mjs';
 import { freePort, requester, sleep, pool } from './http-load.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
@@ -222,7 +224,11 @@ async function runScene(name, cpu) {
   const port = await freePort();
   const barePort = await freePort();
   const flags = PROF ? ['--cpu-prof', '--cpu-prof-dir', path.resolve(PROF)] : [];
-  const wall = spawnOn(cpu.wall, [...flags, SERVER, '0', String(port)], { env: { ...process.env, TAVRO_DATA: data, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: data }, stdio: 'ignore' });
+  const watch = ['--import', pathToFileURL(path.join(HERE, 'loop-watch.mjs')).href];
+  const loopFile = (side) => path.join(data, `loop-${side}.json`);
+  const wall = spawnOn(cpu.wall, [...watch, ...flags, SERVER, '0', String(port)], {
+    env: { ...process.env, TAVRO_DATA: data, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: data, TAVRO_BENCH_LOOP_FILE: loopFile('wall') }, stdio: 'ignore',
+  });
   let bare = null;
   try {
     await waitUp(port);
@@ -240,13 +246,16 @@ async function runScene(name, cpu) {
       map[k] = file;
     }
     fs.writeFileSync(path.join(data, 'paths.json'), JSON.stringify(map));
-    bare = spawnOn(cpu.bare, [path.join(HERE, 'bare-server.mjs'), String(barePort), path.join(data, 'paths.json')], { stdio: 'ignore' });
+    bare = spawnOn(cpu.bare, [...watch, path.join(HERE, 'bare-server.mjs'), String(barePort), path.join(data, 'paths.json')], {
+      env: { ...process.env, TAVRO_BENCH_LOOP_FILE: loopFile('bare') }, stdio: 'ignore',
+    });
     await waitUp(barePort);
     const mirror = (p, body) => request(barePort, 'POST', p, body).catch(() => {});
 
     const startAt = Date.now() + 1500;
     const load = await scene.load(cpu.load, [port, barePort], gidsFile, startAt);
     await sleep(startAt - Date.now());
+    for (const p of [wall, bare]) p.kill('SIGUSR2'); // loop-watch.mjs counts from here
     const u0 = [usage(wall.pid), usage(bare.pid)];
     const journal0 = journalBytes(data);
     load.go();
@@ -260,6 +269,7 @@ async function runScene(name, cpu) {
     const u1 = [usage(wall.pid), usage(bare.pid)];
     const journal1 = journalBytes(data);
     const snapshot = fileSize(path.join(data, 'wall-state.json'));
+    const [loopWall, loopBare] = await Promise.all([[wall, 'wall'], [bare, 'bare']].map(([p, side]) => stopped(p, loopFile(side))));
 
     const ratio = pw.p99 / pb.p99;
     const few = pw.n < MIN_SAMPLES || pb.n < MIN_SAMPLES ? ` (fewer than ${MIN_SAMPLES} samples: not a p99 to go by)` : '';
@@ -268,6 +278,8 @@ async function runScene(name, cpu) {
     console.log(`  wall (cpu ${cpu.wall})                              ${String(pw.n).padStart(7)}  ${f2(pw.p50).padStart(8)} ${f2(pw.p99).padStart(8)} ${f2(pw.max).padStart(8)}   ${f2((u1[0].cpu - u0[0].cpu) / 1000).padStart(8)}`);
     console.log(`  bare node:http (cpu ${cpu.bare})                    ${String(pb.n).padStart(7)}  ${f2(pb.p50).padStart(8)} ${f2(pb.p99).padStart(8)} ${f2(pb.max).padStart(8)}   ${f2((u1[1].cpu - u0[1].cpu) / 1000).padStart(8)}`);
     console.log(`  ratio p99 wall/bare ${f2(ratio)} (goal <= ${GOAL_RATIO.toFixed(1)}: ${ratio <= GOAL_RATIO ? 'met' : 'missed'})${few}; p50 ${f2(pw.p50 / pb.p50)}`);
+    const loopLine = (l) => (l ? `loop held up p50 ${f2(l.p50)} p99 ${f2(l.p99)} max ${f2(l.max)} ms; collector ${l.gc} pauses, ${f2(l.gcMs)} ms, ${l.gcOver2} over 2 ms (longest ${f2(l.gcMax)})` : 'no loop figures');
+    console.log(`  wall ${loopLine(loopWall)}\n  bare ${loopLine(loopBare)}`);
     console.log(`booth /api/state every second: wall p50 ${f2(bw.p50)} ms p99 ${f2(bw.p99)} ms (${bw.n}, ${(bw.bytes / 1024).toFixed(0)} KiB); bare p50 ${f2(bb.p50)} ms p99 ${f2(bb.p99)} ms`);
     const side = (label, r) => `${label}: ${r.posts !== undefined ? `${r.posts} posts, ${r.failed} failed, post p50 ${f2(r.act.p50)} p99 ${f2(r.act.p99)} ms, page p99 ${f2(r.view.p99)} ms`
       : `${r.sent} requests (${r.refused} refused, ${r.errors} errors), view p50 ${f2(r.view.p50)} p99 ${f2(r.view.p99)} ms, action p50 ${f2(r.act.p50)} p99 ${f2(r.act.p99)} ms`}`;
@@ -286,15 +298,20 @@ async function runScene(name, cpu) {
     }
     return row;
   } finally {
-    if (PROF) { // a stopped wall writes its profile
-      const gone = new Promise((r) => wall.once('exit', r));
-      wall.kill('SIGTERM');
-      await gone;
-    }
     wall.kill('SIGKILL');
     bare?.kill('SIGKILL');
     fs.rmSync(data, { recursive: true, force: true });
   }
+}
+
+/** Stops a server with SIGTERM (loop-watch.mjs writes its figures, a profiled wall its profile) and reads them. */
+async function stopped(child, file) {
+  const gone = new Promise((r) => (child.exitCode !== null ? r() : child.once('exit', r)));
+  child.kill('SIGTERM');
+  const late = setTimeout(() => child.kill('SIGKILL'), 10_000);
+  await gone;
+  clearTimeout(late);
+  try { return JSON.parse(fs.readFileSync(file, 'utf8')); } catch { return null; }
 }
 
 function journalBytes(dir) {
@@ -306,7 +323,10 @@ function fileSize(file) {
 }
 
 async function main() {
-  const cpus = await pickCpus(CORES);
+  // Within the allowed set: as many as asked for, or all of it when that is fewer (but enough for one each).
+  const allowed = allowedCpus().length;
+  if (allowed && allowed < 2 * SERVER_CORES + 2) throw new Error(`this run needs ${2 * SERVER_CORES + 2} cores; ${allowed} are allowed here`);
+  const cpus = await pickCpus(allowed ? Math.min(CORES, allowed) : CORES);
   const cpu = cpus.length
     ? {
       wall: cpus.slice(0, SERVER_CORES), bare: cpus.slice(SERVER_CORES, 2 * SERVER_CORES),
