@@ -591,7 +591,8 @@ export function createGames(ctx, opts = {}) {
         gameNumber: g.number,
         gamePlayers: d.players ?? g.roster.length,
         gameRemain: showRemain ? remainSec(g, now) : 0,
-        gamePacked: packRecords([...ui, ...d.records]),
+        // a paused game names the step it paused in: the TV keeps that step's screen
+        gamePacked: packRecords([...ui, ...d.records, ...(g.paused ? [['STEP', d.phase ?? g.phase]] : [])]),
         ...(d.extra ?? {}),
       };
       if (typeof d.photo === 'string') keys.gamePhoto = d.photo;

@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import assert from 'node:assert/strict';
 import { MODULES, RUNNING } from '../../server/games/index.js';
-import { makeGames, startBody } from './fixture.js';
+import { makeGames, startBody, parsePacked } from './fixture.js';
 import { fillQuiz } from './quiz-fixture.js';
 import { placeDataDir } from './place-fixture.js';
 import { savedWithList } from './musicbingo-fixture.js';
@@ -99,9 +99,13 @@ for (const m of MODULES) {
       h.tick(step === 3 ? 3_600_000 : 20_000);
     }
     if (!h.state().gameActive) await h.start(startBody(m.kind));
+    const step = h.state().game.step;
+    assert.equal(parsePacked(h.display().gamePacked).STEP, undefined, 'a running game names no paused step');
     await h.act('pause');
     checkState(h, 'paused');
     assert.equal(h.display().gamePhase, 'paused');
+    // the TV keeps the screen of the step the game paused in
+    assert.deepEqual(parsePacked(h.display().gamePacked).STEP, [[step]], `${m.kind}: the paused step`);
     assert.deepEqual(await h.act('end'), { ok: true });
     if (m.finish && h.state().gameActive) {
       // a kind that shows its score first: End stops the game into "results", a second End ends it
