@@ -163,6 +163,13 @@ test('phones in Arabic: the bingo card reads left to right, English texts keep t
   if (!bingo) { t.skip(SKIP); return; }
   const first = await bingo.page.$$eval('#v-ann .tb-card:first-child .tb-cell', (cells) => cells.slice(0, 2).map((c) => c.getBoundingClientRect().x));
   assert.ok(first[0] < first[1], `the first cell of a row stands on the left (${first})`);
+  // and so does a song card's
+  const mb = await musicGames(t);
+  await mb.start(startBody('musicbingo', { freeSingles: 1 }));
+  await mb.guest('ann', 'join', { name: 'Ann' });
+  const music = await openStub(t, 'musicbingo', ['ann'], mb, { lang: 'ar' });
+  const songs = await music.page.$$eval('#v-ann .tb-card:first-child .tb-cell', (cells) => cells.slice(0, 2).map((c) => c.getBoundingClientRect().x));
+  assert.ok(songs[0] < songs[1], `the first song of a line stands on the left (${songs})`);
 
   const q = makeGames();
   await fillQuiz((a, c) => q.act(a, c), { rounds: 1, amount: 1 });

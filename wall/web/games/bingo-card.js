@@ -15,7 +15,7 @@ const CSS = `
 .tb-cell { margin: 0; min-height: 44px; padding: 2px; border-radius: 8px; font-size: 18px; font-weight: 800; border: 0;
   background: #fffdf7; color: #16161c; overflow: hidden; overflow-wrap: anywhere; line-height: 1.1; }
 /* song cards: each line of the card is a block of its songs, two to a row, the title over the artist */
-.tb-songs { display: flex; flex-direction: column; gap: 6px; }
+.tb-songs { display: flex; flex-direction: column; gap: 6px; direction: ltr; }
 .tb-line { display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); gap: 4px; padding: 4px; border-radius: 10px;
   background: #e4dfd0; }
 .tb-cell.tb-song { display: flex; flex-direction: column; justify-content: center; gap: 2px; min-height: 58px;
