@@ -31,6 +31,16 @@ async function musicGames(t, songCount = 30) {
   return h;
 }
 
+/** A quiz seam with a typed list of two questions, started with `extra`, the guests [gid, name] joined, the clock moved on by `ms`. */
+async function quizGames(extra = {}, guests = [], ms = 0) {
+  const h = makeGames();
+  await fillQuiz((a, b) => h.act(a, b), { rounds: 1, amount: 2 });
+  await h.start(startBody('quiz', { amount: 2, ...extra }));
+  for (const [gid, name] of guests) await h.guest(gid, 'join', { name });
+  h.tick(ms);
+  return h;
+}
+
 // Each answer to a tap, in German, as lang.json has it. One case per view and tap.
 test('phones: the answer to every game tap is in the wall\'s language', { timeout: 120_000 }, async (t) => {
   const de = LANG.de;
@@ -55,23 +65,12 @@ test('phones: the answer to every game tap is in the wall\'s language', { timeou
     },
     {
       kind: 'quiz', said: 'You are in the quiz.',
-      setup: async () => {
-        const h = makeGames();
-        await fillQuiz((a, b) => h.act(a, b), { rounds: 1, amount: 2 });
-        await h.start(startBody('quiz', { amount: 2 }));
-        return h;
-      },
+      setup: () => quizGames(),
       tap: async (page) => page.click(`#v-ann button:has-text("${de['Join the quiz']}")`),
     },
     {
       kind: 'quiz', said: 'Team created.',
-      setup: async () => {
-        const h = makeGames();
-        await fillQuiz((a, b) => h.act(a, b), { rounds: 1, amount: 2 });
-        await h.start(startBody('quiz', { amount: 2, mode: 'teams' }));
-        await h.guest('ann', 'join', { name: 'Ann' });
-        return h;
-      },
+      setup: () => quizGames({ mode: 'teams' }, [['ann', 'Ann']]),
       tap: async (page) => {
         await page.fill('#v-ann input', 'Owls');
         await page.click(`#v-ann button:has-text("${de['Create team']}")`);
@@ -79,15 +78,7 @@ test('phones: the answer to every game tap is in the wall\'s language', { timeou
     },
     {
       kind: 'quiz', said: 'Answer sent.',
-      setup: async () => {
-        const h = makeGames();
-        await fillQuiz((a, b) => h.act(a, b), { rounds: 1, amount: 2 });
-        await h.start(startBody('quiz', { amount: 2, lobbyMin: 1 }));
-        await h.guest('ann', 'join', { name: 'Ann' });
-        await h.guest('bob', 'join', { name: 'Bob' });
-        h.tick(60_000 + READY_MS);
-        return h;
-      },
+      setup: () => quizGames({ lobbyMin: 1 }, [['ann', 'Ann'], ['bob', 'Bob']], 60_000 + READY_MS),
       tap: async (page) => page.click('#v-ann .tq-opt >> nth=0'),
     },
     {
@@ -116,12 +107,7 @@ test('phones: the answer to every game tap is in the wall\'s language', { timeou
 
 test('phones: an answer belongs to its question, a claim\'s line ends with the result, a closed registration offers no join', { timeout: 90_000 }, async (t) => {
   // the quiz: "Answer sent." is gone when the next question comes
-  const q = makeGames();
-  await fillQuiz((a, b) => q.act(a, b), { rounds: 1, amount: 2 });
-  await q.start(startBody('quiz', { amount: 2, lobbyMin: 1, seconds: 20, revealSec: 6 }));
-  await q.guest('ann', 'join', { name: 'Ann' });
-  await q.guest('bob', 'join', { name: 'Bob' });
-  q.tick(60_000 + READY_MS);
+  const q = await quizGames({ lobbyMin: 1, seconds: 20, revealSec: 6 }, [['ann', 'Ann'], ['bob', 'Bob']], 60_000 + READY_MS);
   const quiz = await openStub(t, 'quiz', ['ann'], q);
   if (!quiz) { t.skip(SKIP); return; }
   await quiz.page.click('#v-ann .tq-opt >> nth=0');
@@ -171,11 +157,7 @@ test('phones in Arabic: the bingo card reads left to right, English texts keep t
   const songs = await music.page.$$eval('#v-ann .tb-card:first-child .tb-cell', (cells) => cells.slice(0, 2).map((c) => c.getBoundingClientRect().x));
   assert.ok(songs[0] < songs[1], `the first song of a line stands on the left (${songs})`);
 
-  const q = makeGames();
-  await fillQuiz((a, c) => q.act(a, c), { rounds: 1, amount: 1 });
-  await q.start(startBody('quiz', { amount: 1, lobbyMin: 1 }));
-  await q.guest('ann', 'join', { name: 'Ann' });
-  q.tick(60_000 + READY_MS);
+  const q = await quizGames({ lobbyMin: 1 }, [['ann', 'Ann']], 60_000 + READY_MS);
   const quiz = await openStub(t, 'quiz', ['ann'], q, { lang: 'ar' });
   assert.equal(await quiz.page.textContent('#v-ann .tq-q'), 'Question 1.1?');
   assert.equal(await quiz.page.$eval('#v-ann .tq-q', (e) => e.matches(':dir(ltr)')), true, 'an English question reads left to right');
