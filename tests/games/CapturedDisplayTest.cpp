@@ -42,7 +42,7 @@ const std::map<std::string, size_t> kMinFields = {
     {"CALLED", 4}, {"WEDGE", 2},    {"SPIN", 6},    {"HORSE", 9},  {"RACE", 4},   {"BOX", 8},
     {"PRIZE", 5},  {"TIMING", 3},   {"BOXPHASE", 2}, {"PLAYER", 2}, {"OFFER", 2}, {"WON", 2},
     {"THEIR", 2},  {"TMODE", 7},    {"TVOTES", 6},  {"TGRID", 2},  {"TFOOD", 3},  {"TBODY", 2},
-    {"TSTEP", 3},  {"TBRICK", 2},   {"TPONG", 7},   {"TBREAK", 7},
+    {"TSTEP", 3},  {"TBRICK", 2},   {"TPONG", 7},   {"TBREAK", 7}, {"STEP", 2},
 };
 
 // Runs the capture once for the whole program; empty with a reason when it cannot.

@@ -12,7 +12,7 @@ import { createHandler } from '../../../scripts/services/place-standin.mjs';
 
 // The TV's place records and their minimum field counts (the tag counts as a field); a record below its
 // minimum is dropped whole by the TV, so every record sent must meet it.
-const TV_MIN = { TRUTH: 3, PIN: 5, RANK: 3, CREDIT: 2, PLACEPHASE: 2, PINNED: 3, ROUND: 3, PLAYERS: 2, LOBBYNEXT: 2, UI: 3 };
+const TV_MIN = { TRUTH: 3, PIN: 5, RANK: 3, CREDIT: 2, PLACEPHASE: 2, PINNED: 3, ROUND: 3, PLAYERS: 2, LOBBYNEXT: 2, UI: 3, STEP: 2 };
 
 /** The place records as the TV reads them: single-valued tags keep their last record, lists append. */
 function tvRead(packed) {
