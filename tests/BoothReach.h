@@ -7,6 +7,7 @@
 #include "booth/MacBtn.h"
 #include "booth/games/GamesTab.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QWidget>
 
@@ -49,8 +50,12 @@ inline void ShowPaneOf(MacBoothController& b, const QWidget* w) {
 // saying why not, naming the control by `name`.
 inline QString WhyNot(MacBoothController& b, QWidget* w, const QString& name) {
   if (!w) return QStringLiteral("%1: the booth window holds no such control").arg(name);
+  // Views added to a shown window appear once the events waiting now have
+  // run, before the DJ could reach them.
+  QCoreApplication::processEvents();
   ShowTabOf(b, w);
   ShowPaneOf(b, w);
+  QCoreApplication::processEvents();
   if (!w->isVisibleTo(b.contentRoot()))
     return QStringLiteral("%1 is hidden: the DJ cannot see it in the booth window").arg(name);
   if (!w->isEnabled()) return QStringLiteral("%1 is disabled: the DJ cannot use it").arg(name);
