@@ -17,8 +17,8 @@ constexpr int kOtherAfterLooks = 3;
 
 WallPortState CheckWallPort(uint16_t port) {
   std::string body;
-  // The wall's display answer always carries the join address key.
-  if (HttpGet("127.0.0.1", port, "/api/display", body, false, 1500) && body.find("\"joinUrl\"") != std::string::npos)
+  // The wall's settings answer: small, and always with its settings object.
+  if (HttpGet("127.0.0.1", port, "/api/settings", body, false, 1500) && body.find("\"settings\"") != std::string::npos)
     return WallPortState::kWall;
   return PlatformPortFree(port) ? WallPortState::kNothing : WallPortState::kOther;
 }
@@ -73,6 +73,8 @@ void JoinLineWatch::Run() {
       std::fflush(out_);
     }
     lk.lock();
-    cv_.wait_for(lk, std::chrono::milliseconds(500), [this] { return stop_; });
+    // Often until the first line is out, then now and then for a change.
+    const int pauseMs = said == WallPortState::kNothing ? 500 : 2000;
+    cv_.wait_for(lk, std::chrono::milliseconds(pauseMs), [this] { return stop_; });
   }
 }

@@ -12,8 +12,8 @@
 
 enum class WallPortState { kNothing, kWall, kOther };
 
-// One look at the port: the wall's display answer, another program listening
-// there, or nothing yet.
+// One look at the port: the wall's settings answer, another program
+// listening there, or nothing yet.
 WallPortState CheckWallPort(uint16_t port);
 
 // The terminal lines for each state (the layout file named in the advice).
@@ -22,8 +22,9 @@ std::string JoinLineFor(WallPortState state, uint16_t port, const std::string& l
 
 class JoinLineWatch {
  public:
-  // Watches the port that home's layout.ini names, every half second, and
-  // prints a line to out each time what answers there changes.
+  // Watches the port that home's layout.ini names (every half second until
+  // the first line, then every two seconds) and prints a line to out each
+  // time what answers there changes.
   JoinLineWatch(std::string home, std::FILE* out);
   ~JoinLineWatch();
   JoinLineWatch(const JoinLineWatch&) = delete;
