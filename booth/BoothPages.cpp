@@ -12,6 +12,7 @@
 #include "booth/pane/PaneKit.h"
 #include "booth/queue/ClientsPage.h"
 #include "booth/queue/TipsPage.h"
+#include "booth/settings/SettingsBrand.h"
 #include "booth/settings/SettingsDisplay.h"
 #include "booth/settings/SettingsGuests.h"
 #include "platform/PlatformMac.h"
@@ -322,13 +323,10 @@ void MacBoothController::buildSettings() {
   auto* guests = new MacGuestsPage(_settings->pageDoors(), binder, _settings->seams());
   connect(guests, &MacGuestsPage::languagePicked, this, &MacBoothController::applyLanguage);
   _settings->addPage(QStringLiteral("guests"), guests);
-  _settings->addPage(QStringLiteral("brand"), brandPage());
+  _settings->addPage(QStringLiteral("brand"), new MacBrandPage(_settings->pageDoors(), binder, _settings->seams()));
   _settings->addPage(QStringLiteral("blocked"), blockedPage());
   _settings->addPage(QStringLiteral("connection"), connectionPage());
   _pages.insert(QStringLiteral("settings"), _settings->view());
-
-  // The controls of pages not yet on their own the mirror fills from the wall's settings.
-  bindSetting(_brandUrl, QStringLiteral("brandUrl"), MacSettingKind::Field, false, true);
   showSet(QStringLiteral("display"));
 }
 

@@ -328,15 +328,9 @@ class MacBoothController : public QObject {
   void openFacebook(QWidget* sender);
   void openSite(QWidget* sender);
   void connTab(QWidget* sender);
-  QWidget* brandPage();
   QWidget* blockedPage();
   QWidget* connectionPage();
   // Guests, brand and blocked (settings/SettingsGuests.cpp).
-  void guestLookPicked(QWidget* sender);
-  void editLooks(QWidget* sender);
-  void saveBrand(QWidget* sender);
-  void chooseLogo(QWidget* sender);
-  void clearLogo(QWidget* sender);
   void addWord(QWidget* sender);
   void wordOff(QWidget* sender);
   void wordRemove(QWidget* sender);
@@ -522,9 +516,6 @@ class MacBoothController : public QObject {
   QLineEdit* _wordAdd = nullptr;
   QCheckBox* _stars = nullptr;
   MacTable* _blockTable = nullptr;
-  QLineEdit* _brandUrl = nullptr;
-  QComboBox* _guestLooks = nullptr;
-  QLabel *_guestLookStatus = nullptr, *_logoStatus = nullptr;
   QWidget *_connNet = nullptr, *_connLive = nullptr;
   QLabel *_netLine = nullptr, *_joinLine = nullptr, *_wifiLine = nullptr, *_addrLine = nullptr, *_portLine = nullptr;
   QLabel *_inetLine = nullptr, *_fireLine = nullptr;

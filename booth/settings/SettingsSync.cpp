@@ -90,42 +90,6 @@ void MacBoothController::syncSettingsFromState(const QJsonObject& state) {
                                              : lines.join(QLatin1Char('\n')));
   }
 
-  // Brand logo.
-  if (state.value(QStringLiteral("brand")).isObject() && _logoStatus)
-    MacSay(_logoStatus, MacFlag(MacObj(state, "brand"), "customLogo") ? QStringLiteral("Logo saved.")
-                                                                      : QStringLiteral("Using the TAVRO logo"));
-
-  // Guest look line.
-  const QString bgStatus = MacText(state, "guestBgStatus");
-  const QString lookActive = MacText(state, "guestLookActive");
-  if (_guestLookStatus) {
-    if (!bgStatus.isEmpty())
-      MacSay(_guestLookStatus, bgStatus);
-    else if (lookActive.isEmpty())
-      MacSay(_guestLookStatus, QStringLiteral("Tavro Theme is on phones"));
-  }
-
-  // Guest looks pop-up.
-  const QJsonArray looks = MacArr(state, "guestLooks");
-  if (!looks.isEmpty() && _guestLooks && !MacBusy(_guestLooks)) {
-    const QSignalBlocker quiet(_guestLooks);
-    const QString remembered =
-        _guestLooks->currentIndex() >= 0 ? _guestLooks->currentData(kItemIdRole).toString() : QString();
-    _guestLooks->clear();
-    for (const QJsonValue& v : looks) {
-      const QJsonObject o = v.toObject();
-      const QString name = MacText(o, "name");
-      if (!v.isObject() || name.isEmpty()) continue;
-      _guestLooks->addItem(name);
-      _guestLooks->setItemData(_guestLooks->count() - 1, MacText(o, "id"), kItemIdRole);
-    }
-    const QString pick = remembered.isEmpty() ? lookActive : remembered;
-    if (!pick.isEmpty()) {
-      const int at = _guestLooks->findData(pick, kItemIdRole);
-      if (at >= 0) _guestLooks->setCurrentIndex(at);
-    }
-  }
-
   // Blocked guests.
   fill(QStringLiteral("block"), MacArr(state, "blocked"), QStringLiteral("block"));
 

@@ -175,11 +175,11 @@ TEST_F(RealWall, TheDjSetsUpTheTvFromTheSettingsTab) {
   Build();
   booth->showPage("settings");
   booth->showSet("brand");
-  booth->_brandUrl->setText("https://venue.example");
+  qobject_cast<QLineEdit*>(Find("brandUrl"))->setText("https://venue.example");
   chosenFile = Home() + QStringLiteral("/wide-logo.png");
   WriteFile(chosenFile, PngBytes(1000, 200));
   ASSERT_TRUE(Tap("chooseLogo"));
-  ASSERT_TRUE(WaitFor([&] { return booth->_logoStatus->text() == QStringLiteral("Logo saved."); }));
+  ASSERT_TRUE(WaitFor([&] { return qobject_cast<QLabel*>(Find("logoStatus"))->text() == QStringLiteral("Logo saved."); }));
   QNetworkReply* logo =
       wall.net.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/brand-logo.png").arg(port))));
   WaitFor([&] { return logo->isFinished(); }, 5000);
@@ -189,13 +189,13 @@ TEST_F(RealWall, TheDjSetsUpTheTvFromTheSettingsTab) {
     return Call("GET", "/api/state").value("settings").toObject().value("brandUrl") == "https://venue.example";
   }));
   PollOnce();
-  EXPECT_EQ(booth->_logoStatus->text(), QStringLiteral("Logo saved."));
+  EXPECT_EQ(qobject_cast<QLabel*>(Find("logoStatus"))->text(), QStringLiteral("Logo saved."));
 
   WriteFile(chosenFile, PngBytes(4, 4) + QByteArray(2 * 1024 * 1024, '\0'));
   ASSERT_TRUE(Tap("chooseLogo"));
-  EXPECT_EQ(booth->_logoStatus->text(), QStringLiteral("Use a PNG under 2 MB."));
+  EXPECT_EQ(qobject_cast<QLabel*>(Find("logoStatus"))->text(), QStringLiteral("Use a PNG under 2 MB."));
   ASSERT_TRUE(Tap("clearLogo"));
-  ASSERT_TRUE(WaitFor([&] { return booth->_logoStatus->text() == QStringLiteral("Using the TAVRO logo"); }));
+  ASSERT_TRUE(WaitFor([&] { return qobject_cast<QLabel*>(Find("logoStatus"))->text() == QStringLiteral("Using the TAVRO logo"); }));
 
   // A profile keeps the text size; loading it brings the slider back once.
   booth->showSet("display");

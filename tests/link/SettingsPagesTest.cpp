@@ -5,6 +5,7 @@
 
 #include "booth/MacBtn.h"
 #include "booth/settings/SettingBinder.h"
+#include "booth/settings/SettingsBrand.h"
 #include "booth/settings/SettingsDisplay.h"
 #include "booth/settings/SettingsGuests.h"
 #include "booth/settings/SettingsTab.h"
@@ -242,5 +243,93 @@ TEST(GuestsPage, AStateFillsTheRulesOnlyWhileTheBoxIsEmptyAndTheLanguageGoesToTh
   page.rig.press(QStringLiteral("chooseAlbum"));
   page.rig.press(QStringLiteral("openAlbum"));
   EXPECT_EQ(page.rig.find<QLabel>(QStringLiteral("albumPath"))->text(), QStringLiteral("Choose a folder first."));
+  EXPECT_TRUE(page.rig.link.sent.isEmpty());
+}
+
+TEST(BrandPage, EachPressSendsItsRequestAndShowsTheAnswerOnItsLine) {
+  struct Case {
+    const char* name;
+    std::function<void(PageRig<MacBrandPage>&)> act;
+    const char* path;
+    QJsonObject body;
+    std::optional<QJsonObject> reply;
+    const char* line;  // the label that shows the answer; empty: the status line
+    const char* shown;
+  };
+  const QJsonObject looks {
+      {"guestLooks", QJsonArray {QJsonObject {{"id", "tavro"}, {"name", "Tavro Theme"}},
+                                 QJsonObject {{"id", "neon"}, {"name", "Neon nights"}}, "not a look"}}};
+  const Case cases[] = {
+      {"a logo the wall keeps",
+       [](auto& p) { p.rig.press(QStringLiteral("clearLogo")); },
+       "/api/brand-logo",
+       {{"clear", true}},
+       Refused("The logo is in use."),
+       "logoStatus",
+       "The logo is in use."},
+      {"a logo removal without an answer",
+       [](auto& p) { p.rig.press(QStringLiteral("clearLogo")); },
+       "/api/brand-logo",
+       {{"clear", true}},
+       std::nullopt,
+       "logoStatus",
+       "The wall did not remove the logo. Try again."},
+      {"a guest look from the state's list",
+       [&looks](auto& p) {
+         p.sync(looks);
+         p.choose(QStringLiteral("guestLooks"), 1);
+       },
+       "/api/guest-bg-looks",
+       {{"apply", "neon"}},
+       Refused("No such look."),
+       "",
+       "No such look."},
+      {"the website",
+       [](auto& p) {
+         p.rig.type(QStringLiteral("brandUrl"), QStringLiteral("https://venue.example"));
+         p.rig.press(QStringLiteral("saveBrand"));
+       },
+       "/api/settings",
+       {{"brandUrl", "https://venue.example"}},
+       QJsonObject {{"ok", true}},
+       "",
+       "before"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageRig<MacBrandPage> page;
+    page.rig.link.reply(QString::fromLatin1(c.path), c.reply);
+    c.act(page);
+    PaneRig<MacBrandPage>::settle();
+    const QList<FakeLink::Sent> sent = page.rig.link.to(QString::fromLatin1(c.path));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().body.value_or(QJsonObject {}), c.body);
+    const QString shown = *c.line ? page.rig.find<QLabel>(QString::fromLatin1(c.line))->text() : page.rig.shown();
+    EXPECT_EQ(shown, QString::fromUtf8(c.shown));
+  }
+}
+
+TEST(BrandPage, AStateShowsTheLogoAndTheLookWithoutPostingAndKeepsTheDjsPick) {
+  PageRig<MacBrandPage> page;
+  page.sync(QJsonObject {{"brand", QJsonObject {{"customLogo", true}}},
+                         {"guestLookActive", "neon"},
+                         {"guestLooks", QJsonArray {QJsonObject {{"id", "tavro"}, {"name", "Tavro Theme"}},
+                                                    QJsonObject {{"id", "neon"}, {"name", "Neon nights"}}}},
+                         {"settings", QJsonObject {{"brandUrl", "https://venue.example/"}}}});
+  EXPECT_EQ(page.rig.find<QLabel>(QStringLiteral("logoStatus"))->text(), QStringLiteral("Logo saved."));
+  auto* looks = page.rig.find<QComboBox>(QStringLiteral("guestLooks"));
+  // The pop-up keeps what it shows (the built-in look) over the wall's active one.
+  EXPECT_EQ(looks->currentText(), QStringLiteral("Tavro Theme"));
+  EXPECT_EQ(page.rig.find<QLineEdit>(QStringLiteral("brandUrl"))->text(), QStringLiteral("https://venue.example/"));
+  page.choose(QStringLiteral("guestLooks"), 1);
+  page.rig.find<QLineEdit>(QStringLiteral("brandUrl"))->clearFocus();
+  page.rig.link.sent.clear();
+  // The next state keeps the DJ's pick; a missing website clears the field.
+  page.sync(QJsonObject {{"guestLookActive", "neon"},
+                         {"guestLooks", QJsonArray {QJsonObject {{"id", "tavro"}, {"name", "Tavro Theme"}},
+                                                    QJsonObject {{"id", "neon"}, {"name", "Neon nights"}}}},
+                         {"settings", QJsonObject {}}});
+  EXPECT_EQ(looks->currentText(), QStringLiteral("Neon nights"));
+  EXPECT_EQ(page.rig.find<QLineEdit>(QStringLiteral("brandUrl"))->text(), QString());
   EXPECT_TRUE(page.rig.link.sent.isEmpty());
 }

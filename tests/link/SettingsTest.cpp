@@ -29,10 +29,10 @@ inline QLabel* LabelBeside(QWidget* slider) {
 class Settings : public LinkTest {
  public:
   using LinkTest::booth;
-  using LinkTest::Tap;
   using LinkTest::Choose;
   using LinkTest::Click;
   using LinkTest::SlideTo;
+  using LinkTest::Tap;
   using LinkTest::TypeInto;
   void SetUp() override {
     LinkTest::SetUp();
@@ -64,7 +64,9 @@ TEST_F(Settings, EachChangeTheDjMakesPostsExactlyItsKey) {
     QJsonObject body;
   };
   const QList<Case> cases = {
-      {"text size", [](Settings& t) { t.SlideTo(t.Control<QSlider>("textSize"), "textSize", 137); }, {{"tvTextScale", 137}}},
+      {"text size",
+       [](Settings& t) { t.SlideTo(t.Control<QSlider>("textSize"), "textSize", 137); },
+       {{"tvTextScale", 137}}},
       {"duration", [](Settings& t) { t.SlideTo(t.Control<QSlider>("duration"), "duration", 12); }, {{"duration", 12}}},
       {"opacity", [](Settings& t) { t.SlideTo(t.Control<QSlider>("opacity"), "opacity", 20); }, {{"opacity", 0.2}}},
       {"either fire slider sends both",
@@ -76,7 +78,9 @@ TEST_F(Settings, EachChangeTheDjMakesPostsExactlyItsKey) {
          t.Choose(pop, "theme", 4);
        },
        {{"theme", "garden"}}},
-      {"qr text hidden", [](Settings& t) { t.Click(t.Control<QCheckBox>("qrHide"), "qrHide"); }, {{"qrCaptionHidden", true}}},
+      {"qr text hidden",
+       [](Settings& t) { t.Click(t.Control<QCheckBox>("qrHide"), "qrHide"); },
+       {{"qrCaptionHidden", true}}},
       {"a yes/no pair",
        [](Settings& t) {
          ASSERT_TRUE(t.Tap("guests"));
@@ -97,7 +101,7 @@ TEST_F(Settings, EachChangeTheDjMakesPostsExactlyItsKey) {
       {"website",
        [](Settings& t) {
          ASSERT_TRUE(t.Tap("brand"));
-         t.TypeInto(t.booth->_brandUrl, "brandUrl", "https://venue.example");
+         t.TypeInto(t.Control<QLineEdit>("brandUrl"), "brandUrl", "https://venue.example");
          ASSERT_TRUE(t.Tap("saveBrand"));
        },
        {{"brandUrl", "https://venue.example"}}},
@@ -338,27 +342,28 @@ TEST_F(Settings, TheLogoIsCheckedCroppedAndItsResultReported) {
     SCOPED_TRACE(c.name);
     WriteFile(chosenFile, c.bytes);
     ASSERT_TRUE(Tap("chooseLogo"));
-    EXPECT_EQ(booth->_logoStatus->text(), QString::fromLatin1(c.status));
+    EXPECT_EQ(Control<QLabel>("logoStatus")->text(), QString::fromLatin1(c.status));
   }
   EXPECT_EQ(wall.countOf("/api/brand-logo"), 0);
 
   // No answer: a failure, and the website is not posted.
-  TypeInto(booth->_brandUrl, "brandUrl", "https://venue.example");
+  TypeInto(Control<QLineEdit>("brandUrl"), "brandUrl", "https://venue.example");
   wall.script("/api/brand-logo", Scripted {.drop = true});
   WriteFile(chosenFile, PngBytes(1000, 200));
   ASSERT_TRUE(Tap("chooseLogo"));
-  EXPECT_TRUE(WaitFor([&] { return booth->_logoStatus->text().startsWith(QStringLiteral("The wall did not save")); }));
+  EXPECT_TRUE(WaitFor(
+      [&] { return Control<QLabel>("logoStatus")->text().startsWith(QStringLiteral("The wall did not save")); }));
   EXPECT_EQ(wall.countOf("/api/settings"), 0);
   // A refusal shows the wall's words.
   wall.script("/api/brand-logo", Scripted {400, "{\"error\":\"PNG only.\"}"});
   ASSERT_TRUE(Tap("chooseLogo"));
-  EXPECT_TRUE(WaitFor([&] { return booth->_logoStatus->text() == QStringLiteral("PNG only."); }));
+  EXPECT_TRUE(WaitFor([&] { return Control<QLabel>("logoStatus")->text() == QStringLiteral("PNG only."); }));
   // Taken: the cropped picture went, then the website.
   wall.json("/api/brand-logo", QJsonObject {{"ok", true}});
   wall.clearLog();
   WriteFile(chosenFile, exact);
   ASSERT_TRUE(Tap("chooseLogo"));
-  EXPECT_TRUE(WaitFor([&] { return booth->_logoStatus->text() == QStringLiteral("Logo saved."); }));
+  EXPECT_TRUE(WaitFor([&] { return Control<QLabel>("logoStatus")->text() == QStringLiteral("Logo saved."); }));
   const QImage sent = QImage::fromData(
       QByteArray::fromBase64(wall.requestsTo("/api/brand-logo").last().json().value("png").toString().toLatin1()));
   EXPECT_EQ(sent.size(), QSize(512, 512));
