@@ -11,6 +11,7 @@
 #include "booth/link/LinkCommon.h"
 #include "booth/pane/PaneKit.h"
 #include "booth/queue/ClientsPage.h"
+#include "booth/queue/LivePage.h"
 #include "booth/queue/TipsPage.h"
 #include "booth/settings/SettingsBrand.h"
 #include "booth/settings/SettingsDisplay.h"
@@ -174,7 +175,9 @@ void MacBoothController::build() {
   // Pages.
   buildMessages();
   buildRequests();
-  buildLive();
+  auto* live = new MacLivePage(doors());
+  addPane(live);
+  _pages.insert(QStringLiteral("live"), live->view());
   auto* tips = new MacTipsPage(doors());
   addPane(tips);
   _pages.insert(QStringLiteral("tips"), tips->view());

@@ -1,4 +1,4 @@
-// The Messages, Requests and Live Screen pages (Tips and Clients: booth/queue/).
+// The Messages and Requests pages (Tips, Clients and Live Screen: booth/queue/).
 #include "booth/BoothCommon.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
@@ -88,28 +88,4 @@ void MacBoothController::buildRequests() {
   _reqSpot->hide();
   QWidget* page = MacSubTabPage(row({_reqQueueBtn, _reqSpotBtn}), {_reqQueue, _reqSpot});
   _pages.insert(QStringLiteral("requests"), page);
-}
-
-void MacBoothController::buildLive() {
-  _liveBtn = button(QStringLiteral("Live"), &MacBoothController::liveTab);
-  _liveBtn->setObjectName(QStringLiteral("live"));
-  _liveBtn->setOn(true);
-  _rejBtn = button(QStringLiteral("Rejected"), &MacBoothController::liveTab);
-  _rejBtn->setObjectName(QStringLiteral("rejected"));
-  MacTable* live = tableNamed(QStringLiteral("live"));
-  MacTable* rej = tableNamed(QStringLiteral("rej"));
-  _detailLive = field(QStringLiteral("Select a post to read the full message. Right-click a row to interact."));
-  _detailRej = field(QStringLiteral("Select a rejected post to read it. Right-click a row to interact."));
-  for (QLineEdit* f : {_detailLive, _detailRej}) f->setReadOnly(true);
-  MacBtn* viewLive = button(QStringLiteral("View photo"), &MacBoothController::viewPhoto);
-  viewLive->setObjectName(QStringLiteral("live"));
-  MacBtn* viewRej = button(QStringLiteral("View photo"), &MacBoothController::viewPhoto);
-  viewRej->setObjectName(QStringLiteral("rej"));
-  _liveList = pageFill({label(QStringLiteral("Right-click a row to show it again or remove it.")), scrollTable(live),
-                        _detailLive, viewLive});
-  _rejList = pageFill(
-      {label(QStringLiteral("Right-click a row to restore or unblock.")), scrollTable(rej), _detailRej, viewRej});
-  _rejList->hide();
-  QWidget* page = MacSubTabPage(row({_liveBtn, _rejBtn}), {_liveList, _rejList});
-  _pages.insert(QStringLiteral("live"), page);
 }

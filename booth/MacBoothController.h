@@ -145,7 +145,6 @@ class MacBoothController : public QObject {
   // --- Queue pages -----------------------------------------------------------------------
   void buildMessages();
   void buildRequests();
-  void buildLive();
 
   // --- Phrases ---------------------------------------------------------------------------
   void applyLanguage(const QString& code);
@@ -167,8 +166,6 @@ class MacBoothController : public QObject {
   void librarySearch(QWidget* sender);
   void spotTab(QWidget* sender);
   void importSpotify(QWidget* sender);
-  void liveTab(QWidget* sender);
-  void viewPhoto(QWidget* sender);
 
   // --- Operations of the Games tab (games/) -------------------------------------------------
   // The Games tab (games/GamesTab.h) owns its strips, shared buttons, status
@@ -462,9 +459,6 @@ class MacBoothController : public QObject {
   MacBtn *_spotMust = nullptr, *_spotBan = nullptr;
   QLineEdit* _spotLink = nullptr;
   QLineEdit* _detailReq = nullptr;
-  QWidget *_liveList = nullptr, *_rejList = nullptr;
-  MacBtn *_liveBtn = nullptr, *_rejBtn = nullptr;
-  QLineEdit *_detailLive = nullptr, *_detailRej = nullptr;
 
   // Controls of the Vote page.
   QPlainTextEdit* _voteQ = nullptr;

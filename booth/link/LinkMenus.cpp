@@ -5,6 +5,7 @@
 #include "booth/BoothPhrases.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacViews.h"
+#include "booth/queue/QueueMenu.h"
 
 #include <QAction>
 #include <QLabel>
@@ -14,11 +15,6 @@
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 #include <QVariantMap>
-
-
-
-
-
 
 
 void MacBoothController::addQueueRowMenus() {
@@ -32,12 +28,8 @@ void MacBoothController::addQueueRowMenus() {
     const QJsonObject byId {{QStringLiteral("id"), id}};
     if (is("View photo")) {
       showPhoto(row);
-    } else if (is("Show again")) {
-      post(QStringLiteral("/api/highlight"), byId);
     } else if (is("Approve and show")) {
       post(QStringLiteral("/api/show"), byId);
-    } else if (is("Remove") && kindIs("live")) {
-      post(QStringLiteral("/api/remove"), byId);
     } else if (is("Remove") && kindIs("couple")) {
       post(QStringLiteral("/api/couple/drop"), byId);
     } else if (is("Reject")) {
@@ -55,8 +47,6 @@ void MacBoothController::addQueueRowMenus() {
     } else if (is("Search in VirtualDJ")) {
       post(QStringLiteral("/api/vdj-search"), byId);
       if (_status) MacSay(_status, QStringLiteral("Searching VirtualDJ for that song."));
-    } else if (is("Restore")) {
-      post(QStringLiteral("/api/restore"), byId);
     } else if (is("Block guest") || is("Block")) {
       if (kindIs("client"))
         post(QStringLiteral("/api/client-block"), {{"voter", id}});
@@ -69,26 +59,12 @@ void MacBoothController::addQueueRowMenus() {
         post(QStringLiteral("/api/unblock"), byId);
     }
   };
-  // A fixed list of items; rows with a photo offer it just before blocking.
-  auto fixed = [run](QStringList acts, bool photo) {
-    return MacRowMenu {[acts, photo](const MacRow& row) {
-                         QStringList shown = acts;
-                         if (photo && !row.photo.isEmpty()) {
-                           const int at = shown.indexOf(QStringLiteral("Block guest"));
-                           shown.insert(at >= 0 ? at : shown.size(), QStringLiteral("View photo"));
-                         }
-                         return MacMenuItems(shown);
-                       },
-                       run,
-                       {}};
-  };
+  auto fixed = [run](const QStringList& acts, bool photo) { return MacQueueMenu(acts, photo, run); };
   const QStringList posts = {"Approve and show", "Reject", "Block guest"};
   addRowMenu(QString(), fixed(posts, false));
   addRowMenu(QStringLiteral("msg"), fixed(posts, true));
   addRowMenu(QStringLiteral("req"),
              fixed({"Search in VirtualDJ", "Mark played", "Refuse", "Clear", "Block guest"}, false));
-  addRowMenu(QStringLiteral("live"), fixed({"Show again", "Remove", "Block guest"}, true));
-  addRowMenu(QStringLiteral("rej"), fixed({"Restore", "Block guest", "Unblock"}, true));
   addRowMenu(QStringLiteral("block"), fixed({"Unblock"}, false));
   addRowMenu(QStringLiteral("twitch"), MacRowMenu {[](const MacRow&) { return QList<MacMenuItem>(); }, nullptr, {}});
   // The couple's lists: the banned list has nothing to mark played.

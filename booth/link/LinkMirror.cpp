@@ -40,8 +40,6 @@ void MacBoothController::pollAnswered(const QJsonObject& state) {
   // 3. Tables.
   fill(QStringLiteral("msg"), MacArr(state, "pending"), QStringLiteral("msg"));
   fill(QStringLiteral("req"), MacArr(state, "requests"), QStringLiteral("req"));
-  fill(QStringLiteral("live"), MacArr(state, "feed"), QStringLiteral("live"));
-  fill(QStringLiteral("rej"), MacArr(state, "rejected"), QStringLiteral("rej"));
   const QJsonObject couple = MacObj(state, "couple");
   fill(QStringLiteral("couple"), MacArr(couple, _spotList == QLatin1String("ban") ? "ban" : "must"),
        QStringLiteral("couple"));

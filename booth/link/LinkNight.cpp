@@ -10,6 +10,7 @@
 #include "booth/MacViews.h"
 #include "booth/link/BoothLink.h"
 #include "booth/link/LinkCommon.h"
+#include "booth/queue/PhotoWindow.h"
 #include "platform/PlatformMac.h"
 
 #include <QApplication>
@@ -31,27 +32,6 @@
 #include <algorithm>
 
 namespace {
-
-QPointer<QWidget> gPhotoWindow;
-
-// Shows an image scaled to fit its label, keeping its proportions.
-class MacPhotoView : public QLabel {
- public:
-  explicit MacPhotoView(const QImage& image) : _image(image) {
-    setAlignment(Qt::AlignCenter);
-    setMinimumSize(1, 1);
-  }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    if (!_image.isNull())
-      setPixmap(QPixmap::fromImage(_image.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-  }
-
- private:
-  QImage _image;
-};
 
 QString MediaTypeFor(const QString& path) {
   const QString ext = QFileInfo(path).suffix().toLower();
@@ -133,70 +113,9 @@ QImage MacImageFromPhoto(const QString& reference) {
   return {};
 }
 
-QWidget* MacPhotoWindow() { return gPhotoWindow; }
+void MacBoothController::presentPhoto(const QImage& image) { MacPresentPhoto(_voice, image); }
 
-void MacBoothController::presentPhoto(const QImage& image) {
-  if (image.isNull()) {
-    if (_status) MacSay(_status, QStringLiteral("No photo on this post."));
-    return;
-  }
-  double w = image.width(), h = image.height();
-  if (w < 2 || h < 2) {
-    w = 640;
-    h = 480;
-  }
-  const double s = std::min({900.0 / w, 700.0 / h, 1.0});
-  const QSize content(static_cast<int>(std::max(w * s, 240.0)), static_cast<int>(std::max(h * s, 180.0)));
-  if (gPhotoWindow) {
-    gPhotoWindow->close();
-    delete gPhotoWindow;
-  }
-  auto* window = new QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  window->setWindowTitle(QStringLiteral("Photo"));
-  MacPaintBackground(window, MacQueueDark());
-  auto* layout = new QVBoxLayout(window);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new MacPhotoView(image));
-  window->setFixedSize(content);
-  MacDirectWindow(window);
-  gPhotoWindow = window;
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    window->move(screen->availableGeometry().center() - QPoint(content.width() / 2, content.height() / 2));
-  window->show();
-  window->raise();
-  window->activateWindow();
-  if (_status) _status->clear();
-}
-
-void MacBoothController::showPhoto(const std::optional<MacRow>& row) {
-  const QString reference = row ? row->photo : QString();
-  if (reference.isEmpty()) {
-    if (_status) MacSay(_status, QStringLiteral("No photo on this post."));
-    return;
-  }
-  const QImage local = MacImageFromPhoto(reference);
-  if (!local.isNull()) {
-    presentPhoto(local);
-    return;
-  }
-  // Only the local wall server's own uploads are fetched, by file name.
-  const QString name = MacPhotoFileName(reference);
-  const QString path = QStringLiteral("/uploads/%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(name)));
-  if (name.isEmpty() || !QUrl(QStringLiteral("http://127.0.0.1%1").arg(path), QUrl::StrictMode).isValid()) {
-    if (_status) MacSay(_status, QStringLiteral("No photo on this post."));
-    return;
-  }
-  if (_status) MacSay(_status, QStringLiteral("Opening photo…"));
-  link().fetch(path, [this](const std::optional<QByteArray>& body) {
-    presentPhoto(MacImageFromData(body.value_or(QByteArray())));
-  });
-}
-
-void MacBoothController::viewPhoto(QWidget* sender) {
-  QString name = sender ? sender->objectName() : QString();
-  if (name.isEmpty()) name = QStringLiteral("msg");
-  showPhoto(selected(name));
-}
+void MacBoothController::showPhoto(const std::optional<MacRow>& row) { MacShowRowPhoto(link(), _voice, row); }
 
 void MacBoothController::postShout(QWidget*) {
   QString name = clip(_djName ? _djName->text() : QString(), 28);
@@ -325,14 +244,6 @@ void MacBoothController::reqTab(QWidget* sender) {
   if (_reqSpot) _reqSpot->setVisible(spotify);
   if (_reqQueueBtn) _reqQueueBtn->setOn(!spotify);
   if (_reqSpotBtn) _reqSpotBtn->setOn(spotify);
-}
-
-void MacBoothController::liveTab(QWidget* sender) {
-  const bool rejected = sender && sender->objectName() == QLatin1String("rejected");
-  if (_liveList) _liveList->setVisible(!rejected);
-  if (_rejList) _rejList->setVisible(rejected);
-  if (_liveBtn) _liveBtn->setOn(!rejected);
-  if (_rejBtn) _rejBtn->setOn(rejected);
 }
 
 void MacBoothController::spotTab(QWidget* sender) {

@@ -41,8 +41,6 @@ void MacBoothController::rowPicked(const QString& name, const MacRow& row) {
   const QString line = fullLine(&row);
   QLineEdit* detail = name == QLatin1String("msg")    ? _detail
                       : name == QLatin1String("req")  ? _detailReq
-                      : name == QLatin1String("live") ? _detailLive
-                      : name == QLatin1String("rej")  ? _detailRej
                                                       : nullptr;
   if (detail) {
     detail->setText(line);

@@ -147,9 +147,16 @@ TEST_F(Frame, QueuePagesStartOnTheirFirstViews) {
   EXPECT_TRUE(b->_librarySearch->isChecked());
   EXPECT_FALSE(b->_reqQueue->isHidden());
   EXPECT_TRUE(b->_reqSpot->isHidden());
-  EXPECT_TRUE(b->_liveBtn->on());
-  EXPECT_FALSE(b->_liveList->isHidden());
-  EXPECT_TRUE(b->_rejList->isHidden());
+  auto* live = b->contentRoot()->findChild<QWidget*>(QStringLiteral("liveList"));
+  auto* rejected = b->contentRoot()->findChild<QWidget*>(QStringLiteral("rejList"));
+  // The page's own Live button (the tab strip and the list's "View photo" carry the name too).
+  MacBtn* liveBtn = nullptr;
+  for (MacBtn* btn : live->parentWidget()->findChildren<MacBtn*>(QStringLiteral("live")))
+    if (!live->isAncestorOf(btn)) liveBtn = btn;
+  ASSERT_TRUE(live && rejected && liveBtn);
+  EXPECT_TRUE(liveBtn->on());
+  EXPECT_FALSE(live->isHidden());
+  EXPECT_TRUE(rejected->isHidden());
   // Alerts on and Silent off by default.
   auto* alertsYes = qobject_cast<MacBtn*>(MacBoothController::findId(QStringLiteral("local.reqAlerts|yes"), b->_root));
   auto* silentNo = qobject_cast<MacBtn*>(MacBoothController::findId(QStringLiteral("local.reqSilent|no"), b->_root));
@@ -159,8 +166,11 @@ TEST_F(Frame, QueuePagesStartOnTheirFirstViews) {
   ASSERT_EQ(b->_looks->count(), 37);
   EXPECT_EQ(b->_looks->itemText(0), QStringLiteral("Birthday"));
   EXPECT_EQ(b->_looks->itemText(36), QStringLiteral("Western"));
-  auto* detailTip = qobject_cast<QLineEdit*>(MacBoothController::findId(QStringLiteral("detailTip"), b->contentRoot()));
-  for (QLineEdit* d : {b->_detail, b->_detailReq, b->_detailLive, b->_detailRej, detailTip}) {
+  auto detail = [&](const char* name) {
+    return qobject_cast<QLineEdit*>(MacBoothController::findId(QString::fromLatin1(name), b->contentRoot()));
+  };
+  for (QLineEdit* d : {b->_detail, b->_detailReq, detail("detailLive"), detail("detailRej"), detail("detailTip")}) {
+    ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->isReadOnly());
     EXPECT_TRUE(d->text().startsWith(QStringLiteral("Select a"))) << d->text().toStdString();
   }

@@ -3,6 +3,7 @@
 #include "FakeLink.h"
 
 #include "booth/queue/ClientsPage.h"
+#include "booth/queue/LivePage.h"
 #include "booth/queue/TipsPage.h"
 
 #include <QJsonArray>
@@ -79,4 +80,70 @@ TEST(ClientsPage, ShowsThePhonesOfTheStateAndOfTheirOwnReplyAndBlocksByVoter) {
   // No reply to the poll's own request empties the list until the next one.
   rig.pane->showClients(QJsonArray());
   EXPECT_TRUE(rig.lists.rows.value("client").isEmpty());
+}
+
+TEST(LivePage, ShowsTheFeedAndTheRejectedOneAtATimeWithTheSelectedRowsText) {
+  PaneRig<MacLivePage> rig;
+  rig.pane->sync(QJsonObject {{"feed", QJsonArray {Item("p1", "Ann", "on the TV")}},
+                              {"rejected", QJsonArray {Item("p2", "Bo", "turned down"), Item("p3", "Cy", "")}}});
+  ASSERT_EQ(rig.lists.rows.value("live").size(), 1);
+  ASSERT_EQ(rig.lists.rows.value("rej").size(), 2);
+  auto* live = rig.find(QStringLiteral("liveList"));
+  auto* rejected = rig.find(QStringLiteral("rejList"));
+  EXPECT_TRUE(live->isVisible());
+  EXPECT_FALSE(rejected->isVisible());
+  rig.find<MacTable>(QStringLiteral("live"))->selectIndex(0);
+  EXPECT_TRUE(rig.find<QLineEdit>(QStringLiteral("detailLive"))->text().startsWith(QStringLiteral("on the TV")));
+  rig.press(QStringLiteral("rejected"));
+  EXPECT_FALSE(live->isVisible());
+  EXPECT_TRUE(rejected->isVisible());
+  rig.find<MacTable>(QStringLiteral("rej"))->selectIndex(0);
+  EXPECT_TRUE(rig.find<QLineEdit>(QStringLiteral("detailRej"))->text().startsWith(QStringLiteral("turned down")));
+  EXPECT_TRUE(rig.link.sent.isEmpty());
+}
+
+TEST(LivePage, EachMenuItemOfBothListsSendsItsRequestAndARefusalIsShown) {
+  struct ListCase {
+    const char* list;
+    MenuCase menu;
+  };
+  const ListCase cases[] = {
+      {"live", {"Show again", "/api/highlight", {{"id", "p1"}}}},
+      {"live", {"Remove", "/api/remove", {{"id", "p1"}}}},
+      {"live", {"Block guest", "/api/block", {{"id", "p1"}}}},
+      {"rej", {"Restore", "/api/restore", {{"id", "p1"}}}},
+      {"rej", {"Block guest", "/api/block", {{"id", "p1"}}}},
+      {"rej", {"Unblock", "/api/unblock", {{"id", "p1"}}}},
+  };
+  for (const ListCase& c : cases) {
+    PaneRig<MacLivePage> rig;
+    rig.pane->sync(QJsonObject {{"feed", QJsonArray {Item("p1", "Ann", "hi")}},
+                                {"rejected", QJsonArray {Item("p1", "Ann", "hi")}}});
+    if (QLatin1String(c.list) == QLatin1String("rej")) rig.press(QStringLiteral("rejected"));
+    rig.link.reply(QString::fromLatin1(c.menu.path), QJsonObject {{"ok", false}, {"error", "Unknown id p1"}});
+    rig.chooseInMenu(QString::fromLatin1(c.list), 0, QString::fromLatin1(c.menu.act));
+    ASSERT_EQ(rig.link.sent.size(), 1) << c.list << " " << c.menu.act;
+    EXPECT_EQ(rig.link.sent.at(0).path, QString::fromLatin1(c.menu.path)) << c.menu.act;
+    EXPECT_EQ(rig.link.sent.at(0).body, c.menu.body) << c.menu.act;
+    EXPECT_EQ(rig.shown(), QStringLiteral("Unknown id p1")) << c.menu.act;
+  }
+}
+
+TEST(LivePage, APhotoRowOffersItsPhotoAndOneTheWallCannotGiveSaysSo) {
+  PaneRig<MacLivePage> rig;
+  QJsonObject withPhoto = Item("p1", "Ann", "look");
+  withPhoto.insert(QStringLiteral("photo"), QStringLiteral("/uploads/night-1.jpg"));
+  rig.pane->sync(QJsonObject {{"feed", QJsonArray {withPhoto, Item("p2", "Bo", "no picture")}}});
+  // Not in the night's folders: fetched from the wall's uploads by its file
+  // name, and a miss is said on the status line.
+  rig.chooseInMenu(QStringLiteral("live"), 0, QStringLiteral("View photo"));
+  ASSERT_EQ(rig.link.sent.size(), 1);
+  EXPECT_EQ(rig.link.sent.at(0).path, QStringLiteral("/uploads/night-1.jpg"));
+  EXPECT_EQ(rig.shown(), QStringLiteral("No photo on this post."));
+  // A row without a photo has no such item, and its button says so.
+  rig.status.clear();
+  rig.find<MacTable>(QStringLiteral("live"))->selectIndex(1);
+  for (MacBtn* b : rig.pane->view()->findChildren<MacBtn*>(QStringLiteral("live")))
+    if (b->isVisible() && b->text() == QStringLiteral("View photo")) b->click();
+  EXPECT_EQ(rig.shown(), QStringLiteral("No photo on this post."));
 }
