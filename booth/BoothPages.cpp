@@ -6,6 +6,7 @@
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
 #include "booth/games/GamesLegacy.h"
+#include "booth/games/GamesPlace.h"
 #include "booth/games/GamesRaffle.h"
 #include "booth/games/GamesTab.h"
 #include "booth/link/LinkCommon.h"
@@ -185,6 +186,10 @@ void MacBoothController::build() {
   _gamesTab = new MacGamesTab(doors(), this);
   _gamesTab->addGame(new MacRafflePane(_gamesTab->gameDoors()));
   _gamesTab->addGame(new MacControllerGames(_gamesTab->gameDoors(), *this));
+  // The place game's start keys overwrite the shared ones: it comes after them.
+  auto* place = new MacPlacePane(_gamesTab->gameDoors());
+  connect(place, &MacPlacePane::photoWanted, this, &MacBoothController::presentPhoto);
+  _gamesTab->addGame(place);
   QWidget* games = _gamesTab->view();
   _gameStatus = _gamesTab->statusLine();
   _gameStart = qobject_cast<MacBtn*>(findId(QStringLiteral("game-start"), games));

@@ -193,7 +193,6 @@ class MacBoothController : public QObject {
   void primeGameControls();
   void putTopPane(const QString& id, const QList<QWidget*>& views);
   void putPane(const QString& name, const QList<QWidget*>& views);
-  void putPlacePane(const QString& name, const QList<QWidget*>& views);
   // Shows a fixed English text in the Games status line, in the booth language.
   void showGameText(const QString& english);
   // The control readers of the games still here (games/GamesStart.cpp).
@@ -220,24 +219,20 @@ class MacBoothController : public QObject {
   void buildTouchPane();
   QString touchHelpText() const;
   void touchModeChanged(QWidget* sender);
-  // Place set-up panes (games/GamesPlace.cpp).
-  void buildPlacePanes();
-  // Hooks of the quiz, bingo, music bingo and place booths (games/GamesQuiz*.cpp,
-  // GamesBingo*.cpp, GamesMusic.cpp, GamesPlaceLive.cpp).
+  // Hooks of the quiz, bingo and music bingo booths (games/GamesQuiz*.cpp,
+  // GamesBingo*.cpp, GamesMusic.cpp).
   void buildQuizPanes();
   void buildBingoPanes();
   void buildMusicPanes();
   void applyQuizChrome();
   void layoutBingo();
-  void loadPlaceToken();
-  void placeMode(QWidget* sender);
   bool bingoAct(const QString& ident);
   QJsonObject quizPlan() const;
   bool quizSelection(int* round, int* index, QString* kind, QString* media) const;
   int quizCueSeconds() const;
   void stopQuizPreview();
   void previewQuizSong(const QString& path, int startSec);
-  // --- The quiz, bingo, music bingo and place booths (games/Games{Quiz,Bingo,Music,Place}*.cpp) ---
+  // --- The quiz, bingo and music bingo booths (games/Games{Quiz,Bingo,Music}*.cpp) ---
   // Quiz panes: a pane's content column, a caption beside a control, the mode
   // and subject/file pop-up actions.
   QWidget* putQuizPane(const QString& name, const QList<QWidget*>& views);
@@ -255,14 +250,6 @@ class MacBoothController : public QObject {
   QWidget *_quizTeamRow = nullptr, *_quizTeamMinRow = nullptr, *_quizSecRow = nullptr, *_quizRevealRow = nullptr;
   QWidget* _quizParked = nullptr;
   QScrollArea* _quizTeamsScroll = nullptr;
-  // Place booth: a photo tile, the Refresh lock, the token replies, the roster menu.
-  QWidget* placeShotView(int index, const QString& photo, const QString& credit);
-  void lockPlaceRefresh(bool locked);
-  void placeTokenReply(const std::optional<QJsonObject>& reply, const QString& notSaved, const QString& failed);
-  // The menu of the roster line under a point of the roster's viewport (empty below the last line).
-  QMenu* placeRosterMenu(const QPoint& at);
-  void placeRosterRename(const QJsonObject& entry);
-  void wirePlaceRoster();
   // Bingo booth: its views by name, button bags, note lists, the hidden pop-ups,
   // the texts of the print and ticket lines, the tickets file reply.
   QWidget* bingoBit(const QString& name, QWidget* view);
@@ -404,7 +391,6 @@ class MacBoothController : public QObject {
   QString _quizSig, _quizOwnSig;
   bool _quizReady = false, _quizConsumed = false, _quizBuilding = false, _quizOwnReady = false, _musicReady = false;
   qint64 _musicCount = 0;
-  QJsonArray _placeRoster;
   QList<QWidget*> _wordRows;
 
   // Game state (Games tab).
@@ -433,9 +419,8 @@ class MacBoothController : public QObject {
   qint64 _eventPane = 0;  // event tab: 0 Games, 1 Setup new game, 2 Game Pack
   qint64 _eventSetup = 0;
   bool _boxShowPrizes = false, _boxWasLive = false, _boxStartOwned = false, _bingoLayout = false;
-  bool _placeBuildBusy = false, _quizSyncing = false;
-  QJsonArray _placeShotPhotos;
-  QString _placeBuildSig, _quizListSig, _quizPeopleSig, _quizLayoutSig, _quizFolder, _quizCuePath;
+  bool _quizSyncing = false;
+  QString _quizListSig, _quizPeopleSig, _quizLayoutSig, _quizFolder, _quizCuePath;
   QString _musicSongSig, _musicRoundSig, _musicPlayedSig, _musicPeopleSig, _musicTeamSig;
   int _quizCueStart = 0;
   QObject* _quizSound = nullptr;
@@ -487,11 +472,7 @@ class MacBoothController : public QObject {
   QLabel* _touchHelp = nullptr;
   QWidget *_bingoPeople = nullptr, *_bingoBoard = nullptr, *_packList = nullptr, *_bingoLive = nullptr;
   MacBtn *_liveNext = nullptr, *_liveCall = nullptr, *_liveOk = nullptr, *_liveBad = nullptr;
-  QWidget *_eventList = nullptr, *_placePeople = nullptr;
-  QLabel *_placeBuildStatus = nullptr, *_placeTokenStatus = nullptr;
-  QWidget *_placeTeamSize = nullptr, *_placeTeamMin = nullptr;
-  QWidget* _placeBuildStack = nullptr;
-  MacBtn* _placeBuildBtn = nullptr;
+  QWidget* _eventList = nullptr;
   QLabel *_wheelWin = nullptr, *_quizStatus = nullptr;
   MacTable *_quizTable = nullptr, *_quizPlayers = nullptr, *_quizTeams = nullptr;
   QLineEdit *_quizTeamSize = nullptr, *_quizTeamMin = nullptr, *_quizSec = nullptr;
@@ -590,7 +571,6 @@ class MacBoothController : public QObject {
   void syncWheelChrome();
   void syncMusicBooth();
   void paintQuizFromState();
-  void showPlaceBuild(const QJsonObject& build, bool live);
   void refreshBingoLive();
   void refreshBoxes();
   void applyQuizBuild();

@@ -296,46 +296,6 @@ void MacBoothController::gameAct(QWidget* sender) {
              QStringLiteral("Saving that round…"));
     return;
   }
-  if (ident == QLatin1String("place-build")) {
-    MacSetCaption(_placeBuildStatus, QStringLiteral("Downloading photos…"));
-    if (_placeBuildBtn) _placeBuildBtn->setEnabled(false);
-    _placeBuildBusy = true;
-    postGame({{"action", ident}, {"count", std::clamp(slide(QStringLiteral("placeRounds"), 1), 1, 10)}},
-             QStringLiteral("Building photos…"));
-    return;
-  }
-  if (auto n = Numbered(ident, "place-refresh-")) {
-    MacSetCaption(_placeBuildStatus, QStringLiteral("Finding a new photo…"));
-    _placeBuildBusy = true;
-    if (_placeBuildBtn) _placeBuildBtn->setEnabled(false);
-    postGame({{"action", "place-refresh"}, {"index", *n}}, QStringLiteral("Finding a new photo…"));
-    return;
-  }
-  if (auto n = Numbered(ident, "place-open-")) {
-    const QString photo = *n >= 0 && *n < _placeShotPhotos.size() ? MacStr(_placeShotPhotos.at(*n)) : QString();
-    const QImage image = MacImageFromPhoto(photo);
-    if (image.isNull())
-      MacSetCaption(_placeBuildStatus, QStringLiteral("That photo is not on this Mac yet."));
-    else
-      presentPhoto(image);
-    return;
-  }
-  if (ident == QLatin1String("place-token-save")) {
-    MacSetCaption(_placeTokenStatus, QStringLiteral("Saving…"));
-    api(QStringLiteral("POST"), QStringLiteral("/api/game-action"),
-        QJsonObject {{"action", ident}, {"token", fieldText(QStringLiteral("placeToken"))}},
-        [this](const std::optional<QJsonObject>& reply) {
-          placeTokenReply(reply, QStringLiteral("Cleared. The next game uses famous places."),
-                          QStringLiteral("Could not save the token."));
-        });
-    return;
-  }
-  if (ident == QLatin1String("place-token-page")) {
-    QString site = MacLayoutValue(QStringLiteral("mapillary_url")).trimmed();
-    if (site.isEmpty()) site = QStringLiteral("https://www.mapillary.com");
-    open(site + QStringLiteral("/dashboard/developers"));
-    return;
-  }
   if (ident == QLatin1String("box-offer")) {
     if (fieldText(QStringLiteral("boxOffer")).isEmpty()) return showGameText(QStringLiteral("Type an offer first."));
     postGame({{"action", ident}, {"offer", fieldText(QStringLiteral("boxOffer"))}}, QStringLiteral("Offer sent."));

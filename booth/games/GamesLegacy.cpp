@@ -11,7 +11,7 @@ MacControllerGames::MacControllerGames(const MacPaneDoors& doors, MacBoothContro
 
 QStringList MacControllerGames::kinds() const {
   return {QStringLiteral("quiz"),      QStringLiteral("bingo"), QStringLiteral("musicbingo"), QStringLiteral("wheel"),
-          QStringLiteral("horserace"), QStringLiteral("touch"), QStringLiteral("place"),      QStringLiteral("boxes")};
+          QStringLiteral("horserace"), QStringLiteral("touch"), QStringLiteral("boxes")};
 }
 
 QStringList MacControllerGames::panes(const QString& kind) const {
@@ -22,7 +22,6 @@ QStringList MacControllerGames::panes(const QString& kind) const {
       {"wheel", {"play"}},
       {"horserace", {"play", "runners"}},
       {"touch", {"play"}},
-      {"place", {"play", "build", "setup"}},
       {"boxes", {"settings", "prizes", "live"}}};
   return panes.value(kind, {QStringLiteral("play")});
 }
@@ -76,10 +75,6 @@ bool MacControllerGames::next(const QString& kind) {
   else
     return false;
   return true;
-}
-
-void MacControllerGames::paneOpened(const QString& kind, const QString& pane) {
-  if (kind == QLatin1String("place") && pane == QLatin1String("setup")) _booth.loadPlaceToken();
 }
 
 void MacControllerGames::syncState(const QJsonObject& state) {

@@ -115,7 +115,6 @@ void MacBoothController::primeGameControls() {
   buildWheelPane();
   buildRacePanes();
   buildTouchPane();
-  buildPlacePanes();
   buildBoxPanes();
   // The value captions show numbers, which no language changes.
   for (auto it = _sliderCaps.constBegin(); it != _sliderCaps.constEnd(); ++it)
@@ -185,10 +184,6 @@ void MacBoothController::putPane(const QString& name, const QList<QWidget*>& vie
     stack->addStretch(1);
   }
   _gamePanes.insert(name, MacPaneScroll(box));
-}
-
-void MacBoothController::putPlacePane(const QString& name, const QList<QWidget*>& views) {
-  _gamePanes.insert(name, MacPaneScroll(MacTopColumn(views, QMargins(8, 4, 8, 16), true)));
 }
 
 // ----- Slider action -------------------------------------------------------------------------

@@ -1,13 +1,15 @@
 // The place game's booth: the photo build view with a tile per place, the
 // access token (shown masked only, never written to a log), and the roster's
 // right-click menu, which acts only on the player of the line clicked.
+#include "booth/games/GamesPlace.h"
+
 #include "booth/BoothCommon.h"
 #include "booth/BoothMirror.h"
 #include "booth/BoothPhrases.h"
-#include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/games/GamesCommon.h"
 #include "booth/link/LinkCommon.h"
+#include "booth/pane/PaneKit.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -48,24 +50,18 @@ class ShotImage : public QLabel {
 
 }  // namespace
 
-void MacBoothController::placeMode(QWidget*) {
-  const bool teams = popValue(QStringLiteral("placeMode"), QStringLiteral("singles")) == QLatin1String("teams");
-  if (_placeTeamSize) _placeTeamSize->setHidden(!teams);
-  if (_placeTeamMin) _placeTeamMin->setHidden(!teams);
-}
-
-QWidget* MacBoothController::placeShotView(int index, const QString& photo, const QString& credit) {
+QWidget* MacPlacePane::placeShotView(int index, const QString& photo, const QString& credit) {
   auto* tile = new QWidget;
   auto* stack = new QVBoxLayout(tile);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(4);
   stack->addWidget(new ShotImage(MacImageFromPhoto(photo)));
-  QLabel* caption = label(credit.isEmpty() ? QString::number(index + 1) : credit);
+  QLabel* caption = MacLabel(credit.isEmpty() ? QString::number(index + 1) : credit);
   caption->setObjectName(QStringLiteral("dyn"));  // a credit or a number, never a phrase
   caption->setMaximumHeight(caption->fontMetrics().lineSpacing() * 2 + 2);
   stack->addWidget(caption);
   MacBtn* refresh = act(QStringLiteral("Refresh"), QStringLiteral("place-refresh-%1").arg(index));
-  refresh->setEnabled(!_placeBuildBusy);
+  refresh->setEnabled(!_buildBusy);
   auto* buttons = new QWidget;
   auto* row = new QHBoxLayout(buttons);
   row->setContentsMargins(0, 0, 0, 0);
@@ -77,14 +73,40 @@ QWidget* MacBoothController::placeShotView(int index, const QString& photo, cons
   return tile;
 }
 
-void MacBoothController::lockPlaceRefresh(bool locked) {
-  if (!_placeBuildStack) return;
-  for (MacBtn* b : _placeBuildStack->findChildren<MacBtn*>())
+void MacPlacePane::syncState(const QJsonObject& state) {
+  _state = state;
+  const QJsonObject game = MacObj(state, "game");
+  if (game.value(QStringLiteral("placeBuild")).isObject())
+    showPlaceBuild(MacObj(game, "placeBuild"),
+                   MacFlag(state, "gameActive") && MacText(game, "kind") == QLatin1String("place"));
+  const QString kind = MacText(game, "kind");
+  if (kind.isEmpty() || kind == QLatin1String("place")) showRoster(game);
+}
+
+void MacPlacePane::showRoster(const QJsonObject& game) {
+  _roster = QJsonArray();
+  QStringList lines;
+  for (const QJsonValue& v : MacArr(game, "roster")) {
+    if (!v.isObject()) continue;
+    const QJsonObject o = v.toObject();
+    _roster.append(o);
+    QString name = MacText(o, "name");
+    if (name.isEmpty()) name = QStringLiteral("Guest");
+    const QString team = MacText(o, "teamName");
+    lines << (team.isEmpty() ? name : QStringLiteral("%1    %2").arg(name, team));
+  }
+  const QString text = lines.isEmpty() ? QStringLiteral("No one has joined yet.") : lines.join(QLatin1Char('\n'));
+  if (MacViewText(_people) != text) MacSetViewText(_people, text);
+}
+
+void MacPlacePane::lockPlaceRefresh(bool locked) {
+  if (!_buildStack) return;
+  for (MacBtn* b : _buildStack->findChildren<MacBtn*>())
     if (b->objectName().startsWith(QLatin1String("place-refresh-"))) b->setEnabled(!locked);
 }
 
-void MacBoothController::showPlaceBuild(const QJsonObject& build, bool live) {
-  if (!_placeBuildStack) return;
+void MacPlacePane::showPlaceBuild(const QJsonObject& build, bool live) {
+  if (!_buildStack) return;
   const QString status = MacText(build, "status");
   const QString error = MacText(build, "error");
   const QJsonArray places = MacArr(build, "places");
@@ -92,47 +114,47 @@ void MacBoothController::showPlaceBuild(const QJsonObject& build, bool live) {
   const qint64 progress =
       build.contains(QStringLiteral("progress")) ? MacWhole(build.value(QStringLiteral("progress"))) : places.size();
   const bool busy = live || status == QLatin1String("building") || status == QLatin1String("refreshing");
-  _placeBuildBusy = busy;
-  if (_placeBuildBtn) _placeBuildBtn->setEnabled(!busy);
+  _buildBusy = busy;
+  if (_buildBtn) _buildBtn->setEnabled(!busy);
 
   const QString lang = MacAppliedLang();
   if (status == QLatin1String("building") && (progress > 0 || !places.isEmpty())) {
-    MacSetLabel(_placeBuildStatus, MacPhrase(lang, QStringLiteral("Downloading %1 of %2…"))
-                                       .arg(std::max<qint64>(progress, places.size()))
-                                       .arg(std::max<qint64>(want, 1)));
-    _placeBuildStatus->setProperty("macEng", QVariant());
+    MacSetLabel(_buildStatus, MacPhrase(lang, QStringLiteral("Downloading %1 of %2…"))
+                                  .arg(std::max<qint64>(progress, places.size()))
+                                  .arg(std::max<qint64>(want, 1)));
+    _buildStatus->setProperty("macEng", QVariant());
   } else if (status == QLatin1String("building")) {
-    MacSetCaption(_placeBuildStatus, QStringLiteral("Downloading photos…"));
+    MacSetCaption(_buildStatus, QStringLiteral("Downloading photos…"));
   } else if (status == QLatin1String("refreshing")) {
-    MacSetCaption(_placeBuildStatus, QStringLiteral("Finding a new photo…"));
+    MacSetCaption(_buildStatus, QStringLiteral("Finding a new photo…"));
   } else if (live) {
-    MacSetCaption(_placeBuildStatus, QStringLiteral("A game is on. End it before you build or refresh."));
+    MacSetCaption(_buildStatus, QStringLiteral("A game is on. End it before you build or refresh."));
   } else if (!error.isEmpty()) {
-    MacSetLabel(_placeBuildStatus, error);
-    _placeBuildStatus->setProperty("macEng", QVariant());
+    MacSetLabel(_buildStatus, error);
+    _buildStatus->setProperty("macEng", QVariant());
   } else if (places.size() == 1) {
-    MacSetCaption(_placeBuildStatus, QStringLiteral("1 photo ready. Click it to see it full."));
+    MacSetCaption(_buildStatus, QStringLiteral("1 photo ready. Click it to see it full."));
   } else if (places.isEmpty()) {
-    MacSetCaption(_placeBuildStatus, QStringLiteral("No photos yet. Set Places on Play, then build."));
+    MacSetCaption(_buildStatus, QStringLiteral("No photos yet. Set Places on Play, then build."));
   } else {
-    MacSetLabel(_placeBuildStatus,
+    MacSetLabel(_buildStatus,
                 MacPhrase(lang, QStringLiteral("%1 photos ready. Click one to see it full.")).arg(places.size()));
-    _placeBuildStatus->setProperty("macEng", QVariant());
+    _buildStatus->setProperty("macEng", QVariant());
   }
 
   QString sig = QStringLiteral("%1|%2|%3").arg(status, error).arg(live ? 1 : 0);
   for (const QJsonValue& v : places) sig += QLatin1Char('|') + MacText(v.toObject(), "photo");
-  if (sig == _placeBuildSig) return lockPlaceRefresh(busy);
-  _placeBuildSig = sig;
-  MacEmptyBox(_placeBuildStack);
-  _placeShotPhotos = QJsonArray();
-  auto* box = qobject_cast<QBoxLayout*>(_placeBuildStack->layout());
+  if (sig == _buildSig) return lockPlaceRefresh(busy);
+  _buildSig = sig;
+  MacEmptyBox(_buildStack);
+  _shotPhotos = QJsonArray();
+  auto* box = qobject_cast<QBoxLayout*>(_buildStack->layout());
   QHBoxLayout* row = nullptr;
   int tile = 0;
   for (const QJsonValue& v : places) {
     if (!v.isObject()) continue;
     const QString photo = MacText(v.toObject(), "photo");
-    _placeShotPhotos.append(photo);
+    _shotPhotos.append(photo);
     if (!row) {
       auto* host = new QWidget;
       row = new QHBoxLayout(host);
@@ -145,29 +167,29 @@ void MacBoothController::showPlaceBuild(const QJsonObject& build, bool live) {
   }
 }
 
-void MacBoothController::placeTokenReply(const std::optional<QJsonObject>& reply, const QString& notSaved,
-                                         const QString& failed) {
+void MacPlacePane::placeTokenReply(const std::optional<QJsonObject>& reply, const QString& notSaved,
+                                   const QString& failed) {
   if (reply && reply->value(QStringLiteral("ok")).toBool()) {
-    QLineEdit* f = _gameFields.value(QStringLiteral("placeToken"));
+    QLineEdit* f = field(QStringLiteral("placeToken"));
     if (f && !f->hasFocus()) {
       f->setEchoMode(QLineEdit::Password);  // masked however it was filled
       f->setText(MacStr(reply->value(QStringLiteral("token"))));
     }
-    MacSetCaption(_placeTokenStatus, reply->value(QStringLiteral("saved")).toBool()
-                                         ? QStringLiteral("Saved. The next game uses street photos.")
-                                         : notSaved);
+    MacSetCaption(_tokenStatus, reply->value(QStringLiteral("saved")).toBool()
+                                    ? QStringLiteral("Saved. The next game uses street photos.")
+                                    : notSaved);
     return;
   }
   const QString error = reply ? MacStr(reply->value(QStringLiteral("error"))) : QString();
-  if (!error.isEmpty() && _placeTokenStatus) {
-    MacSetLabel(_placeTokenStatus, error);
-    _placeTokenStatus->setProperty("macEng", QVariant());
+  if (!error.isEmpty() && _tokenStatus) {
+    MacSetLabel(_tokenStatus, error);
+    _tokenStatus->setProperty("macEng", QVariant());
   } else {
-    MacSetCaption(_placeTokenStatus, failed);
+    MacSetCaption(_tokenStatus, failed);
   }
 }
 
-void MacBoothController::loadPlaceToken() {
+void MacPlacePane::loadPlaceToken() {
   api(QStringLiteral("POST"), QStringLiteral("/api/game-action"), QJsonObject {{"action", "place-token"}},
       [this](const std::optional<QJsonObject>& reply) {
         placeTokenReply(reply, QStringLiteral("No token yet. The game uses famous places."),
@@ -177,9 +199,9 @@ void MacBoothController::loadPlaceToken() {
 
 // ----- The roster's menu ----------------------------------------------------------------------
 
-QMenu* MacBoothController::placeRosterMenu(const QPoint& at) {
+QMenu* MacPlacePane::placeRosterMenu(const QPoint& at) {
   auto* menu = new QMenu(QStringLiteral("Player"));
-  auto* view = qobject_cast<QPlainTextEdit*>(_placePeople);
+  QPlainTextEdit* view = _people;
   if (!view) return menu;
   // The line under the pointer; below the last line there is none.
   const QTextCursor under = view->cursorForPosition(at);
@@ -187,8 +209,8 @@ QMenu* MacBoothController::placeRosterMenu(const QPoint& at) {
   end.movePosition(QTextCursor::End);
   const QRect last = view->cursorRect(end);
   const int line = at.y() > last.bottom() ? -1 : under.blockNumber();
-  if (line < 0 || line >= _placeRoster.size()) return menu;
-  const QJsonObject entry = _placeRoster.at(line).toObject();
+  if (line < 0 || line >= _roster.size()) return menu;
+  const QJsonObject entry = _roster.at(line).toObject();
   const QString voter = MacText(entry, "voter");
   const QString team = MacText(entry, "teamId");
   const QString lang = MacAppliedLang();
@@ -197,7 +219,7 @@ QMenu* MacBoothController::placeRosterMenu(const QPoint& at) {
     a->setProperty("macAct", QString::fromLatin1(title));
     connect(a, &QAction::triggered, this, [this, request, entry, rename] {
       if (rename) return placeRosterRename(entry);
-      if (!MacText(request, "action").isEmpty()) postGame(request, QStringLiteral("Sent."));
+      if (!MacText(request, "action").isEmpty()) postAction(request, QStringLiteral("Sent."));
     });
   };
   if (!voter.isEmpty()) {
@@ -211,7 +233,7 @@ QMenu* MacBoothController::placeRosterMenu(const QPoint& at) {
   return menu;
 }
 
-void MacBoothController::placeRosterRename(const QJsonObject& entry) {
+void MacPlacePane::placeRosterRename(const QJsonObject& entry) {
   const QString team = MacText(entry, "teamId");
   if (team.isEmpty()) return;
   std::optional<QString> typed;
@@ -219,16 +241,17 @@ void MacBoothController::placeRosterRename(const QJsonObject& entry) {
     typed = _askText(QStringLiteral("Rename team"), QString(), MacText(entry, "teamName"));
   } else {
     bool ok = false;
-    const QString text = QInputDialog::getText(_root, MacPhrase(MacAppliedLang(), QStringLiteral("Rename team")),
-                                               QString(), QLineEdit::Normal, MacText(entry, "teamName"), &ok);
+    const QString text = QInputDialog::getText(_people ? _people->window() : nullptr,
+                                               MacPhrase(MacAppliedLang(), QStringLiteral("Rename team")), QString(),
+                                               QLineEdit::Normal, MacText(entry, "teamName"), &ok);
     if (ok) typed = text;
   }
   if (!typed) return;
-  postGame({{"action", "rename-team"}, {"teamId", team}, {"teamName", typed->trimmed()}}, QStringLiteral("Renamed."));
+  postAction({{"action", "rename-team"}, {"teamId", team}, {"teamName", typed->trimmed()}}, QStringLiteral("Renamed."));
 }
 
-void MacBoothController::wirePlaceRoster() {
-  auto* view = qobject_cast<QPlainTextEdit*>(_placePeople);
+void MacPlacePane::wirePlaceRoster() {
+  QPlainTextEdit* view = _people;
   if (!view) return;
   view->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {

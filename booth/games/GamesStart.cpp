@@ -1,6 +1,6 @@
 // The game start request: the control readers every game uses, the one body
-// of 68 keys that every kind sends (a bingo event adds five, the place game
-// overwrites eleven), and the Start button with the booth's own refusals.
+// of 68 keys that every kind sends (a bingo event adds five; the place game
+// overwrites eleven in its own pane), and the Start button with the booth's own refusals.
 #include "booth/BoothMirror.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
@@ -246,19 +246,6 @@ QJsonObject MacBoothController::legacyStartBody() const {
     body.insert("eventGames", games);
   }
 
-  if (kind == QLatin1String("place")) {
-    body.insert("rounds", std::clamp(sl("placeRounds", 1), 1, 10));
-    body.insert("seconds", std::clamp(sl("placeSec", 20), 10, 60));
-    body.insert("revealSec", std::clamp(sl("placeReveal", 6), 3, 15));
-    body.insert("lobbyMin", std::max(sl("placeLobby", 3), 1));
-    body.insert("mode", popValue(QStringLiteral("placeMode"), QStringLiteral("singles")) == QLatin1String("teams")
-                            ? QStringLiteral("teams")
-                            : QStringLiteral("singles"));
-    body.insert("teamSize", std::clamp(sl("placeTeam", 4), 2, 8));
-    body.insert("teamMin", std::max(sl("placeTeamMin", 3), 1));
-    const QString placePrize = field("placePrize");
-    for (const char* key : {"prize", "prizeLine", "prizeTwoline", "prizeHouse"}) body.insert(key, placePrize);
-  }
   return body;
 }
 
@@ -301,30 +288,6 @@ bool MacBoothController::legacyReadyToStart(const QString& kind) {
   if (kind == QLatin1String("bingo") && kept(QStringLiteral("event")) && _eventRounds.isEmpty()) {
     showGameText(QStringLiteral("Add a game on Event Setup first."));
     return false;
-  }
-  // 8. The place game needs its photos.
-  if (kind == QLatin1String("place")) {
-    const QJsonObject build = MacObj(game, "placeBuild");
-    const QString status = MacText(build, "status");
-    const int have = static_cast<int>(MacArr(build, "places").size());
-    const int want = std::max(slide(QStringLiteral("placeRounds"), 1), 1);
-    if (status == QLatin1String("building") || status == QLatin1String("refreshing")) {
-      showGamesPane(QStringLiteral("build"));
-      showGameText(QStringLiteral("Wait until the photos finish."));
-      return false;
-    }
-    if (status != QLatin1String("ready") || have < want) {
-      showGamesPane(QStringLiteral("build"));
-      if (have == 0) {
-        showGameText(QStringLiteral("Build the photos first. Open Build, check them, then start."));
-      } else if (_gameStatus) {
-        _gameStatus->setText(QStringLiteral("Build has %1 %2. Build again for %3, or lower Places.")
-                                 .arg(have)
-                                 .arg(have == 1 ? QStringLiteral("photo") : QStringLiteral("photos"))
-                                 .arg(want));
-      }
-      return false;
-    }
   }
   return true;
 }

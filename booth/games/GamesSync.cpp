@@ -128,29 +128,6 @@ void MacBoothController::legacySyncGames(const QJsonObject& state) {
   syncMusicBooth();
   paintQuizFromState();
 
-  // Place photo build.
-  if (game.value(QStringLiteral("placeBuild")).isObject())
-    showPlaceBuild(MacObj(game, "placeBuild"),
-                   MacFlag(state, "gameActive") && MacText(game, "kind") == QLatin1String("place"));
-
-  // Place roster.
-  const QString kind = MacText(game, "kind");
-  if (_placePeople && (kind.isEmpty() || kind == QLatin1String("place"))) {
-    _placeRoster = QJsonArray();
-    QStringList lines;
-    for (const QJsonValue& v : MacArr(game, "roster")) {
-      if (!v.isObject()) continue;
-      const QJsonObject o = v.toObject();
-      _placeRoster.append(o);
-      QString name = MacText(o, "name");
-      if (name.isEmpty()) name = QStringLiteral("Guest");
-      const QString team = MacText(o, "teamName");
-      lines << (team.isEmpty() ? name : QStringLiteral("%1    %2").arg(name, team));
-    }
-    const QString text = lines.isEmpty() ? QStringLiteral("No one has joined yet.") : lines.join(QLatin1Char('\n'));
-    if (MacViewText(_placePeople) != text) MacSetViewText(_placePeople, text);
-  }
-
   refreshBingoLive();
   fill(QStringLiteral("runner"), MacArr(game, "runners"), QStringLiteral("runner"));
 

@@ -29,7 +29,7 @@
 //      (the order syncState() runs in), and a table test driving it alone
 //      (tests/link/FakeLink.h: PaneRig<MacRafflePane>).
 // The games not yet moved into classes of their own (quiz, bingo, music
-// bingo, place) are served by MacControllerGames (GamesLegacy.h), a
+// bingo) are served by MacControllerGames (GamesLegacy.h), a
 // transitional adapter that still calls the controller; it goes once they
 // have moved.
 #include "booth/games/GamePane.h"

@@ -2,6 +2,7 @@
 // access token (masked, also when the booth fills it from a reply), and the
 // roster's right-click menu.
 #include "GamesSupport.h"
+#include "booth/games/GamesPlace.h"
 
 #include <QJsonArray>
 #include <QMenu>
@@ -31,14 +32,18 @@ QJsonObject WithBuild(const QJsonObject& build, bool live = false) {
 
 class GamesPlace : public GamesTest {
  protected:
+  MacPlacePane* Pane() { return booth->_gamesTab->game<MacPlacePane>(); }
+  QWidget* Shots() { return Find("place-shots"); }
+  MacBtn* BuildButton() { return Btn("place-build"); }
+  QLabel* TokenStatus() { return qobject_cast<QLabel*>(Find("place-token-status")); }
   QList<MacBtn*> Refreshers() {
     QList<MacBtn*> out;
-    for (MacBtn* b : booth->_placeBuildStack->findChildren<MacBtn*>())
+    for (MacBtn* b : Shots()->findChildren<MacBtn*>())
       if (b->objectName().startsWith("place-refresh-") && !b->property("gone").toBool()) out << b;
     return out;
   }
-  int Rows() { return booth->_placeBuildStack->layout()->count(); }
-  QString BuildStatus() { return booth->_placeBuildStatus->text(); }
+  int Rows() { return Shots()->layout()->count(); }
+  QString BuildStatus() { return qobject_cast<QLabel*>(Find("place-build-status"))->text(); }
 };
 
 TEST_F(GamesPlace, TheBuildViewFollowsThePhotoDesk) {
@@ -71,38 +76,38 @@ TEST_F(GamesPlace, TheBuildViewFollowsThePhotoDesk) {
     State(c.state);
     Settle(20);
     EXPECT_EQ(BuildStatus(), c.status);
-    EXPECT_EQ(booth->_placeBuildBtn->isEnabled(), c.buildOn);
+    EXPECT_EQ(BuildButton()->isEnabled(), c.buildOn);
     EXPECT_EQ(Rows(), c.rows);
     for (MacBtn* b : Refreshers()) EXPECT_EQ(b->isEnabled(), c.buildOn);
   }
   // The fifth tile has its row to itself; a tile without a credit shows its number.
-  auto* last = booth->_placeBuildStack->layout()->itemAt(2)->widget();
+  auto* last = Shots()->layout()->itemAt(2)->widget();
   EXPECT_EQ(last->layout()->count(), 1);
   bool numbered = false;
-  for (QLabel* l : booth->_placeBuildStack->findChildren<QLabel*>()) numbered = numbered || l->text() == "1";
+  for (QLabel* l : Shots()->findChildren<QLabel*>()) numbered = numbered || l->text() == "1";
   EXPECT_TRUE(numbered);
-  EXPECT_EQ(booth->_placeShotPhotos.size(), 5);
+  EXPECT_EQ(Pane()->shotPhotos().size(), 5);
 
   // The same state again, or a new credit, rebuilds nothing; a new photo does.
-  QWidget* row0 = booth->_placeBuildStack->layout()->itemAt(0)->widget();
+  QWidget* row0 = Shots()->layout()->itemAt(0)->widget();
   State(WithBuild(PhotoDesk("ready", 5)));
-  EXPECT_EQ(booth->_placeBuildStack->layout()->itemAt(0)->widget(), row0);
+  EXPECT_EQ(Shots()->layout()->itemAt(0)->widget(), row0);
   QJsonObject credit = PhotoDesk("ready", 5);
   QJsonArray places = credit.value("places").toArray();
   places[0] = QJsonObject {{"photo", "/nowhere/p0.jpg"}, {"credit", "Bo"}};
   credit.insert("places", places);
   State(WithBuild(credit));
-  EXPECT_EQ(booth->_placeBuildStack->layout()->itemAt(0)->widget(), row0);
+  EXPECT_EQ(Shots()->layout()->itemAt(0)->widget(), row0);
   places[0] = QJsonObject {{"photo", "/nowhere/new.jpg"}, {"credit", "Bo"}};
   credit.insert("places", places);
   State(WithBuild(credit));
-  EXPECT_NE(booth->_placeBuildStack->layout()->itemAt(0)->widget(), row0);
-  EXPECT_EQ(booth->_placeShotPhotos.at(0).toString(), QStringLiteral("/nowhere/new.jpg"));
+  EXPECT_NE(Shots()->layout()->itemAt(0)->widget(), row0);
+  EXPECT_EQ(Pane()->shotPhotos().at(0).toString(), QStringLiteral("/nowhere/new.jpg"));
 
   // Refresh posts its index and locks Build at once; Open on a photo not here says so.
   wall.clearLog();
   ASSERT_TRUE(Tap("place-refresh-2"));
-  EXPECT_FALSE(booth->_placeBuildBtn->isEnabled());
+  EXPECT_FALSE(BuildButton()->isEnabled());
   ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-action") == 1; }));
   EXPECT_EQ(LastBody("/api/game-action"), (QJsonObject {{"action", "place-refresh"}, {"index", 2}}));
   ASSERT_TRUE(Tap("place-open-1"));
@@ -150,7 +155,7 @@ TEST_F(GamesPlace, TheTokenIsShownMaskedAndNeverInAnyCaption) {
       wall.json("/api/game-action", c.reply);
     }
     ASSERT_TRUE(Tap("place"));
-    QLineEdit* field = booth->_gameFields.value("placeToken");
+    auto* field = qobject_cast<QLineEdit*>(Find("placeToken"));
     if (c.typing) {
       booth->showPage("games");
       field->setText("typed");
@@ -162,8 +167,7 @@ TEST_F(GamesPlace, TheTokenIsShownMaskedAndNeverInAnyCaption) {
     wall.clearLog();
     qobject_cast<QAbstractButton*>(MacBoothController::findId("setup", Find("game-pane-host")))->click();
     ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-action") == 1; }));
-    ASSERT_TRUE(WaitFor([&] { return booth->_placeTokenStatus->text() == c.status; }))
-        << booth->_placeTokenStatus->text().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return TokenStatus()->text() == c.status; })) << TokenStatus()->text().toStdString();
     EXPECT_EQ(LastBody("/api/game-action"), (QJsonObject {{"action", "place-token"}}));
     EXPECT_EQ(field->text(), c.field);
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
@@ -179,9 +183,8 @@ TEST_F(GamesPlace, TheTokenIsShownMaskedAndNeverInAnyCaption) {
   ASSERT_TRUE(Tap("place"));
   Type("placeToken", "  ");
   ASSERT_TRUE(Tap("place-token-save"));
-  ASSERT_TRUE(WaitFor([&] {
-    return booth->_placeTokenStatus->text() == QStringLiteral("Cleared. The next game uses famous places.");
-  }));
+  ASSERT_TRUE(
+      WaitFor([&] { return TokenStatus()->text() == QStringLiteral("Cleared. The next game uses famous places."); }));
   EXPECT_EQ(LastBody("/api/game-action"), (QJsonObject {{"action", "place-token-save"}, {"token", ""}}));
 }
 
@@ -199,7 +202,7 @@ TEST_F(GamesPlace, TheRosterMenuActsOnTheLineClickedAndOnNobodyBelowTheLast) {
        QJsonArray {QJsonObject {{"voter", "v1"}, {"name", "Ann"}}, QJsonObject {{"voter", "v2"}, {"name", "Bo"}},
                    QJsonObject {{"voter", "v3"}, {"name", "Cy"}, {"teamId", "t1"}, {"teamName", "Owls"}}}}};
   State({{"gameActive", true}, {"game", game}});
-  auto* view = qobject_cast<QPlainTextEdit*>(booth->_placePeople);
+  auto* view = qobject_cast<QPlainTextEdit*>(Find("place-people"));
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->toPlainText(), QStringLiteral("Ann\nBo\nCy    Owls"));
   auto acts = [](QMenu* m) {
@@ -211,29 +214,29 @@ TEST_F(GamesPlace, TheRosterMenuActsOnTheLineClickedAndOnNobodyBelowTheLast) {
     QTextCursor c(view->document()->findBlockByNumber(line));
     return view->cursorRect(c).center() + QPoint(4, 0);
   };
-  std::unique_ptr<QMenu> menu(booth->placeRosterMenu(lineAt(2)));
+  std::unique_ptr<QMenu> menu(Pane()->placeRosterMenu(lineAt(2)));
   EXPECT_EQ(acts(menu.get()), (QStringList {"Kick", "Move off the team", "Rename team", "Delete team"}));
-  menu.reset(booth->placeRosterMenu(lineAt(0)));
+  menu.reset(Pane()->placeRosterMenu(lineAt(0)));
   EXPECT_EQ(acts(menu.get()), (QStringList {"Kick", "Move off the team"}));
   // Below the last line: nobody, never the first player.
   const QPoint below(10, view->cursorRect(QTextCursor(view->document()->lastBlock())).bottom() + 20);
   ASSERT_LT(below.y(), view->viewport()->height());
-  menu.reset(booth->placeRosterMenu(below));
+  menu.reset(Pane()->placeRosterMenu(below));
   EXPECT_TRUE(menu->actions().isEmpty());
 
   // Kick posts the line's player; rename posts what was typed, and a cancel nothing.
-  menu.reset(booth->placeRosterMenu(lineAt(1)));
+  menu.reset(Pane()->placeRosterMenu(lineAt(1)));
   wall.clearLog();
   menu->actions().at(0)->trigger();
   ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-action") == 1; }));
   EXPECT_EQ(LastBody("/api/game-action"), (QJsonObject {{"action", "kick-player"}, {"voter", "v2"}}));
   std::optional<QString> answer;
   QString shownName;
-  booth->_askText = [&](const QString&, const QString&, const QString& current) {
+  Pane()->setAskText([&](const QString&, const QString&, const QString& current) {
     shownName = current;
     return answer;
-  };
-  menu.reset(booth->placeRosterMenu(lineAt(2)));
+  });
+  menu.reset(Pane()->placeRosterMenu(lineAt(2)));
   wall.clearLog();
   menu->actions().at(2)->trigger();
   EXPECT_EQ(shownName, QStringLiteral("Owls"));

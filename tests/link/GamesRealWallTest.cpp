@@ -3,6 +3,7 @@
 // the booth's buttons with scripted guests' phones, and ended.
 #include "GamesSupport.h"
 #include "RealWallServer.h"
+#include "booth/games/GamesPlace.h"
 
 #include <QJsonArray>
 #include <QMenu>
@@ -346,34 +347,36 @@ TEST_F(GamesRealWallPlace, PhotosBuiltFromTheStandInThenAGameOfTwoPlaces) {
   Slide("placeRounds", 2);
   ASSERT_TRUE(Tap("build"));
   ASSERT_TRUE(Tap("place-build"));
-  EXPECT_FALSE(booth->_placeBuildBtn->isEnabled());
+  EXPECT_FALSE(Btn("place-build")->isEnabled());
   ASSERT_TRUE(WaitFor(
       [&] {
         PollOnce();
-        return booth->_placeBuildStatus->text() == QStringLiteral("2 photos ready. Click one to see it full.");
+        return qobject_cast<QLabel*>(Find("place-build-status"))->text() ==
+               QStringLiteral("2 photos ready. Click one to see it full.");
       },
       20000))
-      << booth->_placeBuildStatus->text().toStdString();
-  EXPECT_TRUE(booth->_placeBuildBtn->isEnabled());
-  ASSERT_EQ(booth->_placeShotPhotos.size(), 2);
+      << qobject_cast<QLabel*>(Find("place-build-status"))->text().toStdString();
+  EXPECT_TRUE(Btn("place-build")->isEnabled());
+  ASSERT_EQ(booth->_gamesTab->game<MacPlacePane>()->shotPhotos().size(), 2);
   // The photos are on this computer, in the wall's uploads.
-  EXPECT_TRUE(QFileInfo(booth->_placeShotPhotos.at(0).toString()).isFile());
+  EXPECT_TRUE(QFileInfo(booth->_gamesTab->game<MacPlacePane>()->shotPhotos().at(0).toString()).isFile());
 
   Start();
   const QByteArray ann = Guest("Ann");
   ASSERT_TRUE(Play(ann, {{"action", "join"}}).value("ok").toBool());
   PollOnce();
-  EXPECT_EQ(booth->_placePeople->property("plainText").toString(), QStringLiteral("Ann"));
+  EXPECT_EQ(Find("place-people")->property("plainText").toString(), QStringLiteral("Ann"));
   // A live game locks Build and Refresh.
-  EXPECT_FALSE(booth->_placeBuildBtn->isEnabled());
-  EXPECT_EQ(booth->_placeBuildStatus->text(), QStringLiteral("A game is on. End it before you build or refresh."));
+  EXPECT_FALSE(Btn("place-build")->isEnabled());
+  EXPECT_EQ(qobject_cast<QLabel*>(Find("place-build-status"))->text(),
+            QStringLiteral("A game is on. End it before you build or refresh."));
   ASSERT_TRUE(Tap("game-next"));
   ASSERT_TRUE(WaitPhase("guess"));
   ASSERT_TRUE(Play(ann, {{"action", "pin"}, {"lat", 51.5}, {"lon", -0.12}}).value("ok").toBool());
   ASSERT_TRUE(Tap("game-next"));
   ASSERT_TRUE(WaitPhase("reveal"));
   End();
-  EXPECT_TRUE(booth->_placeBuildBtn->isEnabled());
+  EXPECT_TRUE(Btn("place-build")->isEnabled());
 }
 
 TEST_F(GamesRealWall, BingoToALineWithAPhoneClaimConfirmedFromTheBooth) {

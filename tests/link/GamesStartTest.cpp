@@ -248,7 +248,7 @@ TEST_F(GamesStart, PlaceOverridesTheSharedKeysOnceItsPhotosAreReady) {
   Slide("placeRounds", 2);
   Slide("placeSec", 60);
   Slide("placeReveal", 3);
-  Choose(booth->_pops.value("placeMode"), "placeMode", 1);
+  Choose(qobject_cast<QComboBox*>(Find("placeMode")), "placeMode", 1);
   wall.clearLog();
   ASSERT_TRUE(Tap("game-start"));
   ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-start") == 1; }));
