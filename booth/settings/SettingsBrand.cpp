@@ -25,13 +25,6 @@
 
 namespace {
 
-QLineEdit* NamedField(const char* ident, const char* placeholder) {
-  QLineEdit* f = MacField(QString());
-  f->setObjectName(QString::fromLatin1(ident));
-  f->setPlaceholderText(QString::fromUtf8(placeholder));
-  return f;
-}
-
 MacBtn* Named(MacBtn* b, const char* ident) {
   b->setObjectName(QString::fromLatin1(ident));
   return b;
@@ -44,7 +37,7 @@ MacBrandPage::MacBrandPage(const MacPaneDoors& doors, MacSettingBinder& binder, 
     : MacPane(doors, parent), _binder(binder), _seams(seams) {}
 
 QWidget* MacBrandPage::build() {
-  _brandUrl = NamedField("brandUrl", "https://yourvenue.com");
+  _brandUrl = MacNamedField("brandUrl", "https://yourvenue.com");
   _binder.bind(_brandUrl, QStringLiteral("brandUrl"), MacSettingKind::Field, false, true);
   _logoStatus = MacLabel(QStringLiteral("Using the TAVRO logo"));
   _logoStatus->setObjectName(QStringLiteral("logoStatus"));

@@ -160,3 +160,10 @@ QPlainTextEdit* MacNoteBox(bool editable) {
   text->setFixedHeight(110);
   return text;
 }
+
+QLineEdit* MacNamedField(const char* ident, const char* placeholder) {
+  QLineEdit* f = MacField(QString());
+  f->setObjectName(QString::fromLatin1(ident));
+  f->setPlaceholderText(QString::fromUtf8(placeholder));
+  return f;
+}

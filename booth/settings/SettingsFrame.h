@@ -46,6 +46,8 @@ QComboBox* MacSettingsPop(const QStringList& titles, int width);
 // the action; a value written with signals blocked does not.
 QSlider* MacSettingsSlider(const QString& ident, int min, int max, int value, QObject* owner,
                            const std::function<void()>& action);
+// A one-line field named ident, with its placeholder.
+QLineEdit* MacNamedField(const char* ident, const char* placeholder);
 // A box of notes 110 high in the booth's white text; editable or read-only.
 QPlainTextEdit* MacNoteBox(bool editable);
 // Opens an address with the desktop's handler; nothing for an invalid one.

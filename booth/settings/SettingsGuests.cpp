@@ -27,13 +27,6 @@ namespace {
 
 const char* const kAlbumIntro = "Photos from guests are saved in the TAVRO album folder.";
 
-QLineEdit* NamedField(const char* ident, const char* placeholder) {
-  QLineEdit* f = MacField(QString());
-  f->setObjectName(QString::fromLatin1(ident));
-  f->setPlaceholderText(QString::fromUtf8(placeholder));
-  return f;
-}
-
 }  // namespace
 
 MacGuestsPage::MacGuestsPage(const MacPaneDoors& doors, MacSettingBinder& binder, MacSettingsSeams& seams,
@@ -84,9 +77,9 @@ QWidget* MacGuestsPage::build() {
        MacSection(QStringLiteral("REQUESTS TAB")), MacSideBySide({MacGroup(reqLeft), MacGroup(reqRight)}),
        MacActions({MacLabel(QStringLiteral("Wall rules. One line each.")), saveRulesBtn}), _rules});
 
-  _tip1 = NamedField("tip1", "https://paypal.me/yourname");
-  _tip2 = NamedField("tip2", "https://monzo.me/yourname");
-  _tip3 = NamedField("tip3", "https://revolut.me/yourname");
+  _tip1 = MacNamedField("tip1", "https://paypal.me/yourname");
+  _tip2 = MacNamedField("tip2", "https://monzo.me/yourname");
+  _tip3 = MacNamedField("tip3", "https://revolut.me/yourname");
   for (int i = 0; i < 3; ++i)
     _binder.bind(QList<QLineEdit*> {_tip1, _tip2, _tip3}.at(i), QStringLiteral("tipLinks"), MacSettingKind::ListEntry,
                  true, false, i);
