@@ -9,6 +9,7 @@
 #include "booth/games/GamesPlace.h"
 #include "booth/games/GamesRaffle.h"
 #include "booth/games/GamesTab.h"
+#include "booth/games/GamesTouch.h"
 #include "booth/link/LinkCommon.h"
 #include "booth/pane/PaneKit.h"
 #include "booth/queue/ClientsPage.h"
@@ -190,6 +191,7 @@ void MacBoothController::build() {
   auto* place = new MacPlacePane(_gamesTab->gameDoors());
   connect(place, &MacPlacePane::photoWanted, this, &MacBoothController::presentPhoto);
   _gamesTab->addGame(place);
+  _gamesTab->addGame(new MacTouchPane(_gamesTab->gameDoors()));
   QWidget* games = _gamesTab->view();
   _gameStatus = _gamesTab->statusLine();
   _gameStart = qobject_cast<MacBtn*>(findId(QStringLiteral("game-start"), games));

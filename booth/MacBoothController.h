@@ -215,10 +215,6 @@ class MacBoothController : public QObject {
   void layoutBoxPrizes();
   QStringList boxPrizeLines() const;
   void pinBoxPane(const QString& id);
-  // Touch (games/GamesTouch.cpp).
-  void buildTouchPane();
-  QString touchHelpText() const;
-  void touchModeChanged(QWidget* sender);
   // Hooks of the quiz, bingo and music bingo booths (games/GamesQuiz*.cpp,
   // GamesBingo*.cpp, GamesMusic.cpp).
   void buildQuizPanes();
@@ -468,8 +464,6 @@ class MacBoothController : public QObject {
   QLabel* _boxCodeLine = nullptr;
   QWidget* _boxOfferRow = nullptr;
   MacBtn* _boxEye = nullptr;
-  QComboBox* _touchPick = nullptr;
-  QLabel* _touchHelp = nullptr;
   QWidget *_bingoPeople = nullptr, *_bingoBoard = nullptr, *_packList = nullptr, *_bingoLive = nullptr;
   MacBtn *_liveNext = nullptr, *_liveCall = nullptr, *_liveOk = nullptr, *_liveBad = nullptr;
   QWidget* _eventList = nullptr;

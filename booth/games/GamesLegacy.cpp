@@ -10,8 +10,8 @@ MacControllerGames::MacControllerGames(const MacPaneDoors& doors, MacBoothContro
     : MacGamePane(doors, parent), _booth(booth) {}
 
 QStringList MacControllerGames::kinds() const {
-  return {QStringLiteral("quiz"),      QStringLiteral("bingo"), QStringLiteral("musicbingo"), QStringLiteral("wheel"),
-          QStringLiteral("horserace"), QStringLiteral("touch"), QStringLiteral("boxes")};
+  return {QStringLiteral("quiz"),  QStringLiteral("bingo"),     QStringLiteral("musicbingo"),
+          QStringLiteral("wheel"), QStringLiteral("horserace"), QStringLiteral("boxes")};
 }
 
 QStringList MacControllerGames::panes(const QString& kind) const {
@@ -21,7 +21,6 @@ QStringList MacControllerGames::panes(const QString& kind) const {
       {"musicbingo", {"play", "tickets", "build", "songs", "live", "players"}},
       {"wheel", {"play"}},
       {"horserace", {"play", "runners"}},
-      {"touch", {"play"}},
       {"boxes", {"settings", "prizes", "live"}}};
   return panes.value(kind, {QStringLiteral("play")});
 }
@@ -52,7 +51,6 @@ void MacControllerGames::show(const QString& kind, const QString& pane) {
     _booth.layoutBingo();
   }
   if (_booth._musicSale) _booth.syncMusicBooth();
-  if (kind == QLatin1String("touch")) _booth.touchModeChanged(nullptr);
   if (kind == QLatin1String("quiz")) {
     _booth.applyQuizChrome();
     _booth.applyQuizBuild();

@@ -99,26 +99,15 @@ void MacBoothController::showGamesPane(const QString& pane) {
 // ----- The panes ---------------------------------------------------------------------------
 
 void MacBoothController::primeGameControls() {
-  // The touch game pop-up (the touch pane places it).
-  _touchPick = new QComboBox;
-  _touchPick->setFont(MacFont(13));
-  const char* touchItems[][2] = {{"Snake", "snake"}, {"Pong", "pong"}, {"Breakout", "break"}};
-  for (const auto& item : touchItems) {
-    _touchPick->addItem(QString::fromLatin1(item[0]));
-    _touchPick->setItemData(_touchPick->count() - 1, QString::fromLatin1(item[1]), kItemIdRole);
-  }
-  _touchPick->setCurrentIndex(0);
-
   buildQuizPanes();
   buildBingoPanes();
   buildMusicPanes();
   buildWheelPane();
   buildRacePanes();
-  buildTouchPane();
   buildBoxPanes();
   // The value captions show numbers, which no language changes.
   for (auto it = _sliderCaps.constBegin(); it != _sliderCaps.constEnd(); ++it)
-    if (it.key() != QLatin1String("touchMin")) it.value()->setObjectName(QStringLiteral("dyn"));
+    it.value()->setObjectName(QStringLiteral("dyn"));
 }
 
 // ----- Pane containers ----------------------------------------------------------------------
@@ -195,10 +184,7 @@ void MacBoothController::gameSlide(QWidget* sender) {
   QLabel* caption = _sliderCaps.value(ident);
   if (!caption) return;
   const int v = slider->sliderPosition();
-  if (ident == QLatin1String("touchMin"))
-    MacSetCaption(caption, v == 0 ? QStringLiteral("Open") : QString::number(v));
-  else
-    MacSetLabel(caption, QString::number(v));
+  MacSetLabel(caption, QString::number(v));
 
   if (ident == QLatin1String("quizRounds") || ident == QLatin1String("quizAmt")) {
     _quizLayoutSig.clear();

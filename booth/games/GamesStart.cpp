@@ -159,15 +159,6 @@ QJsonObject MacBoothController::legacyStartBody() const {
       {"betSec", std::max(sl("betSec", 45), 15)},
       {"horses", std::clamp(sl("horses", 6), 4, 8)},
       {"raceSec", std::max(sl("raceSec", 16), 10)},
-      {"touchGame",
-       [&] {
-         const QString id = _touchPick && _touchPick->currentIndex() >= 0
-                                ? _touchPick->currentData(kItemIdRole).toString()
-                                : QString();
-         return id.isEmpty() ? QStringLiteral("snake") : id;
-       }()},
-      {"touchMin", std::max(sl("touchMin", 0), 0)},
-      {"touchUnlimited", flag("touchUnlimited")},
       {"emojis", emojis},
       {"source", plan.value("source")},
       {"rounds", plan.value("rounds")},

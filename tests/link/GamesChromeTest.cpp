@@ -233,21 +233,21 @@ TEST_F(GamesChrome, TouchStandsTheButtonsInAColumnAndGivesThemBack) {
   booth->_gamesTab->layoutTouchActions();
   EXPECT_EQ(booth->_gamesTab->touchSpans(), 3);
   // Pong's help at once; the choice stays when the DJ comes back.
-  Choose(booth->_touchPick, "touchPick", 1);
-  booth->touchModeChanged(booth->_touchPick);
-  EXPECT_TRUE(booth->_touchHelp->text().startsWith("Up and down move the paddle."));
+  Choose(qobject_cast<QComboBox*>(Find("touchPick")), "touchPick", 1);
+  EXPECT_TRUE(qobject_cast<QLabel*>(Find("touch-help"))->text().startsWith("Up and down move the paddle."));
   ASSERT_TRUE(Tap("quiz"));
   EXPECT_EQ(order(actions), (QStringList {"game-begin", "game-start", "pause", "game-next", "game-end"}));
   EXPECT_TRUE(column->isHidden());
   EXPECT_TRUE(booth->_gamesTab->touchSpans() == 0);
   ASSERT_TRUE(Tap("touch"));
-  EXPECT_TRUE(booth->_touchHelp->text().startsWith("Up and down move the paddle."));
+  EXPECT_TRUE(qobject_cast<QLabel*>(Find("touch-help"))->text().startsWith("Up and down move the paddle."));
   EXPECT_EQ(booth->_gamesTab->touchSpans(), 3);
   // The round length caption reads "Open" at 0.
   Slide("touchMin", 1);
-  EXPECT_EQ(booth->_sliderCaps.value("touchMin")->text(), QStringLiteral("1"));
+  QLabel* minutes = Find("touchMin")->parentWidget()->findChildren<QLabel*>().last();
+  EXPECT_EQ(minutes->text(), QStringLiteral("1"));
   Slide("touchMin", 0);
-  EXPECT_EQ(booth->_sliderCaps.value("touchMin")->text(), QStringLiteral("Open"));
+  EXPECT_EQ(minutes->text(), QStringLiteral("Open"));
 }
 
 // ----- The dispatcher and the shared buttons ---------------------------------------------------

@@ -236,7 +236,7 @@ TEST_F(GamesRealWall, OpenTheBoxWithAPlayerAndAnOffer) {
 
 TEST_F(GamesRealWall, TouchGameRunsPausesAndEnds) {
   ASSERT_TRUE(Tap("touch"));
-  Choose(booth->_touchPick, "touchPick", 2);
+  Choose(qobject_cast<QComboBox*>(Find("touchPick")), "touchPick", 2);
   ASSERT_TRUE(Tap("game-start"));
   ASSERT_TRUE(WaitFor([&] { return Status() != QStringLiteral("Starting…"); }));
   ASSERT_EQ(Status(), QStringLiteral("Game started."));

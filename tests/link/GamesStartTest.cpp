@@ -131,7 +131,7 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
       {"touch pong for five minutes, every tap",
        "touch",
        [](GamesTest* t) {
-         t->Choose(t->booth->_touchPick, "touchPick", 1);
+         t->Choose(qobject_cast<QComboBox*>(t->Find("touchPick")), "touchPick", 1);
          t->Slide("touchMin", 5);
          t->Flag("touchUnlimited", true);
        },
