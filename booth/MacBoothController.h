@@ -569,6 +569,8 @@ class MacBoothController : public QObject {
   void refreshBoxes();
   void applyQuizBuild();
   void saveWheelSetup();
+  // Moves the typed wedges up over blank rows, in their order.
+  void closeWedgeGaps();
   void postGame(const QJsonObject& body, const QString& fallback);
   void postQuiz(const QJsonObject& body, const QString& waiting, const QString& fail, Done done);
   void renameQuizTeam(const QString& teamId, const QString& current);

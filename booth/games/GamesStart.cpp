@@ -241,8 +241,13 @@ QJsonObject MacBoothController::legacyStartBody() const {
 }
 
 bool MacBoothController::legacyReadyToStart(const QString& kind) {
-  // 1. The stored set-ups follow the Start press whatever happens next.
-  if (kind == QLatin1String("wheel")) saveWheelSetup();
+  // 1. The stored set-ups follow the Start press whatever happens next. The
+  // wheel's blank rows go to the end first, so the booth's wedge numbers are
+  // the TV's order (the start body leaves blank wedges out).
+  if (kind == QLatin1String("wheel")) {
+    closeWedgeGaps();
+    saveWheelSetup();
+  }
 
   // 2.
   const QJsonObject game = MacObj(_state, "game");

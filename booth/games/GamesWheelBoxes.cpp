@@ -77,6 +77,14 @@ void MacBoothController::buildWheelPane() {
       {hint, cols, sliderRow(QStringLiteral("spinSec"), QStringLiteral("Spin time (sec)"), 3, 20, spin), _wheelWin});
 }
 
+void MacBoothController::closeWedgeGaps() {
+  QStringList texts;
+  for (QLineEdit* f : _wedgeFields)
+    if (f && !f->text().trimmed().isEmpty()) texts << f->text();
+  for (int i = 0; i < _wedgeFields.size(); ++i)
+    if (QLineEdit* f = _wedgeFields.at(i); f && f->text() != texts.value(i)) f->setText(texts.value(i));
+}
+
 void MacBoothController::saveWheelSetup() {
   if (_wedgeFields.isEmpty()) return;
   QStringList texts;
@@ -389,8 +397,8 @@ void MacBoothController::refreshBoxes() {
   if (QLineEdit* offer = _gameFields.value(QStringLiteral("boxOffer"))) {
     const QString seen = offer->property("boxSeen").toString();
     const QString code = MacText(box, "code");
-    const bool sent = seen.section(QLatin1Char('|'), 1) == QLatin1String("dealwait") &&
-                      phase != QLatin1String("dealwait");
+    const bool sent =
+        seen.section(QLatin1Char('|'), 1) == QLatin1String("dealwait") && phase != QLatin1String("dealwait");
     if (!show || seen.section(QLatin1Char('|'), 0, 0) != code || sent) offer->clear();
     offer->setProperty("boxSeen", show ? code + QLatin1Char('|') + phase : QString());
     offer->setEnabled(show && phase == QLatin1String("dealwait"));

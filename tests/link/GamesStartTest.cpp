@@ -265,6 +265,24 @@ TEST_F(GamesStart, PlaceOverridesTheSharedKeysOnceItsPhotosAreReady) {
   for (const char* k : {"prize", "prizeLine", "prizeTwoline", "prizeHouse"}) EXPECT_EQ(body.value(k), "Shot") << k;
 }
 
+// The TV numbers the wedges in the order the start body sends them, which
+// leaves blank rows out: Start closes the booth's gaps so its numbers match.
+TEST_F(GamesStart, WheelStartMovesTheTypedWedgesOverBlankRows) {
+  Build();
+  ASSERT_TRUE(Tap("wheel"));
+  for (int i = 0; i < 12; ++i) Type(QStringLiteral("wedge%1").arg(i), QString());
+  Type("wedge0", "Pint");
+  Type("wedge2", "Fish, chips");
+  Type("wedge5", "Shot");
+  ASSERT_TRUE(Tap("game-start"));
+  ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-start") > 0; }));
+  EXPECT_EQ(LastBody("/api/game-start").value("wedges"), "Pint,Fish, chips,Shot");
+  const QStringList expected = {"Pint", "Fish, chips", "Shot", "", "", "", "", "", "", "", "", ""};
+  QStringList shown;
+  for (int i = 0; i < 12; ++i) shown << booth->fieldText(QStringLiteral("wedge%1").arg(i));
+  EXPECT_EQ(shown, expected);
+}
+
 TEST_F(GamesStart, TheStartReplyIsShownAndNoReplyIsNeverSuccess) {
   Build();
   ASSERT_TRUE(Tap("wheel"));
