@@ -4,6 +4,8 @@
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
 #include "booth/pane/PaneKit.h"
+#include "booth/settings/SettingBinder.h"
+#include "booth/settings/SettingsFrame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -133,12 +135,7 @@ QWidget* MacBoothController::countLineView(QLabel* caption, const QString& key) 
 }
 
 QWidget* MacBoothController::noteScroll(QPlainTextEdit** out, bool editable) {
-  auto* text = new QPlainTextEdit;
-  text->setReadOnly(!editable);
-  text->setFont(MacFont(13));
-  MacWhiteText(text);
-  text->resize(420, 90);
-  text->setFixedHeight(110);
+  QPlainTextEdit* text = MacNoteBox(editable);
   if (out) *out = text;
   return text;
 }
@@ -148,17 +145,9 @@ void MacBoothController::reloadTables(const QString& name) { _lists->reload(name
 // ----- Yes/no pairs ---------------------------------------------------------------------------
 
 QWidget* MacBoothController::check(const QString& caption, const QString& key) {
-  // Settings that are on until the DJ turns them off.
-  static const QStringList kStartOn = {
-      QStringLiteral("allowMessages"), QStringLiteral("allowRequests"), QStringLiteral("allowReactions"),
-      QStringLiteral("reqMusic"),      QStringLiteral("reqVideo"),      QStringLiteral("reqKaraoke"),
-      QStringLiteral("reqStyles"),     QStringLiteral("reqDecades"),    QStringLiteral("reqArt"),
-      QStringLiteral("allowHotFx"),    QStringLiteral("repeatMessages"), QStringLiteral("beat"),
-      QStringLiteral("showQr"),        QStringLiteral("heroTimer"),     QStringLiteral("heroZoom"),
-      QStringLiteral("photoFocus")};
   QLabel* text = label(caption);
   text->setWordWrap(false);
-  const bool on = kStartOn.contains(key);
+  const bool on = MacSettingStartsOn(key);
   MacBtn* yes = localYes(key, on);
   MacBtn* no = localNo(key, on);
   yes->setFixedWidth(52);

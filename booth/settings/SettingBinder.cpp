@@ -126,7 +126,7 @@ void MacSettingBinder::post(const QJsonObject& body) {
   });
 }
 
-QWidget* MacSettingBinder::pair(const QString& caption, const QString& key) {
+bool MacSettingStartsOn(const QString& key) {
   // Settings that are on until the DJ turns them off.
   static const QStringList kStartOn = {
       QStringLiteral("allowMessages"), QStringLiteral("allowRequests"),  QStringLiteral("allowReactions"),
@@ -135,9 +135,13 @@ QWidget* MacSettingBinder::pair(const QString& caption, const QString& key) {
       QStringLiteral("allowHotFx"),    QStringLiteral("repeatMessages"), QStringLiteral("beat"),
       QStringLiteral("showQr"),        QStringLiteral("heroTimer"),      QStringLiteral("heroZoom"),
       QStringLiteral("photoFocus")};
+  return kStartOn.contains(key);
+}
+
+QWidget* MacSettingBinder::pair(const QString& caption, const QString& key) {
   QLabel* text = MacLabel(caption);
   text->setWordWrap(false);
-  const bool on = kStartOn.contains(key);
+  const bool on = MacSettingStartsOn(key);
   MacBtn* y = yes(key, on);
   MacBtn* n = no(key, on);
   y->setFixedWidth(52);

@@ -48,6 +48,9 @@ struct MacSettingWalk {
   QStringList unsent;
 };
 
+// Whether a yes/no setting shows Yes before the wall has said (on until the DJ turns it off).
+bool MacSettingStartsOn(const QString& key);
+
 class MacSettingBinder : public QObject {
   Q_OBJECT
  public:
