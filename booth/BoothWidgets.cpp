@@ -60,23 +60,14 @@ QScrollArea* MacBoothController::scrollTable(MacTable* table) { return MacScroll
 bool MacBoothController::viewGrows(QWidget* view) { return MacViewGrows(view); }
 
 QWidget* MacBoothController::sliderRow(const QString& key, const QString& title, double min, double max, double value) {
-  QLabel* caption = label(title);
-  caption->setWordWrap(false);
-  caption->setFixedWidth(188);
-  auto* slider = new QSlider(Qt::Horizontal);
-  slider->setObjectName(key);
-  slider->setToolTip(title);
-  slider->setRange(static_cast<int>(std::lround(min)), static_cast<int>(std::lround(max)));
-  slider->setValue(static_cast<int>(std::lround(value)));
-  slider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  QSlider* slider = nullptr;
+  QLabel* valueCap = nullptr;
+  QWidget* r = MacSliderRow(key, title, static_cast<int>(std::lround(min)), static_cast<int>(std::lround(max)),
+                            static_cast<int>(std::lround(value)), &slider, &valueCap);
   wire(slider, &MacBoothController::gameSlide);
   _sliders.insert(key, slider);
-  QLabel* valueCap = label(QString::number(static_cast<int>(std::lround(value))));
-  valueCap->setWordWrap(false);
-  valueCap->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  valueCap->setFixedWidth(36);
   _sliderCaps.insert(key, valueCap);
-  return row({caption, slider, valueCap});
+  return r;
 }
 
 QWidget* MacBoothController::flagRow(const QString& ident, const QString& title, bool on) {

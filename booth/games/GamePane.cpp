@@ -86,25 +86,13 @@ void MacGamePane::showReply(const std::optional<QJsonObject>& reply, const QStri
 // ----- Set-up controls --------------------------------------------------------------------------
 
 QWidget* MacGamePane::sliderRow(const QString& key, const QString& title, int min, int max, int value) {
-  QLabel* caption = MacLabel(title);
-  caption->setWordWrap(false);
-  caption->setFixedWidth(188);
-  auto* s = new QSlider(Qt::Horizontal);
-  s->setObjectName(key);
-  s->setToolTip(title);
-  s->setRange(min, max);
-  s->setValue(value);
-  s->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  QSlider* s = nullptr;
+  QLabel* valueCap = nullptr;
+  QWidget* row = MacSliderRow(key, title, min, max, value, &s, &valueCap);
   wire(s, &MacGamePane::sliderMoved);
   _sliders.insert(key, s);
-  QLabel* valueCap = MacLabel(QString::number(value));
-  // The value caption shows a number, which no language changes.
-  valueCap->setObjectName(QStringLiteral("dyn"));
-  valueCap->setWordWrap(false);
-  valueCap->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  valueCap->setFixedWidth(36);
   _sliderCaps.insert(key, valueCap);
-  return MacRowOf({caption, s, valueCap});
+  return row;
 }
 
 int MacGamePane::slide(const QString& key, int fallback) const {

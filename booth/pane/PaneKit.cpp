@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QSlider>
 #include <algorithm>
 
 void MacWhiteText(QWidget* w) {
@@ -154,4 +155,26 @@ QWidget* MacPageBox(const QList<QWidget*>& views) {
     first = false;
   }
   return box;
+}
+
+QWidget* MacSliderRow(const QString& key, const QString& title, int min, int max, int value, QSlider** slider,
+                      QLabel** valueCaption) {
+  QLabel* caption = MacLabel(title);
+  caption->setWordWrap(false);
+  caption->setFixedWidth(188);
+  auto* s = new QSlider(Qt::Horizontal);
+  s->setObjectName(key);
+  s->setToolTip(title);
+  s->setRange(min, max);
+  s->setValue(value);
+  s->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  QLabel* valueCap = MacLabel(QString::number(value));
+  // The value caption shows a number, which no language changes.
+  valueCap->setObjectName(QStringLiteral("dyn"));
+  valueCap->setWordWrap(false);
+  valueCap->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  valueCap->setFixedWidth(36);
+  if (slider) *slider = s;
+  if (valueCaption) *valueCaption = valueCap;
+  return MacRowOf({caption, s, valueCap});
 }

@@ -10,6 +10,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
+class QSlider;
 class QWidget;
 
 // White text on the booth's dark fields.
@@ -33,3 +34,8 @@ QWidget* MacPageBox(const QList<QWidget*>& views);
 QScrollArea* MacScrollTable(MacTable* table);
 // Views that take a page's free height: scroll areas and views named "flex".
 bool MacViewGrows(QWidget* view);
+// A set-up slider in a row: its title (188 wide), the slider named `key`
+// (its tool tip the title) and the value caption (36 wide). The owner wires
+// the slider and keeps the caption up to date.
+QWidget* MacSliderRow(const QString& key, const QString& title, int min, int max, int value, QSlider** slider,
+                      QLabel** valueCaption);
