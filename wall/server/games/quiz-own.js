@@ -274,6 +274,9 @@ export function createQuizDesk(ctx, opts = {}) {
     return { r, i };
   }
 
+  // Questions asked of the service, at most, to swap one for a new one.
+  const REFRESH_TRIES = 12;
+
   async function fetchFor(round, amount) {
     const res = await trivia.fetchQuestions({ amount, category: round.category, difficulty: round.difficulty });
     return {
@@ -387,7 +390,13 @@ export function createQuizDesk(ctx, opts = {}) {
       status = 'refreshing';
       let got;
       try {
-        got = await track(fetchFor(plan.rounds[where.r], 1));
+        // One at a time until it is one the round does not ask yet: the service's
+        // session hands out each question once before it starts over.
+        const asked = new Set(rounds[where.r].questions.map((q) => q.question));
+        for (let tries = 0; tries < REFRESH_TRIES && !got; tries++) {
+          const one = (await track(fetchFor(plan.rounds[where.r], 1))).questions[0];
+          if (one && !asked.has(one.question)) got = one;
+        }
       } catch (e) {
         status = '';
         settleStatus();
@@ -398,7 +407,11 @@ export function createQuizDesk(ctx, opts = {}) {
         settleStatus();
         return fail('The quiz changed meanwhile. Try again.', 409);
       }
-      rounds[where.r].questions[where.i] = got.questions[0];
+      if (!got) {
+        settleStatus();
+        return fail('The question service had no other question for this round. Try again.', 502);
+      }
+      rounds[where.r].questions[where.i] = got;
       return changed();
     },
 
