@@ -229,10 +229,9 @@ class MacBoothController : public QObject {
   void stopQuizPreview();
   void previewQuizSong(const QString& path, int startSec);
   // --- The quiz, bingo and music bingo booths (games/Games{Quiz,Bingo,Music}*.cpp) ---
-  // Quiz panes: a pane's content column, a caption beside a control, the mode
+  // Quiz panes: a pane's content column, the mode
   // and subject/file pop-up actions.
   QWidget* putQuizPane(const QString& name, const QList<QWidget*>& views);
-  QWidget* quizPair(const QString& caption, QWidget* control);
   void quizMode(QWidget* sender);
   void quizFilesChanged(QWidget* sender);
   // A text cut to max characters, its last one "…" when it was longer.

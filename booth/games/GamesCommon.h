@@ -161,5 +161,8 @@ void MacExcludeTicketFlags(MacBoothController& booth, const QString& ident);
 // A pane's column of views from the top, as wide as the pane (buttons at
 // their own width when buttonsHug); hidden views take no room.
 QWidget* MacTopColumn(const QList<QWidget*>& views, const QMargins& margins, bool buttonsHug);
+// A pane's stack of views from the top, 4 apart, in a pane scroll view; the
+// stack (its views may be changed later) goes to *stack when asked for.
+QWidget* MacStackPane(const QList<QWidget*>& views, QWidget** stack = nullptr);
 // A column of views, spacing apart; hidden ones take no room.
 QWidget* MacColumn(const QList<QWidget*>& views, int spacing);

@@ -76,8 +76,8 @@ void MacBoothController::buildMusicPanes() {
       "Tickets is paper, phone cards, and how many singles and strips each phone gets."));
   Muted(playHelp);
   putQuizPane(QStringLiteral("musicbingo.play"),
-              {quizPair(QStringLiteral("Prize"), gField(QStringLiteral("musicPrize"), QString())),
-               quizPair(QStringLiteral("Teams"), mode), _musicTeamRows.at(0), _musicTeamRows.at(1),
+              {MacCaptionPair(QStringLiteral("Prize"), gField(QStringLiteral("musicPrize"), QString())),
+               MacCaptionPair(QStringLiteral("Teams"), mode), _musicTeamRows.at(0), _musicTeamRows.at(1),
                flagRow(QStringLiteral("musicHost"), QStringLiteral("No timer"), false), _musicLobbyRow,
                sliderRow(QStringLiteral("songCount"), QStringLiteral("Songs in list"), 30, 90, 90),
                sliderRow(QStringLiteral("playSec"), QStringLiteral("Clip length (sec)"), 8, 60, 30),

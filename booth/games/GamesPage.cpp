@@ -161,6 +161,22 @@ QWidget* MacTopColumn(const QList<QWidget*>& views, const QMargins& margins, boo
   return doc;
 }
 
+QWidget* MacStackPane(const QList<QWidget*>& views, QWidget** stack) {
+  auto* doc = new QWidget;
+  auto* outer = new QVBoxLayout(doc);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto* host = new QWidget;
+  auto* column = new QVBoxLayout(host);
+  column->setContentsMargins(0, 0, 0, 4);
+  column->setSpacing(4);
+  for (QWidget* v : views) column->addWidget(v);
+  outer->addWidget(host);
+  outer->addStretch(1);
+  if (stack) *stack = host;
+  return MacPaneScroll(doc);
+}
+
 void MacBoothController::putTopPane(const QString& id, const QList<QWidget*>& views) {
   _gamePanes.insert(id, MacPaneScroll(MacTopColumn(views, QMargins(10, 10, 10, 10), false)));
 }

@@ -8,6 +8,7 @@
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
 #include "booth/games/GamesCommon.h"
+#include "booth/pane/PaneKit.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -65,27 +66,9 @@ QWidget* Line(const QList<QWidget*>& views, bool equal = false) {
 }  // namespace
 
 QWidget* MacBoothController::putQuizPane(const QString& name, const QList<QWidget*>& views) {
-  auto* doc = new QWidget;
-  auto* outer = new QVBoxLayout(doc);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  auto* stackHost = new QWidget;
-  auto* stack = new QVBoxLayout(stackHost);
-  stack->setContentsMargins(0, 0, 0, 4);
-  stack->setSpacing(4);
-  for (QWidget* v : views) stack->addWidget(v);
-  outer->addWidget(stackHost);
-  outer->addStretch(1);
-  _gamePanes.insert(name, MacPaneScroll(doc));
-  return stackHost;
-}
-
-QWidget* MacBoothController::quizPair(const QString& caption, QWidget* control) {
-  QLabel* l = label(caption);
-  l->setWordWrap(false);
-  l->setFixedWidth(188);
-  control->setSizePolicy(QSizePolicy::Expanding, control->sizePolicy().verticalPolicy());
-  return Line({l, control});
+  QWidget* stack = nullptr;
+  _gamePanes.insert(name, MacStackPane(views, &stack));
+  return stack;
 }
 
 void MacBoothController::buildQuizPanes() {
@@ -108,7 +91,7 @@ void MacBoothController::buildQuizPanes() {
 
   QLineEdit* prize = gField(QStringLiteral("prize"), QString());
   putQuizPane(QStringLiteral("quiz.play"),
-              {label(QStringLiteral("Prize (optional)")), prize, quizPair(QStringLiteral("Singles or teams"), mode),
+              {label(QStringLiteral("Prize (optional)")), prize, MacCaptionPair(QStringLiteral("Singles or teams"), mode),
                _quizTeamRow, _quizTeamMinRow, lobby, rounds, amount, timers, _quizSecRow, _quizRevealRow});
 
   // Rounds: a subject and a difficulty for each of up to ten rounds.

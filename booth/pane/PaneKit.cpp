@@ -73,6 +73,20 @@ QScrollArea* MacScrollTable(MacTable* table) {
   return holder;
 }
 
+QWidget* MacCaptionPair(const QString& caption, QWidget* control) {
+  QLabel* l = MacLabel(caption);
+  l->setWordWrap(false);
+  l->setFixedWidth(188);
+  control->setSizePolicy(QSizePolicy::Expanding, control->sizePolicy().verticalPolicy());
+  auto* w = new QWidget;
+  auto* box = new QHBoxLayout(w);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(6);
+  box->addWidget(l, 0, Qt::AlignVCenter);
+  box->addWidget(control, 0, Qt::AlignVCenter);
+  return w;
+}
+
 bool MacViewGrows(QWidget* view) {
   return view && (qobject_cast<QAbstractScrollArea*>(view) || view->objectName() == QLatin1String("flex"));
 }

@@ -25,6 +25,9 @@ MacBtn* MacButton(const QString& title);
 // A row: buttons alone share its width equally; among other views buttons keep
 // their width and the rest stretch.
 QWidget* MacRowOf(const QList<QWidget*>& views);
+// A caption (188 wide, one line) beside a control that takes the rest of the
+// row, both centred vertically.
+QWidget* MacCaptionPair(const QString& caption, QWidget* control);
 // A page of views top to bottom: growing views (tables, "flex") take the free
 // height; without one the page scrolls.
 QWidget* MacPageFill(const QList<QWidget*>& views);
