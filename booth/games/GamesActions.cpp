@@ -11,6 +11,7 @@
 #include "booth/games/GamesCommon.h"
 #include "booth/games/GamesFiles.h"
 #include "booth/games/GamesTab.h"
+#include "booth/games/GamesTickets.h"
 #include "booth/link/LinkCommon.h"
 #include "platform/DataDir.h"
 
@@ -251,17 +252,9 @@ void MacBoothController::gameAct(QWidget* sender) {
     count = count < 1 ? 100 : std::min(count, 1000);
     api(QStringLiteral("POST"), QStringLiteral("/api/game-action"), QJsonObject {{"action", ident}, {"count", count}},
         [this](const std::optional<QJsonObject>& reply) {
-          if (reply && reply->value(QStringLiteral("ok")).toBool()) {
-            const QString file = MacStr(reply->value(QStringLiteral("file")));
-            if (!file.isEmpty()) {
-              // Only a PDF the wall wrote into its data folder is opened.
-              const QString pdf =
-                  MacPathIn(QString::fromStdString(PlatformDataDir()), file, MacEntryKind::File, QStringLiteral("pdf"));
-              if (pdf.isEmpty())
-                return showGameText(QStringLiteral("That tickets file is not a PDF in the wall's folder."));
-              QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
-            }
-          }
+          if (reply && reply->value(QStringLiteral("ok")).toBool() &&
+              !MacOpenTicketsPdf(MacStr(reply->value(QStringLiteral("file")))))
+            return showGameText(QStringLiteral("That tickets file is not a PDF in the wall's folder."));
           showGameReply(reply, QStringLiteral("Tickets saved."));
         });
     return;

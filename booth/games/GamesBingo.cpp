@@ -10,6 +10,7 @@
 #include "booth/games/GamesCommon.h"
 #include "booth/games/GamesFiles.h"
 #include "booth/games/GamesTab.h"
+#include "booth/games/GamesTickets.h"
 #include "platform/DataDir.h"
 
 #include <QBoxLayout>
@@ -28,44 +29,14 @@ namespace {
 int Balls(qint64 n) { return n == 15 || n == 30 || n == 75 || n == 90 ? static_cast<int>(n) : 90; }
 bool StripBalls(int balls) { return balls == 30 || balls == 75 || balls == 90; }
 
+// After a tap on a ticket flag's Yes or No ("keep.<flag>|yes"), the flags a Yes makes impossible go off.
+void ExcludeTicketFlags(MacBoothController& booth, const QString& ident) {
+  const QString flag = ident.section(QLatin1Char('|'), 0, 0).mid(5);
+  if (booth.kept(flag))
+    for (const QString& off : MacTicketFlagsOff(flag)) booth.setYn(QStringLiteral("keep.") + off, false);
+}
+
 }  // namespace
-
-void MacExcludeTicketFlags(MacBoothController& booth, const QString& ident) {
-  struct Rule {
-    const char* yes;
-    std::initializer_list<const char*> off;
-  };
-  static const Rule rules[] = {
-      {"keep.paper|yes", {"keep.mixed", "keep.pay", "keep.autoDab", "keep.autoCall", "keep.autoArrange"}},
-      {"keep.mixed|yes", {"keep.paper"}},
-      {"keep.pay|yes", {"keep.paper"}},
-      {"keep.evPaper|yes", {"keep.evMixed", "keep.evPay", "keep.evDab", "keep.evAutoCall", "keep.evArrange"}},
-      {"keep.evMixed|yes", {"keep.evPaper"}},
-      {"keep.evPay|yes", {"keep.evPaper"}},
-      {"keep.musicPaper|yes", {"keep.musicMixed", "keep.musicPay"}},
-      {"keep.musicMixed|yes", {"keep.musicPaper"}},
-      {"keep.musicPay|yes", {"keep.musicPaper"}},
-  };
-  for (const Rule& r : rules)
-    if (ident == QLatin1String(r.yes))
-      for (const char* key : r.off) booth.setYn(QString::fromLatin1(key), false);
-}
-
-QWidget* MacLeading(QWidget* row) {
-  if (auto* box = qobject_cast<QBoxLayout*>(row ? row->layout() : nullptr)) box->addStretch(1);
-  return row;
-}
-
-bool MacOnValue(const QJsonValue& v) {
-  if (v.isBool()) return v.toBool();
-  if (v.isDouble()) return v.toDouble() != 0;
-  if (v.isString()) {
-    const QString s = v.toString().trimmed().toLower();
-    return s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("yes") ||
-           s == QLatin1String("on");
-  }
-  return false;
-}
 
 // ----- The number board -----------------------------------------------------------------------
 
@@ -289,7 +260,7 @@ void MacBoothController::buildBingoPanes() {
   for (MacBtn* b : _ynButtons)
     if (b->objectName().startsWith(QLatin1String("keep.")))
       connect(b, &QAbstractButton::clicked, this, [this, b] {
-        MacExcludeTicketFlags(*this, b->objectName());
+        ExcludeTicketFlags(*this, b->objectName());
         if (gameKind() == QLatin1String("bingo")) layoutBingo();
       });
   layoutBingo();
@@ -560,12 +531,8 @@ bool MacBoothController::bingoAct(const QString& ident) {
   if (ident == QLatin1String("sell-ticket") || ident == QLatin1String("sell-strip")) {
     api(QStringLiteral("POST"), QStringLiteral("/api/game-action"), QJsonObject {{"action", ident}},
         [this](const std::optional<QJsonObject>& reply) {
-          const QString code = reply ? MacStr(reply->value(QStringLiteral("code"))) : QString();
-          if (reply && MacStr(reply->value(QStringLiteral("error"))).isEmpty() && !code.isEmpty() && _gameStatus) {
-            _gameStatus->setText(
-                QStringLiteral("%1 %2").arg(MacPhrase(MacAppliedLang(), QStringLiteral("Ticket")), code));
-            return;
-          }
+          const QString sold = MacSoldTicketLine(reply);
+          if (!sold.isEmpty() && _gameStatus) return _gameStatus->setText(sold);
           showGameReply(reply, QStringLiteral("Sent."));
         });
     return true;
@@ -577,13 +544,8 @@ void MacBoothController::openTicketsReply(const std::optional<QJsonObject>& repl
   if (!reply || !MacStr(reply->value(QStringLiteral("error"))).isEmpty() ||
       !reply->value(QStringLiteral("ok")).toBool())
     return showGameReply(reply, QStringLiteral("Printing tickets…"));
-  const QString file = MacStr(reply->value(QStringLiteral("file")));
-  if (!file.isEmpty()) {
-    // Only a PDF the wall wrote into its data folder is opened.
-    const QString pdf = MacPathIn(QString::fromStdString(PlatformDataDir()), file, MacEntryKind::File, "pdf");
-    if (pdf.isEmpty()) return showGameText(QStringLiteral("That tickets file is not a PDF in the wall's folder."));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
-  }
+  if (!MacOpenTicketsPdf(MacStr(reply->value(QStringLiteral("file")))))
+    return showGameText(QStringLiteral("That tickets file is not a PDF in the wall's folder."));
   const qint64 count = MacWhole(reply->value(QStringLiteral("count")));
   if (count > 0 && _gameStatus) {
     MacSetLabel(_gameStatus, MacPhrase(MacAppliedLang(), QStringLiteral("Printed %1 tickets.")).arg(count));

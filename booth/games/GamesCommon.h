@@ -151,13 +151,6 @@ QString MacClaimLine(const QJsonArray& claims, const QString& lang);
 // The Games status line of a polled state: the wall's `gameStatus`, followed
 // by the claim line while claims wait; empty when the wall sends none.
 QString MacGameStatusLine(const QJsonObject& state);
-// After a Yes on a ticket flag (the tapped identifier "keep.<flag>|yes"),
-// turns off the flags it makes impossible: paper only leaves no room for
-// mixed or pay tickets nor for the phone card's auto dab, auto call and auto
-// arrange, and mixed or pay tickets end paper only. A hidden row
-// never keeps a Yes that would come back when its row shows again. Covers
-// bingo, its event games and music bingo.
-void MacExcludeTicketFlags(MacBoothController& booth, const QString& ident);
 // A pane's column of views from the top, as wide as the pane (buttons at
 // their own width when buttonsHug); hidden views take no room.
 QWidget* MacTopColumn(const QList<QWidget*>& views, const QMargins& margins, bool buttonsHug);

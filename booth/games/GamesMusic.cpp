@@ -10,6 +10,7 @@
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
 #include "booth/games/GamesCommon.h"
+#include "booth/games/GamesTickets.h"
 #include "booth/games/GamesTab.h"
 #include "booth/pane/PaneKit.h"
 
@@ -203,7 +204,9 @@ void MacBoothController::buildMusicPanes() {
   for (MacBtn* b : _ynButtons)
     if (b->objectName().startsWith(QLatin1String("keep.music")))
       connect(b, &QAbstractButton::clicked, this, [this, b] {
-        MacExcludeTicketFlags(*this, b->objectName());
+        const QString flag = b->objectName().section(QLatin1Char('|'), 0, 0).mid(5);
+        if (kept(flag))
+          for (const QString& off : MacTicketFlagsOff(flag)) setYn(QStringLiteral("keep.") + off, false);
         refreshMusicForm();
       });
   refreshMusicForm();

@@ -84,6 +84,22 @@ void MacSetCaption(QLabel* label, const QString& english) {
   MacSetLabel(label, MacPhrase(MacAppliedLang(), english));
 }
 
+QWidget* MacLeading(QWidget* row) {
+  if (auto* box = qobject_cast<QBoxLayout*>(row ? row->layout() : nullptr)) box->addStretch(1);
+  return row;
+}
+
+bool MacOnValue(const QJsonValue& v) {
+  if (v.isBool()) return v.toBool();
+  if (v.isDouble()) return v.toDouble() != 0;
+  if (v.isString()) {
+    const QString s = v.toString().trimmed().toLower();
+    return s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("yes") ||
+           s == QLatin1String("on");
+  }
+  return false;
+}
+
 void MacBoothController::showGameText(const QString& english) {
   if (_gamesTab) _gamesTab->gameVoice().say(english);
 }
