@@ -14,6 +14,7 @@
 #include "booth/pane/PaneKit.h"
 #include "booth/queue/ClientsPage.h"
 #include "booth/queue/LivePage.h"
+#include "booth/queue/MessagesPage.h"
 #include "booth/queue/TipsPage.h"
 #include "booth/settings/SettingsBrand.h"
 #include "booth/settings/SettingsDisplay.h"
@@ -65,6 +66,7 @@ MacBoothController::MacBoothController() {
   _boothZoom = 100;
   QObject::connect(_lists, &MacRowLists::rowPicked, this, &MacBoothController::rowPicked);
   _settings = new MacSettingsTab(doors(), this);
+  _messages = new MacMessagesPage(doors(), this);
   seedGamesState();
   addQueueRowMenus();
   addGameRowMenus();
@@ -175,7 +177,9 @@ void MacBoothController::build() {
   QWidget* footerView = Wrap(footer, 12, 0, 12, 6);
 
   // Pages.
-  buildMessages();
+  _messages->chooseOpenFile = [this](const QStringList& types) { return MacChooseOpenFile(this, types); };
+  addPane(_messages);
+  _pages.insert(QStringLiteral("messages"), _messages->view());
   buildRequests();
   auto* live = new MacLivePage(doors());
   addPane(live);

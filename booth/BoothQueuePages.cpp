@@ -1,4 +1,4 @@
-// The Messages and Requests pages (Tips, Clients and Live Screen: booth/queue/).
+// The Requests page (Messages, Tips, Clients and Live Screen: booth/queue/).
 #include "booth/BoothCommon.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
@@ -9,44 +9,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-
-namespace {
-
-const char* const kLooks[] = {"Birthday", "Love",     "Sexy",    "Cheers",    "Winner",    "Dance",    "Kiss",
-                              "Wedding",  "Fire",     "Wild",    "Happy",     "Sad",       "Wow",      "Lucky",
-                              "Shots",    "Sing",     "Home",    "Snow",      "Bubbles",   "Balloons", "Petals",
-                              "Rainbow",  "Gold",     "Neon",    "Fireworks", "Storm",     "Roses",    "Champagne",
-                              "Galaxy",   "Christmas", "Halloween", "Summer", "Crown",     "Glitter",  "Wave",
-                              "New Year", "Western"};
-
-}  // namespace
-
-void MacBoothController::buildMessages() {
-  _djName = field(QStringLiteral("DJ"));
-  _djName->setFixedWidth(140);
-  _djText = field(QString());
-  _djText->setPlaceholderText(QStringLiteral("Type a shoutout."));
-  _photoBtn = button(QStringLiteral("Add photo"), &MacBoothController::addPhoto);
-  _clearPhoto = button(QStringLiteral("Clear photo"), &MacBoothController::clearPhoto);
-  _photoNote = label(QStringLiteral("Type a shoutout."));
-  MacBtn* show = button(QStringLiteral("Show on wall"), &MacBoothController::postShout);
-  show->setObjectName(QStringLiteral("postShout"));
-  _hold = button(QStringLiteral("Hold"), &MacBoothController::hold);
-  QStringList looks;
-  for (const char* l : kLooks) looks << QString::fromUtf8(l);
-  _looks = new QComboBox;
-  _looks->setFont(MacFont(13));
-  _looks->addItems(looks);
-  MacBtn* trigger = button(QStringLiteral("Trigger Background"), &MacBoothController::trigger);
-  MacTable* table = tableNamed(QStringLiteral("msg"));
-  _detail = field(QStringLiteral("Select a post to read the full message"));
-  _detail->setReadOnly(true);
-  QWidget* page = pageFill({row({_djName, _djText, _photoBtn, show}), row({_photoNote, _clearPhoto}),
-                            row({_hold, _looks, trigger}),
-                            label(QStringLiteral("Right-click a row to approve, reject, or block.")), scrollTable(table),
-                            _detail});
-  _pages.insert(QStringLiteral("messages"), page);
-}
 
 void MacBoothController::buildRequests() {
   _reqQueueBtn = button(QStringLiteral("Queue"), &MacBoothController::reqTab);

@@ -81,6 +81,9 @@ class MacBoothController : public QObject {
   void addPane(MacPane* pane);
   QList<MacPane*> _panes;
   class MacClientsPage* _clientsPage = nullptr;
+  // The Messages page (made with the controller, placed by build()).
+  class MacMessagesPage& messagesPage() { return *_messages; }
+  class MacMessagesPage* _messages = nullptr;
   MacLineVoice _voice;
   // The row lists and tables of every page, and the row-menu table.
   MacRowLists* const _lists = new MacRowLists(this);
@@ -143,7 +146,6 @@ class MacBoothController : public QObject {
   void reloadTables(const QString& name);
 
   // --- Queue pages -----------------------------------------------------------------------
-  void buildMessages();
   void buildRequests();
 
   // --- Phrases ---------------------------------------------------------------------------
@@ -156,11 +158,6 @@ class MacBoothController : public QObject {
   void buildVote();
   void buildTwitch();
   void toggleWall(QWidget* sender);
-  void addPhoto(QWidget* sender);
-  void clearPhoto(QWidget* sender);
-  void postShout(QWidget* sender);
-  void hold(QWidget* sender);
-  void trigger(QWidget* sender);
   void reqTab(QWidget* sender);
   void lockList(QWidget* sender);
   void librarySearch(QWidget* sender);
@@ -377,7 +374,6 @@ class MacBoothController : public QObject {
   int _boothZoom = 100;
   int _netMode = 0;
   QString _spotList;
-  QString _stagedPhoto, _stagedName;
   QString _votePhoto;
   bool _voteEndAt = false, _voteEndSet = false;
   int _voteLenH = 0, _voteLenM = 0, _voteLenS = 0, _voteEndH = 0, _voteEndM = 0, _voteEndS = 0;
@@ -427,12 +423,6 @@ class MacBoothController : public QObject {
   QPointer<QWidget> _printWindow;
 
   // Controls of the queue pages.
-  QLineEdit *_djName = nullptr, *_djText = nullptr;
-  MacBtn *_photoBtn = nullptr, *_clearPhoto = nullptr;
-  QLabel* _photoNote = nullptr;
-  MacBtn* _hold = nullptr;
-  QComboBox* _looks = nullptr;
-  QLineEdit* _detail = nullptr;
   QWidget *_reqQueue = nullptr, *_reqSpot = nullptr;
   MacBtn *_reqQueueBtn = nullptr, *_reqSpotBtn = nullptr;
   QCheckBox *_lockList = nullptr, *_librarySearch = nullptr;
@@ -529,9 +519,6 @@ class MacBoothController : public QObject {
   std::optional<MacRow> selected(const QString& name) const;
   void presentPhoto(const QImage& image);
   void showPhoto(const std::optional<MacRow>& row);
-  void showNext(QWidget* sender);
-  void skip(QWidget* sender);
-  void clearChat(QWidget* sender);
   void boothPage(QWidget* sender);
   static QString voteStatusLine(const QJsonObject& state);
   void voteMode(QWidget* sender);

@@ -15,6 +15,8 @@ class QWidget;
 // The file panels: the booth's own choosers when set, else Qt's dialogs.
 // An empty path means the DJ cancelled.
 QString MacChooseOpenFile(MacBoothController* booth, const QStringList& types);
+// The platform's panel for a file to open of one of the types.
+QString MacOpenFilePanel(const QStringList& types);
 QString MacChooseSaveFile(MacBoothController* booth, const QString& proposedName);
 
 // The full length of a top-level list of a polled state: `counts.<key>` when

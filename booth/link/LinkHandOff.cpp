@@ -14,6 +14,10 @@ void MacBoothController::open(const QString& address) {
 
 QString MacChooseOpenFile(MacBoothController* booth, const QStringList& types) {
   if (booth && booth->_chooseOpenFile) return booth->_chooseOpenFile(types);
+  return MacOpenFilePanel(types);
+}
+
+QString MacOpenFilePanel(const QStringList& types) {
   QStringList patterns;
   for (const QString& t : types) patterns << QStringLiteral("*.") + t;
   return QFileDialog::getOpenFileName(nullptr, QString(), QString(),

@@ -62,7 +62,6 @@ void MacBoothController::addQueueRowMenus() {
   auto fixed = [run](const QStringList& acts, bool photo) { return MacQueueMenu(acts, photo, run); };
   const QStringList posts = {"Approve and show", "Reject", "Block guest"};
   addRowMenu(QString(), fixed(posts, false));
-  addRowMenu(QStringLiteral("msg"), fixed(posts, true));
   addRowMenu(QStringLiteral("req"),
              fixed({"Search in VirtualDJ", "Mark played", "Refuse", "Clear", "Block guest"}, false));
   addRowMenu(QStringLiteral("block"), fixed({"Unblock"}, false));

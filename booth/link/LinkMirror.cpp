@@ -34,11 +34,7 @@ void MacBoothController::pollAnswered(const QJsonObject& state) {
     _wall->setOn(_wallOn);
   }
 
-  // 2. Hold.
-  MacSetOn(_hold, hasNight && MacFlag(night, "hold"));
-
   // 3. Tables.
-  fill(QStringLiteral("msg"), MacArr(state, "pending"), QStringLiteral("msg"));
   fill(QStringLiteral("req"), MacArr(state, "requests"), QStringLiteral("req"));
   const QJsonObject couple = MacObj(state, "couple");
   fill(QStringLiteral("couple"), MacArr(couple, _spotList == QLatin1String("ban") ? "ban" : "must"),

@@ -31,22 +31,6 @@
 #include <QImageReader>
 #include <algorithm>
 
-namespace {
-
-QString MediaTypeFor(const QString& path) {
-  const QString ext = QFileInfo(path).suffix().toLower();
-  if (ext == QLatin1String("png")) return QStringLiteral("image/png");
-  if (ext == QLatin1String("webp")) return QStringLiteral("image/webp");
-  return QStringLiteral("image/jpeg");
-}
-
-bool PictureType(const QString& path) {
-  static const QStringList kTypes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                     QStringLiteral("webp")};
-  return kTypes.contains(QFileInfo(path).suffix().toLower());
-}
-
-}  // namespace
 
 QString MacCutChars(const QString& text, int n) {
   if (n < 0) n = 0;
@@ -117,106 +101,6 @@ void MacBoothController::presentPhoto(const QImage& image) { MacPresentPhoto(_vo
 
 void MacBoothController::showPhoto(const std::optional<MacRow>& row) { MacShowRowPhoto(link(), _voice, row); }
 
-void MacBoothController::postShout(QWidget*) {
-  QString name = clip(_djName ? _djName->text() : QString(), 28);
-  const QString text = clip(_djText ? _djText->text() : QString(), 180);
-  if (name.isEmpty()) name = QStringLiteral("DJ");
-  if (text.isEmpty() && _stagedPhoto.isEmpty()) {
-    if (_status) MacSay(_status, QStringLiteral("Type a shoutout or add a photo first."));
-    return;
-  }
-  // One shout-out, one retry id: a resend of this request (the network layer
-  // sends it again when a kept-alive connection closed under it, or the DJ
-  // presses again before the answer) is known by the wall and stored once.
-  const QString shout = name + QChar(0) + text + QChar(0) + _stagedPhoto;
-  if (property("macShout").toString() != shout) {
-    setProperty("macShout", shout);
-    setProperty("macShoutCid", QUuid::createUuid().toString(QUuid::WithoutBraces));
-  }
-  QJsonObject body {{QStringLiteral("name"), name},
-                    {QStringLiteral("text"), text},
-                    {QStringLiteral("cid"), property("macShoutCid").toString()}};
-  if (!_stagedPhoto.isEmpty()) body.insert(QStringLiteral("photo"), _stagedPhoto);
-  // The typed text and the photo stay until the wall took the post, so a
-  // refused one (a failed save) can be sent again as it was.
-  const QString sentPhoto = _stagedPhoto;
-  const QString typed = _djText ? _djText->text() : QString();
-  api(QStringLiteral("POST"), QStringLiteral("/api/booth-post"), body,
-      [this, typed, sentPhoto](const std::optional<QJsonObject>& reply) {
-        const QString refusal = MacRefusal(reply, QStringLiteral("The wall did not post that. Try again."));
-        if (!refusal.isEmpty()) {
-          // A refused post never happened: its resend is a new post. One
-          // that got no answer may have been stored: its resend keeps the id.
-          if (reply) setProperty("macShout", QVariant());
-          if (_status) MacSetLabel(_status, refusal);
-          return;
-        }
-        setProperty("macShout", QVariant());
-        if (_djText && _djText->text() == typed) _djText->clear();
-        if (_stagedPhoto == sentPhoto) clearPhoto(nullptr);
-      });
-}
-
-void MacBoothController::addPhoto(QWidget*) {
-  const QString path = MacChooseOpenFile(this, {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                               QStringLiteral("webp")});
-  if (path.isEmpty()) return;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > 5242880) {
-    if (_status) MacSay(_status, QStringLiteral("Use a jpg, png, or webp under 5 MB."));
-    return;
-  }
-  const QByteArray bytes = file.read(5242881);
-  if (bytes.size() > 5242880) {
-    if (_status) MacSay(_status, QStringLiteral("Use a jpg, png, or webp under 5 MB."));
-    return;
-  }
-  if (!PictureType(path)) return;
-  _stagedPhoto = QStringLiteral("data:%1;base64,%2").arg(MediaTypeFor(path), QString::fromLatin1(bytes.toBase64()));
-  _stagedName = QFileInfo(path).fileName();
-  if (_stagedName.isEmpty()) _stagedName = QStringLiteral("photo");
-  if (_photoBtn) MacSetTitle(_photoBtn, QStringLiteral("Change photo"));
-  MacSay(_photoNote, QStringLiteral("Photo: %1"), {_stagedName});
-}
-
-void MacBoothController::clearPhoto(QWidget*) {
-  _stagedPhoto.clear();
-  _stagedName.clear();
-  if (_photoBtn) MacSetTitle(_photoBtn, QStringLiteral("Add photo"));
-  MacSay(_photoNote, QStringLiteral("Type a shoutout."));
-}
-
-void MacBoothController::hold(QWidget*) { post(QStringLiteral("/api/night"), {{"action", "hold"}}); }
-
-void MacBoothController::trigger(QWidget*) {
-  const QString title = _looks ? _looks->currentText() : QString();
-  // The look word is the English title, whatever language the pop-up shows
-  // (the caption walk keeps it with each item).
-  const QString english =
-      _looks && _looks->currentIndex() >= 0 ? _looks->itemData(_looks->currentIndex(), Qt::UserRole + 7).toString()
-                                            : QString();
-  const QString word = (english.isEmpty() ? title : english).toLower();
-  if (title.isEmpty()) {
-    if (_status) MacSay(_status, QStringLiteral("Pick a background first."));
-    return;
-  }
-  api(QStringLiteral("POST"), QStringLiteral("/api/night"), QJsonObject {{"action", "look"}, {"word", word}},
-      [this, title](const std::optional<QJsonObject>& reply) {
-        if (!_status) return;
-        const QString error = reply ? MacStr(reply->value(QStringLiteral("error"))) : QString();
-        if (!error.isEmpty())
-          MacSay(_status, error);
-        else if (reply && reply->value(QStringLiteral("ok")).toBool())
-          MacSay(_status, QStringLiteral("%1 is on the TV for 8 seconds."),
-                 {title.isEmpty() ? MacPhrase(MacAppliedLang(), QStringLiteral("Background")) : title});
-        else
-          MacSay(_status, QStringLiteral("The wall did not start that background."));
-      });
-}
-
-void MacBoothController::showNext(QWidget*) { post(QStringLiteral("/api/next"), {}); }
-void MacBoothController::skip(QWidget*) { post(QStringLiteral("/api/skip"), {}); }
-void MacBoothController::clearChat(QWidget*) { post(QStringLiteral("/api/clear"), {}); }
 void MacBoothController::boothPage(QWidget*) { open(QStringLiteral("http://127.0.0.1:%1/mod").arg(gPort)); }
 
 void MacBoothController::toggleWall(QWidget*) {

@@ -39,9 +39,7 @@ void MacBoothController::tableSelectionChanged(MacTable* table) { _lists->select
 
 void MacBoothController::rowPicked(const QString& name, const MacRow& row) {
   const QString line = fullLine(&row);
-  QLineEdit* detail = name == QLatin1String("msg")    ? _detail
-                      : name == QLatin1String("req")  ? _detailReq
-                                                      : nullptr;
+  QLineEdit* detail = name == QLatin1String("req") ? _detailReq : nullptr;
   if (detail) {
     detail->setText(line);
     detail->setCursorPosition(0);

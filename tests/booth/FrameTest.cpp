@@ -163,13 +163,15 @@ TEST_F(Frame, QueuePagesStartOnTheirFirstViews) {
   ASSERT_TRUE(alertsYes && silentNo);
   EXPECT_TRUE(alertsYes->on());
   EXPECT_TRUE(silentNo->on());
-  ASSERT_EQ(b->_looks->count(), 37);
-  EXPECT_EQ(b->_looks->itemText(0), QStringLiteral("Birthday"));
-  EXPECT_EQ(b->_looks->itemText(36), QStringLiteral("Western"));
+  auto* looks = qobject_cast<QComboBox*>(MacBoothController::findId(QStringLiteral("looks"), b->_root));
+  ASSERT_NE(looks, nullptr);
+  ASSERT_EQ(looks->count(), 37);
+  EXPECT_EQ(looks->itemText(0), QStringLiteral("Birthday"));
+  EXPECT_EQ(looks->itemText(36), QStringLiteral("Western"));
   auto detail = [&](const char* name) {
     return qobject_cast<QLineEdit*>(MacBoothController::findId(QString::fromLatin1(name), b->contentRoot()));
   };
-  for (QLineEdit* d : {b->_detail, b->_detailReq, detail("detailLive"), detail("detailRej"), detail("detailTip")}) {
+  for (QLineEdit* d : {detail("detail"), b->_detailReq, detail("detailLive"), detail("detailRej"), detail("detailTip")}) {
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->isReadOnly());
     EXPECT_TRUE(d->text().startsWith(QStringLiteral("Select a"))) << d->text().toStdString();

@@ -98,10 +98,11 @@ TEST_F(Phrases, SwitchingThereAndBackRestoresEveryCaption) {
   EXPECT_EQ(b->_tabButtons[3]->title(), MacPhrase(QStringLiteral("fr"), QStringLiteral("Tips")));
   EXPECT_EQ(qobject_cast<QComboBox*>(MacBoothController::findId(QStringLiteral("lang"), b->_root))->itemText(2), QStringLiteral("French"));  // language names stay English
   // The look pop-up shows French but still knows the English look word.
-  const int newYear = b->_looks->findText(MacPhrase(QStringLiteral("fr"), QStringLiteral("New Year")));
+  auto* looks = qobject_cast<QComboBox*>(MacBoothController::findId(QStringLiteral("looks"), b->_root));
+  const int newYear = looks->findText(MacPhrase(QStringLiteral("fr"), QStringLiteral("New Year")));
   ASSERT_GE(newYear, 0);
-  EXPECT_NE(b->_looks->itemText(newYear), QStringLiteral("New Year"));
-  EXPECT_EQ(MacEnglishItem(b->_looks, newYear), QStringLiteral("New Year"));
+  EXPECT_NE(looks->itemText(newYear), QStringLiteral("New Year"));
+  EXPECT_EQ(MacEnglishItem(looks, newYear), QStringLiteral("New Year"));
   b->applyLanguage(QStringLiteral("de"));
   b->applyLanguage(QString());
   EXPECT_EQ(MacAppliedLang(), QStringLiteral("en"));

@@ -12,6 +12,7 @@
 #include "booth/MacBoothController.h"
 #include "booth/MacViews.h"
 #include "booth/link/LinkCommon.h"
+#include "booth/queue/MessagesPage.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -134,6 +135,14 @@ class LinkTest : public ::testing::Test {
         if (it.key().startsWith(kind) && it.value()->isAncestorOf(w)) return w;
     return first;
   }
+  // A control of the real booth window of a type, by its identifier; nullptr when absent.
+  template <class W>
+  W* Control(const QString& ident) {
+    return qobject_cast<W*>(Find(ident));
+  }
+  // Types into the field of the real booth window with that identifier (its
+  // whole text replaced) as the DJ would.
+  void TypeIn(const QString& ident, const QString& text) { TypeInto(Control<QLineEdit>(ident), ident, text); }
   // Clicks the button of the real booth window with that identifier as the DJ
   // would (its tab opened first); false when there is none. A hidden or
   // disabled button is not clicked: the case fails saying so.

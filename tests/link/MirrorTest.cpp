@@ -64,13 +64,7 @@ QJsonObject FullState() {
 
 }  // namespace
 
-class Mirror : public LinkTest {
- protected:
-  template <typename T>
-  T* Control(const QString& ident) {
-    return qobject_cast<T*>(Find(ident));
-  }
-};
+class Mirror : public LinkTest {};
 
 TEST_F(Mirror, AStateFillsRowsCountsLinesAndControlsAndPostsNothing) {
   wall.json("/api/state", FullState());
@@ -95,7 +89,7 @@ TEST_F(Mirror, AStateFillsRowsCountsLinesAndControlsAndPostsNothing) {
   EXPECT_FALSE(booth->_wallOn);
   EXPECT_EQ(booth->_wall->title(), QStringLiteral("Wall off screen"));
   EXPECT_FALSE(booth->_wall->on());
-  EXPECT_TRUE(booth->_hold->on());
+  EXPECT_TRUE(Control<MacBtn>("hold")->on());
   EXPECT_TRUE(booth->_lockList->isChecked());
   EXPECT_TRUE(booth->_librarySearch->isChecked());
   auto* check = qobject_cast<QCheckBox*>(MacBoothController::findId("twitchCheck", booth->_pages.value("twitch")));
@@ -127,7 +121,7 @@ TEST_F(Mirror, WithoutNightTheWallIsOnAndHoldOffWhileLockIsUntouched) {
   PollOnce();
   EXPECT_TRUE(booth->_wallOn);
   EXPECT_EQ(booth->_wall->title(), QStringLiteral("Wall on screen"));
-  EXPECT_FALSE(booth->_hold->on());
+  EXPECT_FALSE(Control<MacBtn>("hold")->on());
   EXPECT_TRUE(booth->_lockList->isChecked());
 }
 

@@ -29,63 +29,63 @@ class Night : public LinkTest {
 
 TEST_F(Night, ShoutOutCutsNameAndTextAtCharacterBoundaries) {
   // 27 letters and an emoji: cutting at 28 units would split the emoji.
-  booth->_djName->setText(QString(27, QLatin1Char('n')) + QStringLiteral("😀 and more"));
-  booth->_djText->setText(QStringLiteral("line one\r\nline two"));
-  booth->postShout(nullptr);
+  TypeIn("djName", QString(27, QLatin1Char('n')) + QStringLiteral("😀 and more"));
+  TypeIn("djText", QStringLiteral("line one\r\nline two"));
+  ASSERT_TRUE(Tap("postShout"));
   const QJsonObject body = Last("/api/booth-post").json();
   EXPECT_EQ(body.value("name").toString(), QString(27, QLatin1Char('n')));
   EXPECT_EQ(body.value("text").toString(), QStringLiteral("line one  line two"));
   EXPECT_FALSE(body.contains("photo"));
-  EXPECT_TRUE(WaitFor([&] { return booth->_djText->text().isEmpty(); }));
-  EXPECT_FALSE(booth->_djName->text().isEmpty());
+  EXPECT_TRUE(WaitFor([&] { return Control<QLineEdit>("djText")->text().isEmpty(); }));
+  EXPECT_FALSE(Control<QLineEdit>("djName")->text().isEmpty());
 
   wall.clearLog();
-  booth->_djName->setText(QString(40, QLatin1Char('x')));
-  booth->_djText->setText(QString(200, QLatin1Char('t')));
-  booth->postShout(nullptr);
+  TypeIn("djName", QString(40, QLatin1Char('x')));
+  TypeIn("djText", QString(200, QLatin1Char('t')));
+  ASSERT_TRUE(Tap("postShout"));
   const QJsonObject cut = Last("/api/booth-post").json();
   EXPECT_EQ(cut.value("name").toString().size(), 28);
   EXPECT_EQ(cut.value("text").toString().size(), 180);
 }
 
 TEST_F(Night, AnEmptyShoutOutNeedsAPhotoAndAnEmptyNameIsTheDj) {
-  booth->_djName->clear();
-  booth->postShout(nullptr);
+  TypeIn("djName", QString());
+  ASSERT_TRUE(Tap("postShout"));
   Settle(100);
   EXPECT_EQ(wall.countOf("/api/booth-post"), 0);
   EXPECT_EQ(booth->_status->text(), QStringLiteral("Type a shoutout or add a photo first."));
 
   chosenFile = Home() + QStringLiteral("/tavro-link-shot.png");
   WriteFile(chosenFile, PngBytes(8, 8));
-  booth->addPhoto(nullptr);
-  EXPECT_EQ(booth->_photoBtn->title(), QStringLiteral("Change photo"));
-  EXPECT_EQ(booth->_photoNote->text(), QStringLiteral("Photo: tavro-link-shot.png"));
-  booth->postShout(nullptr);
+  ASSERT_TRUE(Tap("addPhoto"));
+  EXPECT_EQ(Control<MacBtn>("addPhoto")->title(), QStringLiteral("Change photo"));
+  EXPECT_EQ(Control<QLabel>("photoNote")->text(), QStringLiteral("Photo: tavro-link-shot.png"));
+  ASSERT_TRUE(Tap("postShout"));
   const QJsonObject body = Last("/api/booth-post").json();
   EXPECT_EQ(body.value("name").toString(), QStringLiteral("DJ"));
   EXPECT_EQ(body.value("text").toString(), QString());
   EXPECT_TRUE(body.value("photo").toString().startsWith(QStringLiteral("data:image/png;base64,iVBOR")));
-  EXPECT_TRUE(WaitFor([&] { return booth->_stagedPhoto.isEmpty(); }));
-  EXPECT_EQ(booth->_photoBtn->title(), QStringLiteral("Add photo"));
+  EXPECT_TRUE(WaitFor([&] { return booth->messagesPage().stagedPhoto().isEmpty(); }));
+  EXPECT_EQ(Control<MacBtn>("addPhoto")->title(), QStringLiteral("Add photo"));
   QFile::remove(chosenFile);
 }
 
 TEST_F(Night, StagedPhotosStopAtFiveMebibytes) {
   chosenFile = Home() + QStringLiteral("/tavro-link-big.jpg");
   WriteFile(chosenFile, QByteArray(5242880, 'a'));
-  booth->addPhoto(nullptr);
-  EXPECT_TRUE(booth->_stagedPhoto.startsWith(QStringLiteral("data:image/jpeg;base64,")));
+  ASSERT_TRUE(Tap("addPhoto"));
+  EXPECT_TRUE(booth->messagesPage().stagedPhoto().startsWith(QStringLiteral("data:image/jpeg;base64,")));
   EXPECT_EQ(openTypes, (QStringList {"jpg", "jpeg", "png", "webp"}));
-  booth->clearPhoto(nullptr);
+  ASSERT_TRUE(Tap("clearPhoto"));
   WriteFile(chosenFile, QByteArray(5242881, 'a'));
-  booth->addPhoto(nullptr);
-  EXPECT_TRUE(booth->_stagedPhoto.isEmpty());
+  ASSERT_TRUE(Tap("addPhoto"));
+  EXPECT_TRUE(booth->messagesPage().stagedPhoto().isEmpty());
   EXPECT_EQ(booth->_status->text(), QStringLiteral("Use a jpg, png, or webp under 5 MB."));
   QFile::remove(chosenFile);
 }
 
 TEST_F(Night, NightActionsSendTheirBodies) {
-  booth->hold(nullptr);
+  ASSERT_TRUE(Tap("hold"));
   EXPECT_EQ(Last("/api/night").json(), QJsonObject({{"action", "hold"}}));
   wall.clearLog();
   booth->toggleWall(nullptr);
@@ -102,10 +102,9 @@ TEST_F(Night, NightActionsSendTheirBodies) {
   booth->_librarySearch->setChecked(false);
   booth->librarySearch(booth->_librarySearch);
   EXPECT_EQ(Last("/api/settings").json(), QJsonObject({{"typedRequests", true}}));
-  for (const auto& [fn, path] : {std::pair {&MacBoothController::showNext, "/api/next"},
-                                 {&MacBoothController::skip, "/api/skip"},
-                                 {&MacBoothController::clearChat, "/api/clear"}}) {
-    (booth.get()->*fn)(nullptr);
+  // The night buttons of the Settings tab.
+  for (const auto& [button, path] : {std::pair {"setNext", "/api/next"}, {"setSkip", "/api/skip"}, {"setClear", "/api/clear"}}) {
+    ASSERT_TRUE(Tap(QString::fromLatin1(button)));
     EXPECT_EQ(Last(path).body, QByteArray("{}")) << path;
   }
   ASSERT_TRUE(Tap("spotify"));
@@ -116,8 +115,9 @@ TEST_F(Night, NightActionsSendTheirBodies) {
 }
 
 TEST_F(Night, BackgroundLookSendsTheWordAndReportsTheReply) {
-  booth->_looks->setCurrentIndex(booth->_looks->findText("New Year"));
-  booth->trigger(nullptr);
+  auto* looks = Control<QComboBox>("looks");
+  Choose(looks, "looks", looks->findText("New Year"));
+  ASSERT_TRUE(Tap("trigger"));
   EXPECT_EQ(Last("/api/night").json(), QJsonObject({{"action", "look"}, {"word", "new year"}}));
   ASSERT_TRUE(WaitFor([&] { return booth->_status->text().contains("8 seconds"); }));
   EXPECT_EQ(booth->_status->text(), QStringLiteral("New Year is on the TV for 8 seconds."));
@@ -126,18 +126,18 @@ TEST_F(Night, BackgroundLookSendsTheWordAndReportsTheReply) {
   WriteFile(DataFolder() + QStringLiteral("/web/lang.json"), R"({"booth":{"fr":{"New Year":"Nouvel an"}}})");
   MacLangReset();
   booth->applyLanguage("fr");
-  ASSERT_EQ(booth->_looks->currentText(), QStringLiteral("Nouvel an"));
+  ASSERT_EQ(looks->currentText(), QStringLiteral("Nouvel an"));
   wall.clearLog();
-  booth->trigger(nullptr);
+  ASSERT_TRUE(Tap("trigger"));
   EXPECT_EQ(Last("/api/night").json(), QJsonObject({{"action", "look"}, {"word", "new year"}}));
   ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("Nouvel an is on the TV for 8 seconds."); }));
   booth->applyLanguage("en");
 
   wall.script("/api/night", Scripted {400, R"({"ok":false,"error":"Unknown look."})"});
-  booth->trigger(nullptr);
+  ASSERT_TRUE(Tap("trigger"));
   ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("Unknown look."); }));
   wall.script("/api/night", Scripted {.drop = true});
-  booth->trigger(nullptr);
+  ASSERT_TRUE(Tap("trigger"));
   ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("The wall did not start that background."); }));
 }
 
@@ -195,8 +195,8 @@ TEST_F(Night, AShoutOutCarriesOneRetryIdThatAResendKeeps) {
   QStringList ids;
   for (const char* text : {"first", "second"}) {
     const int before = wall.countOf("/api/booth-post");
-    booth->_djText->setText(QString::fromLatin1(text));
-    booth->postShout(nullptr);
+    TypeIn("djText", QString::fromLatin1(text));
+    ASSERT_TRUE(Tap("postShout"));
     ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/booth-post") > before; }));
     const QString cid = wall.requestsTo("/api/booth-post").last().json().value("cid").toString();
     EXPECT_FALSE(cid.isEmpty());
@@ -208,8 +208,8 @@ TEST_F(Night, AShoutOutCarriesOneRetryIdThatAResendKeeps) {
   Settle(200);
   wall.clearLog();
   wall.script("/api/booth-post", Scripted {.drop = true});
-  booth->_djText->setText(QStringLiteral("again"));
-  booth->postShout(nullptr);
+  TypeIn("djText", QStringLiteral("again"));
+  ASSERT_TRUE(Tap("postShout"));
   Settle(500);
   const QList<Recorded> sent = wall.requestsTo("/api/booth-post");
   ASSERT_FALSE(sent.isEmpty());

@@ -54,13 +54,13 @@ TEST_F(Once, AShoutOutTheWallDropsIsSentOnceAndReportedAsNoAnswer) {
   drop.drop = true;
   wall.script("/api/booth-post", drop);
   wall.clearLog();
-  booth->_djText->setText(QStringLiteral("Happy birthday Tom"));
+  TypeIn("djText", QStringLiteral("Happy birthday Tom"));
   ASSERT_TRUE(Tap(QStringLiteral("postShout")));
   ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("The wall did not answer."); }, 3000));
   Settle(300);
   EXPECT_EQ(wall.countOf("/api/booth-post"), 1);
   // The typed text stays for the DJ's own second press.
-  EXPECT_EQ(booth->_djText->text(), QStringLiteral("Happy birthday Tom"));
+  EXPECT_EQ(Control<QLineEdit>("djText")->text(), QStringLiteral("Happy birthday Tom"));
 }
 
 TEST_F(Once, AnswersAreReadToTheirEndInEachForm) {

@@ -4,8 +4,11 @@
 
 #include "booth/queue/ClientsPage.h"
 #include "booth/queue/LivePage.h"
+#include "booth/queue/MessagesPage.h"
 #include "booth/queue/TipsPage.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 
 using namespace linktest;
@@ -146,4 +149,142 @@ TEST(LivePage, APhotoRowOffersItsPhotoAndOneTheWallCannotGiveSaysSo) {
   for (MacBtn* b : rig.pane->view()->findChildren<MacBtn*>(QStringLiteral("live")))
     if (b->isVisible() && b->text() == QStringLiteral("View photo")) b->click();
   EXPECT_EQ(rig.shown(), QStringLiteral("No photo on this post."));
+}
+
+namespace {
+
+// A press on the Messages page with what was typed and picked before it, the
+// request it sends (none: nullptr), the wall's reply, and what the DJ sees then.
+struct MessagesCase {
+  const char* name;
+  const char* typed;  // into the shout-out text
+  const char* look;   // picked in the background pop-up (nullptr: left as it is)
+  const char* press;
+  const char* path;
+  QJsonObject body;  // without the shout-out's retry id
+  std::optional<QJsonObject> reply;
+  const char* shown;  // the status line ("before" when nothing was said)
+  const char* left;   // the shout-out text afterwards
+};
+
+}  // namespace
+
+TEST(MessagesPage, EachButtonSendsItsRequestAndShowsWhatTheWallSaid) {
+  const QJsonObject refused {{"ok", false}, {"error", "Save failed"}};
+  const QJsonObject shout {{"name", "DJ"}, {"text", "Happy birthday Tom"}};
+  const MessagesCase cases[] = {
+      {"shout taken", "Happy birthday Tom", nullptr, "postShout", "/api/booth-post", shout, QJsonObject {{"ok", true}},
+       "before", ""},
+      {"shout refused", "Happy birthday Tom", nullptr, "postShout", "/api/booth-post", shout, refused, "Save failed",
+       "Happy birthday Tom"},
+      {"shout unanswered", "Happy birthday Tom", nullptr, "postShout", "/api/booth-post", shout, std::nullopt,
+       "The wall did not answer.", "Happy birthday Tom"},
+      {"shout of nothing", "", nullptr, "postShout", nullptr, {}, std::nullopt,
+       "Type a shoutout or add a photo first.", ""},
+      {"hold", "", nullptr, "hold", "/api/night", {{"action", "hold"}}, QJsonObject {{"ok", true}}, "before", ""},
+      {"hold refused", "", nullptr, "hold", "/api/night", {{"action", "hold"}}, refused, "Save failed", ""},
+      {"look taken", "", "New Year", "trigger", "/api/night", {{"action", "look"}, {"word", "new year"}},
+       QJsonObject {{"ok", true}}, "New Year is on the TV for 8 seconds.", ""},
+      {"look unknown", "", "Neon", "trigger", "/api/night", {{"action", "look"}, {"word", "neon"}},
+       QJsonObject {{"ok", false}, {"error", "Unknown look."}}, "Unknown look.", ""},
+      {"look unanswered", "", "Neon", "trigger", "/api/night", {{"action", "look"}, {"word", "neon"}}, std::nullopt,
+       "The wall did not start that background.", ""},
+  };
+  for (const MessagesCase& c : cases) {
+    PaneRig<MacMessagesPage> rig;
+    rig.status.setText(QStringLiteral("before"));
+    if (*c.typed) rig.type(QStringLiteral("djText"), QString::fromUtf8(c.typed));
+    if (c.look) {
+      auto* looks = rig.find<QComboBox>(QStringLiteral("looks"));
+      ASSERT_TRUE(looks && looks->isVisible() && looks->isEnabled()) << c.name;
+      looks->setCurrentIndex(looks->findText(QString::fromUtf8(c.look)));
+    }
+    if (c.path) rig.link.reply(QString::fromLatin1(c.path), c.reply);
+    rig.press(QString::fromLatin1(c.press));
+    if (!c.path) {
+      EXPECT_TRUE(rig.link.sent.isEmpty()) << c.name;
+    } else {
+      ASSERT_EQ(rig.link.sent.size(), 1) << c.name;
+      EXPECT_EQ(rig.link.sent.at(0).path, QString::fromLatin1(c.path)) << c.name;
+      QJsonObject body = rig.link.sent.at(0).body.value_or(QJsonObject());
+      body.remove(QStringLiteral("cid"));
+      EXPECT_EQ(body, c.body) << c.name;
+    }
+    EXPECT_EQ(rig.shown(), QString::fromUtf8(c.shown)) << c.name;
+    EXPECT_EQ(rig.find<QLineEdit>(QStringLiteral("djText"))->text(), QString::fromUtf8(c.left)) << c.name;
+  }
+}
+
+TEST(MessagesPage, AStagedPhotoGoesWithTheShoutOutAndIsClearedOnceTaken) {
+  PaneRig<MacMessagesPage> rig;
+  const QString path = QDir::tempPath() + QStringLiteral("/tavro-messages-page.png");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'p'));
+  file.close();
+  QStringList asked;
+  rig.pane->chooseOpenFile = [&](const QStringList& types) {
+    asked = types;
+    return path;
+  };
+  rig.press(QStringLiteral("addPhoto"));
+  EXPECT_EQ(asked, (QStringList {"jpg", "jpeg", "png", "webp"}));
+  EXPECT_EQ(rig.find<MacBtn>(QStringLiteral("addPhoto"))->title(), QStringLiteral("Change photo"));
+  EXPECT_EQ(rig.find<QLabel>(QStringLiteral("photoNote"))->text(), QStringLiteral("Photo: tavro-messages-page.png"));
+  // A refused post keeps the photo for the DJ's second press, under the same retry id only when unanswered.
+  rig.link.reply(QStringLiteral("/api/booth-post"), QJsonObject {{"ok", false}, {"error", "Save failed"}});
+  rig.press(QStringLiteral("postShout"));
+  ASSERT_EQ(rig.link.sent.size(), 1);
+  const QJsonObject first = rig.link.sent.at(0).body.value_or(QJsonObject());
+  EXPECT_TRUE(first.value("photo").toString().startsWith(QStringLiteral("data:image/png;base64,iVBOR")));
+  EXPECT_EQ(first.value("text").toString(), QString());
+  EXPECT_FALSE(rig.pane->stagedPhoto().isEmpty());
+  rig.link.reply(QStringLiteral("/api/booth-post"), std::nullopt);
+  rig.press(QStringLiteral("postShout"));
+  rig.link.reply(QStringLiteral("/api/booth-post"), QJsonObject {{"ok", true}});
+  rig.press(QStringLiteral("postShout"));
+  ASSERT_EQ(rig.link.sent.size(), 3);
+  const QString second = rig.link.sent.at(1).body->value("cid").toString();
+  EXPECT_NE(second, first.value("cid").toString());
+  EXPECT_EQ(rig.link.sent.at(2).body->value("cid").toString(), second);
+  EXPECT_TRUE(rig.pane->stagedPhoto().isEmpty());
+  EXPECT_EQ(rig.find<MacBtn>(QStringLiteral("addPhoto"))->title(), QStringLiteral("Add photo"));
+  EXPECT_EQ(rig.find<QLabel>(QStringLiteral("photoNote"))->text(), QStringLiteral("Type a shoutout."));
+  // A file that is no picture stages nothing.
+  rig.pane->chooseOpenFile = [](const QStringList&) { return QDir::tempPath() + QStringLiteral("/tavro-none.txt"); };
+  rig.press(QStringLiteral("addPhoto"));
+  EXPECT_TRUE(rig.pane->stagedPhoto().isEmpty());
+  QFile::remove(path);
+}
+
+TEST(MessagesPage, ShowsTheWaitingPostsAndHoldAndEachMenuItemSendsItsRequest) {
+  const MenuCase cases[] = {
+      {"Approve and show", "/api/show", {{"id", "m1"}}},
+      {"Reject", "/api/reject", {{"id", "m1"}}},
+      {"Block guest", "/api/block", {{"id", "m1"}}},
+      {"View photo", "/uploads/m1.jpg", {}},
+  };
+  for (const MenuCase& c : cases) {
+    PaneRig<MacMessagesPage> rig;
+    QJsonObject withPhoto = Item("m1", "Ann", "happy birthday");
+    withPhoto.insert(QStringLiteral("photo"), QStringLiteral("/uploads/m1.jpg"));
+    rig.pane->sync(QJsonObject {{"pending", QJsonArray {withPhoto}}, {"night", QJsonObject {{"hold", true}}}});
+    EXPECT_TRUE(rig.find<MacBtn>(QStringLiteral("hold"))->on());
+    rig.find<MacTable>(QStringLiteral("msg"))->selectIndex(0);
+    EXPECT_TRUE(rig.find<QLineEdit>(QStringLiteral("detail"))->text().startsWith(QStringLiteral("happy birthday")));
+    rig.link.reply(QString::fromLatin1(c.path), QJsonObject {{"ok", false}, {"error", "Unknown id m1"}});
+    rig.chooseInMenu(QStringLiteral("msg"), 0, QString::fromLatin1(c.act));
+    ASSERT_EQ(rig.link.sent.size(), 1) << c.act;
+    EXPECT_EQ(rig.link.sent.at(0).path, QString::fromLatin1(c.path)) << c.act;
+    if (!c.body.isEmpty()) {
+      EXPECT_EQ(rig.link.sent.at(0).body, c.body) << c.act;
+      EXPECT_EQ(rig.shown(), QStringLiteral("Unknown id m1")) << c.act;
+    } else {
+      EXPECT_EQ(rig.shown(), QStringLiteral("No photo on this post.")) << c.act;
+    }
+    // Without the night's hold the button is off again; nothing is posted back.
+    rig.pane->sync(QJsonObject {{"pending", QJsonArray {withPhoto}}});
+    EXPECT_FALSE(rig.find<MacBtn>(QStringLiteral("hold"))->on());
+    EXPECT_EQ(rig.link.sent.size(), 1) << c.act;
+  }
 }

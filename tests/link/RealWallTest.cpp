@@ -134,32 +134,33 @@ TEST_F(RealWall, TheDjRunsTheNightFromTheBooth) {
   booth->stopVote(nullptr);
 
   // The DJ's own shout-out goes on screen at once.
-  booth->_djText->setText("Last orders at eleven");
-  booth->postShout(nullptr);
+  TypeIn("djText", "Last orders at eleven");
+  ASSERT_TRUE(Tap("postShout"));
   Settle(300);
   PollOnce();
   EXPECT_GE(IndexOf("live", "Last orders at eleven"), 0);
 
   // Hold the screen, then advance it.
-  ASSERT_FALSE(booth->_hold->on());
-  booth->hold(nullptr);
+  auto* hold = Control<MacBtn>("hold");
+  ASSERT_FALSE(hold->on());
+  ASSERT_TRUE(Tap("hold"));
   Settle(300);
   PollOnce();
-  EXPECT_TRUE(booth->_hold->on());
-  booth->hold(nullptr);
+  EXPECT_TRUE(hold->on());
+  ASSERT_TRUE(Tap("hold"));
   Settle(300);
   PollOnce();
-  EXPECT_FALSE(booth->_hold->on());
+  EXPECT_FALSE(hold->on());
   // "Show next" walks the screen through the posts waiting for their turn,
   // up to the DJ's own.
   QString featured;
   for (int i = 0; i < 4 && featured != QLatin1String("Last orders at eleven"); ++i) {
-    booth->showNext(nullptr);
+    ASSERT_TRUE(Tap("setNext"));
     Settle(200);
     featured = Call("GET", "/api/display").value("text").toString();
   }
   EXPECT_EQ(featured, QStringLiteral("Last orders at eleven"));
-  booth->skip(nullptr);
+  ASSERT_TRUE(Tap("setSkip"));
   booth->toggleWall(nullptr);
   Settle(300);
   PollOnce();

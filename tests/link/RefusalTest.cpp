@@ -58,7 +58,7 @@ class Refusal : public LinkTest {
       };
     };
     auto shout = [this, tapIn] {
-      booth->_djText->setText(QStringLiteral("Happy birthday Tom"));
+      TypeIn("djText", QStringLiteral("Happy birthday Tom"));
       tapIn("messages", "postShout")();
     };
     return {
@@ -97,11 +97,11 @@ TEST_F(Refusal, AFailedSaveShowsTheWallsErrorForEveryAction) {
 TEST_F(Refusal, ARefusedShoutOutKeepsItsTextAndItsResendIsANewPost) {
   const Action shout = Actions().at(3);
   Run(shout, SaveFailed());
-  EXPECT_EQ(booth->_djText->text(), QStringLiteral("Happy birthday Tom"));
+  EXPECT_EQ(Control<QLineEdit>("djText")->text(), QStringLiteral("Happy birthday Tom"));
   const QString firstCid = wall.requestsTo("/api/booth-post").value(0).json().value("cid").toString();
   // Taken: the field empties, and the refused post's id was not used again.
   Run(shout, Scripted {});
-  EXPECT_TRUE(booth->_djText->text().isEmpty());
+  EXPECT_TRUE(Control<QLineEdit>("djText")->text().isEmpty());
   EXPECT_NE(wall.requestsTo("/api/booth-post").value(0).json().value("cid").toString(), firstCid);
 }
 

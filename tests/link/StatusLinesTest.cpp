@@ -63,7 +63,7 @@ TEST_F(StatusLines, TheLinksLinesFollowTheBoothLanguage) {
           << booth->_pin->text().toStdString();
     }
     // A refusal the booth makes itself.
-    booth->_djText->clear();
+    TypeIn("djText", QString());
     ASSERT_TRUE(Tap("postShout"));
     EXPECT_EQ(booth->_status->text(), Say(lang, QStringLiteral("Type a shoutout or add a photo first.")));
     EXPECT_NE(booth->_status->text(), QStringLiteral("Type a shoutout or add a photo first."));
