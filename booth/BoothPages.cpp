@@ -16,6 +16,7 @@
 #include "booth/queue/LivePage.h"
 #include "booth/queue/MessagesPage.h"
 #include "booth/queue/TipsPage.h"
+#include "booth/settings/SettingsBlocked.h"
 #include "booth/settings/SettingsBrand.h"
 #include "booth/settings/SettingsDisplay.h"
 #include "booth/settings/SettingsGuests.h"
@@ -338,7 +339,7 @@ void MacBoothController::buildSettings() {
   connect(guests, &MacGuestsPage::languagePicked, this, &MacBoothController::applyLanguage);
   _settings->addPage(QStringLiteral("guests"), guests);
   _settings->addPage(QStringLiteral("brand"), new MacBrandPage(_settings->pageDoors(), binder, _settings->seams()));
-  _settings->addPage(QStringLiteral("blocked"), blockedPage());
+  _settings->addPage(QStringLiteral("blocked"), new MacBlockedPage(_settings->pageDoors(), _settings->seams()));
   _settings->addPage(QStringLiteral("connection"), connectionPage());
   _pages.insert(QStringLiteral("settings"), _settings->view());
   showSet(QStringLiteral("display"));

@@ -304,17 +304,7 @@ class MacBoothController : public QObject {
   void openFacebook(QWidget* sender);
   void openSite(QWidget* sender);
   void connTab(QWidget* sender);
-  QWidget* blockedPage();
   QWidget* connectionPage();
-  // Guests, brand and blocked (settings/SettingsGuests.cpp).
-  void addWord(QWidget* sender);
-  void wordOff(QWidget* sender);
-  void wordRemove(QWidget* sender);
-  void getWordList(QWidget* sender);
-  void stars(QWidget* sender);
-  void unblockGuest(QWidget* sender);
-  void unblockAll(QWidget* sender);
-  QString wordToEdit() const;
   // Connection and going live (settings/SettingsConnection.cpp).
   void netMode(QWidget* sender);
   void restartServer(QWidget* sender);
@@ -382,7 +372,6 @@ class MacBoothController : public QObject {
   QString _quizSig, _quizOwnSig;
   bool _quizReady = false, _quizConsumed = false, _quizBuilding = false, _quizOwnReady = false, _musicReady = false;
   qint64 _musicCount = 0;
-  QList<QWidget*> _wordRows;
 
   // Game state (Games tab).
   QHash<QString, QWidget*> _gamePanes;
@@ -470,10 +459,6 @@ class MacBoothController : public QObject {
   MacBtn *_musicOk = nullptr, *_musicBad = nullptr;
 
   // Controls of the Settings and Info tabs (the Settings tab may narrow these types).
-  QPlainTextEdit* _words = nullptr;
-  QLineEdit* _wordAdd = nullptr;
-  QCheckBox* _stars = nullptr;
-  MacTable* _blockTable = nullptr;
   QWidget *_connNet = nullptr, *_connLive = nullptr;
   QLabel *_netLine = nullptr, *_joinLine = nullptr, *_wifiLine = nullptr, *_addrLine = nullptr, *_portLine = nullptr;
   QLabel *_inetLine = nullptr, *_fireLine = nullptr;
@@ -571,7 +556,6 @@ class MacBoothController : public QObject {
   MacHttpLink* _link = nullptr;
   QString _twitchCatalogUrl;
   QList<MacBtn*> _twitchTabs;
-  QJsonArray _wordList;
 
  private:
   void wire(QWidget* control, Action action);

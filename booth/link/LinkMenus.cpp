@@ -64,7 +64,6 @@ void MacBoothController::addQueueRowMenus() {
   addRowMenu(QString(), fixed(posts, false));
   addRowMenu(QStringLiteral("req"),
              fixed({"Search in VirtualDJ", "Mark played", "Refuse", "Clear", "Block guest"}, false));
-  addRowMenu(QStringLiteral("block"), fixed({"Unblock"}, false));
   addRowMenu(QStringLiteral("twitch"), MacRowMenu {[](const MacRow&) { return QList<MacMenuItem>(); }, nullptr, {}});
   // The couple's lists: the banned list has nothing to mark played.
   const MacRowMenu must = fixed({"Search in VirtualDJ", "Mark played", "Added to playlist", "Remove"}, false);

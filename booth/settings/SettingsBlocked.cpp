@@ -1,40 +1,26 @@
 // The Blocked page: the word filter and the blocked guests.
-#include "booth/BoothCommon.h"
-#include "booth/BoothHost.h"
+#include "booth/settings/SettingsBlocked.h"
+
 #include "booth/BoothMirror.h"
-#include "booth/BoothPhrases.h"
-#include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
 #include "booth/link/LinkCommon.h"
+#include "booth/pane/PaneKit.h"
+#include "booth/pane/RowLists.h"
 #include "booth/settings/SettingsFrame.h"
 #include "booth/settings/SettingsLogic.h"
-#include "booth/settings/SettingsParts.h"
 #include "booth/settings/SettingsTab.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QTextBlock>
-#include <QUrl>
 
 namespace {
 
-QLineEdit* Named(QLineEdit* f, const char* ident, const char* placeholder) {
-  f->setObjectName(QString::fromLatin1(ident));
-  f->setPlaceholderText(QString::fromUtf8(placeholder));
-  return f;
-}
+const QString kBlock = QStringLiteral("block");
 
 MacBtn* Named(MacBtn* b, const char* ident) {
   b->setObjectName(QString::fromLatin1(ident));
@@ -43,34 +29,72 @@ MacBtn* Named(MacBtn* b, const char* ident) {
 
 }  // namespace
 
-QWidget* MacBoothController::blockedPage() {
-  _stars = tick(QStringLiteral("Stars replaces each letter with *"), &MacBoothController::stars);
+MacBlockedPage::MacBlockedPage(const MacPaneDoors& doors, MacSettingsSeams& seams, QObject* parent)
+    : MacPane(doors, parent), _seams(seams) {
+  // A blocked guest's row offers one thing: to let that phone send again.
+  lists().addMenu(kBlock, MacRowMenu {[](const MacRow&) { return MacMenuItems({QStringLiteral("Unblock")}); },
+                                      [this](const MacMenuItem& item, const MacRow& row) {
+                                        if (item.act == QLatin1String("Unblock"))
+                                          post(QStringLiteral("/api/unblock"), {{QStringLiteral("id"), row.rid}});
+                                      },
+                                      {}});
+}
+
+QWidget* MacBlockedPage::build() {
+  _stars = tick(QStringLiteral("Stars replaces each letter with *"), &MacBlockedPage::stars);
   _stars->setObjectName(QStringLiteral("stars"));
-  _wordAdd = Named(field(QString()), "wordAdd", "Add a word");
-  noteScroll(&_words, false);
+  _wordAdd = MacNamedField("wordAdd", "Add a word");
+  _words = MacNoteBox(false);
   _words->setObjectName(QStringLiteral("words"));
   _words->setFixedHeight(150);
-  _blockTable = tableNamed(QStringLiteral("block"));
-  QScrollArea* blockScroll = scrollTable(_blockTable);
+  _blockTable = lists().table(kBlock);
+  QScrollArea* blockScroll = MacScrollTable(_blockTable);
   blockScroll->setMinimumHeight(150);
-  QWidget* left =
-      MacGroup({MacSection(QStringLiteral("BLOCKED WORDS")), _stars,
-                MacActions({Named(button(QStringLiteral("Get list"), &MacBoothController::getWordList), "getWordList"),
-                            Named(button(QStringLiteral("Turn off"), &MacBoothController::wordOff), "wordOff")}),
-                row({_wordAdd, Named(button(QStringLiteral("Add"), &MacBoothController::addWord), "addWord"),
-                     Named(button(QStringLiteral("Remove"), &MacBoothController::wordRemove), "wordRemove")}),
-                _words});
+  QWidget* left = MacGroup(
+      {MacSection(QStringLiteral("BLOCKED WORDS")), _stars,
+       MacActions({Named(button(QStringLiteral("Get list"), &MacBlockedPage::getWordList), "getWordList"),
+                   Named(button(QStringLiteral("Turn off"), &MacBlockedPage::wordOff), "wordOff")}),
+       MacRowOf({_wordAdd, Named(button(QStringLiteral("Add"), &MacBlockedPage::addWord), "addWord"),
+                 Named(button(QStringLiteral("Remove"), &MacBlockedPage::wordRemove), "wordRemove")}),
+       _words});
   QWidget* right = MacGroup(
-      {MacSection(QStringLiteral("BLOCKED GUESTS")), label(QStringLiteral("Right-click a name to unblock that phone.")),
+      {MacSection(QStringLiteral("BLOCKED GUESTS")), MacLabel(QStringLiteral("Right-click a name to unblock that phone.")),
        blockScroll,
-       MacActions({Named(button(QStringLiteral("Unblock"), &MacBoothController::unblockGuest), "unblockGuest"),
-                   Named(button(QStringLiteral("Unblock all"), &MacBoothController::unblockAll), "unblockAll")})});
-  return MacSettingsPage({MacSideBySide({left, right})});
+       MacActions({Named(button(QStringLiteral("Unblock"), &MacBlockedPage::unblockGuest), "unblockGuest"),
+                   Named(button(QStringLiteral("Unblock all"), &MacBlockedPage::unblockAll), "unblockAll")})});
+  QWidget* page = MacSettingsPage({MacSideBySide({left, right})});
+  lists().linkTables();
+  return page;
+}
+
+void MacBlockedPage::syncState(const QJsonObject& state) {
+  // The night: stars, blocked words.
+  const QJsonValue nightValue = state.value(QStringLiteral("night"));
+  if (nightValue.isObject()) {
+    const QJsonObject night = nightValue.toObject();
+    MacSetOn(_stars, MacFlag(night, "stars"));
+    _wordList = QJsonArray();
+    QStringList lines;
+    for (const QJsonValue& v : MacArr(night, "words")) {
+      if (!v.isObject()) continue;
+      const QString w = MacText(v.toObject(), "w");
+      if (w.isEmpty()) continue;
+      const bool off = MacFlag(v.toObject(), "off");
+      _wordList.append(QJsonObject {{QStringLiteral("w"), w}, {QStringLiteral("off"), off}});
+      lines << (off ? w + QStringLiteral("   off") : w);
+    }
+    if (_words && !MacBusy(_words))
+      MacSetViewText(_words, lines.isEmpty() ? QStringLiteral("No words yet. Press Get list, or add one.")
+                                             : lines.join(QLatin1Char('\n')));
+  }
+
+  // Blocked guests.
+  lists().fill(kBlock, MacArr(state, "blocked"), kBlock);
 }
 
 // ----- Word filter and blocked guests --------------------------------------------------------------
 
-QString MacBoothController::wordToEdit() const {
+QString MacBlockedPage::wordToEdit() const {
   if (_words) {
     const QTextCursor cursor = _words->textCursor();
     const QString line = MacCleanWord(cursor.block().text());
@@ -79,18 +103,18 @@ QString MacBoothController::wordToEdit() const {
   return MacCleanWord(_wordAdd ? _wordAdd->text() : QString());
 }
 
-void MacBoothController::addWord(QWidget*) {
+void MacBlockedPage::addWord(QWidget*) {
   if (!_wordAdd || _wordAdd->text().isEmpty()) return;
   post(QStringLiteral("/api/night"), QJsonObject {{QStringLiteral("action"), QStringLiteral("add-word")},
                                                   {QStringLiteral("word"), _wordAdd->text()}});
   _wordAdd->clear();
 }
 
-void MacBoothController::wordOff(QWidget*) {
+void MacBlockedPage::wordOff(QWidget*) {
   const QString word = wordToEdit();
   if (word.isEmpty()) return;
   bool off = true;
-  for (const QJsonValue& v : _wordList) {
+  for (const QJsonValue& v : std::as_const(_wordList)) {
     const QJsonObject o = v.toObject();
     if (MacText(o, "w").compare(word, Qt::CaseInsensitive) == 0) off = !MacFlag(o, "off");
   }
@@ -99,7 +123,7 @@ void MacBoothController::wordOff(QWidget*) {
                                                   {QStringLiteral("off"), off}});
 }
 
-void MacBoothController::wordRemove(QWidget*) {
+void MacBlockedPage::wordRemove(QWidget*) {
   const QString word = wordToEdit();
   if (word.isEmpty()) return;
   post(QStringLiteral("/api/night"),
@@ -107,23 +131,23 @@ void MacBoothController::wordRemove(QWidget*) {
   if (_wordAdd) _wordAdd->clear();
 }
 
-void MacBoothController::getWordList(QWidget*) {
+void MacBlockedPage::getWordList(QWidget*) {
   post(QStringLiteral("/api/night"), QJsonObject {{QStringLiteral("action"), QStringLiteral("get-list")}});
 }
 
-void MacBoothController::stars(QWidget*) {
+void MacBlockedPage::stars(QWidget*) {
   post(QStringLiteral("/api/night"), QJsonObject {{QStringLiteral("action"), QStringLiteral("stars")},
                                                   {QStringLiteral("on"), _stars && _stars->isChecked()}});
 }
 
-void MacBoothController::unblockGuest(QWidget*) {
-  const std::optional<MacRow> row = selected(QStringLiteral("block"));
+void MacBlockedPage::unblockGuest(QWidget*) {
+  const std::optional<MacRow> row = lists().selected(kBlock);
   if (!row || row->rid.isEmpty()) return;
   post(QStringLiteral("/api/unblock"), QJsonObject {{QStringLiteral("id"), row->rid}});
 }
 
-void MacBoothController::unblockAll(QWidget*) {
-  if (!MacSettingsConfirm(_settings->seams(), QStringLiteral("Unblock every guest?"),
+void MacBlockedPage::unblockAll(QWidget*) {
+  if (!MacSettingsConfirm(_seams, QStringLiteral("Unblock every guest?"),
                           QStringLiteral("They will be able to send again."), QStringLiteral("Unblock all")))
     return;
   post(QStringLiteral("/api/unblock"), QJsonObject {{QStringLiteral("all"), true}});

@@ -1,7 +1,6 @@
 // The Settings area's part of the state mirror: the server's `settings` object
 // reaches the bound controls (bindSetting), then the Settings page's lines of
-// the state (join and network lines, house rules and words, brand and guest
-// looks, blocked guests, network mode). Nothing written here is posted back:
+// the state (join and network lines, network mode). Nothing written here is posted back:
 // the controls are written with their signals blocked and under `_applying`,
 // and a control the DJ is using is left alone.
 //
@@ -69,29 +68,6 @@ void MacBoothController::syncSettingsFromState(const QJsonObject& state) {
              {QString::number(port)});
     }
   }
-
-  // The night: stars, blocked words.
-  const QJsonValue nightValue = state.value(QStringLiteral("night"));
-  if (nightValue.isObject()) {
-    const QJsonObject night = nightValue.toObject();
-    MacSetOn(_stars, MacFlag(night, "stars"));
-    _wordList = QJsonArray();
-    QStringList lines;
-    for (const QJsonValue& v : MacArr(night, "words")) {
-      if (!v.isObject()) continue;
-      const QString w = MacText(v.toObject(), "w");
-      if (w.isEmpty()) continue;
-      const bool off = MacFlag(v.toObject(), "off");
-      _wordList.append(QJsonObject {{QStringLiteral("w"), w}, {QStringLiteral("off"), off}});
-      lines << (off ? w + QStringLiteral("   off") : w);
-    }
-    if (_words && !MacBusy(_words))
-      MacSetViewText(_words, lines.isEmpty() ? QStringLiteral("No words yet. Press Get list, or add one.")
-                                             : lines.join(QLatin1Char('\n')));
-  }
-
-  // Blocked guests.
-  fill(QStringLiteral("block"), MacArr(state, "blocked"), QStringLiteral("block"));
 
   // Network mode, until the DJ picks one on the Settings page.
   if (!gNetPicked) {

@@ -52,6 +52,13 @@ class MacSettingsTab : public MacPane {
   void addPage(const QString& id, MacPane* page);
   void addPage(const QString& id, QWidget* view);
   QWidget* page(const QString& id) const { return _pages.value(id); }
+  // The page pane of a class; nullptr when the tab has none.
+  template <class P>
+  P* pane() const {
+    for (MacPane* page : _panes)
+      if (auto* hit = qobject_cast<P*>(page)) return hit;
+    return nullptr;
+  }
 
   // Shows a page (in set-up mode always "update"; an unknown id "display")
   // and turns its strip button on.

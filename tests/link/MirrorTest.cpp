@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "booth/MacBtn.h"
+#include "booth/settings/SettingsBlocked.h"
 
 using namespace linktest;
 
@@ -99,7 +100,7 @@ TEST_F(Mirror, AStateFillsRowsCountsLinesAndControlsAndPostsNothing) {
   ASSERT_NE(messages, nullptr);
   EXPECT_EQ(messages->title(), QStringLiteral("Messages (2)"));
   EXPECT_EQ(booth->_voteStatus->text(), QStringLiteral("Best song?\n1:00 left\nRed 3 · Blue 1"));
-  EXPECT_EQ(booth->_wordList.size(), 1);
+  EXPECT_EQ(booth->settingsTab().pane<MacBlockedPage>()->wordList().size(), 1);
   EXPECT_FALSE(booth->_applying);
   EXPECT_TRUE(booth->settingsTab().binder().ready());
   EXPECT_EQ(booth->_state.value("venuePin").toInt(), 482913);
@@ -168,7 +169,7 @@ TEST_F(MirrorBinding, AControlTheDjIsUsingIsNotOverwritten) {
   auto* brand = Control<QLineEdit>("brandUrl");
   ASSERT_NE(brand, nullptr);
   auto* words = Control<QPlainTextEdit>("words");
-  ASSERT_EQ(words, booth->_words);
+  ASSERT_EQ(words, booth->settingsTab().pane<MacBlockedPage>()->words());
   ShowSettings();
   QJsonObject state = FullState();
   QJsonObject settings = state.value("settings").toObject();

@@ -5,6 +5,7 @@
 
 #include "booth/MacBtn.h"
 #include "booth/settings/SettingBinder.h"
+#include "booth/settings/SettingsBlocked.h"
 #include "booth/settings/SettingsBrand.h"
 #include "booth/settings/SettingsDisplay.h"
 #include "booth/settings/SettingsGuests.h"
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTextBlock>
 #include <functional>
 
 using namespace linktest;
@@ -50,22 +52,38 @@ struct PageRig {
   PaneRig<Page> rig;
 };
 
-// One press of a page: the request it sends, the wall's answer and the line shown.
+// A settings page that asks only the tab's seams.
 template <class Page>
+struct SeamRig {
+  template <typename... Args>
+  explicit SeamRig(Args&&... args) : rig(seams, std::forward<Args>(args)...) {
+    rig.status.setText(QStringLiteral("before"));
+  }
+  void sync(const QJsonObject& state) {
+    rig.pane->sync(state);
+    PaneRig<Page>::settle();
+  }
+
+  MacSettingsSeams seams;
+  PaneRig<Page> rig;
+};
+
+// One press of a page: the request it sends, the wall's answer and the line shown.
+template <class Page, class Rig = PageRig<Page>>
 struct PressCase {
   const char* name;
-  std::function<void(PageRig<Page>&)> act;
+  std::function<void(Rig&)> act;
   const char* path;
   QJsonObject body;
   std::optional<QJsonObject> reply;
   const char* shown;
 };
 
-template <class Page, typename... Args>
-void RunPresses(const QList<PressCase<Page>>& cases, Args... args) {
-  for (const PressCase<Page>& c : cases) {
+template <class Page, class Rig = PageRig<Page>, typename... Args>
+void RunPresses(const QList<PressCase<Page, Rig>>& cases, Args... args) {
+  for (const PressCase<Page, Rig>& c : cases) {
     SCOPED_TRACE(c.name);
-    PageRig<Page> page(args...);
+    Rig page(args...);
     page.rig.link.reply(QString::fromLatin1(c.path), c.reply);
     c.act(page);
     PaneRig<Page>::settle();
@@ -77,6 +95,23 @@ void RunPresses(const QList<PressCase<Page>>& cases, Args... args) {
 }
 
 QJsonObject Refused(const char* error) { return QJsonObject {{"ok", false}, {"error", error}}; }
+
+// Clicks a line of a text view, as the DJ picks a word in the list.
+void ClickLine(QPlainTextEdit* view, int line) {
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->isVisible());
+  QTextCursor at(view->document()->findBlockByNumber(line));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cursorRect(at).center() + QPoint(2, 0));
+}
+
+QJsonObject Words(std::initializer_list<std::pair<const char*, bool>> words) {
+  QJsonArray list;
+  for (const auto& [w, off] : words) list << QJsonObject {{"w", w}, {"off", off}};
+  return QJsonObject {{"night", QJsonObject {{"words", list}}}};
+}
+
+const QJsonObject kBlockedGuest {
+    {"blocked", QJsonArray {QJsonObject {{"id", "g1"}, {"voter", "g1"}, {"name", "Bo"}, {"text", "rude"}}}}};
 
 }  // namespace
 
@@ -332,4 +367,147 @@ TEST(BrandPage, AStateShowsTheLogoAndTheLookWithoutPostingAndKeepsTheDjsPick) {
   EXPECT_EQ(looks->currentText(), QStringLiteral("Neon nights"));
   EXPECT_EQ(page.rig.find<QLineEdit>(QStringLiteral("brandUrl"))->text(), QString());
   EXPECT_TRUE(page.rig.link.sent.isEmpty());
+}
+
+TEST(BlockedPage, EachPressSendsItsRequestAndShowsTheAnswer) {
+  using B = SeamRig<MacBlockedPage>;
+  RunPresses<MacBlockedPage, B>({
+      {"stars, refused",
+       [](B& p) { p.rig.press(QStringLiteral("stars")); },
+       "/api/night",
+       {{"action", "stars"}, {"on", true}},
+       Refused("The night is locked."),
+       "The night is locked."},
+      {"the word list",
+       [](B& p) { p.rig.press(QStringLiteral("getWordList")); },
+       "/api/night",
+       {{"action", "get-list"}},
+       QJsonObject {{"ok", true}},
+       "before"},
+      {"a typed word",
+       [](B& p) {
+         p.rig.type(QStringLiteral("wordAdd"), QStringLiteral("Darn"));
+         p.rig.press(QStringLiteral("addWord"));
+       },
+       "/api/night",
+       {{"action", "add-word"}, {"word", "Darn"}},
+       QJsonObject {{"ok", true}},
+       "before"},
+      {"the picked word, off already, turns back on",
+       [](B& p) {
+         p.sync(Words({{"darn", false}, {"heck", true}}));
+         ClickLine(p.rig.find<QPlainTextEdit>(QStringLiteral("words")), 1);
+         p.rig.press(QStringLiteral("wordOff"));
+       },
+       "/api/night",
+       {{"action", "word-off"}, {"word", "heck"}, {"off", false}},
+       QJsonObject {{"ok", true}},
+       "before"},
+      {"a typed word off the list turns off",
+       [](B& p) {
+         p.sync(Words({}));
+         p.rig.type(QStringLiteral("wordAdd"), QStringLiteral("Gosh"));
+         p.rig.press(QStringLiteral("wordOff"));
+       },
+       "/api/night",
+       {{"action", "word-off"}, {"word", "Gosh"}, {"off", true}},
+       QJsonObject {{"ok", true}},
+       "before"},
+      {"the picked word goes without its off mark",
+       [](B& p) {
+         p.sync(Words({{"darn", false}, {"heck", true}}));
+         ClickLine(p.rig.find<QPlainTextEdit>(QStringLiteral("words")), 1);
+         p.rig.press(QStringLiteral("wordRemove"));
+       },
+       "/api/night",
+       {{"action", "delete-word"}, {"word", "heck"}},
+       Refused("No such word."),
+       "No such word."},
+      {"the selected guest",
+       [](B& p) {
+         p.sync(kBlockedGuest);
+         p.rig.find<MacTable>(QStringLiteral("block"))->selectIndex(0);
+         p.rig.press(QStringLiteral("unblockGuest"));
+       },
+       "/api/unblock",
+       {{"id", "g1"}},
+       Refused("Unknown guest."),
+       "Unknown guest."},
+      {"a guest's row menu",
+       [](B& p) {
+         p.sync(kBlockedGuest);
+         p.rig.chooseInMenu(QStringLiteral("block"), 0, QStringLiteral("Unblock"));
+       },
+       "/api/unblock",
+       {{"id", "g1"}},
+       QJsonObject {{"ok", true}},
+       "before"},
+      {"every guest once the DJ said yes",
+       [](B& p) {
+         p.seams.confirm = [](const QString&, const QString&, const QString&) { return true; };
+         p.rig.press(QStringLiteral("unblockAll"));
+       },
+       "/api/unblock",
+       {{"all", true}},
+       QJsonObject {{"ok", true}},
+       "before"},
+  });
+}
+
+TEST(BlockedPage, APressWithNothingToActOnSendsNothing) {
+  const struct {
+    const char* name;
+    std::function<void(SeamRig<MacBlockedPage>&)> act;
+  } cases[] = {
+      {"add with an empty field", [](auto& p) { p.rig.press(QStringLiteral("addWord")); }},
+      {"turn off with no word", [](auto& p) { p.rig.press(QStringLiteral("wordOff")); }},
+      {"remove with only the empty list's note",
+       [](auto& p) {
+         p.sync(Words({}));
+         ClickLine(p.rig.template find<QPlainTextEdit>(QStringLiteral("words")), 0);
+         p.rig.press(QStringLiteral("wordRemove"));
+       }},
+      {"unblock with no guest selected",
+       [](auto& p) {
+         p.sync(kBlockedGuest);
+         p.rig.press(QStringLiteral("unblockGuest"));
+       }},
+      {"unblock all, the DJ said no",
+       [](auto& p) {
+         p.seams.confirm = [](const QString&, const QString&, const QString&) { return false; };
+         p.rig.press(QStringLiteral("unblockAll"));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SeamRig<MacBlockedPage> page;
+    c.act(page);
+    EXPECT_TRUE(page.rig.link.sent.isEmpty());
+  }
+}
+
+TEST(BlockedPage, AStateShowsTheWordsStarsAndGuestsWithoutPostingAndTheFieldEmptiesOnAdd) {
+  SeamRig<MacBlockedPage> page;
+  auto* words = page.rig.find<QPlainTextEdit>(QStringLiteral("words"));
+  QJsonObject state = Words({{"darn", false}, {"", false}, {"heck", true}});
+  QJsonObject night = state.value("night").toObject();
+  night.insert("stars", true);
+  state.insert("night", night);
+  state.insert("blocked", kBlockedGuest.value("blocked"));
+  page.sync(state);
+  EXPECT_EQ(words->toPlainText(), QStringLiteral("darn\nheck   off"));
+  EXPECT_EQ(page.rig.pane->wordList().size(), 2);
+  EXPECT_TRUE(page.rig.find<QCheckBox>(QStringLiteral("stars"))->isChecked());
+  ASSERT_EQ(page.rig.lists.rows.value("block").size(), 1);
+  EXPECT_EQ(page.rig.lists.rows.value("block").at(0).rid, QStringLiteral("g1"));
+  EXPECT_TRUE(page.rig.link.sent.isEmpty());
+  // A state without the night keeps the list; an empty list says how to fill it.
+  page.sync(QJsonObject {});
+  EXPECT_EQ(words->toPlainText(), QStringLiteral("darn\nheck   off"));
+  page.sync(Words({}));
+  EXPECT_EQ(words->toPlainText(), QStringLiteral("No words yet. Press Get list, or add one."));
+  EXPECT_FALSE(page.rig.find<QCheckBox>(QStringLiteral("stars"))->isChecked());
+  page.rig.type(QStringLiteral("wordAdd"), QStringLiteral("gosh"));
+  page.rig.press(QStringLiteral("addWord"));
+  EXPECT_EQ(page.rig.find<QLineEdit>(QStringLiteral("wordAdd"))->text(), QString());
 }
