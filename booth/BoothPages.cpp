@@ -1,6 +1,7 @@
 // The booth controller's construction, window content, set-up mode, tab
 // strip and page switching, page containers and control lookup.
 #include "booth/BoothCommon.h"
+#include "booth/BoothHost.h"
 #include "booth/BoothPhrases.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
@@ -20,6 +21,8 @@
 #include "booth/settings/SettingsBrand.h"
 #include "booth/settings/SettingsDisplay.h"
 #include "booth/settings/SettingsGuests.h"
+#include "booth/settings/SettingsParts.h"
+#include "booth/settings/SettingsUpdate.h"
 #include "platform/PlatformMac.h"
 
 #include <QBoxLayout>
@@ -45,6 +48,34 @@ constexpr TabDef kTabs[] = {{"Messages", "messages"}, {"Requests", "requests"}, 
                             {"Info", "info"}};
 
 bool SetupMode() { return !(PlatformOwnNode() && PlatformWebsiteUpdated()); }
+
+// The Update page, the Settings tab's last: the header's badge shows what it
+// found, and the booth answers its asks (set-up mode, showing it, the wall
+// once the wall files are in).
+MacUpdatePage* MakeUpdatePage(MacBoothController* b) {
+  auto* page = new MacUpdatePage(b->_settings->pageDoors(), b->_setup);
+  QObject::connect(page, &MacUpdatePage::badgeChanged, b, [b](const QString& title, bool upToDate) {
+    MacBtn* badge = b->_updateBadge;
+    if (!badge) return;
+    if (title.isEmpty()) {
+      badge->hide();
+      return;
+    }
+    badge->setNotice(true);
+    MacSetTitle(badge, title);
+    badge->setOn(upToDate);
+    badge->setVisible(!b->_setup);
+  });
+  QObject::connect(page, &MacUpdatePage::setupChanged, b, &MacBoothController::applySetup);
+  QObject::connect(page, &MacUpdatePage::shown, b, [b] { b->openUpdate(nullptr); });
+  QObject::connect(page, &MacUpdatePage::wallReady, b, [b] {
+    MacStartWall(b, gPort);
+    b->showPage(QStringLiteral("messages"));
+    b->startPolling();
+  });
+  b->_settings->addPage(QStringLiteral("update"), page);
+  return page;
+}
 
 // A plain container whose layout has no margins.
 QWidget* Wrap(QLayout* layout, int left, int top, int right, int bottom) {
@@ -206,6 +237,7 @@ void MacBoothController::build() {
   addPane(_clientsPage);
   _pages.insert(QStringLiteral("clients"), _clientsPage->view());
   buildSettings();
+  _updatePage = MakeUpdatePage(this);
   buildInfo();
 
   // Page area: every page in the same place, one shown at a time.
@@ -241,7 +273,7 @@ void MacBoothController::build() {
   const QString lang = MacLayoutValue(QStringLiteral("lang"));
   applyLanguage(lang.isEmpty() ? QStringLiteral("en") : lang);
   applyBoothZoom();
-  checkUpdate();
+  _updatePage->checkUpdate();
   if (!_setup) startPolling();
 }
 
@@ -252,34 +284,11 @@ void MacBoothController::applySetup() {
   if (_pin) _pin->setVisible(!_setup);
   if (_wall) _wall->setVisible(!_setup);
   if (_updateBadge && _setup) _updateBadge->hide();
-  const bool ownNode = PlatformOwnNode();
-  if (_nodeBtn) {
-    _nodeBtn->show();
-    if (ownNode) {
-      _nodeBtn->setOn(true);
-      _nodeBtn->setEnabled(false);
-      MacSetTitle(_nodeBtn, QStringLiteral("Node installed"));
-      _nodeBtn->setOnColor(MacRgb(16, 140, 78));
-      _nodeBtn->setInkColor(QColor(Qt::white));
-    } else {
-      _nodeBtn->setOn(false);
-      _nodeBtn->setEnabled(!_installing);
-      MacSetTitle(_nodeBtn, QStringLiteral("Install Node"));
-      _nodeBtn->setInkColor(std::nullopt);
-    }
-  }
-  if (_nodeHelp) {
-    const QString help =
-        ownNode ? QStringLiteral("Node installed means TAVRO's own Node is on this Mac. Guest phones use that copy.")
-                : QStringLiteral("Needed for guest phones and the booth page. TAVRO keeps its own copy.");
-    _nodeHelp->setProperty("macEng", help);
-    _nodeHelp->setText(MacPhrase(MacAppliedLang(), help));
-    _nodeHelp->show();
-  }
+  if (_updatePage) _updatePage->setSetup(_setup);
   if (_setup) {
     if (_status) {
-      const QString text =
-          ownNode ? QStringLiteral("Node is installed. Tap Update.") : QStringLiteral("Tap Install Node first.");
+      const QString text = PlatformOwnNode() ? QStringLiteral("Node is installed. Tap Update.")
+                                             : QStringLiteral("Tap Install Node first.");
       MacSay(_status, text);
     }
     showPage(QStringLiteral("settings"));
@@ -297,6 +306,15 @@ void MacBoothController::showPage(const QString& page) {
 void MacBoothController::tab(QWidget* sender) {
   if (sender) showPage(sender->objectName());
 }
+
+void MacBoothController::openUpdate(QWidget*) {
+  showPage(QStringLiteral("settings"));
+  showSet(QStringLiteral("update"));
+}
+
+void MacBoothController::openDiscord(QWidget*) { open(MacMakerAddress(MacMakerPage::Discord)); }
+void MacBoothController::openFacebook(QWidget*) { open(MacMakerAddress(MacMakerPage::Facebook)); }
+void MacBoothController::openSite(QWidget*) { open(MacMakerAddress(MacMakerPage::Site)); }
 
 QWidget* MacBoothController::row(const QList<QWidget*>& views) { return MacRowOf(views); }
 
@@ -329,7 +347,7 @@ void MacBoothController::buildSettings() {
     }
   });
   connect(_settings, &MacSettingsTab::pageShown, this, [this](const QString& id) {
-    if (id == QLatin1String("update")) layoutUpdatePage();
+    if (id == QLatin1String("update") && _updatePage) _updatePage->layoutUpdatePage();
   });
   _settings->seams().chooseOpenFile = [this](const QStringList& types) { return MacChooseOpenFile(this, types); };
   auto* display = new MacDisplayPage(_settings->pageDoors(), binder, _settings->seams(), _boothZoom);

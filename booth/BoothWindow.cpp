@@ -5,6 +5,7 @@
 #include "booth/BoothPhrases.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacViews.h"
+#include "booth/settings/SettingsUpdate.h"
 #include "standin/darwin/DistributedNotify.h"
 #include "standin/darwin/Launch.h"
 #include "standin/darwin/ProcessPath.h"
@@ -229,7 +230,7 @@ void MacBoothController::windowDidChangeScreen() {
 void MacBoothController::windowWillStartLiveResize() { gUserResized = true; }
 
 void MacBoothController::windowDidResize(bool liveResize) {
-  if (!liveResize && _settings->shownPage() == QLatin1String("update")) layoutUpdatePage();
+  if (!liveResize && _settings->shownPage() == QLatin1String("update")) _updatePage->layoutUpdatePage();
   if (_helperOn) return;
   if (liveResize) {
     gUserResized = true;

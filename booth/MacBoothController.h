@@ -293,12 +293,10 @@ class MacBoothController : public QObject {
   void syncSettingsFromState(const QJsonObject& state);
   void showSet(const QString& sub);
   void buildSettings();
-  void buildInfo();
-  void layoutUpdatePage();
   // The booth zoom (BoothZoom.cpp): scales the whole window.
   void applyBoothZoom();
   void setBoothZoom(int percent);
-  void checkUpdate();
+  // The footer's update badge and links to the maker's pages (BoothPages.cpp).
   void openUpdate(QWidget* sender);
   void openDiscord(QWidget* sender);
   void openFacebook(QWidget* sender);
@@ -313,11 +311,9 @@ class MacBoothController : public QObject {
   void newCode(QWidget* sender);
   void checkMac(QWidget* sender);
   void goLive(QWidget* sender);
-  // Update and Info (settings/SettingsUpdate.cpp, settings/InfoPage.cpp).
-  void installNode(QWidget* sender);
-  void installPlugin(QWidget* sender);
-  void setProgress(int percent);
-  void finishInstall(bool ok, const QString& message);
+  // The Update page (settings/SettingsUpdate.h) and the Info tab (settings/InfoPage.cpp).
+  class MacUpdatePage* _updatePage = nullptr;
+  void buildInfo();
   void infoTab(QWidget* sender);
   QString infoText(const QString& topic) const;
   // Dialog seams, replaceable by a host or a test: a yes/no question (true:
@@ -350,7 +346,6 @@ class MacBoothController : public QObject {
   QList<MacBtn*> _ynButtons;
   bool _setup = true;
   bool _helperOn = false;
-  bool _installing = false;
   bool _applying = false;
   QTimer* _timer = nullptr;
   bool _polling = false;
@@ -467,13 +462,7 @@ class MacBoothController : public QObject {
   MacBtn *_netStd = nullptr, *_netOnline = nullptr, *_netCustom = nullptr;
   QLineEdit *_liveTwitch = nullptr, *_liveYt = nullptr, *_liveKick = nullptr, *_liveAbout = nullptr;
   MacBtn* _goLive = nullptr;
-  QLabel *_liveMsg = nullptr, *_localVer = nullptr, *_remoteVer = nullptr, *_updStatus = nullptr;
-  MacInfoView* _updNotes = nullptr;
-  QWidget *_updHost = nullptr, *_updHead = nullptr, *_updNotesScroll = nullptr;
-  MacBtn *_updGo = nullptr, *_nodeBtn = nullptr;
-  QLabel* _nodeHelp = nullptr;
-  QProgressBar* _nodeBar = nullptr;
-  QLabel* _nodePct = nullptr;
+  QLabel* _liveMsg = nullptr;
   MacInfoView* _infoBody = nullptr;
 
   // ======================================================================================

@@ -9,6 +9,7 @@
 #include "booth/link/HttpLink.h"
 #include "booth/link/LinkCommon.h"
 #include "booth/queue/ClientsPage.h"
+#include "booth/settings/SettingsUpdate.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -86,7 +87,7 @@ void MacBoothController::poll() {
         // program holding the port, which guests' phones would reach too.
         if (reply && reply->value(QStringLiteral("macNotWall")).toBool()) {
           _wallMiss = 0;
-          if (_status && !_installing && !_setup)
+          if (_status && !(_updatePage && _updatePage->installing()) && !_setup)
             MacSay(_status,
                    QStringLiteral("Another program uses port %1, so the wall cannot start there. Close it, or "
                                   "choose a Custom port in Settings, Connection."),
@@ -94,7 +95,7 @@ void MacBoothController::poll() {
           return;
         }
         if (!reply) {
-          if (_installing || _setup) return;
+          if ((_updatePage && _updatePage->installing()) || _setup) return;
           ++_wallMiss;
           if (_status)
             MacSay(_status, _wallMiss < 4 ? QStringLiteral("Guest phones are starting.")

@@ -12,6 +12,7 @@
 #include "booth/MacViews.h"
 #include "booth/games/GamesTab.h"
 #include "booth/link/LinkCommon.h"
+#include "booth/settings/SettingsUpdate.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -49,7 +50,7 @@ void MacBoothController::pollAnswered(const QJsonObject& state) {
   if (!pin.isEmpty() && _pin)
     MacSay(_pin, QStringLiteral("Venue PIN  %1   Give this to the manager. Same QR, then Venue login."), {pin});
 
-  if (!_setup && !_installing && _status) MacSetLabel(_status, MacStatusCounts(state));
+  if (!_setup && !(_updatePage && _updatePage->installing()) && _status) MacSetLabel(_status, MacStatusCounts(state));
 
   // 6. Messages tab title.
   const qint64 pending = MacListCount(state, "pending");

@@ -6,7 +6,6 @@
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
 #include "booth/settings/InfoView.h"
-#include "booth/settings/SettingsParts.h"
 #include "platform/PlatformMac.h"
 
 #include <QFile>
@@ -22,8 +21,6 @@ constexpr qint64 kTopicMaxBytes = 256 * 1024;
 }  // namespace
 
 void MacBoothController::buildInfo() {
-  MacBuildUpdatePage(this);
-
   _infoBody = new MacInfoView;
   _infoBody->setObjectName(QStringLiteral("infoBody"));
   auto* scroll = new MacFillScroll;
@@ -44,7 +41,6 @@ void MacBoothController::buildInfo() {
   }
   _pages.insert(QStringLiteral("info"), pageFill({row(buttons), scroll}));
   _infoBody->setText(infoText(QStringLiteral("start")));
-  if (_localVer) _localVer->setText(QStringLiteral("This Mac  %1").arg(MacInstalledVersion()));
 }
 
 void MacBoothController::infoTab(QWidget* sender) {

@@ -2,6 +2,7 @@
 #include "BoothTestSupport.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
+#include "booth/settings/SettingsUpdate.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -24,6 +25,10 @@ class Frame : public BoothTest {
     auto booth = std::make_unique<MacBoothController>();
     booth->build();
     return booth;
+  }
+  // The Update page's Install Node button.
+  static MacBtn* NodeButton(const MacBoothController& b) {
+    return b._updatePage->view()->findChild<MacBtn*>(QStringLiteral("nodeBtn"));
   }
   static QStringList VisiblePages(const MacBoothController& b) {
     QStringList shown;
@@ -83,8 +88,8 @@ TEST_F(Frame, SetupModeWithoutRuntimeShowsUpdateAndDoesNotPoll) {
   EXPECT_TRUE(b->_pin->isHidden());
   EXPECT_TRUE(b->_wall->isHidden());
   EXPECT_EQ(b->_status->text(), QStringLiteral("Tap Install Node first."));
-  EXPECT_EQ(b->_nodeBtn->title(), QStringLiteral("Install Node"));
-  EXPECT_TRUE(b->_nodeBtn->isEnabled());
+  EXPECT_EQ(NodeButton(*b)->title(), QStringLiteral("Install Node"));
+  EXPECT_TRUE(NodeButton(*b)->isEnabled());
   EXPECT_EQ(b->_timer, nullptr);
   QWidget* settings = b->_pages.value(QStringLiteral("settings"));
   QWidget* update = MacBoothController::findId(QStringLiteral("update"), settings);
@@ -103,9 +108,9 @@ TEST_F(Frame, SetupModeWithRuntimeButNoUpdateMarker) {
   auto b = Built();
   EXPECT_TRUE(b->_setup);
   EXPECT_EQ(b->_status->text(), QStringLiteral("Node is installed. Tap Update."));
-  EXPECT_TRUE(b->_nodeBtn->on());
-  EXPECT_FALSE(b->_nodeBtn->isEnabled());
-  EXPECT_EQ(b->_nodeBtn->title(), QStringLiteral("Node installed"));
+  EXPECT_TRUE(NodeButton(*b)->on());
+  EXPECT_FALSE(NodeButton(*b)->isEnabled());
+  EXPECT_EQ(NodeButton(*b)->title(), QStringLiteral("Node installed"));
   EXPECT_EQ(b->_timer, nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "LoopbackService.h"
 #include "booth/MacBtn.h"
 #include "booth/settings/InfoView.h"
+#include "booth/settings/SettingsUpdate.h"
 #include "platform/UpdateInstall.h"
 
 #include <QCryptographicHash>
@@ -39,9 +40,13 @@ class UpdateCheck : public BoothTest {
     auto b = std::make_unique<MacBoothController>();
     b->_startWall = [this](int port) { started << port; };
     b->build();
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return b->_updStatus->text() != QStringLiteral("Checking for updates..."); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return b->_updatePage->statusText() != QStringLiteral("Checking for updates..."); }, 15000));
     return b;
+  }
+  // The page's Update button.
+  static MacBtn* UpdateButton(MacBoothController& b) {
+    return b._updatePage->view()->findChild<MacBtn*>(QStringLiteral("updGo"));
   }
   QTemporaryDir root;
   QList<int> started;
@@ -85,18 +90,18 @@ TEST_F(UpdateCheck, WhatTheCheckTellsTheDj) {
       Point(service->port());
     }
     auto b = Checked();
-    EXPECT_EQ(b->_updStatus->text(), QString::fromLatin1(c.status));
-    EXPECT_EQ(b->_remoteVer->text(), QString::fromLatin1(c.latest));
-    EXPECT_EQ(!b->_updGo->isHidden(), c.go);
+    EXPECT_EQ(b->_updatePage->statusText(), QString::fromLatin1(c.status));
+    EXPECT_EQ(b->_updatePage->latestText(), QString::fromLatin1(c.latest));
+    EXPECT_EQ(!UpdateButton(*b)->isHidden(), c.go);
     if (c.badge) {
       EXPECT_EQ(b->_updateBadge->title(), QString::fromLatin1(c.badge));
       EXPECT_EQ(b->_updateBadge->on(), QByteArray(c.badge) == "VDJ PLUGIN UP TO DATE");
       EXPECT_FALSE(b->_updateBadge->isHidden());
     }
     if (QByteArray(c.name) == "newer") {
-      EXPECT_EQ(b->_updNotes->text(), QStringLiteral("Added - Wheel"));
+      EXPECT_EQ(b->_updatePage->notesText(), QStringLiteral("Added - Wheel"));
     } else if (QByteArray(c.name) == "same") {
-      EXPECT_EQ(b->_updNotes->text(), QStringLiteral("Fix - Clock"));
+      EXPECT_EQ(b->_updatePage->notesText(), QStringLiteral("Fix - Clock"));
     }
   }
 }
@@ -124,23 +129,23 @@ TEST_F(UpdateCheck, AnInstallLeavesSetUpModeAndABadChecksumDoesNot) {
     Point(service.port());
     auto b = Checked();
     ASSERT_TRUE(b->_setup);
-    b->_updGo->click();
-    b->_updGo->click();  // a second tap while it runs does nothing
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->_installing; }, 30000));
+    UpdateButton(*b)->click();
+    UpdateButton(*b)->click();  // a second tap while it runs does nothing
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->_updatePage->installing(); }, 30000));
     if (!good) {
-      EXPECT_EQ(b->_updStatus->text(), QStringLiteral("Could not download the update."));
+      EXPECT_EQ(b->_updatePage->statusText(), QStringLiteral("Could not download the update."));
       EXPECT_TRUE(b->_setup);
       EXPECT_TRUE(started.isEmpty());
       continue;
     }
     // Installed: the wall files, and the plug-in where VirtualDJ keeps it.
-    EXPECT_TRUE(b->_updStatus->text() == QStringLiteral("The wall files are on this Mac.") ||
-                b->_updStatus->text().startsWith(QStringLiteral("Quit VirtualDJ and open it again.")))
-        << b->_updStatus->text().toStdString();
+    EXPECT_TRUE(b->_updatePage->statusText() == QStringLiteral("The wall files are on this Mac.") ||
+                b->_updatePage->statusText().startsWith(QStringLiteral("Quit VirtualDJ and open it again.")))
+        << b->_updatePage->statusText().toStdString();
     EXPECT_FALSE(b->_setup);
     EXPECT_EQ(b->_page, QStringLiteral("messages"));
     EXPECT_EQ(started, QList<int> {gPort});
     EXPECT_NE(b->_timer, nullptr);  // polling
-    EXPECT_EQ(b->_nodePct->text(), QStringLiteral("100%"));
+    EXPECT_EQ(b->_updatePage->percentText(), QStringLiteral("100%"));
   }
 }

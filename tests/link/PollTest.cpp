@@ -1,8 +1,12 @@
 // The heartbeat: misses and their lines, one state request at a time, the
 // follow-up requests, the reply rules of a request, and the window title.
 #include "LinkSupport.h"
+#include "booth/settings/SettingsUpdate.h"
 
 #include <QLabel>
+#include <QThread>
+#include <atomic>
+#include <memory>
 
 using namespace linktest;
 
@@ -63,11 +67,21 @@ TEST_F(Poll, SetUpModeAndInstallsLeaveTheLineAndTheCounterAlone) {
   EXPECT_EQ(booth->_wallMiss, 0);
   EXPECT_EQ(booth->_status->text(), line);
 
+  // An install runs (held until the case ends); its own line stays.
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  booth->_updatePage->installers().node = [release](std::string&, PlatformProgressFn, void*) {
+    while (!*release) QThread::msleep(5);
+    return false;
+  };
+  ASSERT_TRUE(Tap(QStringLiteral("nodeBtn")));
+  ASSERT_TRUE(booth->_updatePage->installing());
+  const QString installLine = booth->_status->text();
   booth->_setup = false;
-  booth->_installing = true;
   PollOnce();
   EXPECT_EQ(booth->_wallMiss, 0);
-  EXPECT_EQ(booth->_status->text(), line);
+  EXPECT_EQ(booth->_status->text(), installLine);
+  *release = true;
+  EXPECT_TRUE(WaitFor([this] { return !booth->_updatePage->installing(); }));
 }
 
 TEST_F(Poll, WhatCountsAsAnAnswer) {
