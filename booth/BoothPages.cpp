@@ -8,6 +8,7 @@
 #include "booth/MacViews.h"
 #include "booth/games/GamesLegacy.h"
 #include "booth/games/GamesPlace.h"
+#include "booth/games/GamesQuiz.h"
 #include "booth/games/GamesRaffle.h"
 #include "booth/games/GamesTab.h"
 #include "booth/games/GamesTouch.h"
@@ -222,6 +223,7 @@ void MacBoothController::build() {
   buildVote();
   _gamesTab = new MacGamesTab(doors(), this);
   _gamesTab->addGame(new MacRafflePane(_gamesTab->gameDoors()));
+  _gamesTab->addGame(new MacQuizPane(_gamesTab->gameDoors()));
   _gamesTab->addGame(new MacControllerGames(_gamesTab->gameDoors(), *this));
   // The place game's start keys overwrite the shared ones: it comes after them.
   auto* place = new MacPlacePane(_gamesTab->gameDoors());

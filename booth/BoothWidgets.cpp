@@ -78,13 +78,7 @@ QWidget* MacBoothController::flagRow(const QString& ident, const QString& title,
 }
 
 QComboBox* MacBoothController::popNamed(const QString& name, const QStringList& titles, const QStringList& ids) {
-  auto* pop = new QComboBox;
-  pop->setFont(MacFont(13));
-  MacWhiteText(pop);
-  for (int i = 0; i < titles.size(); ++i) {
-    pop->addItem(titles.at(i));
-    if (i < ids.size()) pop->setItemData(i, ids.at(i), kItemIdRole);
-  }
+  QComboBox* pop = MacPopUp(titles, ids);
   _pops.insert(name, pop);
   return pop;
 }

@@ -44,7 +44,6 @@
 class MacBoxBoard;
 class MacBoxPrizes;
 class MacBtn;
-class MacSongPlayer;
 class MacInfoView;
 class QProgressBar;
 class MacTable;
@@ -182,7 +181,7 @@ class MacBoothController : public QObject {
   // Their keys of the start body, and their checks before a start.
   QJsonObject legacyStartBody() const;
   bool legacyReadyToStart(const QString& kind);
-  // Adds the menus of the game rows (quiz, music bingo, race) to the row-menu table.
+  // Adds the menus of the game rows (music bingo, race) to the row-menu table.
   void addGameRowMenus();
   // A game row was selected in its table: fills the game fields from it.
   void gameRowSelected(const QString& table, const MacRow& row);
@@ -212,36 +211,14 @@ class MacBoothController : public QObject {
   void layoutBoxPrizes();
   QStringList boxPrizeLines() const;
   void pinBoxPane(const QString& id);
-  // Hooks of the quiz, bingo and music bingo booths (games/GamesQuiz*.cpp,
-  // GamesBingo*.cpp, GamesMusic.cpp).
-  void buildQuizPanes();
+  // Hooks of the bingo and music bingo booths (games/GamesBingo*.cpp, GamesMusic.cpp).
   void buildBingoPanes();
   void buildMusicPanes();
-  void applyQuizChrome();
   void layoutBingo();
   bool bingoAct(const QString& ident);
-  QJsonObject quizPlan() const;
-  bool quizSelection(int* round, int* index, QString* kind, QString* media) const;
-  int quizCueSeconds() const;
-  void stopQuizPreview();
-  void previewQuizSong(const QString& path, int startSec);
-  // --- The quiz, bingo and music bingo booths (games/Games{Quiz,Bingo,Music}*.cpp) ---
-  // Quiz panes: a pane's content column, the mode
-  // and subject/file pop-up actions.
+  // --- The bingo and music bingo booths (games/Games{Bingo,Music}*.cpp) ---
+  // A pane's content column.
   QWidget* putQuizPane(const QString& name, const QList<QWidget*>& views);
-  void quizMode(QWidget* sender);
-  void quizFilesChanged(QWidget* sender);
-  // A text cut to max characters, its last one "…" when it was longer.
-  static QString quizClip(const QString& text, int max);
-  // The song preview's player of a kind ("media", "sound"), owned by the booth.
-  MacSongPlayer* makeSongPlayer(const QString& kind);
-  // Seams for tests: the players of the song preview (none: Qt Multimedia's),
-  // and a question asking for a text (nothing: cancelled).
-  std::function<MacSongPlayer*(const QString& kind)> _songPlayers;
-  std::function<std::optional<QString>(const QString& title, const QString& text, const QString& current)> _askText;
-  QWidget *_quizTeamRow = nullptr, *_quizTeamMinRow = nullptr, *_quizSecRow = nullptr, *_quizRevealRow = nullptr;
-  QWidget* _quizParked = nullptr;
-  QScrollArea* _quizTeamsScroll = nullptr;
   // Bingo booth: its views by name, button bags, note lists, the hidden pop-ups,
   // the texts of the print and ticket lines, the tickets file reply.
   QWidget* bingoBit(const QString& name, QWidget* view);
@@ -316,10 +293,8 @@ class MacBoothController : public QObject {
   void buildInfo();
   void infoTab(QWidget* sender);
   QString infoText(const QString& topic) const;
-  // Dialog seams, replaceable by a host or a test: a yes/no question (true:
-  // the first button), a folder chooser, a colour chooser, and where a print
-  // goes (empty: the print panel; else a PDF file of that path).
-  std::function<QString()> _chooseFolder;
+  // Dialog seams, replaceable by a host or a test: where a print goes
+  // (empty: the print panel; else a PDF file of that path).
   QString _printToPdf;
   // Starts the local wall server on a port (stopping the one that runs);
   // empty: the platform's server control.
@@ -364,8 +339,7 @@ class MacBoothController : public QObject {
   int _voteLenH = 0, _voteLenM = 0, _voteLenS = 0, _voteEndH = 0, _voteEndM = 0, _voteEndS = 0;
   QString _twitchPane;
   QJsonArray _twitchSongs;
-  QString _quizSig, _quizOwnSig;
-  bool _quizReady = false, _quizConsumed = false, _quizBuilding = false, _quizOwnReady = false, _musicReady = false;
+  bool _musicReady = false;
   qint64 _musicCount = 0;
 
   // Game state (Games tab).
@@ -374,15 +348,14 @@ class MacBoothController : public QObject {
   QHash<QString, QLabel*> _sliderCaps;
   QHash<QString, QLineEdit*> _gameFields;
   QHash<QString, QComboBox*> _pops;
-  QHash<QString, QWidget*> _bingoBits, _quizBits;
+  QHash<QString, QWidget*> _bingoBits;
   QList<QLineEdit*> _wedgeFields, _boxPrizeFields;
   QList<MacBtn*> _horseRacers, _horsePalette;
   QList<QWidget*> _horseRacerRows;
   QJsonArray _eventRounds;
   QList<MacBtn*> _ballButtons, _voiceButtons, _evBallButtons, _evVoiceButtons, _eventTabButtons;
   QJsonArray _bingoPacks;
-  QList<QWidget*> _musicSources, _musicTeamRows, _musicBars, _quizRoundRows;
-  QList<MacBtn*> _quizSteps, _quizMarks;
+  QList<QWidget*> _musicSources, _musicTeamRows, _musicBars;
   QStringList _horseFaces;
   qint64 _horsePick = 0;
   qint64 _eventPick = -1;
@@ -390,16 +363,10 @@ class MacBoothController : public QObject {
   qint64 _evBalls = 90;
   QString _callMode, _evCallMode;
   qint64 _bingoPackPick = -1;
-  int _quizStep = 0, _quizMark = 0;
   qint64 _eventPane = 0;  // event tab: 0 Games, 1 Setup new game, 2 Game Pack
   qint64 _eventSetup = 0;
   bool _boxShowPrizes = false, _boxWasLive = false, _boxStartOwned = false, _bingoLayout = false;
-  bool _quizSyncing = false;
-  QString _quizListSig, _quizPeopleSig, _quizLayoutSig, _quizFolder, _quizCuePath;
   QString _musicSongSig, _musicRoundSig, _musicPlayedSig, _musicPeopleSig, _musicTeamSig;
-  int _quizCueStart = 0;
-  QObject* _quizSound = nullptr;
-  QObject* _quizPlayer = nullptr;
 
   // Settings state.
   QList<MacBtn*> _infoTabs;
@@ -440,10 +407,7 @@ class MacBoothController : public QObject {
   QWidget *_bingoPeople = nullptr, *_bingoBoard = nullptr, *_packList = nullptr, *_bingoLive = nullptr;
   MacBtn *_liveNext = nullptr, *_liveCall = nullptr, *_liveOk = nullptr, *_liveBad = nullptr;
   QWidget* _eventList = nullptr;
-  QLabel *_wheelWin = nullptr, *_quizStatus = nullptr;
-  MacTable *_quizTable = nullptr, *_quizPlayers = nullptr, *_quizTeams = nullptr;
-  QLineEdit *_quizTeamSize = nullptr, *_quizTeamMin = nullptr, *_quizSec = nullptr;
-  QWidget *_quizReveal = nullptr, *_quizBuildStack = nullptr;
+  QLabel* _wheelWin = nullptr;
   QComboBox* _musicSrc = nullptr;
   QLabel *_musicStatus = nullptr, *_musicHelp = nullptr, *_musicSongStatus = nullptr, *_musicPlayedLbl = nullptr;
   QLabel* _musicTicketMax = nullptr;
@@ -524,16 +488,12 @@ class MacBoothController : public QObject {
   // Operations of the Games and Settings tabs that this area calls.
   void syncWheelChrome();
   void syncMusicBooth();
-  void paintQuizFromState();
   void refreshBingoLive();
   void refreshBoxes();
-  void applyQuizBuild();
   void saveWheelSetup();
   // Moves the typed wedges up over blank rows, in their order.
   void closeWedgeGaps();
   void postGame(const QJsonObject& body, const QString& fallback);
-  void postQuiz(const QJsonObject& body, const QString& waiting, const QString& fail, Done done);
-  void renameQuizTeam(const QString& teamId, const QString& current);
   QString fieldText(const QString& key) const;
   QString popValue(const QString& name, const QString& fallback) const;
   void open(const QString& address);

@@ -17,7 +17,6 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -25,44 +24,12 @@
 #include <QUrl>
 #include <algorithm>
 
-namespace {
-
-// "prefixN": N, or nullopt when the identifier has another form.
-std::optional<int> Numbered(const QString& ident, const char* prefix) {
-  const QString p = QString::fromLatin1(prefix);
-  if (!ident.startsWith(p)) return std::nullopt;
-  const QString rest = ident.mid(p.size());
-  bool ok = false;
-  const int n = rest.toInt(&ok);
-  if (!ok) return std::nullopt;
-  return n;
-}
-
-}  // namespace
-
 void MacBoothController::postGame(const QJsonObject& body, const QString& fallback) {
   if (_gamesTab) _gamesTab->postGame(body, fallback);
 }
 
 void MacBoothController::showGameReply(const std::optional<QJsonObject>& reply, const QString& fallback) {
   if (_gamesTab) _gamesTab->showGameReply(reply, fallback);
-}
-
-void MacBoothController::postQuiz(const QJsonObject& body, const QString& waiting, const QString& fail, Done done) {
-  if (!waiting.isEmpty()) MacSetCaption(_quizStatus, waiting);
-  api(QStringLiteral("POST"), QStringLiteral("/api/game-action"), body,
-      [this, fail, done](const std::optional<QJsonObject>& reply) {
-        if (reply && reply->value(QStringLiteral("ok")).toBool()) {
-          if (done) done(reply);
-          return;
-        }
-        if (!_quizStatus) return;
-        const QString error = reply ? MacStr(reply->value(QStringLiteral("error"))) : QString();
-        if (!error.isEmpty())
-          _quizStatus->setText(error);
-        else
-          MacSetCaption(_quizStatus, !fail.isEmpty() ? fail : QStringLiteral("The wall did not answer."));
-      });
 }
 
 void MacBoothController::wedgeFocus(QWidget* sender) {
@@ -93,146 +60,8 @@ void MacBoothController::gameAct(QWidget* sender) {
   if (bingoAct(ident)) return;
   const QString sent = QStringLiteral("Sent.");
   const bool musicKind = gameKind() == QLatin1String("musicbingo");
-  auto plan = [this, &ident] {
-    QJsonObject p = quizPlan();
-    p.remove(QStringLiteral("sig"));
-    p.insert(QStringLiteral("action"), ident);
-    return p;
-  };
-  auto quizRefuse = [this](const QString& text) { MacSetCaption(_quizStatus, text); };
-  auto quizRound = [this] {
-    QComboBox* pop = _pops.value(QStringLiteral("quizRound"));
-    return std::max(pop ? pop->currentIndex() : 0, 0);
-  };
-  auto relayout = [this] {
-    _quizStep = 0;
-    _quizLayoutSig.clear();
-    applyQuizBuild();
-  };
 
-  // Quiz build pane.
-  if (auto n = Numbered(ident, "quiz-step-")) {
-    _quizStep = std::clamp(*n, 0, 4);
-    _quizLayoutSig.clear();
-    applyQuizBuild();
-    paintQuizFromState();
-    return;
-  }
-  if (auto n = Numbered(ident, "quiz-mark-")) {
-    _quizMark = std::clamp(*n, 0, 3);
-    _quizLayoutSig.clear();
-    applyQuizBuild();
-    return;
-  }
-  if (ident == QLatin1String("quiz-build")) {
-    postQuiz(plan(), QStringLiteral("Building…"),
-             QStringLiteral("Questions could not load. Check the internet on this Mac."), nullptr);
-    return;
-  }
-  if (ident == QLatin1String("quiz-refresh") || ident == QLatin1String("quiz-own-remove")) {
-    int round = 0, index = 0;
-    if (!quizSelection(&round, &index, nullptr, nullptr))
-      return quizRefuse(QStringLiteral("Pick a question in the list first."));
-    QJsonObject body = plan();
-    body.insert("round", round);
-    body.insert("index", index);
-    postQuiz(body, QStringLiteral("Working…"),
-             ident == QLatin1String("quiz-refresh") ? QStringLiteral("Could not refresh that question.")
-                                                    : QStringLiteral("Could not remove that question."),
-             nullptr);
-    return;
-  }
-  if (ident == QLatin1String("quiz-own-add")) {
-    const QStringList answerFields {"ownA", "wrong1", "wrong2", "wrong3"};
-    const int m = std::clamp(_quizMark, 0, 3);
-    const QString right = fieldText(answerFields.at(m));
-    if (fieldText(QStringLiteral("ownQ")).isEmpty() || right.isEmpty())
-      return quizRefuse(QStringLiteral("Type the question, and type the right answer on the green letter."));
-    QStringList wrong;
-    for (int i = 0; i < 4; ++i)
-      if (i != m) wrong << fieldText(answerFields.at(i));
-    QJsonObject body = plan();
-    body.insert("source", "own");
-    body.insert("round", quizRound());
-    body.insert("question", fieldText(QStringLiteral("ownQ")));
-    body.insert("correct", right);
-    body.insert("wrong1", wrong.value(0));
-    body.insert("wrong2", wrong.value(1));
-    body.insert("wrong3", wrong.value(2));
-    postQuiz(body, QStringLiteral("Adding that question…"), QStringLiteral("Could not add that question."),
-             [this, relayout](const std::optional<QJsonObject>&) {
-               for (const char* f : {"ownQ", "ownA", "wrong1", "wrong2", "wrong3"})
-                 if (QLineEdit* e = _gameFields.value(QString::fromLatin1(f))) e->clear();
-               relayout();
-             });
-    return;
-  }
-  if (ident == QLatin1String("quiz-web-one")) {
-    QJsonObject body = plan();
-    body.insert("round", quizRound());
-    postQuiz(body, QStringLiteral("Getting one question from the internet…"),
-             QStringLiteral("Could not load a question. Check the internet on this Mac."),
-             [relayout](const std::optional<QJsonObject>&) { relayout(); });
-    return;
-  }
-  if (ident == QLatin1String("quiz-pack-save") || ident == QLatin1String("quiz-pack-load") ||
-      ident == QLatin1String("quiz-pack-delete")) {
-    const QString id = popValue(QStringLiteral("quizPacks"), QString());
-    if (ident != QLatin1String("quiz-pack-save") && id.isEmpty())
-      return quizRefuse(QStringLiteral("Save a quiz first."));
-    postQuiz({{"action", ident}, {"name", fieldText(QStringLiteral("packName"))}, {"id", id}},
-             QStringLiteral("Working…"), QStringLiteral("Could not update that saved quiz."), nullptr);
-    return;
-  }
-  if (ident == QLatin1String("quiz-folder")) {
-    const QString folder =
-        _chooseFolder ? _chooseFolder() : QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Choose folder"));
-    if (folder.isEmpty()) return;
-    postQuiz({{"action", "quiz-folder"}, {"folder", folder}}, QStringLiteral("Reading that folder…"),
-             QStringLiteral("Pick a folder of pictures and songs"), nullptr);
-    return;
-  }
-  if (ident == QLatin1String("quiz-pic") || ident == QLatin1String("quiz-song") ||
-      ident == QLatin1String("quiz-clear")) {
-    int round = 0, index = 0;
-    if (!quizSelection(&round, &index, nullptr, nullptr))
-      return quizRefuse(QStringLiteral("Pick a question in the list first."));
-    QComboBox* files = _pops.value(QStringLiteral("quizFiles"));
-    const QVariant fileValue = files && files->currentIndex() >= 0 ? files->currentData(kItemValueRole) : QVariant();
-    const QString file = fileValue.typeId() == QMetaType::QString ? fileValue.toString() : QString();
-    const QString kind = ident == QLatin1String("quiz-pic")    ? QStringLiteral("picture")
-                         : ident == QLatin1String("quiz-song") ? QStringLiteral("music")
-                                                               : QStringLiteral("clear");
-    if (kind == QLatin1String("picture") && file.isEmpty())
-      return quizRefuse(QStringLiteral("Pick a picture from the folder"));
-    if (kind == QLatin1String("music") && file.isEmpty())
-      return quizRefuse(QStringLiteral("Pick a song from the folder"));
-    QJsonObject body {{"action", "quiz-media"}, {"kind", kind}, {"round", round}, {"index", index}, {"file", file}};
-    if (kind == QLatin1String("music")) body.insert("startSec", std::clamp(quizCueSeconds(), 0, 10800));
-    postQuiz(body, QStringLiteral("Working…"), QStringLiteral("Could not put that on the question."), nullptr);
-    return;
-  }
-  if (ident == QLatin1String("quiz-halt")) {
-    stopQuizPreview();
-    return;
-  }
-  if (ident == QLatin1String("quiz-play")) {
-    QString path = _quizCuePath;
-    if (path.isEmpty()) {
-      const QString id = popValue(QStringLiteral("quizFiles"), QString());
-      QComboBox* files = _pops.value(QStringLiteral("quizFiles"));
-      const QVariant fileValue = files && files->currentIndex() >= 0 ? files->currentData(kItemValueRole) : QVariant();
-      const QString file = fileValue.typeId() == QMetaType::QString ? fileValue.toString() : QString();
-      if (id != QLatin1String("music") || file.isEmpty() || _quizFolder.isEmpty())
-        return quizRefuse(QStringLiteral("Pick a song first."));
-      path = MacNamedIn(_quizFolder, file, MacEntryKind::File);
-      if (path.isEmpty()) return quizRefuse(QStringLiteral("That song would not play."));
-    }
-    previewQuizSong(path, quizCueSeconds());
-    return;
-  }
-
-  // Other rows.
+  // Rows.
   const QString voter = fieldText(musicKind ? QStringLiteral("musicVoter") : QStringLiteral("voter"));
   if (ident == QLatin1String("kick-player") || ident == QLatin1String("unassign-team")) {
     postGame({{"action", ident}, {"voter", voter}}, sent);

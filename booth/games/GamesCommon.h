@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 class MacBoothController;
 
@@ -22,6 +23,9 @@ class QSlider;
 // The leading decimal integer of a text (blanks, then an optional sign, then
 // digits), 0 when there is none; held within the 32-bit range.
 int MacLeadingInt(const QString& text);
+
+// The N of an identifier "<prefix>N"; nothing when it has another form.
+std::optional<int> MacNumberAfter(const QString& ident, const char* prefix);
 
 // The text cut to at most n characters, never splitting one: a surrogate pair,
 // a combining mark or an emoji sequence (joiners, variation selectors, skin

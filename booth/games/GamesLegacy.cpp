@@ -10,13 +10,12 @@ MacControllerGames::MacControllerGames(const MacPaneDoors& doors, MacBoothContro
     : MacGamePane(doors, parent), _booth(booth) {}
 
 QStringList MacControllerGames::kinds() const {
-  return {QStringLiteral("quiz"),  QStringLiteral("bingo"),     QStringLiteral("musicbingo"),
-          QStringLiteral("wheel"), QStringLiteral("horserace"), QStringLiteral("boxes")};
+  return {QStringLiteral("bingo"), QStringLiteral("musicbingo"), QStringLiteral("wheel"), QStringLiteral("horserace"),
+          QStringLiteral("boxes")};
 }
 
 QStringList MacControllerGames::panes(const QString& kind) const {
   static const QHash<QString, QStringList> panes {
-      {"quiz", {"play", "rounds", "build", "players"}},
       {"bingo", {"numbers", "live", "players", "prizes", "tickets", "calling", "auto", "event"}},
       {"musicbingo", {"play", "tickets", "build", "songs", "live", "players"}},
       {"wheel", {"play"}},
@@ -51,10 +50,6 @@ void MacControllerGames::show(const QString& kind, const QString& pane) {
     _booth.layoutBingo();
   }
   if (_booth._musicSale) _booth.syncMusicBooth();
-  if (kind == QLatin1String("quiz")) {
-    _booth.applyQuizChrome();
-    _booth.applyQuizBuild();
-  }
   _booth.syncWheelChrome();
 }
 

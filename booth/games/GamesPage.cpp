@@ -42,6 +42,14 @@ int MacLeadingInt(const QString& text) {
   return static_cast<int>(std::clamp<qint64>(value, INT_MIN, INT_MAX));
 }
 
+std::optional<int> MacNumberAfter(const QString& ident, const char* prefix) {
+  const QString p = QString::fromLatin1(prefix);
+  if (!ident.startsWith(p)) return std::nullopt;
+  bool ok = false;
+  const int n = ident.mid(p.size()).toInt(&ok);
+  return ok ? std::optional<int>(n) : std::nullopt;
+}
+
 QString MacCutGraphemes(const QString& text, int n) {
   if (n <= 0) return {};
   if (text.size() <= n) return text;
@@ -115,7 +123,6 @@ void MacBoothController::showGamesPane(const QString& pane) {
 // ----- The panes ---------------------------------------------------------------------------
 
 void MacBoothController::primeGameControls() {
-  buildQuizPanes();
   buildBingoPanes();
   buildMusicPanes();
   buildWheelPane();
@@ -193,6 +200,12 @@ QWidget* MacStackPane(const QList<QWidget*>& views, QWidget** stack) {
   return MacPaneScroll(doc);
 }
 
+QWidget* MacBoothController::putQuizPane(const QString& name, const QList<QWidget*>& views) {
+  QWidget* stack = nullptr;
+  _gamePanes.insert(name, MacStackPane(views, &stack));
+  return stack;
+}
+
 void MacBoothController::putTopPane(const QString& id, const QList<QWidget*>& views) {
   _gamePanes.insert(id, MacPaneScroll(MacTopColumn(views, QMargins(10, 10, 10, 10), false)));
 }
@@ -218,11 +231,6 @@ void MacBoothController::gameSlide(QWidget* sender) {
   const int v = slider->sliderPosition();
   MacSetLabel(caption, QString::number(v));
 
-  if (ident == QLatin1String("quizRounds") || ident == QLatin1String("quizAmt")) {
-    _quizLayoutSig.clear();
-    applyQuizChrome();
-    applyQuizBuild();
-  }
   if (ident == QLatin1String("horses")) paintHorseFaces();
   if (ident == QLatin1String("songCount") && _musicTicketMax) syncMusicBooth();
   if (ident == QLatin1String("boxCount")) layoutBoxPrizes();

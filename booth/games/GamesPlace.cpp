@@ -22,15 +22,6 @@
 
 namespace {
 
-// "prefixN": N, or nullopt when the identifier has another form.
-std::optional<int> Numbered(const QString& ident, const char* prefix) {
-  const QString p = QString::fromLatin1(prefix);
-  if (!ident.startsWith(p)) return std::nullopt;
-  bool ok = false;
-  const int n = ident.mid(p.size()).toInt(&ok);
-  return ok ? std::optional<int>(n) : std::nullopt;
-}
-
 QWidget* PlaceView(const QList<QWidget*>& views) {
   return MacPaneScroll(MacTopColumn(views, QMargins(8, 4, 8, 16), true));
 }
@@ -177,12 +168,12 @@ void MacPlacePane::placeAct(QWidget* sender) {
     _buildBusy = true;
     postAction({{"action", ident}, {"count", std::clamp(slide(QStringLiteral("placeRounds"), 1), 1, 10)}},
                QStringLiteral("Building photos…"));
-  } else if (auto n = Numbered(ident, "place-refresh-")) {
+  } else if (auto n = MacNumberAfter(ident, "place-refresh-")) {
     MacSetCaption(_buildStatus, QStringLiteral("Finding a new photo…"));
     _buildBusy = true;
     _buildBtn->setEnabled(false);
     postAction({{"action", "place-refresh"}, {"index", *n}}, QStringLiteral("Finding a new photo…"));
-  } else if (auto n = Numbered(ident, "place-open-")) {
+  } else if (auto n = MacNumberAfter(ident, "place-open-")) {
     const QString photo = *n >= 0 && *n < _shotPhotos.size() ? MacStr(_shotPhotos.at(*n)) : QString();
     const QImage image = MacImageFromPhoto(photo);
     if (image.isNull())

@@ -1,17 +1,23 @@
-// The pub quiz's set-up: the Play, Rounds, Build and Players panes, the build
-// pane laid out step by step (Quiz, Add, Internet, Picture, Saved), the round
-// plan with its signature, and the selected question of the list.
+// The pub quiz's set-up: the Play, Rounds and Players panes (the Build pane's
+// parts are made in GamesQuizBuild.cpp), the rows that follow the mode, the
+// timers and the rounds, the build pane laid out step by step, the round plan
+// with its signature, the selected question of the list, and the quiz's keys
+// of the start body with its refusal.
+#include "booth/games/GamesQuiz.h"
+
 #include "booth/BoothCommon.h"
 #include "booth/BoothMirror.h"
 #include "booth/BoothPhrases.h"
-#include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
 #include "booth/games/GamesCommon.h"
+#include "booth/pane/BoothVoice.h"
 #include "booth/pane/PaneKit.h"
+#include "booth/pane/RowLists.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -29,8 +35,6 @@ constexpr Subject kSubjects[] = {{"Mixed", "0"},        {"General knowledge", "9
                                  {"Geography", "22"},   {"History", "23"},
                                  {"Video games", "15"}, {"Science & nature", "17"},
                                  {"Celebrities", "26"}, {"Animals", "27"}};
-
-const char* const kAnswerFields[] = {"ownA", "wrong1", "wrong2", "wrong3"};
 
 QStringList SubjectTitles() {
   QStringList out;
@@ -53,28 +57,59 @@ QString SubjectOf(const QComboBox* pop) {
   return QStringLiteral("Mixed");
 }
 
-// A row of views side by side, centred vertically; hidden views take no room.
-QWidget* Line(const QList<QWidget*>& views, bool equal = false) {
-  auto* w = new QWidget;
-  auto* box = new QHBoxLayout(w);
-  box->setContentsMargins(0, 0, 0, 0);
-  box->setSpacing(6);
-  for (QWidget* v : views) box->addWidget(v, equal ? 1 : 0, Qt::AlignVCenter);
-  return w;
+bool OneOf(const QString& kind, std::initializer_list<const char*> kinds) {
+  for (const char* k : kinds)
+    if (kind == QLatin1String(k)) return true;
+  return false;
 }
 
 }  // namespace
 
-QWidget* MacBoothController::putQuizPane(const QString& name, const QList<QWidget*>& views) {
+MacQuizPane::MacQuizPane(const MacPaneDoors& doors, QObject* parent) : MacGamePane(doors, parent) { addRowMenus(); }
+
+MacQuizPane::~MacQuizPane() { stopQuizPreview(); }
+
+QStringList MacQuizPane::panes(const QString&) const {
+  return {QStringLiteral("play"), QStringLiteral("rounds"), QStringLiteral("build"), QStringLiteral("players")};
+}
+
+QWidget* MacQuizPane::teamsList() const { return _quizTeamsScroll; }
+
+// ----- Builders --------------------------------------------------------------------------------
+
+QWidget* MacQuizPane::putQuizPane(const QString& key, const QList<QWidget*>& views) {
   QWidget* stack = nullptr;
-  _gamePanes.insert(name, MacStackPane(views, &stack));
+  addView(key, MacStackPane(views, &stack));
   return stack;
 }
 
-void MacBoothController::buildQuizPanes() {
+QComboBox* MacQuizPane::popNamed(const QString& name, const QStringList& titles, const QStringList& ids) {
+  QComboBox* pop = MacPopUp(titles, ids);
+  pop->setObjectName(name);
+  _pops.insert(name, pop);
+  return pop;
+}
+
+QString MacQuizPane::popValue(const QString& name, const QString& fallback) const {
+  QComboBox* pop = _pops.value(name);
+  const QString id = pop && pop->currentIndex() >= 0 ? pop->currentData(kItemIdRole).toString() : QString();
+  return id.isEmpty() ? fallback : id;
+}
+
+MacBtn* MacQuizPane::act(const QString& title, const QString& ident) {
+  MacBtn* b = button(title, &MacQuizPane::quizAct);
+  b->setObjectName(ident);
+  return b;
+}
+
+// ----- The panes -------------------------------------------------------------------------------
+
+void MacQuizPane::buildViews() { buildQuizPanes(); }
+
+void MacQuizPane::buildQuizPanes() {
   QComboBox* mode =
       popNamed(QStringLiteral("gameMode"), {QStringLiteral("Singles"), QStringLiteral("Teams")}, {"singles", "teams"});
-  wire(mode, &MacBoothController::quizMode);
+  wire(mode, &MacQuizPane::quizMode);
 
   _quizTeamRow = sliderRow(QStringLiteral("teamSize"), QStringLiteral("Players in a team"), 2, 8, 4);
   _quizTeamMinRow = sliderRow(QStringLiteral("teamMin"), QStringLiteral("Minutes to join"), 1, 15, 3);
@@ -84,151 +119,76 @@ void MacBoothController::buildQuizPanes() {
   QWidget* rounds = sliderRow(QStringLiteral("quizRounds"), QStringLiteral("Rounds"), 1, 10, 1);
   QWidget* amount = sliderRow(QStringLiteral("quizAmt"), QStringLiteral("Questions a round"), 5, 20, 10);
   QWidget* timers = flagRow(QStringLiteral("timers"), QStringLiteral("Timers"), true);
-  // The timer rows follow the flag: the chrome runs after the tap has set it.
-  for (MacBtn* b : _ynButtons)
-    if (b->objectName().startsWith(QLatin1String("keep.timers|")))
-      connect(b, &QAbstractButton::clicked, this, [this] { applyQuizChrome(); });
 
   QLineEdit* prize = gField(QStringLiteral("prize"), QString());
-  putQuizPane(QStringLiteral("quiz.play"),
-              {label(QStringLiteral("Prize (optional)")), prize, MacCaptionPair(QStringLiteral("Singles or teams"), mode),
-               _quizTeamRow, _quizTeamMinRow, lobby, rounds, amount, timers, _quizSecRow, _quizRevealRow});
+  putQuizPane(
+      QStringLiteral("quiz.play"),
+      {MacLabel(QStringLiteral("Prize (optional)")), prize, MacCaptionPair(QStringLiteral("Singles or teams"), mode),
+       _quizTeamRow, _quizTeamMinRow, lobby, rounds, amount, timers, _quizSecRow, _quizRevealRow});
 
   // Rounds: a subject and a difficulty for each of up to ten rounds.
-  QLabel* roundsHelp = label(QStringLiteral("Pick a subject and difficulty for each round."));
-  QList<QWidget*> roundViews {roundsHelp};
+  QList<QWidget*> roundViews {MacLabel(QStringLiteral("Pick a subject and difficulty for each round."))};
   _quizRoundRows.clear();
   for (int i = 0; i < 10; ++i) {
-    QLabel* n = label(QString::number(i + 1));
+    QLabel* n = MacLabel(QString::number(i + 1));
     n->setObjectName(QStringLiteral("dyn"));
     n->setFixedWidth(28);
     QComboBox* cat = popNamed(QStringLiteral("rndcat%1").arg(i), SubjectTitles(), SubjectIds());
     cat->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    wire(cat, &MacBoothController::quizFilesChanged);
+    wire(cat, &MacQuizPane::quizFilesChanged);
     QComboBox* diff =
         popNamed(QStringLiteral("rnddiff%1").arg(i),
                  {QStringLiteral("Any"), QStringLiteral("Easy"), QStringLiteral("Medium"), QStringLiteral("Hard")},
                  {QString(), "easy", "medium", "hard"});
     diff->setFixedWidth(110);
-    QWidget* r = Line({n, cat, diff});
+    QWidget* r = MacCentredRow({n, cat, diff});
     _quizRoundRows << r;
     roundViews << r;
   }
   putQuizPane(QStringLiteral("quiz.rounds"), roundViews);
 
-  // The build pane's parts.
-  _quizBits.clear();
-  _quizSteps.clear();
-  const char* stepTitles[] = {"Quiz", "Add", "Internet", "Picture", "Saved"};
-  QList<QWidget*> steps;
-  for (int i = 0; i < 5; ++i) {
-    MacBtn* b = act(QString::fromLatin1(stepTitles[i]), QStringLiteral("quiz-step-%1").arg(i));
-    b->setStrip(true);
-    b->setOn(i == 0);
-    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    _quizSteps << b;
-    steps << b;
-  }
-  _quizBits.insert(QStringLiteral("steps"), Line(steps, true));
-  QComboBox* round = popNamed(QStringLiteral("quizRound"), {QStringLiteral("Round 1 · Mixed")}, {"0"});
-  round->setObjectName(QStringLiteral("dyn"));  // titles made of a phrase and a subject
-  _quizBits.insert(QStringLiteral("round"), round);
-  QLineEdit* question = gField(QStringLiteral("ownQ"), QString());
-  question->setPlaceholderText(QStringLiteral("Question"));
-  _quizBits.insert(QStringLiteral("question"), question);
-  auto* answers = new QWidget;
-  auto* answerStack = new QVBoxLayout(answers);
-  answerStack->setContentsMargins(0, 0, 0, 0);
-  answerStack->setSpacing(6);
-  _quizMarks.clear();
-  const char* letters[] = {"A", "B", "C", "D"};
-  for (int i = 0; i < 4; ++i) {
-    MacBtn* letter = act(QString::fromLatin1(letters[i]), QStringLiteral("quiz-mark-%1").arg(i));
-    letter->setFixedWidth(72);
-    letter->setOnColor(MacRgb(52, 211, 153));
-    letter->setOn(i == 0);
-    _quizMarks << letter;
-    QLineEdit* answer = gField(QString::fromLatin1(kAnswerFields[i]), QString());
-    answer->setPlaceholderText(QStringLiteral("Answer"));
-    answerStack->addWidget(Line({letter, answer}));
-  }
-  _quizBits.insert(QStringLiteral("answers"), answers);
-  _quizBits.insert(QStringLiteral("add"), act(QStringLiteral("Add"), QStringLiteral("quiz-own-add")));
-  MacBtn* replace = act(QStringLiteral("Replace whole quiz"), QStringLiteral("quiz-build"));
-  _quizBits.insert(QStringLiteral("replace"), replace);
-  _quizBits.insert(QStringLiteral("web"),
-                   Line({act(QStringLiteral("Add one"), QStringLiteral("quiz-web-one")), replace}, true));
-  _quizStatus = label(QStringLiteral("Nothing here yet. Use Add or Internet."));
-  _quizStatus->setObjectName(QStringLiteral("quiz-status"));
-  MacSetCaption(_quizStatus, QStringLiteral("Nothing here yet. Use Add or Internet."));
-  _quizBits.insert(QStringLiteral("status"), _quizStatus);
-  _quizTable = tableNamed(QStringLiteral("quizq"));
-  QScrollArea* list = scrollTable(_quizTable);
-  list->setMinimumHeight(200);
-  _quizBits.insert(QStringLiteral("list"), list);
-  MacBtn* refresh = act(QStringLiteral("New question"), QStringLiteral("quiz-refresh"));
-  _quizBits.insert(QStringLiteral("refresh"), refresh);
-  _quizBits.insert(QStringLiteral("remove"),
-                   Line({act(QStringLiteral("Remove"), QStringLiteral("quiz-own-remove")), refresh}, true));
-  QComboBox* files = popNamed(QStringLiteral("quizFiles"), {}, {});
-  files->setObjectName(QStringLiteral("dyn"));  // file names
-  files->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  wire(files, &MacBoothController::quizFilesChanged);
-  _quizBits.insert(QStringLiteral("files"), files);
-  _quizBits.insert(QStringLiteral("folderRow"),
-                   Line({sizedAct(QStringLiteral("Choose folder"), QStringLiteral("quiz-folder"), 150), files}));
-  _quizBits.insert(QStringLiteral("pic"),
-                   act(QStringLiteral("Put this picture on the question"), QStringLiteral("quiz-pic")));
-  QLineEdit* cue = narrow(QStringLiteral("quizCue"), QStringLiteral("0:00"), 64);
-  cue->setObjectName(QStringLiteral("dyn"));
-  _quizBits.insert(QStringLiteral("song"),
-                   Line({cue, act(QStringLiteral("Put this song on the question"), QStringLiteral("quiz-song")),
-                         act(QStringLiteral("Play"), QStringLiteral("quiz-play")),
-                         act(QStringLiteral("Stop"), QStringLiteral("quiz-halt"))}));
-  _quizBits.insert(QStringLiteral("clear"), act(QStringLiteral("Take off"), QStringLiteral("quiz-clear")));
-  QLineEdit* packName = gField(QStringLiteral("packName"), QString());
-  packName->setPlaceholderText(QStringLiteral("Quiz name"));
-  _quizBits.insert(QStringLiteral("save"),
-                   Line({packName, act(QStringLiteral("Save"), QStringLiteral("quiz-pack-save"))}));
-  QComboBox* packs = popNamed(QStringLiteral("quizPacks"), {}, {});
-  packs->setObjectName(QStringLiteral("dyn"));  // the DJ's quiz names
-  _quizBits.insert(QStringLiteral("packs"), packs);
-  _quizBits.insert(QStringLiteral("open"), Line({act(QStringLiteral("Open"), QStringLiteral("quiz-pack-load")),
-                                                 act(QStringLiteral("Delete"), QStringLiteral("quiz-pack-delete"))},
-                                                true));
-  QLabel* peopleHint = label(QStringLiteral("Right-click a player to kick them."));
-  _quizBits.insert(QStringLiteral("peopleHint"), peopleHint);
-  _quizBuildStack = putQuizPane(QStringLiteral("quiz.build"), {});
-  // Parts off the current step wait, hidden, in the pane (so language
-  // changes reach them too). Pieces already placed inside a row (Replace
-  // whole quiz, New question, the file pop-up) stay in their row.
-  _quizParked = new QWidget(_quizBuildStack->parentWidget());
-  _quizParked->hide();
-  for (auto it = _quizBits.constBegin(); it != _quizBits.constEnd(); ++it)
-    if (it.key() != QLatin1String("peopleHint") && !it.value()->parentWidget()) {
-      it.value()->hide();
-      it.value()->setParent(_quizParked);
-    }
+  buildBuildParts();
 
-  _quizPlayers = tableNamed(QStringLiteral("quizp"));
-  _quizTeams = tableNamed(QStringLiteral("quizt"));
-  QScrollArea* players = scrollTable(_quizPlayers);
-  _quizTeamsScroll = scrollTable(_quizTeams);
+  _quizPlayers = lists().table(QStringLiteral("quizp"));
+  _quizTeams = lists().table(QStringLiteral("quizt"));
+  QScrollArea* players = MacScrollTable(_quizPlayers);
+  _quizTeamsScroll = MacScrollTable(_quizTeams);
+  QWidget* peopleHint = _quizBits.value(QStringLiteral("peopleHint"));
   peopleHint->show();
   putQuizPane(QStringLiteral("quiz.players"), {peopleHint, players, _quizTeamsScroll});
+  lists().linkTables();
 
   applyQuizChrome();
   applyQuizBuild();
 }
 
-void MacBoothController::quizMode(QWidget*) { applyQuizChrome(); }
+void MacQuizPane::quizMode(QWidget*) { applyQuizChrome(); }
 
-void MacBoothController::quizFilesChanged(QWidget*) {
+void MacQuizPane::quizFilesChanged(QWidget*) {
   _quizLayoutSig.clear();
   applyQuizBuild();
 }
 
-void MacBoothController::applyQuizChrome() {
+void MacQuizPane::slid(const QString& key, int) {
+  if (key != QLatin1String("quizRounds") && key != QLatin1String("quizAmt")) return;
+  _quizLayoutSig.clear();
+  applyQuizChrome();
+  applyQuizBuild();
+}
+
+// The timer rows follow the flag: the chrome runs after the tap has set it.
+void MacQuizPane::flagChanged(const QString&) { applyQuizChrome(); }
+
+void MacQuizPane::show(const QString& kind, const QString& pane) {
+  MacGamePane::show(kind, pane);
+  _shownKind = kind;
+  _shownPane = pane;
+  if (kind != QLatin1String("quiz")) return;
+  applyQuizChrome();
+  applyQuizBuild();
+}
+
+void MacQuizPane::applyQuizChrome() {
   const bool teams = popValue(QStringLiteral("gameMode"), QStringLiteral("singles")) == QLatin1String("teams");
   if (_quizTeamRow) _quizTeamRow->setHidden(!teams);
   if (_quizTeamMinRow) _quizTeamMinRow->setHidden(!teams);
@@ -244,7 +204,7 @@ void MacBoothController::applyQuizChrome() {
   if (_quizTeamsScroll) _quizTeamsScroll->setHidden(!teams);
 }
 
-void MacBoothController::applyQuizBuild() {
+void MacQuizPane::applyQuizBuild() {
   if (!_quizBuildStack) return;
   const int rounds = std::clamp(slide(QStringLiteral("quizRounds"), 1), 1, 10);
 
@@ -360,7 +320,9 @@ void MacBoothController::applyQuizBuild() {
   }
 }
 
-QJsonObject MacBoothController::quizPlan() const {
+// ----- The plan and the start --------------------------------------------------------------------
+
+QJsonObject MacQuizPane::quizPlan() const {
   const int rounds = std::clamp(slide(QStringLiteral("quizRounds"), 1), 1, 10);
   const int n = slide(QStringLiteral("quizAmt"), 10);
   const int amount = std::clamp(5 * ((n + 2) / 5), 5, 20);
@@ -391,10 +353,10 @@ QJsonObject MacBoothController::quizPlan() const {
           {"sig", sig}};
 }
 
-bool MacBoothController::quizSelection(int* round, int* index, QString* kind, QString* media) const {
+bool MacQuizPane::quizSelection(int* round, int* index, QString* kind, QString* media) const {
   if (!_quizTable) return false;
   const int at = _quizTable->selectedIndex();
-  const QVector<MacRow> rows = _rows.value(QStringLiteral("quizq"));
+  const QVector<MacRow> rows = lists().rows.value(QStringLiteral("quizq"));
   if (at < 0 || at >= rows.size()) return false;
   const MacRow& row = rows.at(at);
   if (row.kind == QLatin1String("quizhead")) return false;
@@ -405,4 +367,37 @@ bool MacBoothController::quizSelection(int* round, int* index, QString* kind, QS
   if (kind) *kind = row.kind;
   if (media) *media = row.mark;
   return true;
+}
+
+void MacQuizPane::addToStart(QJsonObject& body, const QString& kind) const {
+  // The round plan and the timings go with every kind. The prize, the mode,
+  // the team sliders and the join time are the quiz's for the kinds without
+  // their own (bingo, music bingo and the race keep theirs).
+  const QJsonObject plan = quizPlan();
+  for (const char* key : {"source", "rounds", "roundPlan", "category", "difficulty", "amount"})
+    body.insert(key, plan.value(QLatin1String(key)));
+  body.insert("seconds", std::max(slide(QStringLiteral("seconds"), 20), 10));
+  body.insert("revealSec", std::max(slide(QStringLiteral("revealSec"), 6), 3));
+  body.insert("timers", kept(QStringLiteral("timers")));
+  if (!OneOf(kind, {"bingo", "musicbingo", "horserace"})) body.insert("prize", fieldText(QStringLiteral("prize")));
+  if (!OneOf(kind, {"bingo", "musicbingo"}))
+    body.insert("mode", popValue(QStringLiteral("gameMode"), QStringLiteral("singles")) == QLatin1String("teams")
+                            ? QStringLiteral("teams")
+                            : QStringLiteral("singles"));
+  if (!OneOf(kind, {"musicbingo"})) {
+    body.insert("teamSize", std::max(slide(QStringLiteral("teamSize"), 4), 2));
+    body.insert("teamMin", std::max(slide(QStringLiteral("teamMin"), 3), 1));
+  }
+  if (!OneOf(kind, {"bingo", "musicbingo", "horserace"}))
+    body.insert("lobbyMin", std::max(slide(QStringLiteral("quizLobby"), 3), 1));
+}
+
+bool MacQuizPane::readyToStart(const QString&) {
+  // The quiz needs its own questions, built for this plan.
+  if (_quizOwnReady && _quizOwnSig == quizPlan().value(QStringLiteral("sig")).toString()) return true;
+  emit wantsPane(QStringLiteral("build"));
+  const QString text = QStringLiteral("Finish My questions first. Each round needs the number you set on Play.");
+  voice().say(text);
+  MacSetCaption(_quizStatus, text);
+  return false;
 }

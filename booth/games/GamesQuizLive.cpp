@@ -1,15 +1,18 @@
 // The pub quiz's live view: the wall's own quiz (its status, question list,
-// saved quizzes and media files), the players and teams, the live question's
-// song cue, and the plan upload while the build pane is open. Lists are
+// saved quizzes and media files), the players and teams with their row menus,
+// the live question's song cue, and the plan upload while the build pane is
+// open. Lists are
 // rebuilt only when their signature changes, so a poll that brings nothing
 // new leaves the DJ's selection and open pop-ups alone.
+#include "booth/games/GamesQuiz.h"
+
 #include "booth/BoothCommon.h"
 #include "booth/BoothMirror.h"
 #include "booth/BoothPhrases.h"
-#include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
 #include "booth/games/GamesCommon.h"
+#include "booth/pane/RowLists.h"
 
 #include <QComboBox>
 #include <QInputDialog>
@@ -41,7 +44,7 @@ QVector<MacRow> QuizRows(const QJsonArray& rounds);
 
 }  // namespace
 
-QString MacBoothController::quizClip(const QString& text, int max) {
+QString MacQuizPane::quizClip(const QString& text, int max) {
   if (text.size() <= max) return text;
   return text.left(std::max(max - 1, 0)) + QStringLiteral("…");
 }
@@ -74,7 +77,7 @@ QVector<MacRow> QuizRows(const QJsonArray& rounds) {
       const bool web = MacText(item, "source") == QLatin1String("web");
       row.kind = web ? QStringLiteral("web") : QStringLiteral("own");
       row.rid = QStringLiteral("%1,%2").arg(r).arg(q);
-      row.title = MacBoothController::quizClip(MacText(item, "question"), 180);
+      row.title = MacQuizPane::quizClip(MacText(item, "question"), 180);
       const QString picture = MacText(item, "picture"), music = MacText(item, "music");
       row.mark = !music.isEmpty()     ? QStringLiteral("music")
                  : !picture.isEmpty() ? QStringLiteral("picture")
@@ -84,7 +87,7 @@ QVector<MacRow> QuizRows(const QJsonArray& rounds) {
       if (!picture.isEmpty()) tags << Phrase("Picture");
       if (!music.isEmpty()) tags << Phrase("Music");
       if (MacFlag(item, "reused")) tags << Phrase("Used");
-      const QString answer = MacBoothController::quizClip(MacText(item, "correct"), 80);
+      const QString answer = MacQuizPane::quizClip(MacText(item, "correct"), 80);
       row.detail = tags.isEmpty() ? answer : QStringLiteral("%1    %2").arg(answer, tags.join(kDot));
       rows << row;
     }
@@ -94,7 +97,7 @@ QVector<MacRow> QuizRows(const QJsonArray& rounds) {
 
 }  // namespace
 
-void MacBoothController::paintQuizFromState() {
+void MacQuizPane::paintQuizFromState() {
   if (!_quizStatus) return;
   const QString hint = StepHint(_quizStep);
   if (!_state.value(QStringLiteral("quizOwn")).isObject()) {
@@ -163,9 +166,9 @@ void MacBoothController::paintQuizFromState() {
       if (cuePath != _quizCuePath) stopQuizPreview();
       _quizCuePath = cuePath;
       _quizCueStart = cueStart;
-      QLineEdit* field = _gameFields.value(QStringLiteral("quizCue"));
-      if (field && !field->hasFocus())
-        field->setText(QStringLiteral("%1:%2").arg(cueStart / 60).arg(cueStart % 60, 2, 10, QLatin1Char('0')));
+      QLineEdit* cueField = field(QStringLiteral("quizCue"));
+      if (cueField && !cueField->hasFocus())
+        cueField->setText(QStringLiteral("%1:%2").arg(cueStart / 60).arg(cueStart % 60, 2, 10, QLatin1Char('0')));
     }
   } else {
     if (!_quizCuePath.isEmpty()) stopQuizPreview();
@@ -197,7 +200,7 @@ void MacBoothController::paintQuizFromState() {
   }
 
   // 8. The list and the two pop-ups.
-  if (_rows.contains(QStringLiteral("quizq")) && _quizTable && sig != _quizListSig) {
+  if (lists().rows.contains(QStringLiteral("quizq")) && _quizTable && sig != _quizListSig) {
     _quizListSig = sig;
     int round = -1, index = -1;
     if (!quizSelection(&round, &index, nullptr, nullptr)) round = index = -1;
@@ -205,7 +208,7 @@ void MacBoothController::paintQuizFromState() {
     int keep = -1;
     for (int i = 0; i < rows.size(); ++i)
       if (rows.at(i).rid == QStringLiteral("%1,%2").arg(round).arg(index)) keep = i;
-    _rows.insert(QStringLiteral("quizq"), rows);
+    lists().rows.insert(QStringLiteral("quizq"), rows);
     _quizTable->reload();
     if (keep >= 0) _quizTable->selectIndex(keep);
 
@@ -241,7 +244,8 @@ void MacBoothController::paintQuizFromState() {
   }
 
   // 9. Players and teams.
-  if (_quizPlayers && _rows.contains(QStringLiteral("quizp")) && _rows.contains(QStringLiteral("quizt"))) {
+  if (_quizPlayers && lists().rows.contains(QStringLiteral("quizp")) &&
+      lists().rows.contains(QStringLiteral("quizt"))) {
     QVector<MacRow> players, teams;
     QString people;
     for (const QJsonValue& v : MacArr(game, "roster")) {
@@ -280,8 +284,8 @@ void MacBoothController::paintQuizFromState() {
     }
     if (people != _quizPeopleSig) {
       _quizPeopleSig = people;
-      _rows.insert(QStringLiteral("quizp"), players);
-      _rows.insert(QStringLiteral("quizt"), teams);
+      lists().rows.insert(QStringLiteral("quizp"), players);
+      lists().rows.insert(QStringLiteral("quizt"), teams);
       _quizPlayers->reload();
       if (_quizTeams) _quizTeams->reload();
     }
@@ -291,7 +295,7 @@ void MacBoothController::paintQuizFromState() {
   applyQuizBuild();
 
   // 11. The plan upload.
-  if (gameKind() == QLatin1String("quiz") && gamePane() == QLatin1String("build") && !_quizSyncing && !busy) {
+  if (_shownKind == QLatin1String("quiz") && _shownPane == QLatin1String("build") && !_quizSyncing && !busy) {
     QJsonObject plan = quizPlan();
     if (_quizOwnSig != MacStr(plan.value(QStringLiteral("sig")))) {
       plan.remove(QStringLiteral("sig"));
@@ -303,14 +307,14 @@ void MacBoothController::paintQuizFromState() {
   }
 }
 
-void MacBoothController::renameQuizTeam(const QString& teamId, const QString& current) {
+void MacQuizPane::renameQuizTeam(const QString& teamId, const QString& current) {
   std::optional<QString> typed;
   if (_askText) {
     typed = _askText(QStringLiteral("Rename"), QStringLiteral("Type the new team name."), current);
   } else {
     bool ok = false;
     const QString lang = MacAppliedLang();
-    const QString text = QInputDialog::getText(_root, MacPhrase(lang, QStringLiteral("Rename")),
+    const QString text = QInputDialog::getText(view(), MacPhrase(lang, QStringLiteral("Rename")),
                                                MacPhrase(lang, QStringLiteral("Type the new team name.")),
                                                QLineEdit::Normal, current, &ok);
     if (ok) typed = text;
@@ -320,4 +324,64 @@ void MacBoothController::renameQuizTeam(const QString& teamId, const QString& cu
   if (name.isEmpty()) return MacSetCaption(_quizStatus, QStringLiteral("Name the team"));
   postQuiz({{"action", "rename-team"}, {"teamId", teamId}, {"teamName", name}}, QStringLiteral("Sent."),
            QStringLiteral("Could not rename that team."), nullptr);
+}
+
+void MacQuizPane::syncState(const QJsonObject& state) {
+  _state = state;
+  const QJsonObject own = MacObj(state, "quizOwn");
+  _quizOwnReady = MacText(own, "status") == QLatin1String("ready");
+  _quizOwnSig = MacText(own, "sig");
+  paintQuizFromState();
+}
+
+void MacQuizPane::addRowMenus() {
+  // A question picked in the list changes what the build pane offers.
+  QObject::connect(&lists(), &MacRowLists::rowPicked, this, [this](const QString& list, const MacRow&) {
+    if (list == QLatin1String("quizq")) applyQuizBuild();
+  });
+
+  // Players and teams (their tables carry the menus too, whatever the rows' kind).
+  const QString sent = QStringLiteral("Sent.");
+  auto is = [](const MacMenuItem& item, const char* act) { return item.act == QLatin1String(act); };
+  auto fixed = [](const QStringList& acts) { return [acts](const MacRow&) { return MacMenuItems(acts); }; };
+  auto playerItems = [this](const MacRow&) {
+    QList<MacMenuItem> items = MacMenuItems({QStringLiteral("Kick")});
+    if (popValue(QStringLiteral("gameMode"), QStringLiteral("singles")) != QLatin1String("teams")) return items;
+    items << MacMenuItem {QStringLiteral("Off team"), {}, {}};
+    const QVector<MacRow> teams = lists().rows.value(QStringLiteral("quizt"));
+    for (int i = 0; i < teams.size() && i < 16; ++i) {
+      const MacRow& team = teams.at(i);
+      QString teamName = !team.who.isEmpty() ? team.who : team.title;
+      if (teamName.isEmpty()) teamName = MacPhrase(MacAppliedLang(), QStringLiteral("team"));
+      items << MacMenuItem {QStringLiteral("Add to"), teamName, {{QStringLiteral("teamId"), team.rid}}};
+    }
+    return items;
+  };
+  auto playerRun = [this, sent, is](const MacMenuItem& item, const MacRow& row) {
+    if (is(item, "Kick"))
+      postQuiz({{"action", "kick-player"}, {"voter", row.rid}}, sent, QStringLiteral("Could not kick that player."),
+               nullptr);
+    else if (is(item, "Off team"))
+      postQuiz({{"action", "unassign-team"}, {"voter", row.rid}}, sent,
+               QStringLiteral("Could not take that player off the team."), nullptr);
+    else if (is(item, "Add to"))
+      postQuiz({{"action", "assign-team"}, {"voter", row.rid}, {"teamId", item.extra.value("teamId").toString()}}, sent,
+               QStringLiteral("Could not add that player."), nullptr);
+  };
+  auto teamRun = [this, sent, is](const MacMenuItem& item, const MacRow& row) {
+    if (is(item, "Delete team"))
+      postQuiz({{"action", "delete-team"}, {"teamId", row.rid}}, sent, QStringLiteral("Could not delete that team."),
+               nullptr);
+    else if (is(item, "Rename"))
+      renameQuizTeam(row.rid, row.who);
+  };
+  const MacRowMenu player {playerItems, playerRun, QStringLiteral("quizplayer")};
+  const MacRowMenu team {fixed({"Rename", "Delete team"}), teamRun, QStringLiteral("quizteam")};
+  const MacRowMenu none {fixed({}), nullptr, {}};
+  lists().addMenu(QStringLiteral("quizq"), none);
+  lists().addMenu(QStringLiteral("quizhead"), none);
+  lists().addMenu(QStringLiteral("quizp"), player);
+  lists().addMenu(QStringLiteral("quizplayer"), player);
+  lists().addMenu(QStringLiteral("quizt"), team);
+  lists().addMenu(QStringLiteral("quizteam"), team);
 }

@@ -1,8 +1,9 @@
 // The quiz's song preview on this computer and the start time typed for a
 // song. Only a file of the quiz's media folder plays: a path the wall names
 // is checked against that folder first.
+#include "booth/games/GamesQuiz.h"
+
 #include "booth/BoothCommon.h"
-#include "booth/MacBoothController.h"
 #include "booth/games/GamesCommon.h"
 #include "booth/games/GamesFiles.h"
 #include "booth/games/GamesSong.h"
@@ -12,20 +13,20 @@
 #include <algorithm>
 #include <climits>
 
-int MacBoothController::quizCueSeconds() const {
+int MacQuizPane::quizCueSeconds() const {
   const QStringList parts = fieldText(QStringLiteral("quizCue")).split(QLatin1Char(':'));
   qint64 seconds = parts.size() < 2 ? MacLeadingInt(parts.value(0))
                                     : 60 * qint64(MacLeadingInt(parts.at(0))) + MacLeadingInt(parts.at(1));
   return static_cast<int>(std::clamp<qint64>(seconds, 0, INT_MAX));
 }
 
-MacSongPlayer* MacBoothController::makeSongPlayer(const QString& kind) {
+MacSongPlayer* MacQuizPane::makeSongPlayer(const QString& kind) {
   MacSongPlayer* player = _songPlayers ? _songPlayers(kind) : MacMakeSongPlayer(kind);
   if (player) player->setParent(this);
   return player;
 }
 
-void MacBoothController::stopQuizPreview() {
+void MacQuizPane::stopQuizPreview() {
   for (QObject** slot : {&_quizSound, &_quizPlayer}) {
     if (auto* p = dynamic_cast<MacSongPlayer*>(*slot)) {
       p->stop();
@@ -37,7 +38,7 @@ void MacBoothController::stopQuizPreview() {
   }
 }
 
-void MacBoothController::previewQuizSong(const QString& path, int startSec) {
+void MacQuizPane::previewQuizSong(const QString& path, int startSec) {
   stopQuizPreview();
   const QString file = MacPathIn(_quizFolder, path, MacEntryKind::File);
   if (file.isEmpty()) return MacSetCaption(_quizStatus, QStringLiteral("That song would not play."));

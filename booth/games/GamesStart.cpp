@@ -1,6 +1,7 @@
-// The game start request: the control readers every game uses, the one body
-// of 68 keys that every kind sends (a bingo event adds five; the place game
-// overwrites eleven in its own pane), and the Start button with the booth's own refusals.
+// The game start request: the control readers of the games still on the
+// controller, their keys of the one body every kind sends (each game pane
+// adds its own; the quiz pane gives the prize, mode, teams and join time of
+// the kinds without their own; a bingo event adds five), and their refusals.
 #include "booth/BoothMirror.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
@@ -71,38 +72,34 @@ QJsonObject MacBoothController::legacyStartBody() const {
   const QString prizeLine = evText("prizeLine", field("prizeLine"));
   const QString prizeTwo = evText("prizeTwo", field("prizeTwo"));
   const QString prizeHouse = evText("prizeHouse", field("prizeHouse"));
+  // The prize, the mode, the team sliders and the join time of the kinds
+  // with their own; the quiz pane gives the others'.
+  const bool race = kind == QLatin1String("horserace");
   QString prize;
   if (bingo)
     prize = !prizeHouse.isEmpty() ? prizeHouse : !prizeLine.isEmpty() ? prizeLine : prizeTwo;
   else if (music)
     prize = field("musicPrize");
-  else if (kind == QLatin1String("horserace"))
+  else if (race)
     prize = field("horsePrize");
-  else
-    prize = field("prize");
 
   QString mode = QStringLiteral("singles");
-  if (!bingo && popValue(music ? QStringLiteral("musicMode") : QStringLiteral("gameMode"), QStringLiteral("singles")) ==
-                    QLatin1String("teams"))
+  if (music && popValue(QStringLiteral("musicMode"), QStringLiteral("singles")) == QLatin1String("teams"))
     mode = QStringLiteral("teams");
 
-  int lobby;
-  if (kind == QLatin1String("horserace"))
+  int lobby = 0;
+  if (race)
     lobby = sl("horseJoin", 2);
   else if (bingo)
     lobby = sl("bingoLobby", 2);
   else if (music)
     lobby = sl("musicLobby", 3);
-  else
-    lobby = sl("quizLobby", 3);
 
   QJsonArray emojis;
   for (int i = 0; i < 8; ++i) {
     const QString face = i < _horseFaces.size() ? _horseFaces.at(i) : QString();
     emojis.append(face.isEmpty() ? QStringLiteral("🐎") : face);
   }
-
-  const QJsonObject plan = quizPlan();
 
   const int autoSec = eventOn ? (flag("evHand") ? 0 : sl("evAuto", 5)) : (flag("callHand") ? 0 : sl("autoSec", 5));
   const int balls = Balls(MacLeadingInt(evText("balls", popValue(QStringLiteral("balls"), QStringLiteral("90")))));
@@ -145,14 +142,9 @@ QJsonObject MacBoothController::legacyStartBody() const {
 
   QJsonObject body {
       {"kind", kind},
-      {"prize", prize},
       {"prizeLine", prizeLine},
       {"prizeTwoline", prizeTwo},
       {"prizeHouse", prizeHouse},
-      {"mode", mode},
-      {"teamSize", std::max(music ? sl("musicTeamSize", 4) : sl("teamSize", 4), 2)},
-      {"teamMin", std::max(music ? sl("musicTeamMin", 3) : sl("teamMin", 3), 1)},
-      {"lobbyMin", std::max(lobby, 1)},
       {"hostStart", bingo   ? flag("host")
                     : music ? flag("musicHost")
                             : false},
@@ -160,15 +152,6 @@ QJsonObject MacBoothController::legacyStartBody() const {
       {"horses", std::clamp(sl("horses", 6), 4, 8)},
       {"raceSec", std::max(sl("raceSec", 16), 10)},
       {"emojis", emojis},
-      {"source", plan.value("source")},
-      {"rounds", plan.value("rounds")},
-      {"roundPlan", plan.value("roundPlan")},
-      {"category", plan.value("category")},
-      {"difficulty", plan.value("difficulty")},
-      {"amount", plan.value("amount")},
-      {"seconds", std::max(sl("seconds", 20), 10)},
-      {"revealSec", std::max(sl("revealSec", 6), 3)},
-      {"timers", flag("timers")},
       {"autoSec", autoSec},
       {"balls", balls},
       {"showRecent", evFlag("recent", "evRecent")},
@@ -210,6 +193,14 @@ QJsonObject MacBoothController::legacyStartBody() const {
       {"offerSec", std::max(sl("offerSec", 15), 5)},
       {"prizes", QJsonArray::fromStringList(boxPrizeLines())},
   };
+
+  if (bingo || music || race) body.insert("prize", prize);
+  if (bingo || music) body.insert("mode", mode);
+  if (music) {
+    body.insert("teamSize", std::max(sl("musicTeamSize", 4), 2));
+    body.insert("teamMin", std::max(sl("musicTeamMin", 3), 1));
+  }
+  if (bingo || music || race) body.insert("lobbyMin", std::max(lobby, 1));
 
   if (eventOn) {
     body.insert("eventOn", true);
@@ -271,16 +262,7 @@ bool MacBoothController::legacyReadyToStart(const QString& kind) {
         QStringLiteral("Build a new song list before you start. On Build, pick a source, then tap Build list."));
     return false;
   }
-  // 6. The quiz needs its own questions, built for this plan.
-  if (kind == QLatin1String("quiz") &&
-      (!_quizOwnReady || _quizOwnSig != quizPlan().value(QStringLiteral("sig")).toString())) {
-    showGamesPane(QStringLiteral("build"));
-    const QString text = QStringLiteral("Finish My questions first. Each round needs the number you set on Play.");
-    showGameText(text);
-    MacSetCaption(_quizStatus, text);
-    return false;
-  }
-  // 7. A bingo event needs its games.
+  // 6. A bingo event needs its games.
   if (kind == QLatin1String("bingo") && kept(QStringLiteral("event")) && _eventRounds.isEmpty()) {
     showGameText(QStringLiteral("Add a game on Event Setup first."));
     return false;

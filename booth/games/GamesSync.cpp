@@ -52,16 +52,6 @@ void MacBoothController::legacySyncGames(const QJsonObject& state) {
   const QJsonObject game = MacObj(state, "game");
   if (state.value(QStringLiteral("settings")).isObject()) syncWheelChrome();
 
-  // Quiz flags.
-  const QJsonObject quizPack = MacObj(state, "quizPack");
-  const QJsonObject quizOwn = MacObj(state, "quizOwn");
-  _quizReady = MacText(quizPack, "status") == QLatin1String("ready");
-  _quizConsumed = MacFlag(quizPack, "consumed");
-  _quizBuilding = MacText(quizPack, "status") == QLatin1String("building");
-  _quizSig = MacText(quizPack, "sig");
-  _quizOwnReady = MacText(quizOwn, "status") == QLatin1String("ready");
-  _quizOwnSig = MacText(quizOwn, "sig");
-
   // Music bingo flags.
   QJsonObject playlist;
   if (state.value(QStringLiteral("musicPlaylist")).isObject())
@@ -126,7 +116,6 @@ void MacBoothController::legacySyncGames(const QJsonObject& state) {
   }
 
   syncMusicBooth();
-  paintQuizFromState();
 
   refreshBingoLive();
   fill(QStringLiteral("runner"), MacArr(game, "runners"), QStringLiteral("runner"));
@@ -135,11 +124,6 @@ void MacBoothController::legacySyncGames(const QJsonObject& state) {
 }
 
 void MacBoothController::gameRowSelected(const QString& table, const MacRow& row) {
-  if (table == QLatin1String("quizq")) applyQuizBuild();
-  if (row.kind == QLatin1String("quizplayer")) {
-    MacSetField(_gameFields.value(QStringLiteral("voter")), row.rid, false);
-    MacSetField(_gameFields.value(QStringLiteral("teamName")), row.who, false);
-  }
   if (table == QLatin1String("musicSong")) {
     MacSetField(_gameFields.value(QStringLiteral("musicTitle")), row.title, true);
     MacSetField(_gameFields.value(QStringLiteral("musicArtist")), row.artist, true);
@@ -158,47 +142,7 @@ void MacBoothController::addGameRowMenus() {
   auto is = [](const MacMenuItem& item, const char* act) { return item.act == QLatin1String(act); };
   auto fixed = [](const QStringList& acts) { return [acts](const MacRow&) { return MacMenuItems(acts); }; };
 
-  // Quiz players and teams (their tables carry the menus too, whatever the rows' kind).
-  auto playerItems = [this](const MacRow&) {
-    QList<MacMenuItem> items = MacMenuItems({QStringLiteral("Kick")});
-    if (popValue(QStringLiteral("gameMode"), QStringLiteral("singles")) != QLatin1String("teams")) return items;
-    items << MacMenuItem {QStringLiteral("Off team"), {}, {}};
-    const QVector<MacRow> teams = _rows.value(QStringLiteral("quizt"));
-    for (int i = 0; i < teams.size() && i < 16; ++i) {
-      const MacRow& team = teams.at(i);
-      QString teamName = !team.who.isEmpty() ? team.who : team.title;
-      if (teamName.isEmpty()) teamName = MacPhrase(MacAppliedLang(), QStringLiteral("team"));
-      items << MacMenuItem {QStringLiteral("Add to"), teamName, {{QStringLiteral("teamId"), team.rid}}};
-    }
-    return items;
-  };
-  auto playerRun = [this, sent, is](const MacMenuItem& item, const MacRow& row) {
-    if (is(item, "Kick"))
-      postQuiz({{"action", "kick-player"}, {"voter", row.rid}}, sent, QStringLiteral("Could not kick that player."),
-               nullptr);
-    else if (is(item, "Off team"))
-      postQuiz({{"action", "unassign-team"}, {"voter", row.rid}}, sent,
-               QStringLiteral("Could not take that player off the team."), nullptr);
-    else if (is(item, "Add to"))
-      postQuiz({{"action", "assign-team"}, {"voter", row.rid}, {"teamId", item.extra.value("teamId").toString()}}, sent,
-               QStringLiteral("Could not add that player."), nullptr);
-  };
-  auto teamRun = [this, sent, is](const MacMenuItem& item, const MacRow& row) {
-    if (is(item, "Delete team"))
-      postQuiz({{"action", "delete-team"}, {"teamId", row.rid}}, sent, QStringLiteral("Could not delete that team."),
-               nullptr);
-    else if (is(item, "Rename"))
-      renameQuizTeam(row.rid, row.who);
-  };
-  const MacRowMenu quizPlayer {playerItems, playerRun, QStringLiteral("quizplayer")};
-  const MacRowMenu quizTeam {fixed({"Rename", "Delete team"}), teamRun, QStringLiteral("quizteam")};
   const MacRowMenu none {fixed({}), nullptr, {}};
-  addRowMenu(QStringLiteral("quizq"), none);
-  addRowMenu(QStringLiteral("quizhead"), none);
-  addRowMenu(QStringLiteral("quizp"), quizPlayer);
-  addRowMenu(QStringLiteral("quizplayer"), quizPlayer);
-  addRowMenu(QStringLiteral("quizt"), quizTeam);
-  addRowMenu(QStringLiteral("quizteam"), quizTeam);
 
   // Music bingo: people and teams; songs, rounds and played songs have no menu.
   for (const char* k : {"musicSong", "musicRound", "musicPlayed"}) addRowMenu(QString::fromLatin1(k), none);

@@ -4,11 +4,13 @@
 #include "booth/pane/PaneKit.h"
 
 #include "booth/BoothCommon.h"
+#include "booth/BoothMirror.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -73,18 +75,32 @@ QScrollArea* MacScrollTable(MacTable* table) {
   return holder;
 }
 
+QComboBox* MacPopUp(const QStringList& titles, const QStringList& ids) {
+  auto* pop = new QComboBox;
+  pop->setFont(MacFont(13));
+  MacWhiteText(pop);
+  for (int i = 0; i < titles.size(); ++i) {
+    pop->addItem(titles.at(i));
+    if (i < ids.size()) pop->setItemData(i, ids.at(i), kItemIdRole);
+  }
+  return pop;
+}
+
+QWidget* MacCentredRow(const QList<QWidget*>& views, bool equal) {
+  auto* w = new QWidget;
+  auto* box = new QHBoxLayout(w);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(6);
+  for (QWidget* v : views) box->addWidget(v, equal ? 1 : 0, Qt::AlignVCenter);
+  return w;
+}
+
 QWidget* MacCaptionPair(const QString& caption, QWidget* control) {
   QLabel* l = MacLabel(caption);
   l->setWordWrap(false);
   l->setFixedWidth(188);
   control->setSizePolicy(QSizePolicy::Expanding, control->sizePolicy().verticalPolicy());
-  auto* w = new QWidget;
-  auto* box = new QHBoxLayout(w);
-  box->setContentsMargins(0, 0, 0, 0);
-  box->setSpacing(6);
-  box->addWidget(l, 0, Qt::AlignVCenter);
-  box->addWidget(control, 0, Qt::AlignVCenter);
-  return w;
+  return MacCentredRow({l, control});
 }
 
 bool MacViewGrows(QWidget* view) {

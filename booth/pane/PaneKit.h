@@ -3,10 +3,12 @@
 // controller and every pane build their controls with these.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class MacBtn;
 class MacTable;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -25,6 +27,11 @@ MacBtn* MacButton(const QString& title);
 // A row: buttons alone share its width equally; among other views buttons keep
 // their width and the rest stretch.
 QWidget* MacRowOf(const QList<QWidget*>& views);
+// A pop-up of titles, each item carrying its id (kItemIdRole) where one is given.
+QComboBox* MacPopUp(const QStringList& titles, const QStringList& ids);
+// Views side by side, 6 apart and centred vertically; with `equal` they
+// share the width alike, else each keeps its own. Hidden views take no room.
+QWidget* MacCentredRow(const QList<QWidget*>& views, bool equal = false);
 // A caption (188 wide, one line) beside a control that takes the rest of the
 // row, both centred vertically.
 QWidget* MacCaptionPair(const QString& caption, QWidget* control);

@@ -4,6 +4,7 @@
 #include "GamesSupport.h"
 #include "booth/MacViews.h"
 #include "booth/games/GamesFiles.h"
+#include "booth/games/GamesQuiz.h"
 #include "booth/games/GamesSong.h"
 
 #include <QDir>
@@ -53,22 +54,25 @@ QJsonArray Questions(int n) {
 class GamesQuiz : public GamesTest {
  protected:
   void Pick(const QString& pop, const QString& id) {
-    QComboBox* box = booth->_pops.value(pop);
+    QComboBox* box = Quiz()->pop(pop);
     ASSERT_NE(box, nullptr) << pop.toStdString();
     const int at = box->findData(id, kItemIdRole);
     ASSERT_GE(at, 0) << id.toStdString();
     Choose(box, pop, at);
   }
-  // The parts the build pane shows, in order, by the names of _quizBits.
+  MacQuizPane* Quiz() { return booth->_gamesTab->game<MacQuizPane>(); }
+  QLineEdit* Field(const QString& name) { return qobject_cast<QLineEdit*>(Find(name)); }
+  // The parts the build pane shows, in order, by their names.
   QStringList Parts() {
     QStringList out;
-    auto* stack = qobject_cast<QBoxLayout*>(booth->_quizBuildStack->layout());
+    auto* stack = qobject_cast<QBoxLayout*>(Quiz()->buildStack()->layout());
+    const QHash<QString, QWidget*> parts = Quiz()->buildParts();
     for (int i = 0; stack && i < stack->count(); ++i)
-      for (auto it = booth->_quizBits.constBegin(); it != booth->_quizBits.constEnd(); ++it)
+      for (auto it = parts.constBegin(); it != parts.constEnd(); ++it)
         if (it.value() == stack->itemAt(i)->widget()) out << it.key();
     return out;
   }
-  QString QuizStatus() { return booth->_quizStatus->text(); }
+  QString QuizStatus() { return Quiz()->statusLine()->text(); }
   QStringList Titles(const QString& table) {
     QStringList out;
     for (const MacRow& r : booth->_rows.value(table))
@@ -81,10 +85,10 @@ class GamesQuiz : public GamesTest {
   }
   Recording rec;
   void UsePlayers() {
-    booth->_songPlayers = [this](const QString& kind) -> MacSongPlayer* {
+    Quiz()->setSongPlayers([this](const QString& kind) -> MacSongPlayer* {
       if (rec.none) return nullptr;
       return new RecordingPlayer(&rec, kind);
-    };
+    });
   }
 };
 
@@ -116,7 +120,7 @@ TEST_F(GamesQuiz, ThePlanAndItsSignatureMatchWhatTheWallEchoes) {
       Pick(QStringLiteral("rndcat%1").arg(i), QString::fromLatin1(c.plan[i].first));
       Pick(QStringLiteral("rnddiff%1").arg(i), QString::fromLatin1(c.plan[i].second));
     }
-    const QJsonObject plan = booth->quizPlan();
+    const QJsonObject plan = Quiz()->quizPlan();
     EXPECT_EQ(plan.value("sig").toString(), QString::fromLatin1(c.sig));
     EXPECT_EQ(plan.value("amount").toInt(), c.amount);
     EXPECT_EQ(plan.value("rounds").toInt(), c.rounds);
@@ -124,7 +128,7 @@ TEST_F(GamesQuiz, ThePlanAndItsSignatureMatchWhatTheWallEchoes) {
     EXPECT_EQ(plan.value("source").toString(), QStringLiteral("own"));
   }
   // Round 1 gives the top-level keys; each round names its subject in English.
-  const QJsonObject plan = booth->quizPlan();
+  const QJsonObject plan = Quiz()->quizPlan();
   EXPECT_EQ(plan.value("category").toInt(), 9);
   EXPECT_EQ(plan.value("difficulty").toString(), QStringLiteral("medium"));
   EXPECT_EQ(plan.value("roundPlan").toArray().at(1).toObject().value("subject").toString(), QStringLiteral("Animals"));
@@ -145,21 +149,21 @@ TEST_F(GamesQuiz, ThePlanAndItsSignatureMatchWhatTheWallEchoes) {
 TEST_F(GamesQuiz, ChromeFollowsModeTimersAndRounds) {
   Build();
   ASSERT_TRUE(Tap("quiz"));
-  EXPECT_TRUE(booth->_quizTeamRow->isHidden());
-  EXPECT_TRUE(booth->_quizTeamsScroll->isHidden());
-  EXPECT_FALSE(booth->_quizSecRow->isHidden());
-  EXPECT_EQ(MacEnglishKey(booth->_quizBits.value("peopleHint"), "macEng"),
+  EXPECT_TRUE(Quiz()->teamRow()->isHidden());
+  EXPECT_TRUE(Quiz()->teamsList()->isHidden());
+  EXPECT_FALSE(Quiz()->secondsRow()->isHidden());
+  EXPECT_EQ(MacEnglishKey(Quiz()->buildParts().value("peopleHint"), "macEng"),
             QStringLiteral("Right-click a player to kick them."));
   Pick("gameMode", "teams");
-  EXPECT_FALSE(booth->_quizTeamRow->isHidden());
-  EXPECT_FALSE(booth->_quizTeamsScroll->isHidden());
+  EXPECT_FALSE(Quiz()->teamRow()->isHidden());
+  EXPECT_FALSE(Quiz()->teamsList()->isHidden());
   Flag("timers", false);
-  EXPECT_TRUE(booth->_quizSecRow->isHidden());
-  EXPECT_TRUE(booth->_quizRevealRow->isHidden());
+  EXPECT_TRUE(Quiz()->secondsRow()->isHidden());
+  EXPECT_TRUE(Quiz()->revealRow()->isHidden());
   Slide("quizRounds", 3);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(booth->_quizRoundRows.at(i)->isHidden(), i >= 3) << i;
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(Quiz()->roundRows().at(i)->isHidden(), i >= 3) << i;
   // The round pop-up follows the rounds and their subjects, keeping its pick.
-  QComboBox* round = booth->_pops.value("quizRound");
+  QComboBox* round = Quiz()->pop("quizRound");
   ASSERT_EQ(round->count(), 3);
   ASSERT_TRUE(Tap("build"));
   ASSERT_TRUE(Tap("quiz-step-1"));
@@ -183,15 +187,15 @@ TEST_F(GamesQuiz, TheBuildPaneShowsThePartsOfEachStep) {
   EXPECT_EQ(Parts(), (Steps {"steps", "status", "list"}));
   SelectRow("quizq", 1);  // the fetched question
   EXPECT_EQ(Parts(), (Steps {"steps", "status", "remove", "list"}));
-  EXPECT_FALSE(booth->_quizBits.value("refresh")->isHidden());
+  EXPECT_FALSE(Quiz()->buildParts().value("refresh")->isHidden());
   SelectRow("quizq", 2);  // the typed one
-  EXPECT_TRUE(booth->_quizBits.value("refresh")->isHidden());
+  EXPECT_TRUE(Quiz()->buildParts().value("refresh")->isHidden());
   SelectRow("quizq", 0);  // a head row is no question
   EXPECT_EQ(Parts(), (Steps {"steps", "status", "list"}));
 
   ASSERT_TRUE(Tap("quiz-step-1"));
   EXPECT_EQ(Parts(), (Steps {"steps", "question", "answers", "add", "status"}));
-  EXPECT_EQ(MacEnglishKey(booth->_quizStatus, "macEng"),
+  EXPECT_EQ(MacEnglishKey(Quiz()->statusLine(), "macEng"),
             QStringLiteral("Click the green letter. That one is the right answer."));
   Slide("quizRounds", 2);
   EXPECT_EQ(Parts(), (Steps {"steps", "round", "question", "answers", "add", "status"}));
@@ -199,14 +203,14 @@ TEST_F(GamesQuiz, TheBuildPaneShowsThePartsOfEachStep) {
   EXPECT_EQ(Parts(), (Steps {"steps", "round", "web", "status", "list"}));
   ASSERT_TRUE(Tap("quiz-step-3"));
   EXPECT_EQ(Parts(), (Steps {"steps", "status", "list", "folderRow"}));
-  EXPECT_TRUE(booth->_quizBits.value("files")->isHidden());
+  EXPECT_TRUE(Quiz()->buildParts().value("files")->isHidden());
   ASSERT_TRUE(Tap("quiz-step-4"));
   EXPECT_EQ(Parts(), (Steps {"steps", "save", "packs", "status"}));
   // Only the current step's button is on; so is only the marked letter.
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(booth->_quizSteps.at(i)->on(), i == 4) << i;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Quiz()->stepButtons().at(i)->on(), i == 4) << i;
   ASSERT_TRUE(Tap("quiz-step-1"));
   ASSERT_TRUE(Tap("quiz-mark-2"));
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(booth->_quizMarks.at(i)->on(), i == 2) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Quiz()->markButtons().at(i)->on(), i == 2) << i;
 
   // With a media folder and a picked song: the song row, and Take off for a question with media.
   const QString folder = Home() + QStringLiteral("/quiz-media");
@@ -219,7 +223,7 @@ TEST_F(GamesQuiz, TheBuildPaneShowsThePartsOfEachStep) {
   ASSERT_TRUE(Tap("quiz-step-3"));
   SelectRow("quizq", 2);
   EXPECT_EQ(Parts(), (Steps {"steps", "status", "list", "folderRow", "song", "clear"}));
-  EXPECT_FALSE(booth->_quizBits.value("files")->isHidden());
+  EXPECT_FALSE(Quiz()->buildParts().value("files")->isHidden());
   ASSERT_TRUE(Tap("quiz-step-4"));
   EXPECT_EQ(Parts(), (Steps {"steps", "save", "packs", "open", "status"}));
 }
@@ -253,7 +257,7 @@ TEST_F(GamesQuiz, TheDjReachesReplaceNewQuestionAndTheMediaFiles) {
   EXPECT_EQ(SentAction().value("action").toString(), QStringLiteral("quiz-refresh"));
 
   ASSERT_TRUE(Tap("quiz-step-3"));
-  QComboBox* files = booth->_pops.value("quizFiles");
+  QComboBox* files = Quiz()->pop("quizFiles");
   ASSERT_NE(files, nullptr);
   const int picture = files->findText(QStringLiteral("p.jpg"), Qt::MatchContains);
   ASSERT_GE(picture, 0);
@@ -321,13 +325,16 @@ TEST_F(GamesQuiz, TheLiveViewPaintsTheWallsQuizStates) {
     booth.reset();
     Build();
     ASSERT_TRUE(Tap("quiz"));
-    booth->_quizStep = c.step;
+    if (c.step > 0) {
+      ASSERT_TRUE(Tap("build"));
+      ASSERT_TRUE(Tap(QStringLiteral("quiz-step-%1").arg(c.step)));
+    }
     State({{"quizOwn", c.own}});
     EXPECT_EQ(QuizStatus(), c.status);
-    auto* replace = qobject_cast<MacBtn*>(booth->_quizBits.value("replace"));
+    auto* replace = qobject_cast<MacBtn*>(Quiz()->buildParts().value("replace"));
     EXPECT_EQ(replace->isEnabled(), c.replaceOn);
     EXPECT_EQ(replace->title(), c.replaceOn ? QStringLiteral("Replace whole quiz") : QStringLiteral("Working…"));
-    EXPECT_EQ(booth->_quizBits.value("refresh")->isEnabled(), c.refreshOn);
+    EXPECT_EQ(Quiz()->buildParts().value("refresh")->isEnabled(), c.refreshOn);
   }
 
   // Rows: head details, tags, clipping, kinds and marks; people.
@@ -360,7 +367,7 @@ TEST_F(GamesQuiz, TheLiveViewPaintsTheWallsQuizStates) {
   EXPECT_EQ(rows.at(2).kind, QStringLiteral("own"));
   EXPECT_EQ(Titles("quizp"), (QStringList {"Guest", "Ann   ·   Owls   ·   1 ticket"}));
   EXPECT_EQ(Titles("quizt"), (QStringList {"Owls   1/4"}));
-  EXPECT_EQ(MacBoothController::quizClip(QStringLiteral("abc"), 0), QStringLiteral("…"));
+  EXPECT_EQ(MacQuizPane::quizClip(QStringLiteral("abc"), 0), QStringLiteral("…"));
 
   // A selected question stays selected over a rebuild; a new poll with nothing new leaves the list alone.
   SelectRow("quizq", 2);
@@ -385,12 +392,19 @@ TEST_F(GamesQuiz, ThePlanIsUploadedFromTheBuildPaneOneAtATime) {
   EXPECT_FALSE(body.contains("sig"));
   EXPECT_EQ(body.value("amount").toInt(), 10);
   // While one is in flight no second one goes.
-  booth->_quizSyncing = true;
+  Scripted held;
+  held.hold = true;
+  wall.script("/api/game-action", held);
+  State(state);
+  ASSERT_TRUE(WaitFor([&] { return wall.heldCount() == 1; }));
   wall.clearLog();
-  booth->paintQuizFromState();
+  Quiz()->paintQuizFromState();
   EXPECT_EQ(wall.countOf("/api/game-action"), 0);
   // A building list is left alone.
-  booth->_quizSyncing = false;
+  wall.script("/api/game-action", Scripted {});
+  wall.release();
+  Settle(100);
+  wall.clearLog();
   State({{"quizOwn", QJsonObject {{"status", "building"}, {"sig", "own|10|9:"}}}});
   EXPECT_EQ(wall.countOf("/api/game-action"), 0);
   // The same signature needs nothing.
@@ -426,7 +440,7 @@ TEST_F(GamesQuiz, BuildActionsSendTheirBodies) {
   EXPECT_EQ(body.value("wrong1").toString(), QStringLiteral("Swansea"));
   EXPECT_EQ(body.value("wrong2").toString(), QStringLiteral("Newport"));
   EXPECT_EQ(body.value("wrong3").toString(), QString());
-  ASSERT_TRUE(WaitFor([&] { return booth->_gameFields.value("ownQ")->text().isEmpty(); }));
+  ASSERT_TRUE(WaitFor([&] { return Field("ownQ")->text().isEmpty(); }));
 
   // Refusals send nothing.
   wall.clearLog();
@@ -443,7 +457,7 @@ TEST_F(GamesQuiz, BuildActionsSendTheirBodies) {
   // Cue times: minutes and seconds, clamped.
   ASSERT_TRUE(Tap("quiz-step-3"));
   SelectRow("quizq", 1);
-  QComboBox* files = booth->_pops.value("quizFiles");
+  QComboBox* files = Quiz()->pop("quizFiles");
   Choose(files, "quizFiles", files->findData("music", kItemIdRole));
   for (const auto& [cue, sec] : {std::pair {"2:05", 125}, {"400:00", 10800}, {"-3", 0}, {"", 0}, {"45", 45}}) {
     SCOPED_TRACE(cue);
@@ -457,14 +471,14 @@ TEST_F(GamesQuiz, BuildActionsSendTheirBodies) {
 
   // Renaming a team: only a real name is sent.
   std::optional<QString> answer = QStringLiteral("   ");
-  booth->_askText = [&](const QString&, const QString&, const QString&) { return answer; };
+  Quiz()->setAskText([&](const QString&, const QString&, const QString&) { return answer; });
   wall.clearLog();
-  booth->renameQuizTeam("t1", "Owls");
+  Quiz()->renameQuizTeam("t1", "Owls");
   EXPECT_EQ(QuizStatus(), QStringLiteral("Name the team"));
   answer = std::nullopt;
-  booth->renameQuizTeam("t1", "Owls");
+  Quiz()->renameQuizTeam("t1", "Owls");
   answer = QStringLiteral(" Larks ");
-  booth->renameQuizTeam("t1", "Owls");
+  Quiz()->renameQuizTeam("t1", "Owls");
   ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-action") == 1; }));
   EXPECT_EQ(LastBody("/api/game-action"),
             (QJsonObject {{"action", "rename-team"}, {"teamId", "t1"}, {"teamName", "Larks"}}));
@@ -497,7 +511,7 @@ TEST_F(GamesQuiz, TheSongPreviewChoosesItsPlayerAndPlaysOnlyFilesOfTheFolder) {
   EXPECT_EQ(rec.stopped, (QStringList {"media"}));
   ASSERT_TRUE(Tap("quiz-halt"));
   EXPECT_EQ(rec.stopped, (QStringList {"media", "media"}));
-  EXPECT_EQ(booth->_quizPlayer, nullptr);
+  EXPECT_EQ(Quiz()->previewPlayer(), nullptr);
 
   // The media player fails: the plain sound plays from its beginning.
   rec = {};
@@ -505,25 +519,25 @@ TEST_F(GamesQuiz, TheSongPreviewChoosesItsPlayerAndPlaysOnlyFilesOfTheFolder) {
   ASSERT_TRUE(Tap("quiz-play"));
   ASSERT_TRUE(WaitFor([&] { return rec.started.size() == 2; }));
   EXPECT_EQ(rec.started, (QStringList {"media s.mp3 @90", "sound s.mp3 @0"}));
-  EXPECT_NE(booth->_quizSound, nullptr);
-  EXPECT_EQ(booth->_quizPlayer, nullptr);
+  EXPECT_NE(Quiz()->previewSound(), nullptr);
+  EXPECT_EQ(Quiz()->previewPlayer(), nullptr);
 
   // Both fail: the booth says so.
   rec = {};
   rec.failing = {"media", "sound"};
   ASSERT_TRUE(Tap("quiz-play"));
   ASSERT_TRUE(WaitFor([&] { return QuizStatus() == QStringLiteral("That song would not play."); }));
-  EXPECT_EQ(booth->_quizSound, nullptr);
+  EXPECT_EQ(Quiz()->previewSound(), nullptr);
   // No player at all: the same text.
   rec = {};
   rec.none = true;
-  MacSetCaption(booth->_quizStatus, QStringLiteral("Working…"));
+  MacSetCaption(Quiz()->statusLine(), QStringLiteral("Working…"));
   ASSERT_TRUE(Tap("quiz-play"));
   EXPECT_EQ(QuizStatus(), QStringLiteral("That song would not play."));
 
   // A name that climbs out of the folder never reaches a player.
   rec = {};
-  Choose(booth->_pops.value("quizFiles"), "quizFiles", 1);
+  Choose(Quiz()->pop("quizFiles"), "quizFiles", 1);
   ASSERT_TRUE(Tap("quiz-play"));
   Settle(50);
   EXPECT_TRUE(rec.started.isEmpty());
@@ -533,15 +547,15 @@ TEST_F(GamesQuiz, TheSongPreviewChoosesItsPlayerAndPlaysOnlyFilesOfTheFolder) {
   // and a preview stops when the cue goes.
   State({{"quizOwn", own},
          {"game", QJsonObject {{"quizCue", QJsonObject {{"path", folder + "/s.mp3"}, {"startSec", 65}}}}}});
-  EXPECT_EQ(booth->_gameFields.value("quizCue")->text(), QStringLiteral("1:05"));
-  booth->previewQuizSong(booth->_quizCuePath, booth->quizCueSeconds());
+  EXPECT_EQ(Field("quizCue")->text(), QStringLiteral("1:05"));
+  Quiz()->previewQuizSong(Quiz()->cuePath(), Quiz()->quizCueSeconds());
   Settle(50);
   EXPECT_EQ(rec.started, (QStringList {"media s.mp3 @65"}));
   State({{"quizOwn", own}});
   EXPECT_EQ(rec.stopped, (QStringList {"media"}));
   // A cue outside the folder is refused.
   rec = {};
-  booth->previewQuizSong(Home() + QStringLiteral("/outside.mp3"), 0);
+  Quiz()->previewQuizSong(Home() + QStringLiteral("/outside.mp3"), 0);
   Settle(50);
   EXPECT_TRUE(rec.started.isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "GamesSupport.h"
 #include "RealWallServer.h"
 #include "booth/games/GamesPlace.h"
+#include "booth/games/GamesQuiz.h"
 
 #include <QJsonArray>
 #include <QMenu>
@@ -261,7 +262,7 @@ TEST_F(GamesRealWall, QuizOfOneRoundTypedInTheBoothAndPlayed) {
   Flag("timers", false);
   ASSERT_TRUE(Tap("build"));
   // The build pane uploads the plan; the wall echoes its signature.
-  const QString sig = booth->quizPlan().value("sig").toString();
+  const QString sig = booth->_gamesTab->game<MacQuizPane>()->quizPlan().value("sig").toString();
   ASSERT_TRUE(WaitFor([&] {
     PollOnce();
     return MacText(MacObj(booth->_state, "quizOwn"), "sig") == sig;
@@ -273,15 +274,15 @@ TEST_F(GamesRealWall, QuizOfOneRoundTypedInTheBoothAndPlayed) {
     Type("ownA", QStringLiteral("Right %1").arg(i + 1));
     Type("wrong1", QStringLiteral("Wrong %1").arg(i + 1));
     ASSERT_TRUE(Tap("quiz-own-add"));
-    ASSERT_TRUE(WaitFor([&] { return booth->_gameFields.value("ownQ")->text().isEmpty(); }))
-        << booth->_quizStatus->text().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return qobject_cast<QLineEdit*>(Find("ownQ"))->text().isEmpty(); }))
+        << booth->_gamesTab->game<MacQuizPane>()->statusLine()->text().toStdString();
     ASSERT_TRUE(Tap("quiz-step-1"));
   }
   ASSERT_TRUE(Tap("quiz-step-0"));
   ASSERT_TRUE(WaitFor([&] {
     PollOnce();
-    return booth->_quizStatus->text() == QStringLiteral("Ready. 5 questions.");
-  })) << booth->_quizStatus->text().toStdString();
+    return booth->_gamesTab->game<MacQuizPane>()->statusLine()->text() == QStringLiteral("Ready. 5 questions.");
+  })) << booth->_gamesTab->game<MacQuizPane>()->statusLine()->text().toStdString();
   ASSERT_EQ(booth->_rows.value("quizq").size(), 6);  // the round's head and its questions
   EXPECT_EQ(booth->_rows.value("quizq").at(1).title, QStringLiteral("Question 1?"));
 

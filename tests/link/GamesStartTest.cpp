@@ -1,6 +1,7 @@
 // The start request of the Games tab against a recording wall: the one body
 // of 68 keys for each set-up, and the booth's own refusals, which send nothing.
 #include "GamesSupport.h"
+#include "booth/games/GamesQuiz.h"
 #include "booth/games/GamesRaffle.h"
 
 #include <QJsonArray>
@@ -181,7 +182,7 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
        [](GamesTest* t) {
          t->Slide("quizRounds", 2);
          t->Slide("quizAmt", 15);
-         QComboBox* cat = t->booth->_pops.value("rndcat1");
+         QComboBox* cat = t->booth->_gamesTab->game<MacQuizPane>()->pop("rndcat1");
          t->Choose(cat, "rndcat1", cat->findData("12", kItemIdRole));
          t->State({{"gameActive", false}, {"quizOwn", QJsonObject {{"status", "ready"}, {"sig", "own|15|0:,12:"}}}});
        },

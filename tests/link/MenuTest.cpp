@@ -11,6 +11,8 @@
 #include "booth/MacBtn.h"
 
 #include "booth/BoothPhrases.h"
+#include "booth/games/GamesQuiz.h"
+#include "booth/games/GamesTab.h"
 
 using namespace linktest;
 
@@ -74,27 +76,44 @@ TEST_F(Menus, EachListOffersItsItemsAndEachItemSendsItsBody) {
     QList<Step> steps;
   };
   const QList<Case> cases = {
-      {"msg", R"({"id":"m1"})", {"Approve and show", "Reject", "Block guest"},
+      {"msg",
+       R"({"id":"m1"})",
+       {"Approve and show", "Reject", "Block guest"},
        {{"Approve and show", "/api/show", R"({"id":"m1"})"},
         {"Reject", "/api/reject", R"({"id":"m1"})"},
         {"Block guest", "/api/block", R"({"id":"m1"})"}}},
-      {"msg", R"({"id":"m2","photo":"/uploads/p.jpg"})", {"Approve and show", "Reject", "View photo", "Block guest"}, {}},
-      {"tip", R"({"id":"t1","photo":"/uploads/p.jpg"})", {"Approve and show", "Reject", "Block guest"},
+      {"msg",
+       R"({"id":"m2","photo":"/uploads/p.jpg"})",
+       {"Approve and show", "Reject", "View photo", "Block guest"},
+       {}},
+      {"tip",
+       R"({"id":"t1","photo":"/uploads/p.jpg"})",
+       {"Approve and show", "Reject", "Block guest"},
        {{"Approve and show", "/api/show", R"({"id":"t1"})"}}},
-      {"req", R"({"id":"r1","mark":"played"})", {"Search in VirtualDJ", "Mark played", "Refuse", "Clear", "Block guest"},
+      {"req",
+       R"({"id":"r1","mark":"played"})",
+       {"Search in VirtualDJ", "Mark played", "Refuse", "Clear", "Block guest"},
        {{"Search in VirtualDJ", "/api/vdj-search", R"({"id":"r1"})"},
         {"Mark played", "/api/request-mark", R"({"id":"r1","mark":""})"},
         {"Refuse", "/api/request-mark", R"({"id":"r1","mark":"refuse"})"},
         {"Clear", "/api/drop", R"({"id":"r1"})"},
         {"Block guest", "/api/block", R"({"id":"r1"})"}}},
       {"req", R"({"id":"r2"})", {}, {{"Mark played", "/api/request-mark", R"({"id":"r2","mark":"played"})"}}},
-      {"live", R"({"id":"f1","photo":"x.jpg"})", {"Show again", "Remove", "View photo", "Block guest"},
+      {"live",
+       R"({"id":"f1","photo":"x.jpg"})",
+       {"Show again", "Remove", "View photo", "Block guest"},
        {{"Show again", "/api/highlight", R"({"id":"f1"})"}, {"Remove", "/api/remove", R"({"id":"f1"})"}}},
-      {"rej", R"({"id":"x1","photo":"x.jpg"})", {"Restore", "View photo", "Block guest", "Unblock"},
+      {"rej",
+       R"({"id":"x1","photo":"x.jpg"})",
+       {"Restore", "View photo", "Block guest", "Unblock"},
        {{"Restore", "/api/restore", R"({"id":"x1"})"}, {"Unblock", "/api/unblock", R"({"id":"x1"})"}}},
-      {"client", R"({"voter":"v1"})", {"Block", "Unblock"},
+      {"client",
+       R"({"voter":"v1"})",
+       {"Block", "Unblock"},
        {{"Block", "/api/client-block", R"({"voter":"v1"})"}, {"Unblock", "/api/client-unblock", R"({"voter":"v1"})"}}},
-      {"couple", R"({"id":"c1","added":true})", {"Search in VirtualDJ", "Mark played", "Added to playlist", "Remove"},
+      {"couple",
+       R"({"id":"c1","added":true})",
+       {"Search in VirtualDJ", "Mark played", "Added to playlist", "Remove"},
        {{"Mark played", "/api/couple/mark", R"({"id":"c1","mark":"played"})"},
         {"Added to playlist", "/api/couple/mark", R"({"id":"c1","added":false})"},
         {"Remove", "/api/couple/drop", R"({"id":"c1"})"}}},
@@ -213,11 +232,12 @@ TEST_F(Menus, GameRosterActionsGoThroughTheGameRequest) {
 
   // Quiz players: singles show Kick alone; teams add the first 16 teams.
   QJsonArray teams;
-  for (int i = 0; i < 20; ++i) teams.append(QJsonObject {{"id", QStringLiteral("q%1").arg(i)}, {"name", QStringLiteral("Team %1").arg(i)}});
+  for (int i = 0; i < 20; ++i)
+    teams.append(QJsonObject {{"id", QStringLiteral("q%1").arg(i)}, {"name", QStringLiteral("Team %1").arg(i)}});
   booth->fill("quizt", teams, "quizteam");
   menu = Open("quizp", J(R"({"voter":"p1","name":"Ann"})"), "quizplayer");
   EXPECT_EQ(Titles(menu), QStringList {"Kick"});
-  booth->popNamed("gameMode", {"Singles", "Teams"}, {"singles", "teams"})->setCurrentIndex(1);
+  booth->_gamesTab->game<MacQuizPane>()->pop("gameMode")->setCurrentIndex(1);
   menu = Open("quizp", J(R"({"voter":"p1","name":"Ann"})"), "quizplayer");
   const QStringList titles = Titles(menu);
   ASSERT_EQ(titles.size(), 18);
