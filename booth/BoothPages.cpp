@@ -18,6 +18,7 @@
 #include "booth/queue/LivePage.h"
 #include "booth/queue/MessagesPage.h"
 #include "booth/queue/TipsPage.h"
+#include "booth/queue/VotePage.h"
 #include "booth/settings/SettingsBlocked.h"
 #include "booth/settings/SettingsBrand.h"
 #include "booth/settings/SettingsDisplay.h"
@@ -220,7 +221,9 @@ void MacBoothController::build() {
   auto* tips = new MacTipsPage(doors());
   addPane(tips);
   _pages.insert(QStringLiteral("tips"), tips->view());
-  buildVote();
+  _votePage = new MacVotePage(doors(), _settings->binder(), deskSeams());
+  addPane(_votePage);
+  _pages.insert(QStringLiteral("vote"), _votePage->view());
   _gamesTab = new MacGamesTab(doors(), this);
   _gamesTab->addGame(new MacRafflePane(_gamesTab->gameDoors()));
   _gamesTab->addGame(new MacQuizPane(_gamesTab->gameDoors()));

@@ -23,6 +23,7 @@
 #include "booth/MacRow.h"
 #include "booth/pane/BoothPane.h"
 #include "booth/pane/BoothVoice.h"
+#include "booth/pane/DeskSeams.h"
 #include "booth/pane/RowLists.h"
 #include "booth/settings/SettingsTab.h"
 
@@ -83,6 +84,12 @@ class MacBoothController : public QObject {
   // The Messages page (made with the controller, placed by build()).
   class MacMessagesPage& messagesPage() { return *_messages; }
   class MacMessagesPage* _messages = nullptr;
+  // The Vote page (its view is the "vote" page).
+  class MacVotePage& votePage() { return *_votePage; }
+  class MacVotePage* _votePage = nullptr;
+  // The desktop hand-offs given to the pages: they reach the choosers and the
+  // clipboard below, or the platform's own.
+  MacDeskSeams deskSeams();
   MacLineVoice _voice;
   // The row lists and tables of every page, and the row-menu table.
   MacRowLists* const _lists = new MacRowLists(this);
@@ -154,7 +161,6 @@ class MacBoothController : public QObject {
   // --- Operations of the server link and moderation (link/) --------------------------------
   void startPolling();
   void post(const QString& path, const QJsonObject& body);
-  void buildVote();
   void buildTwitch();
   void toggleWall(QWidget* sender);
   void reqTab(QWidget* sender);
@@ -334,9 +340,6 @@ class MacBoothController : public QObject {
   int _boothZoom = 100;
   int _netMode = 0;
   QString _spotList;
-  QString _votePhoto;
-  bool _voteEndAt = false, _voteEndSet = false;
-  int _voteLenH = 0, _voteLenM = 0, _voteLenS = 0, _voteEndH = 0, _voteEndM = 0, _voteEndS = 0;
   QString _twitchPane;
   QJsonArray _twitchSongs;
   bool _musicReady = false;
@@ -380,14 +383,6 @@ class MacBoothController : public QObject {
   MacBtn *_spotMust = nullptr, *_spotBan = nullptr;
   QLineEdit* _spotLink = nullptr;
   QLineEdit* _detailReq = nullptr;
-
-  // Controls of the Vote page.
-  QPlainTextEdit* _voteQ = nullptr;
-  QLineEdit *_voteA = nullptr, *_voteB = nullptr, *_voteC = nullptr, *_voteD = nullptr;
-  QLabel *_voteStatus = nullptr, *_votePhotoName = nullptr;
-  QLineEdit *_voteH = nullptr, *_voteM = nullptr, *_voteS = nullptr;
-  MacBtn *_voteLen = nullptr, *_voteClock = nullptr;
-  QLabel *_voteHint = nullptr, *_voteTagH = nullptr, *_voteTagM = nullptr, *_voteTagS = nullptr;
 
   // Controls of the Twitch page.
   QComboBox *_twitchFilter = nullptr, *_twitchListMode = nullptr;
@@ -458,17 +453,8 @@ class MacBoothController : public QObject {
   void presentPhoto(const QImage& image);
   void showPhoto(const std::optional<MacRow>& row);
   void boothPage(QWidget* sender);
-  static QString voteStatusLine(const QJsonObject& state);
-  void voteMode(QWidget* sender);
-  void voteStep(QWidget* sender);
-  void addVotePhoto(QWidget* sender);
-  void clearVotePhoto(QWidget* sender);
-  void startVote(QWidget* sender);
-  void stopVote(QWidget* sender);
-  void showVoteClock();
-  void writeVoteUnit(QLineEdit* field, int value);
-  int voteUnit(QLineEdit* field, int max);
-  void limitVoteField(QWidget* field, const QString& ident);
+  // Fields of the games still here that act as they are edited: a wedge saves
+  // the wheel, the music bingo song label posts when its editing ends.
   void controlTextDidChange(QWidget* field);
   void controlTextDidEndEditing(QWidget* field);
   void twitchCheck(QWidget* sender);

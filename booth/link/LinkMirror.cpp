@@ -69,13 +69,12 @@ void MacBoothController::pollAnswered(const QJsonObject& state) {
   // The panes, each from the state it reads.
   for (MacPane* pane : _panes) pane->sync(state);
 
-  // 8. The rest of the booth, the title, and the vote and game lines.
+  // 8. The rest of the booth, the title, and the game lines.
   noteState(state);
   // The venue PIN pause, after the state is kept: a language change on the
   // way redraws it from the kept state.
   MacShowPinLock(_pinLock, state);
   refreshTitle();
-  if (_voteStatus) MacSay(_voteStatus, voteStatusLine(state));
 }
 
 void MacBoothController::noteState(const QJsonObject& state) {

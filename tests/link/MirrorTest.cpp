@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "booth/MacBtn.h"
+#include "booth/queue/VotePage.h"
 #include "booth/settings/SettingsBlocked.h"
 
 using namespace linktest;
@@ -99,7 +100,7 @@ TEST_F(Mirror, AStateFillsRowsCountsLinesAndControlsAndPostsNothing) {
   MacBtn* messages = Control<MacBtn>("messages");
   ASSERT_NE(messages, nullptr);
   EXPECT_EQ(messages->title(), QStringLiteral("Messages (2)"));
-  EXPECT_EQ(booth->_voteStatus->text(), QStringLiteral("Best song?\n1:00 left\nRed 3 · Blue 1"));
+  EXPECT_EQ(booth->votePage().statusLine()->text(), QStringLiteral("Best song?\n1:00 left\nRed 3 · Blue 1"));
   EXPECT_EQ(booth->settingsTab().pane<MacBlockedPage>()->wordList().size(), 1);
   EXPECT_FALSE(booth->_applying);
   EXPECT_TRUE(booth->settingsTab().binder().ready());
@@ -142,7 +143,7 @@ TEST_F(Mirror, NoPendingPostsLeaveTheTabTitleBare) {
   MacBtn* messages = Control<MacBtn>("messages");
   ASSERT_NE(messages, nullptr);
   EXPECT_EQ(messages->title(), QStringLiteral("Messages"));
-  EXPECT_EQ(booth->_voteStatus->text(), QStringLiteral("No vote running."));
+  EXPECT_EQ(booth->votePage().statusLine()->text(), QStringLiteral("No vote running."));
 }
 
 // Settings controls the Settings page binds (built with the booth's own

@@ -14,6 +14,7 @@
 #include <QSlider>
 
 #include "booth/MacBtn.h"
+#include "booth/queue/VotePage.h"
 
 using namespace linktest;
 
@@ -123,15 +124,15 @@ TEST_F(RealWall, TheDjRunsTheNightFromTheBooth) {
   EXPECT_GE(IndexOf("msg", "back again"), 0);
 
   // A vote runs, and the next poll shows it.
-  booth->_voteQ->setPlainText("Best song?");
-  booth->_voteA->setText("Red");
-  booth->_voteB->setText("Blue");
-  booth->startVote(nullptr);
-  ASSERT_TRUE(WaitFor([&] { return booth->_voteStatus->text() == QStringLiteral("Vote started"); }));
+  booth->votePage().question()->setPlainText("Best song?");
+  booth->votePage().answer(0)->setText("Red");
+  booth->votePage().answer(1)->setText("Blue");
+  ASSERT_TRUE(Tap("startVote"));
+  ASSERT_TRUE(WaitFor([&] { return booth->votePage().statusLine()->text() == QStringLiteral("Vote started"); }));
   PollOnce();
-  EXPECT_TRUE(booth->_voteStatus->text().startsWith(QStringLiteral("Best song?\n")))
-      << booth->_voteStatus->text().toStdString();
-  booth->stopVote(nullptr);
+  EXPECT_TRUE(booth->votePage().statusLine()->text().startsWith(QStringLiteral("Best song?\n")))
+      << booth->votePage().statusLine()->text().toStdString();
+  ASSERT_TRUE(Tap("stopVote"));
 
   // The DJ's own shout-out goes on screen at once.
   TypeIn("djText", "Last orders at eleven");

@@ -10,6 +10,7 @@
 #include <QMenu>
 
 #include "booth/MacBtn.h"
+#include "booth/queue/VotePage.h"
 
 using namespace linktest;
 
@@ -66,8 +67,8 @@ class Refusal : public LinkTest {
         {"reject", "/api/reject", menuItem("Reject"), booth->_status},
         {"block", "/api/block", menuItem("Block guest"), booth->_status},
         {"booth post", "/api/booth-post", shout, booth->_status},
-        {"vote start", "/api/vote-start", tapIn("vote", "startVote"), booth->_voteStatus},
-        {"vote stop", "/api/vote-stop", tapIn("vote", "stopVote"), booth->_voteStatus},
+        {"vote start", "/api/vote-start", tapIn("vote", "startVote"), booth->votePage().statusLine()},
+        {"vote stop", "/api/vote-stop", tapIn("vote", "stopVote"), booth->votePage().statusLine()},
     };
   }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 
 #include "booth/MacBtn.h"
+#include "booth/queue/VotePage.h"
 
 using namespace linktest;
 
@@ -54,7 +55,7 @@ TEST_F(StatusLines, TheLinksLinesFollowTheBoothLanguage) {
       EXPECT_EQ(booth->_gameStatus->text(), Say(lang, QStringLiteral("No game running.")));
       EXPECT_NE(booth->_gameStatus->text(), QStringLiteral("No game running."));
       // Already in the new language at the poll that changed it.
-      EXPECT_EQ(booth->_voteStatus->text(), Say(lang, QStringLiteral("No vote running.")));
+      EXPECT_EQ(booth->votePage().statusLine()->text(), Say(lang, QStringLiteral("No vote running.")));
       EXPECT_EQ(
           booth->_status->text(),
           Say(lang, QStringLiteral("%1 messages    %2 requests    %3 tips    %4 live")).arg(1).arg(0).arg(0).arg(0));

@@ -10,6 +10,7 @@
 #include <QTime>
 
 #include "booth/MacBtn.h"
+#include "booth/queue/VotePage.h"
 
 using namespace linktest;
 
@@ -24,14 +25,15 @@ class Vote : public LinkTest {
     wall.clearLog();
   }
   QJsonObject Start(const char* h, const char* m, const char* s) {
-    booth->_voteH->setText(h);
-    booth->_voteM->setText(m);
-    booth->_voteS->setText(s);
+    V().clockField(0)->setText(h);
+    V().clockField(1)->setText(m);
+    V().clockField(2)->setText(s);
     wall.clearLog();
-    booth->startVote(nullptr);
+    EXPECT_TRUE(Tap("startVote"));
     WaitFor([&] { return wall.countOf("/api/vote-start") > 0; });
     return wall.requestsTo("/api/vote-start").value(0).json();
   }
+  MacVotePage& V() { return booth->votePage(); }
   MacBtn* Named(const char* id) { return qobject_cast<MacBtn*>(MacBoothController::findId(id, booth->_pages.value("vote"))); }
 };
 
@@ -46,15 +48,15 @@ TEST_F(Vote, LengthsAreSentInSecondsAtLeastFive) {
     EXPECT_EQ(body.value("duration").toInt(), c.duration) << c.h << ":" << c.m << ":" << c.s;
     EXPECT_FALSE(body.contains("endAt"));
   }
-  EXPECT_EQ(booth->_voteM->text(), QStringLiteral("59"));
+  EXPECT_EQ(V().clockField(1)->text(), QStringLiteral("59"));
 }
 
 TEST_F(Vote, OptionsAreTrimmedAndEmptyOnesLeftOut) {
-  booth->_voteQ->setPlainText("Colour?");
-  booth->_voteA->setText("  Red ");
-  booth->_voteB->clear();
-  booth->_voteC->setText(" Blue");
-  booth->_voteD->setText(" ");
+  V().question()->setPlainText("Colour?");
+  V().answer(0)->setText("  Red ");
+  V().answer(1)->clear();
+  V().answer(2)->setText(" Blue");
+  V().answer(3)->setText(" ");
   const QJsonObject body = Start("00", "01", "00");
   EXPECT_EQ(body.value("title").toString(), QStringLiteral("Colour?"));
   EXPECT_EQ(body.value("options").toArray(), (QJsonArray {"Red", "Blue"}));
@@ -62,25 +64,25 @@ TEST_F(Vote, OptionsAreTrimmedAndEmptyOnesLeftOut) {
 }
 
 TEST_F(Vote, EndTimeModeTakesTheClockOnceAndKeepsBothTriples) {
-  booth->_voteM->setText("02");
+  V().clockField(1)->setText("02");
   const QTime before = QTime::currentTime();
-  booth->voteMode(Named("end"));
-  EXPECT_TRUE(booth->_voteEndAt);
-  EXPECT_EQ(booth->_voteTagH->text(), QStringLiteral("Hr"));
-  EXPECT_EQ(booth->_voteTagS->text(), QStringLiteral("Sec"));
-  EXPECT_TRUE(booth->_voteClock->on());
-  EXPECT_FALSE(booth->_voteLen->on());
-  const int hour = booth->_voteH->text().toInt();
+  Click(Named("end"), "end");
+  EXPECT_TRUE(V().endsAtClock());
+  EXPECT_EQ(V().clockTag(0)->text(), QStringLiteral("Hr"));
+  EXPECT_EQ(V().clockTag(2)->text(), QStringLiteral("Sec"));
+  EXPECT_TRUE(Named("end")->on());
+  EXPECT_FALSE(Named("length")->on());
+  const int hour = V().clockField(0)->text().toInt();
   EXPECT_TRUE(hour == before.hour() || hour == QTime::currentTime().hour());
 
-  booth->_voteH->setText("21");
-  booth->_voteM->setText("04");
-  booth->_voteS->setText("09");
-  booth->voteMode(Named("length"));
-  EXPECT_EQ(booth->_voteM->text(), QStringLiteral("02"));
-  EXPECT_EQ(booth->_voteTagH->text(), QStringLiteral("H"));
-  booth->voteMode(Named("end"));
-  EXPECT_EQ(booth->_voteH->text(), QStringLiteral("21"));
+  V().clockField(0)->setText("21");
+  V().clockField(1)->setText("04");
+  V().clockField(2)->setText("09");
+  Click(Named("length"), "length");
+  EXPECT_EQ(V().clockField(1)->text(), QStringLiteral("02"));
+  EXPECT_EQ(V().clockTag(0)->text(), QStringLiteral("H"));
+  Click(Named("end"), "end");
+  EXPECT_EQ(V().clockField(0)->text(), QStringLiteral("21"));
   const QJsonObject body = Start("21", "04", "09");
   EXPECT_EQ(body.value("endAt").toString(), QStringLiteral("21:04:09"));
   EXPECT_FALSE(body.contains("duration"));
@@ -94,7 +96,7 @@ TEST_F(Vote, NudgesWrapAroundTheirUnit) {
   };
   for (const Case& c : {Case {"h+", "23", "00"}, Case {"m-", "00", "59"}, Case {"s+", "99", "00"},
                         Case {"h-", "05", "04"}}) {
-    QLineEdit* f = c.id[0] == 'h' ? booth->_voteH : c.id[0] == 'm' ? booth->_voteM : booth->_voteS;
+    QLineEdit* f = c.id[0] == 'h' ? V().clockField(0) : c.id[0] == 'm' ? V().clockField(1) : V().clockField(2);
     f->setText(c.before);
     MacBtn* nudge = Named(c.id);
     ASSERT_NE(nudge, nullptr) << c.id;
@@ -105,17 +107,17 @@ TEST_F(Vote, NudgesWrapAroundTheirUnit) {
 
 TEST_F(Vote, TheReplyDecidesTheStatusLine) {
   Start("00", "01", "00");
-  ASSERT_TRUE(WaitFor([&] { return booth->_voteStatus->text() == QStringLiteral("Vote started"); }));
+  ASSERT_TRUE(WaitFor([&] { return V().statusLine()->text() == QStringLiteral("Vote started"); }));
   wall.script("/api/vote-start", Scripted {400, R"({"ok":false,"error":"Give at least two answers."})"});
   Start("00", "01", "00");
-  ASSERT_TRUE(WaitFor([&] { return booth->_voteStatus->text() == QStringLiteral("Give at least two answers."); }));
+  ASSERT_TRUE(WaitFor([&] { return V().statusLine()->text() == QStringLiteral("Give at least two answers."); }));
   // No reply is no success.
   wall.script("/api/vote-start", Scripted {.drop = true});
   Start("00", "01", "00");
-  ASSERT_TRUE(WaitFor([&] { return booth->_voteStatus->text() == QStringLiteral("The wall did not answer."); }));
+  ASSERT_TRUE(WaitFor([&] { return V().statusLine()->text() == QStringLiteral("The wall did not answer."); }));
 
-  booth->stopVote(nullptr);
-  ASSERT_TRUE(WaitFor([&] { return booth->_voteStatus->text() == QStringLiteral("Vote stopped"); }));
+  ASSERT_TRUE(Tap("stopVote"));
+  ASSERT_TRUE(WaitFor([&] { return V().statusLine()->text() == QStringLiteral("Vote stopped"); }));
   ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/vote-stop") == 1; }));
   EXPECT_EQ(wall.requestsTo("/api/vote-stop").at(0).body, QByteArray("{}"));
 }
@@ -128,22 +130,22 @@ TEST_F(Vote, ASmallWindowScrollsThePageInsteadOfPilingItsRowsUp) {
   QApplication::processEvents();
   QWidget* page = booth->_pages.value("vote");
   ASSERT_NE(page->findChild<MacFillScroll*>(), nullptr);
-  QWidget* clock = booth->_voteH->parentWidget();
+  QWidget* clock = V().clockField(0)->parentWidget();
   MacBtn* start = nullptr;
   for (MacBtn* b : page->findChildren<MacBtn*>())
     if (b->text() == QStringLiteral("Start vote")) start = b;
   ASSERT_NE(start, nullptr);
   // Each row keeps its height, one below the other.
-  EXPECT_EQ(booth->_voteQ->height(), 56);
+  EXPECT_EQ(V().question()->height(), 56);
   EXPECT_EQ(clock->height(), 96);
   EXPECT_EQ(start->height(), 24);
   const int clockBottom = clock->mapTo(page, QPoint(0, clock->height())).y();
-  const int questionBottom = booth->_voteQ->mapTo(page, QPoint(0, booth->_voteQ->height())).y();
+  const int questionBottom = V().question()->mapTo(page, QPoint(0, V().question()->height())).y();
   EXPECT_GT(start->mapTo(page, QPoint(0, 0)).y(), clockBottom);
-  EXPECT_GT(booth->_voteA->mapTo(page, QPoint(0, 0)).y(), questionBottom);
-  EXPECT_GT(booth->_voteStatus->mapTo(page, QPoint(0, 0)).y(), start->mapTo(page, QPoint(0, start->height())).y());
+  EXPECT_GT(V().answer(0)->mapTo(page, QPoint(0, 0)).y(), questionBottom);
+  EXPECT_GT(V().statusLine()->mapTo(page, QPoint(0, 0)).y(), start->mapTo(page, QPoint(0, start->height())).y());
   // The answer rows and the start and stop buttons still span the page.
-  EXPECT_GT(booth->_voteA->width(), page->width() / 2);
+  EXPECT_GT(V().answer(0)->width(), page->width() / 2);
   EXPECT_GT(start->width(), page->width() / 3);
   root->hide();
 }
@@ -151,48 +153,48 @@ TEST_F(Vote, ASmallWindowScrollsThePageInsteadOfPilingItsRowsUp) {
 TEST_F(Vote, PicturesUpToTwoMebibytesGoWithTheVote) {
   chosenFile = Home() + QStringLiteral("/tavro-link-vote.webp");  // the program's private folder
   WriteFile(chosenFile, QByteArray(2097152, 'w'));
-  booth->addVotePhoto(nullptr);
-  EXPECT_TRUE(booth->_votePhoto.startsWith(QStringLiteral("data:image/webp;base64,")));
-  EXPECT_EQ(booth->_votePhotoName->text(), QStringLiteral("tavro-link-vote.webp"));
-  const QString kept = booth->_votePhoto;
+  ASSERT_TRUE(Tap("addVotePhoto"));
+  EXPECT_TRUE(V().photo().startsWith(QStringLiteral("data:image/webp;base64,")));
+  EXPECT_EQ(V().photoName()->text(), QStringLiteral("tavro-link-vote.webp"));
+  const QString kept = V().photo();
   WriteFile(chosenFile, QByteArray(2097153, 'w'));
-  booth->addVotePhoto(nullptr);
-  EXPECT_EQ(booth->_voteStatus->text(), QStringLiteral("Picture must be under 2 MB."));
-  EXPECT_EQ(booth->_votePhoto, kept);
+  ASSERT_TRUE(Tap("addVotePhoto"));
+  EXPECT_EQ(V().statusLine()->text(), QStringLiteral("Picture must be under 2 MB."));
+  EXPECT_EQ(V().photo(), kept);
   WriteFile(chosenFile, QByteArray(23, 'w'));
-  booth->addVotePhoto(nullptr);
-  EXPECT_EQ(booth->_votePhoto, kept);
+  ASSERT_TRUE(Tap("addVotePhoto"));
+  EXPECT_EQ(V().photo(), kept);
   EXPECT_TRUE(Start("00", "01", "00").value("photo").toString().startsWith(QStringLiteral("data:image/webp")));
-  booth->clearVotePhoto(nullptr);
-  EXPECT_EQ(booth->_votePhotoName->text(), QStringLiteral("No picture"));
+  ASSERT_TRUE(Tap("clearVotePhoto"));
+  EXPECT_EQ(V().photoName()->text(), QStringLiteral("No picture"));
   QFile::remove(chosenFile);
 }
 
 TEST_F(Vote, FieldLimitsHoldWhatIsTypedOrPasted) {
-  booth->_voteS->clear();
-  booth->_voteS->setFocus();
-  QTest::keyClicks(booth->_voteS, "1a2b3");
-  EXPECT_EQ(booth->_voteS->text(), QStringLiteral("12"));
+  V().clockField(2)->clear();
+  V().clockField(2)->setFocus();
+  QTest::keyClicks(V().clockField(2), "1a2b3");
+  EXPECT_EQ(V().clockField(2)->text(), QStringLiteral("12"));
 
-  booth->_voteA->setText(QString(28, QLatin1Char('a')));
-  booth->_voteA->setCursorPosition(28);
-  QTest::keyClicks(booth->_voteA, "z");
-  EXPECT_EQ(booth->_voteA->text(), QString(28, QLatin1Char('a')));
+  V().answer(0)->setText(QString(28, QLatin1Char('a')));
+  V().answer(0)->setCursorPosition(28);
+  QTest::keyClicks(V().answer(0), "z");
+  EXPECT_EQ(V().answer(0)->text(), QString(28, QLatin1Char('a')));
 
   // An emoji that would cross the limit is left out whole.
-  booth->_voteB->setText(QString(27, QLatin1Char('b')));
-  booth->_voteB->setCursorPosition(27);
+  V().answer(1)->setText(QString(27, QLatin1Char('b')));
+  V().answer(1)->setCursorPosition(27);
   QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("😀"));
-  QApplication::sendEvent(booth->_voteB, &press);
-  EXPECT_EQ(booth->_voteB->text(), QString(27, QLatin1Char('b')));
+  QApplication::sendEvent(V().answer(1), &press);
+  EXPECT_EQ(V().answer(1)->text(), QString(27, QLatin1Char('b')));
 
-  booth->_voteQ->setPlainText(QString(120, QLatin1Char('q')));
-  EXPECT_EQ(booth->_voteQ->toPlainText().size(), 96);
+  V().question()->setPlainText(QString(120, QLatin1Char('q')));
+  EXPECT_EQ(V().question()->toPlainText().size(), 96);
 }
 
 TEST(VoteLine, RunningClosedAndIdleVotes) {
   const auto line = [](const char* json) {
-    return MacBoothController::voteStatusLine(QJsonDocument::fromJson(json).object());
+    return MacVotePage::voteStatusLine(QJsonDocument::fromJson(json).object());
   };
   EXPECT_EQ(line(R"({})"), QStringLiteral("No vote running."));
   EXPECT_EQ(line(R"({"voteActive":true,"voteTitle":"Q","voteSummary":"A 1","voteRemain":59.2})"),

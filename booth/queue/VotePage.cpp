@@ -1,22 +1,23 @@
-// The Vote page: question, answers, a running time as a length or an end
-// time on this computer's clock, an optional picture, start and stop, the
-// status line; and the booth's text-field delegate (length and digit limits,
-// and the Games tab fields that save or post as they are edited).
+#include "booth/queue/VotePage.h"
+
 #include "booth/BoothCommon.h"
-#include "booth/BoothMirror.h"
 #include "booth/BoothPhrases.h"
-#include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/link/LinkCommon.h"
+#include "booth/pane/PaneKit.h"
+#include "booth/settings/SettingBinder.h"
 
 #include <QBoxLayout>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -46,27 +47,49 @@ QString FieldText(QWidget* w) {
 
 }  // namespace
 
-void MacBoothController::buildVote() {
-  auto caption = [this](const QString& text) {
-    QLabel* l = label(text);
+MacVotePage::MacVotePage(const MacPaneDoors& doors, MacSettingBinder& binder, MacDeskSeams desk, QObject* parent)
+    : MacPane(doors, parent), _binder(binder), _desk(std::move(desk)) {}
+
+QLineEdit* MacVotePage::answer(int i) const {
+  const QLineEdit* const fields[] = {_voteA, _voteB, _voteC, _voteD};
+  return i >= 0 && i < 4 ? const_cast<QLineEdit*>(fields[i]) : nullptr;
+}
+
+QLineEdit* MacVotePage::clockField(int i) const {
+  const QLineEdit* const fields[] = {_voteH, _voteM, _voteS};
+  return i >= 0 && i < 3 ? const_cast<QLineEdit*>(fields[i]) : nullptr;
+}
+
+QLabel* MacVotePage::clockTag(int i) const {
+  const QLabel* const tags[] = {_voteTagH, _voteTagM, _voteTagS};
+  return i >= 0 && i < 3 ? const_cast<QLabel*>(tags[i]) : nullptr;
+}
+
+void MacVotePage::syncState(const QJsonObject& state) {
+  if (_voteStatus) MacSay(_voteStatus, voteStatusLine(state));
+}
+
+QWidget* MacVotePage::buildVote() {
+  auto caption = [](const QString& text) {
+    QLabel* l = MacLabel(text);
     l->setFont(MacFont(12, QFont::DemiBold));
     Grey(l);
     return l;
   };
-  auto choice = [this](const QString& letter, QLineEdit* f) {
-    MacBtn* tag = button(letter, nullptr);
+  auto choice = [](const QString& letter, QLineEdit* f) {
+    MacBtn* tag = MacButton(letter);
     tag->setFixedWidth(72);
     QSizePolicy p = f->sizePolicy();
     p.setHorizontalPolicy(QSizePolicy::Expanding);
     f->setSizePolicy(p);
-    QWidget* r = row({tag, f});
+    QWidget* r = MacRowOf({tag, f});
     r->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return r;
   };
 
-  QLabel* head = label(QStringLiteral("Start a vote"));
+  QLabel* head = MacLabel(QStringLiteral("Start a vote"));
   head->setFont(MacFont(16, QFont::DemiBold));
-  QLabel* help = label(QStringLiteral("Type the question. A and B are needed. C and D can stay empty."));
+  QLabel* help = MacLabel(QStringLiteral("Type the question. A and B are needed. C and D can stay empty."));
   Grey(help);
 
   _voteQ = new QPlainTextEdit(QStringLiteral("Who is having the best night?"));
@@ -87,14 +110,14 @@ void MacBoothController::buildVote() {
   questionLayout->addWidget(_voteQ);
   question->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-  _voteA = field(QStringLiteral("Yes"));
-  _voteB = field(QStringLiteral("No"));
-  _voteC = field(QString());
-  _voteD = field(QString());
+  _voteA = MacField(QStringLiteral("Yes"));
+  _voteB = MacField(QStringLiteral("No"));
+  _voteC = MacField(QString());
+  _voteD = MacField(QString());
   for (QLineEdit* f : {_voteC, _voteD}) f->setPlaceholderText(QStringLiteral("Optional"));
   for (QLineEdit* f : {_voteA, _voteB, _voteC, _voteD}) limitVoteField(f, QStringLiteral("lim:28"));
 
-  _votePhotoName = label(QStringLiteral("No picture"));
+  _votePhotoName = MacLabel(QStringLiteral("No picture"));
   Grey(_votePhotoName);
   _votePhotoName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   QWidget* pictureBlock = new QWidget;
@@ -102,27 +125,30 @@ void MacBoothController::buildVote() {
   pictureStack->setContentsMargins(0, 0, 0, 0);
   pictureStack->setSpacing(8);
   pictureStack->addWidget(caption(QStringLiteral("Picture (optional)")), 0, Qt::AlignLeft);
-  pictureStack->addWidget(row({_votePhotoName, button(QStringLiteral("Add picture"), &MacBoothController::addVotePhoto),
-                               button(QStringLiteral("Remove"), &MacBoothController::clearVotePhoto)}));
+  MacBtn* addPhoto = button(QStringLiteral("Add picture"), &MacVotePage::addVotePhoto);
+  addPhoto->setObjectName(QStringLiteral("addVotePhoto"));
+  MacBtn* clearPhoto = button(QStringLiteral("Remove"), &MacVotePage::clearVotePhoto);
+  clearPhoto->setObjectName(QStringLiteral("clearVotePhoto"));
+  pictureStack->addWidget(MacRowOf({_votePhotoName, addPhoto, clearPhoto}));
   pictureBlock->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-  _voteLen = button(QStringLiteral("Length"), &MacBoothController::voteMode);
+  _voteLen = button(QStringLiteral("Length"), &MacVotePage::voteMode);
   _voteLen->setObjectName(QStringLiteral("length"));
   _voteLen->setOn(true);
-  _voteClock = button(QStringLiteral("End at local time"), &MacBoothController::voteMode);
+  _voteClock = button(QStringLiteral("End at local time"), &MacVotePage::voteMode);
   _voteClock->setObjectName(QStringLiteral("end"));
-  _voteHint = label(QStringLiteral("How long the poll runs."));
+  _voteHint = MacLabel(QStringLiteral("How long the poll runs."));
   Grey(_voteHint);
 
   // The clock: three columns of "+", the value, "−" and the unit tag.
   auto* clock = new QWidget;
   clock->setFixedSize(72 * 2 + 56, 96);
-  _voteH = field(QStringLiteral("00"));
-  _voteM = field(QStringLiteral("01"));
-  _voteS = field(QStringLiteral("00"));
-  _voteTagH = label(QStringLiteral("H"));
-  _voteTagM = label(QStringLiteral("M"));
-  _voteTagS = label(QStringLiteral("S"));
+  _voteH = MacField(QStringLiteral("00"));
+  _voteM = MacField(QStringLiteral("01"));
+  _voteS = MacField(QStringLiteral("00"));
+  _voteTagH = MacLabel(QStringLiteral("H"));
+  _voteTagM = MacLabel(QStringLiteral("M"));
+  _voteTagS = MacLabel(QStringLiteral("S"));
   const QList<QLineEdit*> values = {_voteH, _voteM, _voteS};
   const QList<QLabel*> tags = {_voteTagH, _voteTagM, _voteTagS};
   const QString letters = QStringLiteral("hms");
@@ -130,7 +156,7 @@ void MacBoothController::buildVote() {
     const int x = 72 * i;
     for (const QString& sign : {QStringLiteral("+"), QStringLiteral("-")}) {
       MacBtn* nudge =
-          button(sign == QLatin1String("+") ? QStringLiteral("+") : QStringLiteral("−"), &MacBoothController::voteStep);
+          button(sign == QLatin1String("+") ? QStringLiteral("+") : QStringLiteral("−"), &MacVotePage::voteStep);
       nudge->setObjectName(letters.at(i) + sign);
       nudge->setParent(clock);
       nudge->setGeometry(x, sign == QLatin1String("+") ? 0 : 56, 56, 22);
@@ -159,20 +185,20 @@ void MacBoothController::buildVote() {
     }
   }
 
-  MacBtn* start = button(QStringLiteral("Start vote"), &MacBoothController::startVote);
+  MacBtn* start = button(QStringLiteral("Start vote"), &MacVotePage::startVote);
   start->setObjectName(QStringLiteral("startVote"));
   start->setOn(true);
   start->setOnColor(MacRgb(22, 90, 64));
   start->setEdgeColor(MacRgb(52, 211, 153));
   start->setInkColor(MacRgb(187, 247, 208));
-  MacBtn* stop = button(QStringLiteral("Stop vote"), &MacBoothController::stopVote);
+  MacBtn* stop = button(QStringLiteral("Stop vote"), &MacVotePage::stopVote);
   stop->setObjectName(QStringLiteral("stopVote"));
   stop->setOn(true);
   stop->setOnColor(MacRgb(90, 36, 48));
   stop->setEdgeColor(MacRgb(251, 113, 133));
   stop->setInkColor(MacRgb(254, 205, 211));
 
-  _voteStatus = label(QStringLiteral("No vote running."));
+  _voteStatus = MacLabel(QStringLiteral("No vote running."));
   _voteStatus->setWordWrap(true);
   _voteStatus->setMinimumHeight(52);
 
@@ -181,29 +207,26 @@ void MacBoothController::buildVote() {
     w->setSizePolicy(QSizePolicy::Expanding, w->sizePolicy().verticalPolicy());
     return w;
   };
-  QWidget* page = pageFill(
+  QWidget* page = MacPageFill(
       {head, help, caption(QStringLiteral("Question")), question, choice(QStringLiteral("A"), _voteA),
        choice(QStringLiteral("B"), _voteB), choice(QStringLiteral("C"), _voteC), choice(QStringLiteral("D"), _voteD),
-       pictureBlock, caption(QStringLiteral("When it ends")), spread(row({_voteLen, _voteClock})), _voteHint, clock,
-       spread(check(QStringLiteral("Guests can vote more than once"), QStringLiteral("allowUnlimitedVoting"))),
-       spread(row({start, stop})), _voteStatus});
-  _voteLenH = 0;
-  _voteLenM = 1;
-  _voteLenS = 0;
-  _pages.insert(QStringLiteral("vote"), page);
+       pictureBlock, caption(QStringLiteral("When it ends")), spread(MacRowOf({_voteLen, _voteClock})), _voteHint, clock,
+       spread(_binder.pair(QStringLiteral("Guests can vote more than once"), QStringLiteral("allowUnlimitedVoting"))),
+       spread(MacRowOf({start, stop})), _voteStatus});
+  return page;
 }
 
-void MacBoothController::writeVoteUnit(QLineEdit* field, int value) {
+void MacVotePage::writeVoteUnit(QLineEdit* field, int value) {
   if (field) field->setText(Two(value));
 }
 
-int MacBoothController::voteUnit(QLineEdit* field, int max) {
+int MacVotePage::voteUnit(QLineEdit* field, int max) {
   const int v = std::clamp(field ? field->text().toInt() : 0, 0, max);
   writeVoteUnit(field, v);
   return v;
 }
 
-void MacBoothController::voteStep(QWidget* sender) {
+void MacVotePage::voteStep(QWidget* sender) {
   const QString id = sender ? sender->objectName() : QString();
   QLineEdit* f = id.startsWith(QLatin1Char('h')) ? _voteH : id.startsWith(QLatin1Char('m')) ? _voteM : _voteS;
   const int max = f == _voteH ? 23 : 59;
@@ -214,7 +237,7 @@ void MacBoothController::voteStep(QWidget* sender) {
   writeVoteUnit(f, v);
 }
 
-void MacBoothController::voteMode(QWidget* sender) {
+void MacVotePage::voteMode(QWidget* sender) {
   const int h = _voteH ? _voteH->text().toInt() : 0;
   const int m = _voteM ? _voteM->text().toInt() : 0;
   const int s = _voteS ? _voteS->text().toInt() : 0;
@@ -232,7 +255,7 @@ void MacBoothController::voteMode(QWidget* sender) {
   showVoteClock();
 }
 
-void MacBoothController::showVoteClock() {
+void MacVotePage::showVoteClock() {
   const QString lang = MacAppliedLang();
   auto say = [&](QLabel* l, const QString& english) {
     if (!l) return;
@@ -268,7 +291,7 @@ void MacBoothController::showVoteClock() {
   if (_voteClock) _voteClock->setOn(_voteEndAt);
 }
 
-void MacBoothController::startVote(QWidget*) {
+void MacVotePage::startVote(QWidget*) {
   const int h = voteUnit(_voteH, 23);
   const int m = voteUnit(_voteM, 59);
   const int s = voteUnit(_voteS, 59);
@@ -291,7 +314,7 @@ void MacBoothController::startVote(QWidget*) {
   });
 }
 
-void MacBoothController::stopVote(QWidget*) {
+void MacVotePage::stopVote(QWidget*) {
   api(QStringLiteral("POST"), QStringLiteral("/api/vote-stop"), QJsonObject(),
       [this](const std::optional<QJsonObject>& reply) {
         if (!_voteStatus) return;
@@ -300,9 +323,9 @@ void MacBoothController::stopVote(QWidget*) {
       });
 }
 
-void MacBoothController::addVotePhoto(QWidget*) {
-  const QString path = MacChooseOpenFile(
-      this, {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp")});
+void MacVotePage::addVotePhoto(QWidget*) {
+  const QString path =
+      _desk.openFile({QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp")});
   if (path.isEmpty()) return;
   QFile file(path);
   QByteArray bytes;
@@ -324,12 +347,12 @@ void MacBoothController::addVotePhoto(QWidget*) {
   if (_votePhotoName) _votePhotoName->setText(name.isEmpty() ? QStringLiteral("Picture") : name);
 }
 
-void MacBoothController::clearVotePhoto(QWidget*) {
+void MacVotePage::clearVotePhoto(QWidget*) {
   _votePhoto.clear();
   MacSay(_votePhotoName, QStringLiteral("No picture"));
 }
 
-QString MacBoothController::voteStatusLine(const QJsonObject& state) {
+QString MacVotePage::voteStatusLine(const QJsonObject& state) {
   if (!state.value(QStringLiteral("voteActive")).toBool()) return QStringLiteral("No vote running.");
   const QString title = MacStr(state.value(QStringLiteral("voteTitle")));
   const QString summary = MacStr(state.value(QStringLiteral("voteSummary")));
@@ -350,23 +373,21 @@ QString MacBoothController::voteStatusLine(const QJsonObject& state) {
       .arg(summary);
 }
 
-void MacBoothController::limitVoteField(QWidget* field, const QString& ident) {
+void MacVotePage::limitVoteField(QWidget* field, const QString& ident) {
   if (!field) return;
   field->setObjectName(ident);
   if (field->property("macDelegate").toBool()) return;
   field->setProperty("macDelegate", true);
   if (auto* f = qobject_cast<QLineEdit*>(field)) {
     QObject::connect(f, &QLineEdit::textEdited, this, [this, f] { controlTextDidChange(f); });
-    QObject::connect(f, &QLineEdit::editingFinished, this, [this, f] { controlTextDidEndEditing(f); });
   } else if (auto* t = qobject_cast<QPlainTextEdit*>(field)) {
     QObject::connect(t, &QPlainTextEdit::textChanged, this, [this, t] { controlTextDidChange(t); });
   }
 }
 
-void MacBoothController::controlTextDidChange(QWidget* field) {
+void MacVotePage::controlTextDidChange(QWidget* field) {
   if (!field) return;
   const QString ident = field->objectName();
-  if (ident.startsWith(QLatin1String("wedge"))) saveWheelSetup();
   if (!ident.startsWith(QLatin1String("lim:"))) return;
   int digits = 4;
   while (digits < ident.size() && ident.at(digits).isDigit()) ++digits;
@@ -392,19 +413,5 @@ void MacBoothController::controlTextDidChange(QWidget* field) {
     QTextCursor c = t->textCursor();
     c.movePosition(QTextCursor::End);
     t->setTextCursor(c);
-  }
-}
-
-void MacBoothController::controlTextDidEndEditing(QWidget* field) {
-  if (!qobject_cast<QLineEdit*>(field)) return;
-  const QString ident = field->objectName();
-  if (ident == QLatin1String("music-label")) {
-    const std::optional<MacRow> row = selected(QStringLiteral("musicSong"));
-    if (!row) return;
-    postGame({{"action", "music-playlist-label"},
-              {"index", row->rid.toInt()},
-              {"title", fieldText(QStringLiteral("musicTitle"))},
-              {"artist", fieldText(QStringLiteral("musicArtist"))}},
-             QStringLiteral("Saved."));
   }
 }
