@@ -18,6 +18,7 @@
 #include "booth/queue/LivePage.h"
 #include "booth/queue/MessagesPage.h"
 #include "booth/queue/TipsPage.h"
+#include "booth/queue/TwitchPage.h"
 #include "booth/queue/VotePage.h"
 #include "booth/settings/SettingsBlocked.h"
 #include "booth/settings/SettingsBrand.h"
@@ -237,7 +238,9 @@ void MacBoothController::build() {
   _gameStatus = _gamesTab->statusLine();
   _gameStart = qobject_cast<MacBtn*>(findId(QStringLiteral("game-start"), games));
   _pages.insert(QStringLiteral("games"), games);
-  buildTwitch();
+  _twitchPage = new MacTwitchPage(doors(), _settings->binder(), deskSeams());
+  addPane(_twitchPage);
+  _pages.insert(QStringLiteral("twitch"), _twitchPage->view());
   _clientsPage = new MacClientsPage(doors());
   addPane(_clientsPage);
   _pages.insert(QStringLiteral("clients"), _clientsPage->view());

@@ -13,7 +13,7 @@
 //   BoothMirror.cpp      helpers the area mirrors share
 //   BoothQueuePages.cpp  Messages, Requests, Live Screen, Tips and Clients pages
 //   BoothPhrases.cpp     language changes
-//   link/                the booth link, state mirror, tables, moderation, votes, Twitch
+//   link/                the booth link, state mirror, tables, moderation
 //   games/               the Games tab: its mirror (syncGamesFromState), its row menus
 //                        and its start values; a file for the shared page, one per game
 //   settings/            the Settings and Info tabs: its mirror (syncSettingsFromState)
@@ -87,6 +87,9 @@ class MacBoothController : public QObject {
   // The Vote page (its view is the "vote" page).
   class MacVotePage& votePage() { return *_votePage; }
   class MacVotePage* _votePage = nullptr;
+  // The Twitch page (its view is the "twitch" page); the poll hands it the decks.
+  class MacTwitchPage& twitchPage() { return *_twitchPage; }
+  class MacTwitchPage* _twitchPage = nullptr;
   // The desktop hand-offs given to the pages: they reach the choosers and the
   // clipboard below, or the platform's own.
   MacDeskSeams deskSeams();
@@ -161,7 +164,6 @@ class MacBoothController : public QObject {
   // --- Operations of the server link and moderation (link/) --------------------------------
   void startPolling();
   void post(const QString& path, const QJsonObject& body);
-  void buildTwitch();
   void toggleWall(QWidget* sender);
   void reqTab(QWidget* sender);
   void lockList(QWidget* sender);
@@ -340,8 +342,6 @@ class MacBoothController : public QObject {
   int _boothZoom = 100;
   int _netMode = 0;
   QString _spotList;
-  QString _twitchPane;
-  QJsonArray _twitchSongs;
   bool _musicReady = false;
   qint64 _musicCount = 0;
 
@@ -383,12 +383,6 @@ class MacBoothController : public QObject {
   MacBtn *_spotMust = nullptr, *_spotBan = nullptr;
   QLineEdit* _spotLink = nullptr;
   QLineEdit* _detailReq = nullptr;
-
-  // Controls of the Twitch page.
-  QComboBox *_twitchFilter = nullptr, *_twitchListMode = nullptr;
-  QLineEdit *_twitchSearch = nullptr, *_twitchArtist = nullptr;
-  QPlainTextEdit* _twitchList = nullptr;
-  QWidget *_twitchDecksPage = nullptr, *_twitchLibPage = nullptr, *_twitchListsPage = nullptr;
 
   // Controls of the games still here. Transitional: the Games tab's status
   // line and Start button, which those games still write.
@@ -457,20 +451,6 @@ class MacBoothController : public QObject {
   // the wheel, the music bingo song label posts when its editing ends.
   void controlTextDidChange(QWidget* field);
   void controlTextDidEndEditing(QWidget* field);
-  void twitchCheck(QWidget* sender);
-  void twitchCatalog(QWidget* sender);
-  void twitchTab(QWidget* sender);
-  void twitchCheckSong(QWidget* sender);
-  void twitchMark(QWidget* sender);
-  void twitchFind(QWidget* sender);
-  void twitchListFind(QWidget* sender);
-  void twitchArtistAdd(QWidget* sender);
-  void twitchArtistRemove(QWidget* sender);
-  void twitchRestore(QWidget* sender);
-  void twitchExport(QWidget* sender);
-  void twitchImport(QWidget* sender);
-  void twitchClearCatalog(QWidget* sender);
-  std::optional<QJsonObject> twitchSong() const;
   // Operations of the Games and Settings tabs that this area calls.
   void syncWheelChrome();
   void syncMusicBooth();
@@ -489,8 +469,6 @@ class MacBoothController : public QObject {
   std::function<void(const QString& text)> _copyText;
   // State of the server link.
   MacHttpLink* _link = nullptr;
-  QString _twitchCatalogUrl;
-  QList<MacBtn*> _twitchTabs;
 
  private:
   void wire(QWidget* control, Action action);

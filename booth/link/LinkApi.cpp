@@ -9,6 +9,7 @@
 #include "booth/link/HttpLink.h"
 #include "booth/link/LinkCommon.h"
 #include "booth/queue/ClientsPage.h"
+#include "booth/queue/TwitchPage.h"
 #include "booth/settings/SettingsUpdate.h"
 
 #include <QLabel>
@@ -112,18 +113,7 @@ void MacBoothController::poll() {
         api(QStringLiteral("GET"), QStringLiteral("/api/twitch"), std::nullopt,
             [this](const std::optional<QJsonObject>& r) {
               const QJsonValue decks = r ? r->value(QStringLiteral("decks")) : QJsonValue();
-              QJsonArray items;
-              for (const QJsonValue& v : decks.toArray()) {
-                if (!v.isObject()) continue;
-                const QJsonObject d = v.toObject();
-                const QString deck = MacStr(d.value(QStringLiteral("deck")));
-                items.append(QJsonObject {{QStringLiteral("id"), deck},
-                                          {QStringLiteral("name"), QStringLiteral("Deck %1").arg(deck)},
-                                          {QStringLiteral("text"), MacStr(d.value(QStringLiteral("line")))},
-                                          {QStringLiteral("title"), MacStr(d.value(QStringLiteral("title")))},
-                                          {QStringLiteral("artist"), MacStr(d.value(QStringLiteral("artist")))}});
-              }
-              fill(QStringLiteral("twitch"), items, QStringLiteral("twitch"));
+              if (_twitchPage) _twitchPage->showDecks(decks.toArray());
             });
       });
 }
