@@ -43,7 +43,8 @@ QPlainTextEdit* ResultView() {
 MacTwitchPage::MacTwitchPage(const MacPaneDoors& doors, MacSettingBinder& binder, MacDeskSeams desk, QObject* parent)
     : MacPane(doors, parent), _binder(binder), _desk(std::move(desk)) {
   // The decks list has no row menu: a deck row is only chosen.
-  lists().addMenu(QStringLiteral("twitch"), MacRowMenu {[](const MacRow&) { return QList<MacMenuItem>(); }, nullptr, {}});
+  lists().addMenu(QStringLiteral("twitch"),
+                  MacRowMenu {[](const MacRow&) { return QList<MacMenuItem>(); }, nullptr, {}});
 }
 
 QWidget* MacTwitchPage::buildTwitch() {
@@ -87,8 +88,8 @@ QWidget* MacTwitchPage::buildTwitch() {
   _twitchListMode = new QComboBox;
   _twitchListMode->setObjectName(QStringLiteral("twitchListMode"));
   _twitchListMode->setFont(MacFont(13));
-  _twitchListMode->addItems({QStringLiteral("Restricted artists"), QStringLiteral("Allowed catalog"),
-                             QStringLiteral("Not safe catalog")});
+  _twitchListMode->addItems(
+      {QStringLiteral("Restricted artists"), QStringLiteral("Allowed catalog"), QStringLiteral("Not safe catalog")});
   _twitchArtist = MacField(QString());
   _twitchArtist->setObjectName(QStringLiteral("twitchArtist"));
   _twitchArtist->setPlaceholderText(QStringLiteral("Artist"));
@@ -195,7 +196,8 @@ void MacTwitchPage::twitchCheckSong(QWidget*) {
 
 void MacTwitchPage::twitchMark(QWidget* sender) {
   const QString id = sender ? sender->objectName() : QString();
-  const QString status = id == QLatin1String("allowed") || id == QLatin1String("restricted") ? id : QStringLiteral("clear");
+  const QString status =
+      id == QLatin1String("allowed") || id == QLatin1String("restricted") ? id : QStringLiteral("clear");
   // Without a chosen song there is nothing to mark.
   const std::optional<QJsonObject> song = twitchSong();
   if (!song) return;

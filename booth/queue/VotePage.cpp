@@ -185,18 +185,19 @@ QWidget* MacVotePage::buildVote() {
     }
   }
 
-  MacBtn* start = button(QStringLiteral("Start vote"), &MacVotePage::startVote);
-  start->setObjectName(QStringLiteral("startVote"));
-  start->setOn(true);
-  start->setOnColor(MacRgb(22, 90, 64));
-  start->setEdgeColor(MacRgb(52, 211, 153));
-  start->setInkColor(MacRgb(187, 247, 208));
-  MacBtn* stop = button(QStringLiteral("Stop vote"), &MacVotePage::stopVote);
-  stop->setObjectName(QStringLiteral("stopVote"));
-  stop->setOn(true);
-  stop->setOnColor(MacRgb(90, 36, 48));
-  stop->setEdgeColor(MacRgb(251, 113, 133));
-  stop->setInkColor(MacRgb(254, 205, 211));
+  // Start and Stop stay lit, green and red.
+  auto lit = [](MacBtn* b, const char* name, const QColor& fill, const QColor& edge, const QColor& ink) {
+    b->setObjectName(QString::fromLatin1(name));
+    b->setOn(true);
+    b->setOnColor(fill);
+    b->setEdgeColor(edge);
+    b->setInkColor(ink);
+    return b;
+  };
+  MacBtn* start = lit(button(QStringLiteral("Start vote"), &MacVotePage::startVote), "startVote", MacRgb(22, 90, 64),
+                      MacRgb(52, 211, 153), MacRgb(187, 247, 208));
+  MacBtn* stop = lit(button(QStringLiteral("Stop vote"), &MacVotePage::stopVote), "stopVote", MacRgb(90, 36, 48),
+                     MacRgb(251, 113, 133), MacRgb(254, 205, 211));
 
   _voteStatus = MacLabel(QStringLiteral("No vote running."));
   _voteStatus->setWordWrap(true);
@@ -210,7 +211,8 @@ QWidget* MacVotePage::buildVote() {
   QWidget* page = MacPageFill(
       {head, help, caption(QStringLiteral("Question")), question, choice(QStringLiteral("A"), _voteA),
        choice(QStringLiteral("B"), _voteB), choice(QStringLiteral("C"), _voteC), choice(QStringLiteral("D"), _voteD),
-       pictureBlock, caption(QStringLiteral("When it ends")), spread(MacRowOf({_voteLen, _voteClock})), _voteHint, clock,
+       pictureBlock, caption(QStringLiteral("When it ends")), spread(MacRowOf({_voteLen, _voteClock})), _voteHint,
+       clock,
        spread(_binder.pair(QStringLiteral("Guests can vote more than once"), QStringLiteral("allowUnlimitedVoting"))),
        spread(MacRowOf({start, stop})), _voteStatus});
   return page;

@@ -72,7 +72,16 @@ class FakeLink : public MacBoothLink {
   QHash<QString, QByteArray> _files;
 };
 
-// One pane with its doors; its view is shown in a window of its own.
+// The booth in English, from a fresh read of the phrases: what a pane shows
+// does not hang on the language an earlier case left behind.
+struct BoothInEnglish {
+  BoothInEnglish() {
+    MacLangReset();
+    MacSetAppliedLang(QString());
+  }
+};
+
+// One pane with its doors, in English; its view is shown in a window of its own.
 template <class Pane>
 struct PaneRig {
   template <typename... Args>
@@ -107,6 +116,16 @@ struct PaneRig {
     f->clear();
     QTest::keyClicks(f, text);
   }
+  // Chooses an item of a visible, enabled pop-up, as a pick from its list does.
+  void choose(const QString& name, int at) {
+    auto* pop = find<QComboBox>(name);
+    ASSERT_NE(pop, nullptr) << name.toStdString();
+    ASSERT_TRUE(pop->isVisible() && pop->isEnabled()) << name.toStdString() << " cannot be chosen from";
+    ASSERT_TRUE(at >= 0 && at < pop->count()) << name.toStdString() << " has no item " << at;
+    pop->setCurrentIndex(at);
+    emit pop->activated(at);
+    settle();
+  }
   // Chooses an item of a row's menu in the named table, as a right click and a choice do.
   void chooseInMenu(const QString& table, int row, const QString& act) {
     MacTable* t = find<MacTable>(table);
@@ -127,6 +146,7 @@ struct PaneRig {
   // What the status line shows.
   QString shown() const { return status.text(); }
 
+  BoothInEnglish english;
   FakeLink link;
   QLabel status;
   MacLineVoice voice {&status};

@@ -20,19 +20,13 @@ using namespace linktest;
 
 namespace {
 
-// The page in English, with the Settings tab's binder and desk hand-offs that
+// The page with the Settings tab's binder and desk hand-offs that
 // record what the page asked of them.
 struct TwitchRig {
-  TwitchRig() : english(), rig(binder, Desk()) {
+  TwitchRig() : rig(binder, Desk()) {
     binder.setDoors({&rig.link, &rig.voice, &rig.lists});
     rig.status.setText(QStringLiteral("before"));
   }
-  struct English {
-    English() {
-      MacLangReset();
-      MacSetAppliedLang(QString());
-    }
-  };
   MacDeskSeams Desk() {
     MacDeskSeams desk;
     desk.chooseOpenFile = [this](const QStringList& types) {
@@ -48,14 +42,6 @@ struct TwitchRig {
     return desk;
   }
   MacTwitchPage& page() { return *rig.pane; }
-  // Chooses an item of a visible, enabled pop-up as a pick from its list does.
-  void choose(const QString& name, int at) {
-    auto* pop = rig.find<QComboBox>(name);
-    ASSERT_NE(pop, nullptr) << name.toStdString();
-    ASSERT_TRUE(pop->isVisible() && pop->isEnabled()) << name.toStdString();
-    pop->setCurrentIndex(at);
-    emit pop->activated(at);
-  }
   // Presses a button of that name the DJ can see (the check and mark rows
   // stand under the decks and under the library search alike).
   void pressShown(const QString& name) {
@@ -69,7 +55,6 @@ struct TwitchRig {
   }
   QString text(const QString& view) { return rig.find<QPlainTextEdit>(view)->toPlainText(); }
 
-  English english;
   MacSettingBinder binder;
   QString chosen, saveTo, copied, opened;
   QStringList asked;
@@ -96,79 +81,58 @@ TEST(TwitchPage, EachActSendsItsRequestAndTheAnswerIsShownWhereTheDjLooks) {
     const char* shown;
   };
   const Case cases[] = {
-      {"the safe check",
-       [](TwitchRig& t) { t.rig.press(QStringLiteral("twitchCheck")); },
-       "/api/settings",
-       QJsonObject {{"twitchSafeCheck", true}},
-       Refused("Could not save the settings."),
-       "",
+      {"the safe check", [](TwitchRig& t) { t.rig.press(QStringLiteral("twitchCheck")); }, "/api/settings",
+       QJsonObject {{"twitchSafeCheck", true}}, Refused("Could not save the settings."), "",
        "Could not save the settings."},
       {"a library search",
        [](TwitchRig& t) {
          t.rig.press(QStringLiteral("library"));
          t.rig.type(QStringLiteral("twitchSearch"), QStringLiteral("R&B #1"));
-         t.choose(QStringLiteral("twitchFilter"), 1);
+         t.rig.choose(QStringLiteral("twitchFilter"), 1);
          t.rig.press(QStringLiteral("twitchFind"));
        },
-       "/api/twitch-search?q=R%26B%20%231&status=safe",
-       std::nullopt,
+       "/api/twitch-search?q=R%26B%20%231&status=safe", std::nullopt,
        QJsonObject {{"songs", QJsonArray {QJsonObject {{"artist", "A"}, {"title", "T"}, {"status", "Allowed"}}, 7}}},
-       "twitchList",
-       "A - T    Allowed"},
+       "twitchList", "A - T    Allowed"},
       {"a search the wall did not answer",
        [](TwitchRig& t) {
          t.rig.press(QStringLiteral("library"));
-         t.choose(QStringLiteral("twitchFilter"), 2);
+         t.rig.choose(QStringLiteral("twitchFilter"), 2);
          t.rig.press(QStringLiteral("twitchFind"));
        },
-       "/api/twitch-search?q=&status=unsafe",
-       std::nullopt,
-       std::nullopt,
-       "twitchList",
-       "No songs."},
+       "/api/twitch-search?q=&status=unsafe", std::nullopt, std::nullopt, "twitchList", "No songs."},
       {"the restricted artists",
        [](TwitchRig& t) {
          t.rig.press(QStringLiteral("lists"));
          t.rig.type(QStringLiteral("twitchArtist"), QStringLiteral("Ba nd"));
          t.rig.press(QStringLiteral("twitchListFind"));
        },
-       "/api/twitch?list=restricted&q=Ba%20nd",
-       std::nullopt,
-       QJsonObject {{"artists", QJsonArray {"Band One", "Band Two"}}},
-       "twitch-artists",
-       "Band One\nBand Two"},
+       "/api/twitch?list=restricted&q=Ba%20nd", std::nullopt,
+       QJsonObject {{"artists", QJsonArray {"Band One", "Band Two"}}}, "twitch-artists", "Band One\nBand Two"},
       {"the allowed catalog",
        [](TwitchRig& t) {
          t.rig.press(QStringLiteral("lists"));
-         t.choose(QStringLiteral("twitchListMode"), 1);
+         t.rig.choose(QStringLiteral("twitchListMode"), 1);
          t.rig.press(QStringLiteral("twitchListFind"));
        },
-       "/api/twitch?list=allowed&q=",
-       std::nullopt,
-       QJsonObject {{"catalogRows", QJsonArray {QJsonObject {{"artist", "X"}, {"title", "Y"}}}}},
-       "twitch-artists",
+       "/api/twitch?list=allowed&q=", std::nullopt,
+       QJsonObject {{"catalogRows", QJsonArray {QJsonObject {{"artist", "X"}, {"title", "Y"}}}}}, "twitch-artists",
        "X - Y"},
       {"an empty list",
        [](TwitchRig& t) {
          t.rig.press(QStringLiteral("lists"));
-         t.choose(QStringLiteral("twitchListMode"), 2);
+         t.rig.choose(QStringLiteral("twitchListMode"), 2);
          t.rig.press(QStringLiteral("twitchListFind"));
        },
-       "/api/twitch?list=restricted-catalog&q=",
-       std::nullopt,
-       QJsonObject {{"catalogRows", QJsonArray {}}},
-       "twitch-artists",
-       "Nothing in that list."},
+       "/api/twitch?list=restricted-catalog&q=", std::nullopt, QJsonObject {{"catalogRows", QJsonArray {}}},
+       "twitch-artists", "Nothing in that list."},
       {"an artist added",
        [](TwitchRig& t) {
          t.rig.press(QStringLiteral("lists"));
          t.rig.type(QStringLiteral("twitchArtist"), QStringLiteral("Band"));
          t.rig.press(QStringLiteral("twitchArtistAdd"));
        },
-       "/api/twitch-restricted",
-       QJsonObject {{"action", "add"}, {"artist", "Band"}},
-       Refused("Type an artist."),
-       "",
+       "/api/twitch-restricted", QJsonObject {{"action", "add"}, {"artist", "Band"}}, Refused("Type an artist."), "",
        "Type an artist."},
       {"an artist removed",
        [](TwitchRig& t) {
@@ -176,31 +140,20 @@ TEST(TwitchPage, EachActSendsItsRequestAndTheAnswerIsShownWhereTheDjLooks) {
          t.rig.type(QStringLiteral("twitchArtist"), QStringLiteral("Band"));
          t.rig.press(QStringLiteral("twitchArtistRemove"));
        },
-       "/api/twitch-restricted",
-       QJsonObject {{"action", "remove"}, {"artist", "Band"}},
-       QJsonObject {{"ok", true}},
-       "",
+       "/api/twitch-restricted", QJsonObject {{"action", "remove"}, {"artist", "Band"}}, QJsonObject {{"ok", true}}, "",
        "before"},
       {"the default artists back",
        [](TwitchRig& t) {
          t.rig.press(QStringLiteral("lists"));
          t.rig.press(QStringLiteral("twitchRestore"));
        },
-       "/api/twitch-restricted",
-       QJsonObject {{"action", "restore"}},
-       QJsonObject {{"ok", true}},
-       "",
-       "before"},
+       "/api/twitch-restricted", QJsonObject {{"action", "restore"}}, QJsonObject {{"ok", true}}, "", "before"},
       {"the catalog cleared",
        [](TwitchRig& t) {
          t.rig.press(QStringLiteral("lists"));
          t.rig.press(QStringLiteral("twitchClearCatalog"));
        },
-       "/api/twitch-catalog-import",
-       QJsonObject {{"clear", true}},
-       QJsonObject {{"ok", true}},
-       "",
-       "before"},
+       "/api/twitch-catalog-import", QJsonObject {{"clear", true}}, QJsonObject {{"ok", true}}, "", "before"},
       {"a deck song marked",
        [](TwitchRig& t) {
          t.page().showDecks(QJsonArray {Decks(), "not a deck"});
@@ -209,9 +162,7 @@ TEST(TwitchPage, EachActSendsItsRequestAndTheAnswerIsShownWhereTheDjLooks) {
        },
        "/api/twitch-catalog-mark",
        QJsonObject {{"title", "Deck Song"}, {"artist", "Deck Artist"}, {"status", "restricted"}},
-       Refused("Pick a song."),
-       "",
-       "Pick a song."},
+       Refused("Pick a song."), "", "Pick a song."},
       {"a found song's mark cleared",
        [](TwitchRig& t) {
          t.rig.link.reply(QStringLiteral("/api/twitch-search"),
@@ -221,11 +172,8 @@ TEST(TwitchPage, EachActSendsItsRequestAndTheAnswerIsShownWhereTheDjLooks) {
          t.rig.link.sent.clear();
          t.pressShown(QStringLiteral("clear"));
        },
-       "/api/twitch-catalog-mark",
-       QJsonObject {{"title", "T"}, {"artist", "A"}, {"status", "clear"}},
-       QJsonObject {{"ok", true}},
-       "",
-       "before"},
+       "/api/twitch-catalog-mark", QJsonObject {{"title", "T"}, {"artist", "A"}, {"status", "clear"}},
+       QJsonObject {{"ok", true}}, "", "before"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -18,15 +18,9 @@ using namespace linktest;
 
 namespace {
 
-// The page in English, with the Settings tab's binder and a file panel that answers with `chosen`.
+// The page with the Settings tab's binder and a file panel that answers with `chosen`.
 struct VoteRig {
-  VoteRig() : english(), rig(binder, Desk(&chosen)) { binder.setDoors({&rig.link, &rig.voice, &rig.lists}); }
-  struct English {
-    English() {
-      MacLangReset();
-      MacSetAppliedLang(QString());
-    }
-  };
+  VoteRig() : rig(binder, Desk(&chosen)) { binder.setDoors({&rig.link, &rig.voice, &rig.lists}); }
   static MacDeskSeams Desk(QString* chosen) {
     MacDeskSeams desk;
     desk.chooseOpenFile = [chosen](const QStringList&) { return *chosen; };
@@ -52,7 +46,6 @@ struct VoteRig {
     for (int i = 0; i < 4; ++i) type(page().answer(i), answers.value(i));
   }
 
-  English english;
   MacSettingBinder binder;
   QString chosen;
   PaneRig<MacVotePage> rig;
@@ -70,7 +63,8 @@ TEST(VotePage, EachPressSendsWhatTheDjSetAndTheAnswerIsShownOnTheVotesLine) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(24, 'p'));
   }
-  const QString pictureData = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(QByteArray(24, 'p').toBase64());
+  const QString pictureData =
+      QStringLiteral("data:image/png;base64,") + QString::fromLatin1(QByteArray(24, 'p').toBase64());
   struct Case {
     const char* name;
     std::function<void(VoteRig&)> act;
@@ -82,7 +76,8 @@ TEST(VotePage, EachPressSendsWhatTheDjSetAndTheAnswerIsShownOnTheVotesLine) {
   const Case cases[] = {
       {"a length with two answers (blank ones left out, the others trimmed)",
        [](VoteRig& v) {
-         v.question(QStringLiteral("Best song?"), {QStringLiteral(" Red "), QString(), QStringLiteral("Blue"), QStringLiteral(" ")});
+         v.question(QStringLiteral("Best song?"),
+                    {QStringLiteral(" Red "), QString(), QStringLiteral("Blue"), QStringLiteral(" ")});
          v.clock("00", "02", "30");
          v.rig.press(QStringLiteral("startVote"));
        },
@@ -196,10 +191,16 @@ TEST(VotePage, TheStatesVoteIsShownAndThePairFollowsTheWallWithoutPosting) {
     QJsonObject state;
     const char* shown;
   } cases[] = {
-      {QJsonObject {{"voteActive", true}, {"voteTitle", "Q"}, {"voteSummary", "A 1"}, {"voteRemain", 59.2},
+      {QJsonObject {{"voteActive", true},
+                    {"voteTitle", "Q"},
+                    {"voteSummary", "A 1"},
+                    {"voteRemain", 59.2},
                     {"settings", QJsonObject {{"allowUnlimitedVoting", true}}}},
        "Q\n1:00 left\nA 1"},
-      {QJsonObject {{"voteActive", true}, {"voteClosed", true}, {"voteTitle", "Q"}, {"voteSummary", "A 2"},
+      {QJsonObject {{"voteActive", true},
+                    {"voteClosed", true},
+                    {"voteTitle", "Q"},
+                    {"voteSummary", "A 2"},
                     {"settings", QJsonObject {{"allowUnlimitedVoting", false}}}},
        "Q\nA 2"},
       {QJsonObject {}, "No vote running."},
