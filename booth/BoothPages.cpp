@@ -22,9 +22,9 @@
 #include "booth/queue/VotePage.h"
 #include "booth/settings/SettingsBlocked.h"
 #include "booth/settings/SettingsBrand.h"
+#include "booth/settings/SettingsConnection.h"
 #include "booth/settings/SettingsDisplay.h"
 #include "booth/settings/SettingsGuests.h"
-#include "booth/settings/SettingsParts.h"
 #include "booth/settings/SettingsUpdate.h"
 #include "platform/PlatformMac.h"
 
@@ -72,7 +72,7 @@ MacUpdatePage* MakeUpdatePage(MacBoothController* b) {
   QObject::connect(page, &MacUpdatePage::setupChanged, b, &MacBoothController::applySetup);
   QObject::connect(page, &MacUpdatePage::shown, b, [b] { b->openUpdate(nullptr); });
   QObject::connect(page, &MacUpdatePage::wallReady, b, [b] {
-    MacStartWall(b, gPort);
+    MacSettingsStartWall(b->_settings->seams(), gPort);
     b->showPage(QStringLiteral("messages"));
     b->startPolling();
   });
@@ -97,7 +97,6 @@ MacBoothController::MacBoothController() {
   _wallOn = true;
   _reqAlerts = true;
   _notifyNew = true;
-  _netMode = 0;
   _boothZoom = 100;
   QObject::connect(_lists, &MacRowLists::rowPicked, this, &MacBoothController::rowPicked);
   _settings = new MacSettingsTab(doors(), this);
@@ -115,9 +114,6 @@ MacBoothController::MacBoothController() {
     _notifyNew = defaults->value(QStringLiteral("tavro.notify")).toBool();
   const int zoom = defaults->value(QStringLiteral("tavro.boothZoom"), 0).toInt();
   if (zoom == 125 || zoom == 150) _boothZoom = zoom;
-
-  const QString mode = MacLayoutValue(QStringLiteral("net_mode"));
-  if (!mode.isEmpty()) _netMode = std::clamp(mode.trimmed().toInt(), 0, 2);
 }
 
 MacBoothController::~MacBoothController() {
@@ -366,7 +362,7 @@ void MacBoothController::buildSettings() {
   _settings->addPage(QStringLiteral("guests"), guests);
   _settings->addPage(QStringLiteral("brand"), new MacBrandPage(_settings->pageDoors(), binder, _settings->seams()));
   _settings->addPage(QStringLiteral("blocked"), new MacBlockedPage(_settings->pageDoors(), _settings->seams()));
-  _settings->addPage(QStringLiteral("connection"), connectionPage());
+  _settings->addPage(QStringLiteral("connection"), new MacConnectionPage(_settings->pageDoors(), _settings->seams()));
   _pages.insert(QStringLiteral("settings"), _settings->view());
   showSet(QStringLiteral("display"));
 }

@@ -221,7 +221,6 @@ void MacBoothController::applyLanguage(const QString& code) {
   }
   MacShowPinLock(_pinLock, _state);
   MacDirectWindow(MacPhotoWindow());
-  MacDirectWindow(_printWindow);
   if (_settings) _settings->languageChanged(lang);
   for (MacPane* pane : _panes) pane->languageChanged(lang);
   if (_gamesTab) static_cast<MacPane*>(_gamesTab)->languageChanged(lang);

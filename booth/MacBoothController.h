@@ -286,27 +286,11 @@ class MacBoothController : public QObject {
   void openDiscord(QWidget* sender);
   void openFacebook(QWidget* sender);
   void openSite(QWidget* sender);
-  void connTab(QWidget* sender);
-  QWidget* connectionPage();
-  // Connection and going live (settings/SettingsConnection.cpp).
-  void netMode(QWidget* sender);
-  void restartServer(QWidget* sender);
-  void printQr(QWidget* sender);
-  void printQrSheet(QWidget* sender);
-  void newCode(QWidget* sender);
-  void checkMac(QWidget* sender);
-  void goLive(QWidget* sender);
   // The Update page (settings/SettingsUpdate.h) and the Info tab (settings/InfoPage.cpp).
   class MacUpdatePage* _updatePage = nullptr;
   void buildInfo();
   void infoTab(QWidget* sender);
   QString infoText(const QString& topic) const;
-  // Dialog seams, replaceable by a host or a test: where a print goes
-  // (empty: the print panel; else a PDF file of that path).
-  QString _printToPdf;
-  // Starts the local wall server on a port (stopping the one that runs);
-  // empty: the platform's server control.
-  std::function<void(int port)> _startWall;
 
   // ======================================================================================
   // Shared state
@@ -340,7 +324,6 @@ class MacBoothController : public QObject {
   bool _reqSilent = false;
   bool _notifyNew = true;
   int _boothZoom = 100;
-  int _netMode = 0;
   QString _spotList;
   bool _musicReady = false;
   qint64 _musicCount = 0;
@@ -373,8 +356,6 @@ class MacBoothController : public QObject {
 
   // Settings state.
   QList<MacBtn*> _infoTabs;
-  bool _goLiveBusy = false;
-  QPointer<QWidget> _printWindow;
 
   // Controls of the queue pages.
   QWidget *_reqQueue = nullptr, *_reqSpot = nullptr;
@@ -407,15 +388,6 @@ class MacBoothController : public QObject {
   MacBtn *_musicOk = nullptr, *_musicBad = nullptr;
 
   // Controls of the Settings and Info tabs (the Settings tab may narrow these types).
-  QWidget *_connNet = nullptr, *_connLive = nullptr;
-  QLabel *_netLine = nullptr, *_joinLine = nullptr, *_wifiLine = nullptr, *_addrLine = nullptr, *_portLine = nullptr;
-  QLabel *_inetLine = nullptr, *_fireLine = nullptr;
-  QLineEdit* _netPort = nullptr;
-  QLabel* _netNow = nullptr;
-  MacBtn *_netStd = nullptr, *_netOnline = nullptr, *_netCustom = nullptr;
-  QLineEdit *_liveTwitch = nullptr, *_liveYt = nullptr, *_liveKick = nullptr, *_liveAbout = nullptr;
-  MacBtn* _goLive = nullptr;
-  QLabel* _liveMsg = nullptr;
   MacInfoView* _infoBody = nullptr;
 
   // ======================================================================================

@@ -73,6 +73,3 @@ struct MacLineInk {
 };
 MacLineInk MacLineInkFor(const QString& list, const QString& title, const QString& mark);
 
-// Set once the DJ picked a network mode on the Settings page; from then on
-// the mirror leaves the mode buttons alone.
-extern bool gNetPicked;

@@ -1,6 +1,6 @@
 // The Settings area's part of the state mirror: the server's `settings` object
-// reaches the bound controls (bindSetting), then the Settings page's lines of
-// the state (join and network lines, network mode). Nothing written here is posted back:
+// reaches the bound controls (bindSetting), then the Settings tab's pages, then the
+// booth's own yes/no pairs. Nothing written here is posted back:
 // the controls are written with their signals blocked and under `_applying`,
 // and a control the DJ is using is left alone.
 //
@@ -35,21 +35,8 @@
 #include <QSlider>
 #include <algorithm>
 
-bool gNetPicked = false;
-
 void MacBoothController::syncSettingsFromState(const QJsonObject& state) {
-  // Join and network lines.
-  const QString join = MacText(state, "joinUrl");
-  if (!join.isEmpty() && _joinLine) MacSay(_joinLine, QStringLiteral("Join link: %1"), {join});
-  const QJsonObject net = MacObj(state, "net");
-  const QString lanIp = MacText(MacObj(state, "guestReach"), "lanIp");
-  if ((!lanIp.isEmpty() || net.contains(QStringLiteral("port"))) && _netLine) {
-    const QString port = MacStr(net.value(QStringLiteral("port")));
-    MacSay(_netLine, QStringLiteral("Address: %1    Port: %2"),
-           {lanIp.isEmpty() ? QStringLiteral("—") : lanIp, port.isEmpty() ? QStringLiteral("—") : port});
-  }
-
-  // The server's settings, into the Settings tab's bound controls and pairs.
+  // The server's settings, into the Settings tab's bound controls and pages.
   const QJsonValue settingsValue = state.value(QStringLiteral("settings"));
   _settings->sync(state);
   if (settingsValue.isObject()) {
@@ -60,25 +47,6 @@ void MacBoothController::syncSettingsFromState(const QJsonObject& state) {
       if (parts.size() < 2 || parts.at(1) != QLatin1String("yes")) continue;
       const QJsonValue v = settings.value(parts.at(0));
       if (!v.isUndefined()) setYn(parts.at(0), v.toBool());
-    }
-    if (state.value(QStringLiteral("net")).isObject() && _netLine) {
-      int port = net.value(QStringLiteral("port")).toInt();
-      if (port < 1) port = 8787;
-      MacSay(_netLine, QStringLiteral("Phones use the QR on the TV. This Mac serves them on port %1."),
-             {QString::number(port)});
-    }
-  }
-
-  // Network mode, until the DJ picks one on the Settings page.
-  if (!gNetPicked) {
-    _netMode = std::clamp(net.value(QStringLiteral("mode")).toInt(), 0, 2);
-    MacSetOn(_netStd, _netMode == 0);
-    MacSetOn(_netOnline, _netMode == 1);
-    MacSetOn(_netCustom, _netMode == 2);
-    if (_netMode == 2 && _netPort && !MacBusy(_netPort)) {
-      const QString port = MacStr(net.value(QStringLiteral("port")));
-      const QString shown = port.isEmpty() ? QStringLiteral("8787") : port;
-      if (_netPort->text() != shown) _netPort->setText(shown);
     }
   }
 }

@@ -2,6 +2,7 @@
 #include "BoothTestSupport.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
+#include "booth/settings/SettingsConnection.h"
 #include "booth/settings/SettingsUpdate.h"
 
 #include <QApplication>
@@ -45,7 +46,8 @@ TEST_F(Frame, NetworkModeFromSettingsFileIsClamped) {
   } cases[] = {{"net_mode=7\n", 2}, {"net_mode=-1\n", 0}, {"net_mode=\n", 0}, {"net_mode=1\r\n", 1}, {"", 0}};
   for (const auto& c : cases) {
     WriteFile(MacLayoutPath(), c.line);
-    EXPECT_EQ(MacBoothController()._netMode, c.mode) << c.line.toStdString();
+    MacSettingsSeams seams;
+    EXPECT_EQ(MacConnectionPage(MacPaneDoors {}, seams).netMode(), c.mode) << c.line.toStdString();
   }
 }
 

@@ -7,6 +7,7 @@
 #include "BoothTestSupport.h"
 #include "booth/MacBtn.h"
 #include "booth/settings/InfoView.h"
+#include "booth/settings/SettingsConnection.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,6 +35,12 @@ void Click(MacBoothController& b, const char* ident) {
   const QString why = boothreach::WhyNot(b, button, id);
   ASSERT_TRUE(why.isEmpty()) << why.toStdString();
   button->click();
+}
+
+// A control of the Settings tab by its identifier.
+template <class W>
+W* Named(MacBoothController& b, const char* ident) {
+  return qobject_cast<W*>(MacBoothController::findId(QString::fromLatin1(ident), b._pages.value(QStringLiteral("settings"))));
 }
 
 // Visible widgets of a page reaching past its right edge (a control the DJ
@@ -182,28 +189,28 @@ TEST_F(SettingsView, ThePrintedJoinCardHoldsTheJoinAddress) {
   b->showSet("connection");
   // No join link yet: nothing is drawn.
   Click(*b, "printQr");
-  EXPECT_EQ(b->_netNow->text(), QStringLiteral("Turn the wall on. The TV shows the QR once the join link is ready."));
-  EXPECT_EQ(b->_printWindow, nullptr);
+  EXPECT_EQ(Named<QLabel>(*b, "netNow")->text(), QStringLiteral("Turn the wall on. The TV shows the QR once the join link is ready."));
+  EXPECT_EQ(b->settingsTab().pane<MacConnectionPage>()->printWindow(), nullptr);
 
   const QString address = QStringLiteral("http://192.168.1.20:8787/?v=7");
-  b->_joinLine->setText(QStringLiteral("Join link: ") + address);
+  Named<QLabel>(*b, "joinLine")->setText(QStringLiteral("Join link: ") + address);
   Click(*b, "printQr");
-  QWidget* first = b->_printWindow;
+  QWidget* first = b->settingsTab().pane<MacConnectionPage>()->printWindow();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->windowTitle(), QStringLiteral("Join QR"));
   // A second card for another address: each Print button prints its own window.
-  b->_joinLine->setText(QStringLiteral("Join link: http://10.0.0.9:9000/"));
+  Named<QLabel>(*b, "joinLine")->setText(QStringLiteral("Join link: http://10.0.0.9:9000/"));
   Click(*b, "printQr");
-  ASSERT_NE(b->_printWindow, first);
+  ASSERT_NE(b->settingsTab().pane<MacConnectionPage>()->printWindow(), first);
 
   QTemporaryDir dir;
-  b->_printToPdf = dir.filePath("card.pdf");
+  b->settingsTab().seams().printToPdf = dir.filePath("card.pdf");
   auto* print = qobject_cast<QAbstractButton*>(MacBoothController::findId("printQrSheet", first));
   ASSERT_NE(print, nullptr);
   print->click();
-  ASSERT_TRUE(QFileInfo(b->_printToPdf).size() > 0);
+  ASSERT_TRUE(QFileInfo(b->settingsTab().seams().printToPdf).size() > 0);
   QProcess raster;
-  raster.start("pdftoppm", {"-r", "150", "-png", "-singlefile", b->_printToPdf, dir.filePath("card")});
+  raster.start("pdftoppm", {"-r", "150", "-png", "-singlefile", b->settingsTab().seams().printToPdf, dir.filePath("card")});
   ASSERT_TRUE(raster.waitForFinished(30000));
   ASSERT_EQ(raster.exitCode(), 0) << raster.readAllStandardError().toStdString();
   QProcess scan;

@@ -38,7 +38,7 @@ class UpdateCheck : public BoothTest {
   }
   std::unique_ptr<MacBoothController> Checked() {
     auto b = std::make_unique<MacBoothController>();
-    b->_startWall = [this](int port) { started << port; };
+    b->settingsTab().seams().startWall = [this](int port) { started << port; };
     b->build();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return b->_updatePage->statusText() != QStringLiteral("Checking for updates..."); }, 15000));

@@ -230,15 +230,15 @@ TEST_F(MirrorBinding, NetworkLinesFollowNetAndSettings) {
   wall.json("/api/state", state);
   Build(true);
   booth->_setup = false;
-  booth->_netLine = Put(booth->label(QString()), "netLine");
-  ASSERT_NE(booth->_netLine, nullptr);
+  auto* netLine = Control<QLabel>("netLine");
+  ASSERT_NE(netLine, nullptr);
   PollOnce();
-  EXPECT_EQ(booth->_netLine->text(), QStringLiteral("Phones use the QR on the TV. This Mac serves them on port 8787."));
+  EXPECT_EQ(netLine->text(), QStringLiteral("Phones use the QR on the TV. This Mac serves them on port 8787."));
   state.remove("settings");
   state.insert("net", QJsonObject {{"port", 9000}});
   wall.json("/api/state", state);
   PollOnce();
-  EXPECT_EQ(booth->_netLine->text(), QStringLiteral("Address: 192.168.1.20    Port: 9000"));
+  EXPECT_EQ(netLine->text(), QStringLiteral("Address: 192.168.1.20    Port: 9000"));
 }
 
 // Every settings key bound in the booth today, found by its control's

@@ -3,15 +3,20 @@
 // (without posting it back).
 #include "FakeLink.h"
 
+#include "booth/BoothCommon.h"
 #include "booth/MacBtn.h"
 #include "booth/settings/SettingBinder.h"
 #include "booth/settings/SettingsBlocked.h"
 #include "booth/settings/SettingsBrand.h"
+#include "booth/settings/SettingsConnection.h"
 #include "booth/settings/SettingsDisplay.h"
 #include "booth/settings/SettingsGuests.h"
 #include "booth/settings/SettingsTab.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -510,4 +515,158 @@ TEST(BlockedPage, AStateShowsTheWordsStarsAndGuestsWithoutPostingAndTheFieldEmpt
   page.rig.type(QStringLiteral("wordAdd"), QStringLiteral("gosh"));
   page.rig.press(QStringLiteral("addWord"));
   EXPECT_EQ(page.rig.find<QLineEdit>(QStringLiteral("wordAdd"))->text(), QString());
+}
+
+TEST(ConnectionPage, EachPressSendsItsRequestAndShowsTheAnswerOnItsLine) {
+  using C = SeamRig<MacConnectionPage>;
+  struct Case {
+    const char* name;
+    std::function<void(C&)> act;
+    const char* path;  // without its query
+    const char* sent;  // as sent, with its query
+    QJsonObject body;
+    std::optional<QJsonObject> reply;
+    const char* line;
+    const char* shown;
+  };
+  const QJsonObject online {{"joinUrl", "https://relay.tavro.invalid/j/abc"}};
+  auto newCode = [online](C& p) {
+    p.sync(online);
+    p.seams.confirm = [](const QString&, const QString&, const QString&) { return true; };
+    p.rig.press(QStringLiteral("newCode"));
+  };
+  auto goLive = [](C& p) {
+    p.rig.press(QStringLiteral("live"));
+    p.rig.type(QStringLiteral("liveTwitch"), QStringLiteral("https://twitch.tv/dj"));
+    p.rig.type(QStringLiteral("liveAbout"), QStringLiteral("Quiz night"));
+    p.rig.press(QStringLiteral("goLive"));
+  };
+  const QJsonObject live {
+      {"on", true}, {"twitch", "https://twitch.tv/dj"}, {"youtube", ""}, {"kick", ""}, {"about", "Quiz night"}};
+  const Case cases[] = {
+      {"a new code the wall refuses", newCode, "/api/online-code", "/api/online-code", {}, Refused("The relay is busy."),
+       "netNow", "The relay is busy."},
+      {"a new code without an answer", newCode, "/api/online-code", "/api/online-code", {}, std::nullopt, "netNow",
+       "The wall did not answer. The old code still works."},
+      {"a new code", newCode, "/api/online-code", "/api/online-code", {}, QJsonObject {{"ok", true}}, "netNow",
+       "The old link has stopped. The TV shows the new code in a moment."},
+      {"the check of a custom port",
+       [](C& p) {
+         p.rig.press(QStringLiteral("2"));
+         p.rig.type(QStringLiteral("netPort"), QStringLiteral("9000"));
+         p.rig.press(QStringLiteral("checkMac"));
+       },
+       "/api/net-check", "/api/net-check?mode=2&port=9000", {}, QJsonObject {{"wifi", "Wi-Fi: Venue"}, {"port", ""}},
+       "wifiLine", "Wi-Fi: Venue"},
+      {"the check of the standard port without an answer",
+       [](C& p) { p.rig.press(QStringLiteral("checkMac")); }, "/api/net-check", "/api/net-check?mode=0&port=8787", {},
+       std::nullopt, "wifiLine", "Wi-Fi: —"},
+      {"going live", goLive, "/api/go-live", "/api/go-live", live, QJsonObject {{"ok", true}}, "liveMsg",
+       "You are listed on the live list."},
+      {"going live, refused", goLive, "/api/go-live", "/api/go-live", live,
+       Refused("The live list needs the internet."), "liveMsg", "The live list needs the internet."},
+      {"going live without an answer", goLive, "/api/go-live", "/api/go-live", live, std::nullopt, "liveMsg",
+       "The live list did not answer."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(MacLayoutPath());
+    C page;
+    page.rig.link.reply(QString::fromLatin1(c.path), c.reply);
+    c.act(page);
+    PaneRig<MacConnectionPage>::settle();
+    const QList<FakeLink::Sent> sent = page.rig.link.to(QString::fromLatin1(c.path));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().path, QString::fromLatin1(c.sent));
+    EXPECT_EQ(sent.first().body.value_or(QJsonObject {}), c.body);
+    EXPECT_EQ(page.rig.find<QLabel>(QString::fromLatin1(c.line))->text(), QString::fromUtf8(c.shown));
+    EXPECT_EQ(page.rig.shown(), QStringLiteral("before"));
+  }
+}
+
+TEST(ConnectionPage, ARestartSavesTheModeAndStartsTheWallWithoutAskingIt) {
+  using C = SeamRig<MacConnectionPage>;
+  const struct {
+    const char* name;
+    std::function<void(C&)> act;
+    QList<int> started;
+    const char* mode;  // layout.ini's net_mode after the press
+    const char* port;  // and its net_port
+    const char* shown;
+  } cases[] = {
+      {"the standard port", [](C& p) { p.rig.press(QStringLiteral("restartServer")); }, {8787}, "0", "",
+       "Restarting. This Mac serves phones on port 8787."},
+      {"a custom port",
+       [](C& p) {
+         p.rig.press(QStringLiteral("2"));
+         p.rig.type(QStringLiteral("netPort"), QStringLiteral("9000"));
+         p.rig.press(QStringLiteral("restartServer"));
+       },
+       {9000}, "2", "9000", "Restarting. This Mac serves phones on port 9000."},
+      {"a custom port out of range is the standard one",
+       [](C& p) {
+         p.rig.press(QStringLiteral("2"));
+         p.rig.type(QStringLiteral("netPort"), QStringLiteral("70000"));
+         p.rig.press(QStringLiteral("restartServer"));
+       },
+       {8787}, "2", "8787", "Restarting. This Mac serves phones on port 8787."},
+      {"no new code for a link on this network",
+       [](C& p) {
+         p.sync(QJsonObject {{"joinUrl", "http://192.168.1.20:8787/"}});
+         p.rig.press(QStringLiteral("newCode"));
+       },
+       {}, "", "", "New code is for an Online link."},
+      {"no check of a port out of range",
+       [](C& p) {
+         p.rig.press(QStringLiteral("2"));
+         p.rig.type(QStringLiteral("netPort"), QStringLiteral("0"));
+         p.rig.press(QStringLiteral("checkMac"));
+       },
+       {}, "", "", "Type a port from 1 to 65535."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(MacLayoutPath());
+    QDir().mkpath(QFileInfo(MacLayoutPath()).path());
+    C page;
+    QList<int> started;
+    page.seams.startWall = [&started](int port) { started << port; };
+    c.act(page);
+    EXPECT_EQ(started, c.started);
+    EXPECT_EQ(MacLayoutValue(QStringLiteral("net_mode")), QString::fromLatin1(c.mode));
+    EXPECT_EQ(MacLayoutValue(QStringLiteral("net_port")), QString::fromLatin1(c.port));
+    EXPECT_EQ(page.rig.find<QLabel>(QStringLiteral("netNow"))->text(), QString::fromUtf8(c.shown));
+    EXPECT_TRUE(page.rig.link.sent.isEmpty());
+  }
+}
+
+TEST(ConnectionPage, AStateWritesTheLinesAndTheModeUntilTheDjPicksOne) {
+  QFile::remove(MacLayoutPath());
+  SeamRig<MacConnectionPage> page;
+  auto line = [&page](const char* name) { return page.rig.find<QLabel>(QString::fromLatin1(name))->text(); };
+  auto on = [&page](const char* name) { return page.rig.find<MacBtn>(QString::fromLatin1(name))->on(); };
+  EXPECT_EQ(page.rig.pane->netMode(), 0);
+  EXPECT_TRUE(on("0"));
+  page.sync(QJsonObject {{"joinUrl", "http://192.168.1.20:9000/"},
+                         {"guestReach", QJsonObject {{"lanIp", "192.168.1.20"}}},
+                         {"net", QJsonObject {{"mode", 2}, {"port", 9000}}}});
+  EXPECT_EQ(line("joinLine"), QStringLiteral("Join link: http://192.168.1.20:9000/"));
+  EXPECT_EQ(line("netLine"), QStringLiteral("Address: 192.168.1.20    Port: 9000"));
+  EXPECT_EQ(page.rig.pane->netMode(), 2);
+  EXPECT_TRUE(on("2"));
+  EXPECT_FALSE(on("0"));
+  EXPECT_EQ(page.rig.find<QLineEdit>(QStringLiteral("netPort"))->text(), QStringLiteral("9000"));
+  // With the settings the line says how phones get here.
+  page.sync(QJsonObject {{"settings", QJsonObject {}}, {"net", QJsonObject {{"mode", 1}}}});
+  EXPECT_EQ(line("netLine"), QStringLiteral("Phones use the QR on the TV. This Mac serves them on port 8787."));
+  EXPECT_TRUE(on("1"));
+  // Once the DJ picked a mode the wall's no longer moves the buttons.
+  page.rig.press(QStringLiteral("0"));
+  EXPECT_TRUE(page.rig.pane->netPicked());
+  page.sync(QJsonObject {{"net", QJsonObject {{"mode", 2}, {"port", 9100}}}});
+  EXPECT_TRUE(on("0"));
+  EXPECT_FALSE(on("2"));
+  EXPECT_EQ(page.rig.pane->netMode(), 0);
+  EXPECT_EQ(page.rig.find<QLineEdit>(QStringLiteral("netPort"))->text(), QStringLiteral("9000"));
+  EXPECT_TRUE(page.rig.link.sent.isEmpty());
 }

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "booth/MacBtn.h"
+#include "booth/settings/SettingsConnection.h"
 #include "booth/settings/SettingsLogic.h"
 
 using namespace linktest;
@@ -47,6 +48,7 @@ class Settings : public LinkTest {
     QWidget* w = MacBoothController::findId(ident, booth->_pages.value("settings"));
     return qobject_cast<T*>(w);
   }
+  MacConnectionPage* Connection() { return booth->settingsTab().pane<MacConnectionPage>(); }
   // The bodies posted to a path since the log was cleared, once they arrived.
   QList<QJsonObject> Posted(const QByteArray& path, int atLeast = 1) {
     WaitFor([&] { return wall.countOf(path) >= atLeast; }, 2000);
@@ -202,9 +204,9 @@ TEST_F(Settings, QrCaptionsLiveInLayoutIniOrOnTheWall) {
 TEST_F(Settings, NetworkModesWriteLayoutIniAndTheCheckBoundsThePort) {
   booth->showSet("connection");
   QList<int> restarts;
-  booth->_startWall = [&restarts](int port) { restarts << port; };
+  booth->settingsTab().seams().startWall = [&restarts](int port) { restarts << port; };
   ASSERT_TRUE(Tap("1"));
-  EXPECT_TRUE(gNetPicked);
+  EXPECT_TRUE(Connection()->netPicked());
   ASSERT_TRUE(Tap("restartServer"));
   EXPECT_EQ(MacLayoutValue("net_mode"), QStringLiteral("1"));
   const QString id = MacLayoutValue("net_id");
@@ -221,24 +223,23 @@ TEST_F(Settings, NetworkModesWriteLayoutIniAndTheCheckBoundsThePort) {
 
   // A custom port outside 1..65535 is applied as 8787, and the check is not sent.
   ASSERT_TRUE(Tap("2"));
-  TypeInto(booth->_netPort, "netPort", "70000");
+  TypeInto(Control<QLineEdit>("netPort"), "netPort", "70000");
   ASSERT_TRUE(Tap("restartServer"));
   EXPECT_EQ(MacLayoutValue("net_port"), QStringLiteral("8787"));
-  EXPECT_EQ(booth->_netNow->text(), QStringLiteral("Restarting. This Mac serves phones on port 8787."));
+  EXPECT_EQ(Control<QLabel>("netNow")->text(), QStringLiteral("Restarting. This Mac serves phones on port 8787."));
   EXPECT_EQ(restarts, (QList<int> {8787, 8787, 8787}));
   gPort = wall.port();
   wall.clearLog();
   ASSERT_TRUE(Tap("checkMac"));
   Settle(200);
   EXPECT_EQ(wall.countOf("/api/net-check"), 0);
-  EXPECT_EQ(booth->_netNow->text(), QStringLiteral("Type a port from 1 to 65535."));
-  TypeInto(booth->_netPort, "netPort", "9000");
+  EXPECT_EQ(Control<QLabel>("netNow")->text(), QStringLiteral("Type a port from 1 to 65535."));
+  TypeInto(Control<QLineEdit>("netPort"), "netPort", "9000");
   wall.json("/api/net-check", QJsonObject {{"wifi", "Wi-Fi: Venue"}, {"port", ""}});
   ASSERT_TRUE(Tap("checkMac"));
-  EXPECT_TRUE(WaitFor([&] { return booth->_wifiLine->text() == QStringLiteral("Wi-Fi: Venue"); }));
+  EXPECT_TRUE(WaitFor([&] { return Control<QLabel>("wifiLine")->text() == QStringLiteral("Wi-Fi: Venue"); }));
   EXPECT_EQ(wall.requestsTo("/api/net-check").last().target, QByteArray("/api/net-check?mode=2&port=9000"));
-  EXPECT_EQ(booth->_portLine->text(), QStringLiteral("Port: —"));
-  gNetPicked = false;
+  EXPECT_EQ(Control<QLabel>("portLine")->text(), QStringLiteral("Port: —"));
 }
 
 TEST_F(Settings, GoLiveSendsOncePerPressAndFollowsTheReply) {
@@ -248,21 +249,21 @@ TEST_F(Settings, GoLiveSendsOncePerPressAndFollowsTheReply) {
   auto* go = qobject_cast<QAbstractButton*>(Control<QWidget>("goLive"));
   Click(go, "goLive");
   EXPECT_FALSE(go->isEnabled());  // no second press while the first is on its way
-  booth->goLive(nullptr);
+  Connection()->goLive(nullptr);
   EXPECT_TRUE(WaitFor([&] { return wall.heldCount() == 1; }));
   Settle(200);
   EXPECT_EQ(wall.countOf("/api/go-live"), 1);
   EXPECT_TRUE(wall.requestsTo("/api/go-live").first().json().value("on").toBool());
   wall.script("/api/go-live", Scripted {});
   wall.release();
-  EXPECT_TRUE(WaitFor([&] { return booth->_goLive->title() == QStringLiteral("Stop Live"); }));
-  EXPECT_EQ(booth->_liveMsg->text(), QStringLiteral("You are listed on the live list."));
+  EXPECT_TRUE(WaitFor([&] { return Control<MacBtn>("goLive")->title() == QStringLiteral("Stop Live"); }));
+  EXPECT_EQ(Control<QLabel>("liveMsg")->text(), QStringLiteral("You are listed on the live list."));
   // Stop, refused: the title stays and the refusal is shown.
   wall.script("/api/go-live", Scripted {503, "{\"ok\":false,\"error\":\"The live list needs the internet.\"}"});
   Click(go, "goLive");
-  EXPECT_TRUE(WaitFor([&] { return booth->_liveMsg->text() == QStringLiteral("The live list needs the internet."); }));
+  EXPECT_TRUE(WaitFor([&] { return Control<QLabel>("liveMsg")->text() == QStringLiteral("The live list needs the internet."); }));
   EXPECT_FALSE(wall.requestsTo("/api/go-live").last().json().value("on").toBool());
-  EXPECT_EQ(booth->_goLive->title(), QStringLiteral("Stop Live"));
+  EXPECT_EQ(Control<MacBtn>("goLive")->title(), QStringLiteral("Stop Live"));
 }
 
 TEST_F(Settings, ProfilesListSaveLoadAndDelete) {
