@@ -6,6 +6,7 @@
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
+#include "booth/games/GamesBingo.h"
 #include "booth/games/GamesLegacy.h"
 #include "booth/games/GamesPlace.h"
 #include "booth/games/GamesQuiz.h"
@@ -225,6 +226,9 @@ void MacBoothController::build() {
   _gamesTab->addGame(new MacRafflePane(_gamesTab->gameDoors()));
   _gamesTab->addGame(new MacQuizPane(_gamesTab->gameDoors()));
   _gamesTab->addGame(new MacControllerGames(_gamesTab->gameDoors(), *this));
+  // Bingo paints after the quiz and music bingo, and its start keys overwrite
+  // the shared ones the adapter wrote (music bingo's tickets excepted).
+  _gamesTab->addGame(new MacBingoPane(_gamesTab->gameDoors()));
   // The place game's start keys overwrite the shared ones: it comes after them.
   auto* place = new MacPlacePane(_gamesTab->gameDoors());
   connect(place, &MacPlacePane::photoWanted, this, &MacBoothController::presentPhoto);

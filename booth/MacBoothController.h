@@ -82,7 +82,9 @@ class MacBoothController : public QObject {
   QList<MacPane*> _panes;
   class MacClientsPage* _clientsPage = nullptr;
   // The Messages page (made with the controller, placed by build()).
-  class MacMessagesPage& messagesPage() { return *_messages; }
+  class MacMessagesPage& messagesPage() {
+    return *_messages;
+  }
   class MacMessagesPage* _messages = nullptr;
   // The Vote page (its view is the "vote" page).
   class MacVotePage& votePage() { return *_votePage; }
@@ -219,39 +221,11 @@ class MacBoothController : public QObject {
   void layoutBoxPrizes();
   QStringList boxPrizeLines() const;
   void pinBoxPane(const QString& id);
-  // Hooks of the bingo and music bingo booths (games/GamesBingo*.cpp, GamesMusic.cpp).
-  void buildBingoPanes();
+  // Hooks of the music bingo booth (games/GamesMusic.cpp).
   void buildMusicPanes();
-  void layoutBingo();
-  bool bingoAct(const QString& ident);
-  // --- The bingo and music bingo booths (games/Games{Bingo,Music}*.cpp) ---
+  // --- The music bingo booth (games/GamesMusic.cpp) ---
   // A pane's content column.
   QWidget* putQuizPane(const QString& name, const QList<QWidget*>& views);
-  // Bingo booth: its views by name, button bags, note lists, the hidden pop-ups,
-  // the texts of the print and ticket lines, the tickets file reply.
-  QWidget* bingoBit(const QString& name, QWidget* view);
-  MacBtn* bingoPick(const QString& title, const QString& ident, QList<MacBtn*>* bag);
-  static void markPicks(const QList<MacBtn*>& bag, const QString& prefix, const QString& value);
-  QWidget* bingoNotes(QPlainTextEdit** out, int height);
-  void syncBingoPops();
-  QString bingoPrintCap() const;
-  QString bingoTicketHelp() const;
-  void openTicketsReply(const std::optional<QJsonObject>& reply);
-  // Bingo events and packs: the pane, its layout, the games list, a game from
-  // the editor (position: where it stands in the night), packs on disk.
-  void buildEventPane();
-  void layoutEvent();
-  void paintEventList();
-  QJsonObject roundFromEditor(bool fromEvent, int position) const;
-  void loadRoundIntoEditor(const QJsonValue& game);
-  QString bingoPackPath() const;
-  // Writes the packs whole and atomically; false (and nothing changed) when the file cannot be written.
-  bool saveBingoPacks(const QJsonArray& packs);
-  void loadBingoPacks();
-  void paintPackList();
-  qint64 bingoPackIndex() const;
-  void applyBingoPack(const QJsonObject& pack, bool edit);
-  bool eventAct(const QString& ident);
   // Music bingo booth: its builders, the ticket form, the Build/Saved switch,
   // the signature-guarded table refill (slot: the table's last signature), the
   // strip size, and the scroll view of the teams table.
@@ -334,24 +308,13 @@ class MacBoothController : public QObject {
   QHash<QString, QLabel*> _sliderCaps;
   QHash<QString, QLineEdit*> _gameFields;
   QHash<QString, QComboBox*> _pops;
-  QHash<QString, QWidget*> _bingoBits;
   QList<QLineEdit*> _wedgeFields, _boxPrizeFields;
   QList<MacBtn*> _horseRacers, _horsePalette;
   QList<QWidget*> _horseRacerRows;
-  QJsonArray _eventRounds;
-  QList<MacBtn*> _ballButtons, _voiceButtons, _evBallButtons, _evVoiceButtons, _eventTabButtons;
-  QJsonArray _bingoPacks;
   QList<QWidget*> _musicSources, _musicTeamRows, _musicBars;
   QStringList _horseFaces;
   qint64 _horsePick = 0;
-  qint64 _eventPick = -1;
-  qint64 _ballsPick = 90;
-  qint64 _evBalls = 90;
-  QString _callMode, _evCallMode;
-  qint64 _bingoPackPick = -1;
-  qint64 _eventPane = 0;  // event tab: 0 Games, 1 Setup new game, 2 Game Pack
-  qint64 _eventSetup = 0;
-  bool _boxShowPrizes = false, _boxWasLive = false, _boxStartOwned = false, _bingoLayout = false;
+  bool _boxShowPrizes = false, _boxWasLive = false, _boxStartOwned = false;
   QString _musicSongSig, _musicRoundSig, _musicPlayedSig, _musicPeopleSig, _musicTeamSig;
 
   // Settings state.
@@ -374,9 +337,6 @@ class MacBoothController : public QObject {
   QLabel* _boxCodeLine = nullptr;
   QWidget* _boxOfferRow = nullptr;
   MacBtn* _boxEye = nullptr;
-  QWidget *_bingoPeople = nullptr, *_bingoBoard = nullptr, *_packList = nullptr, *_bingoLive = nullptr;
-  MacBtn *_liveNext = nullptr, *_liveCall = nullptr, *_liveOk = nullptr, *_liveBad = nullptr;
-  QWidget* _eventList = nullptr;
   QLabel* _wheelWin = nullptr;
   QComboBox* _musicSrc = nullptr;
   QLabel *_musicStatus = nullptr, *_musicHelp = nullptr, *_musicSongStatus = nullptr, *_musicPlayedLbl = nullptr;
@@ -426,7 +386,6 @@ class MacBoothController : public QObject {
   // Operations of the Games and Settings tabs that this area calls.
   void syncWheelChrome();
   void syncMusicBooth();
-  void refreshBingoLive();
   void refreshBoxes();
   void saveWheelSetup();
   // Moves the typed wedges up over blank rows, in their order.

@@ -16,7 +16,7 @@
 // Its row menus it adds to lists() in its constructor. It reaches the wall
 // through link() and shows text through voice() (the Games status line);
 // it never writes the tab's controls or another game's: it asks the tab with
-// wantsPane() and says how Next looks through nextLook().
+// wantsPane() or wantsShared() and says how Next looks through nextLook().
 #include "booth/pane/BoothPane.h"
 
 #include <QColor>
@@ -71,6 +71,10 @@ class MacGamePane : public MacPane {
   void wantsPane(const QString& pane);
   // Asks the tab to redraw the shared buttons (a set-up change that alters nextLook()).
   void chromeChanged();
+  // Asks the tab to do what one of its shared buttons does ("game-start",
+  // "game-next", "claim-ok", "claim-bad"): a button of the game's own pane
+  // that stands for it.
+  void wantsShared(const QString& button);
 
  protected:
   // Makes the game's views with addView(); the pane's view holds them all.

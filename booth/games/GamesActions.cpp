@@ -57,7 +57,6 @@ void MacBoothController::syncWheelChrome() {
 
 void MacBoothController::gameAct(QWidget* sender) {
   const QString ident = sender ? sender->objectName() : QString();
-  if (bingoAct(ident)) return;
   const QString sent = QStringLiteral("Sent.");
   const bool musicKind = gameKind() == QLatin1String("musicbingo");
 
@@ -74,6 +73,15 @@ void MacBoothController::gameAct(QWidget* sender) {
               {"teamId", fieldText(musicKind ? QStringLiteral("musicTeamId") : QStringLiteral("teamId"))},
               {"name", fieldText(musicKind ? QStringLiteral("musicTeamName") : QStringLiteral("teamName"))}},
              sent);
+    return;
+  }
+  if (ident == QLatin1String("sell-ticket") || ident == QLatin1String("sell-strip")) {
+    api(QStringLiteral("POST"), QStringLiteral("/api/game-action"), QJsonObject {{"action", ident}},
+        [this](const std::optional<QJsonObject>& reply) {
+          const QString sold = MacSoldTicketLine(reply);
+          if (!sold.isEmpty() && _gameStatus) return _gameStatus->setText(sold);
+          showGameReply(reply, QStringLiteral("Sent."));
+        });
     return;
   }
   if (ident == QLatin1String("music-tickets-pdf")) {

@@ -3,20 +3,15 @@
 #include "booth/BoothMirror.h"
 #include "booth/MacBoothController.h"
 
-#include <QScrollArea>
-#include <QScrollBar>
-
 MacControllerGames::MacControllerGames(const MacPaneDoors& doors, MacBoothController& booth, QObject* parent)
     : MacGamePane(doors, parent), _booth(booth) {}
 
 QStringList MacControllerGames::kinds() const {
-  return {QStringLiteral("bingo"), QStringLiteral("musicbingo"), QStringLiteral("wheel"), QStringLiteral("horserace"),
-          QStringLiteral("boxes")};
+  return {QStringLiteral("musicbingo"), QStringLiteral("wheel"), QStringLiteral("horserace"), QStringLiteral("boxes")};
 }
 
 QStringList MacControllerGames::panes(const QString& kind) const {
   static const QHash<QString, QStringList> panes {
-      {"bingo", {"numbers", "live", "players", "prizes", "tickets", "calling", "auto", "event"}},
       {"musicbingo", {"play", "tickets", "build", "songs", "live", "players"}},
       {"wheel", {"play"}},
       {"horserace", {"play", "runners"}},
@@ -45,10 +40,6 @@ QWidget* MacControllerGames::banner() {
 
 void MacControllerGames::show(const QString& kind, const QString& pane) {
   MacGamePane::show(kind, pane);
-  if (kind == QLatin1String("bingo")) {
-    if (auto* scroll = qobject_cast<QScrollArea*>(paneView(kind, pane))) scroll->verticalScrollBar()->setValue(0);
-    _booth.layoutBingo();
-  }
   if (_booth._musicSale) _booth.syncMusicBooth();
   _booth.syncWheelChrome();
 }

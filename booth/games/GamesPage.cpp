@@ -123,7 +123,6 @@ void MacBoothController::showGamesPane(const QString& pane) {
 // ----- The panes ---------------------------------------------------------------------------
 
 void MacBoothController::primeGameControls() {
-  buildBingoPanes();
   buildMusicPanes();
   buildWheelPane();
   buildRacePanes();

@@ -45,7 +45,6 @@ QString MacGameStatusLine(const QJsonObject& state) {
 void MacBoothController::seedGamesState() {
   _horseFaces = {QStringLiteral("🐎"), QStringLiteral("🦓"), QStringLiteral("🦄"), QStringLiteral("🐪"),
                  QStringLiteral("🐘"), QStringLiteral("🦒"), QStringLiteral("🦘"), QStringLiteral("🦙")};
-  _callMode = _evCallMode = QStringLiteral("off");
 }
 
 void MacBoothController::legacySyncGames(const QJsonObject& state) {
@@ -117,7 +116,6 @@ void MacBoothController::legacySyncGames(const QJsonObject& state) {
 
   syncMusicBooth();
 
-  refreshBingoLive();
   fill(QStringLiteral("runner"), MacArr(game, "runners"), QStringLiteral("runner"));
 
   refreshBoxes();

@@ -81,6 +81,7 @@ void MacGamesTab::addGame(MacGamePane* game) {
   QObject::connect(game, &MacGamePane::wantsPane, this,
                    [this, game](const QString& pane) { gameWantsPane(game, pane); });
   QObject::connect(game, &MacGamePane::chromeChanged, this, &MacGamesTab::syncGameChrome);
+  QObject::connect(game, &MacGamePane::wantsShared, this, &MacGamesTab::sharedButton);
 }
 
 MacPaneDoors MacGamesTab::gameDoors() const {
@@ -537,6 +538,17 @@ void MacGamesTab::nextGame(QWidget*) {
   MacGamePane* owner = this->owner(kind);
   if (owner && owner->next(kind)) return;
   post(QStringLiteral("/api/game-action"), {{"action", "next"}});
+}
+
+void MacGamesTab::sharedButton(const QString& button) {
+  if (button == QLatin1String("game-start"))
+    startGame(nullptr);
+  else if (button == QLatin1String("game-next"))
+    nextGame(nullptr);
+  else if (button == QLatin1String("claim-ok"))
+    confirmClaim(nullptr);
+  else if (button == QLatin1String("claim-bad"))
+    falseClaim(nullptr);
 }
 
 void MacGamesTab::endGame(QWidget*) { post(QStringLiteral("/api/game-action"), {{"action", "end"}}); }

@@ -28,8 +28,8 @@
 //   6. Add it in MacGamesTab's constructor, in the painters' fixed order
 //      (the order syncState() runs in), and a table test driving it alone
 //      (tests/link/FakeLink.h: PaneRig<MacRafflePane>).
-// The games not yet moved into classes of their own (bingo, music
-// bingo) are served by MacControllerGames (GamesLegacy.h), a
+// The games not yet moved into classes of their own (music bingo, wheel,
+// race, open the box) are served by MacControllerGames (GamesLegacy.h), a
 // transitional adapter that still calls the controller; it goes once they
 // have moved.
 #include "booth/games/GamePane.h"
@@ -117,6 +117,8 @@ class MacGamesTab : public MacPane {
   void gameTab(QWidget* sender);
   void gamePaneTap(QWidget* sender);
   void gameWantsPane(MacGamePane* game, const QString& pane);
+  // A game asked for what a shared button does (GamePane.h: wantsShared).
+  void sharedButton(const QString& button);
 
   MacLineVoice _gameVoice;
   QList<MacGamePane*> _games;

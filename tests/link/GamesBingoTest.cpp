@@ -2,6 +2,8 @@
 // the live pane and the number board painted from polled states, the bingo
 // buttons, the event games and the game packs kept in bingo-packs.json.
 #include "GamesSupport.h"
+#include "booth/games/GamesBingo.h"
+#include "booth/games/GamesBingoBoard.h"
 #include "booth/games/GamesCommon.h"
 
 #include <QDir>
@@ -30,17 +32,18 @@ QJsonArray Range(int from, int to) {
 
 class GamesBingo : public GamesTest {
  protected:
+  MacBingoPane* Bingo() { return booth->_gamesTab->game<MacBingoPane>(); }
   bool Shown(const char* bit) {
-    QWidget* w = booth->_bingoBits.value(QString::fromLatin1(bit));
+    QWidget* w = Bingo()->bit(QString::fromLatin1(bit));
     return w && !w->isHidden();
   }
-  QString Live() { return qobject_cast<QLabel*>(booth->_bingoLive)->text(); }
-  MacBingoBoard* Board() { return dynamic_cast<MacBingoBoard*>(booth->_bingoBoard); }
+  QString Live() { return Bingo()->liveLine()->text(); }
+  MacBingoBoard* Board() { return Bingo()->board(); }
   QString PacksFile() { return DataFolder() + QStringLiteral("/bingo-packs.json"); }
   QJsonArray PacksOnDisk() { return QJsonDocument::fromJson(ReadFile(PacksFile())).array(); }
   // Opens one tab of the Event Setup pane with Event on, as the DJ does.
   void EventTab(const char* tab) {
-    if (!booth->kept("event")) Flag("event", true);
+    if (!Kept("event")) Flag("event", true);
     ASSERT_TRUE(Tap(QStringLiteral("event-tab-") + QLatin1String(tab)));
   }
   // Adds a game on the Games tab: named in the per-game editor when a name
@@ -65,7 +68,7 @@ TEST_F(GamesBingo, RowsFollowPaperMixedPayAndTheBallCount) {
   EXPECT_TRUE(Shown("paperCall"));
   for (const char* hidden : {"mixed", "pay", "singles", "strips", "mark", "dab", "autoCall", "arrange"})
     EXPECT_FALSE(Shown(hidden)) << hidden;
-  EXPECT_EQ(MacEnglishKey(booth->_bingoBits.value("autoHelp"), "macEng"),
+  EXPECT_EQ(MacEnglishKey(Bingo()->bit("autoHelp"), "macEng"),
             QStringLiteral("Paper tickets have no phone card, so auto dab, auto call, and auto arrange stay off."));
   Flag("paper", false);
   Flag("mixed", true);  // paper and phone
@@ -73,21 +76,21 @@ TEST_F(GamesBingo, RowsFollowPaperMixedPayAndTheBallCount) {
   EXPECT_TRUE(Shown("mixed") && Shown("pay") && Shown("singles") && Shown("strips"));
   Flag("pay", true);
   EXPECT_FALSE(Shown("singles") || Shown("strips"));
-  EXPECT_EQ(MacEnglishKey(booth->_bingoBits.value("ticketHelp"), "macEng"),
+  EXPECT_EQ(MacEnglishKey(Bingo()->bit("ticketHelp"), "macEng"),
             QStringLiteral("Paper and phone cards together. Pay still uses Generate ticket. On Live, call the open "
                            "prize."));
   Flag("pay", false);
   Flag("mixed", false);
   Press("ball-15");
   EXPECT_FALSE(Shown("strips"));
-  EXPECT_EQ(booth->_pops.value("balls")->currentData(kItemIdRole).toString(), QStringLiteral("15"));
+  EXPECT_EQ(Bingo()->hiddenPop("balls")->currentData(kItemIdRole).toString(), QStringLiteral("15"));
   Press("ball-75");
-  EXPECT_EQ(MacEnglishKey(booth->_bingoBits.value("stripLab"), "macEng"), QStringLiteral("Strip of 3"));
-  Press("ball-42");  // not a ball count: unchanged
-  EXPECT_EQ(booth->_ballsPick, 75);
-  for (MacBtn* b : booth->_ballButtons) EXPECT_EQ(b->on(), b->objectName() == QLatin1String("ball-75"));
+  EXPECT_EQ(MacEnglishKey(Bingo()->bit("stripLab"), "macEng"), QStringLiteral("Strip of 3"));
+  Bingo()->bingoAct("ball-42");  // not a ball count: unchanged
+  EXPECT_EQ(Bingo()->ballsPick(), 75);
+  for (MacBtn* b : Bingo()->ballButtons()) EXPECT_EQ(b->on(), b->objectName() == QLatin1String("ball-75"));
   Press("voice-slang");
-  EXPECT_EQ(booth->_pops.value("callMode")->currentData(kItemIdRole).toString(), QStringLiteral("slang"));
+  EXPECT_EQ(Bingo()->hiddenPop("callMode")->currentData(kItemIdRole).toString(), QStringLiteral("slang"));
   Flag("callHand", true);
   EXPECT_FALSE(Shown("autoSec"));
 }
@@ -152,7 +155,7 @@ TEST_F(GamesBingo, AnImpossibleTicketFlagIsTurnedOffNotOnlyHidden) {
       ASSERT_TRUE(Tap("event-setup-general"));
     }
     for (const FlagTap& t : c.taps) Flag(QString::fromLatin1(t.flag), t.on);
-    for (const FlagTap& t : c.expected) EXPECT_EQ(booth->kept(QString::fromLatin1(t.flag)), t.on) << t.flag;
+    for (const FlagTap& t : c.expected) EXPECT_EQ(Kept(QString::fromLatin1(t.flag)), t.on) << t.flag;
   }
 }
 
@@ -170,7 +173,9 @@ TEST_F(GamesBingo, TheClaimLineSaysWhoClaimsAndHowManyWait) {
   const ClaimCase cases[] = {
       {"no claim", {}, "Bingo · 12 called"},
       {"one claim", {ann}, "Bingo · 12 called  ·  Ann claims 1 line"},
-      {"a paper ticket first, two waiting", {paper, ann}, "Bingo · 12 called  ·  Paper ticket claims full house  ·  2 waiting"},
+      {"a paper ticket first, two waiting",
+       {paper, ann},
+       "Bingo · 12 called  ·  Paper ticket claims full house  ·  2 waiting"},
       {"three waiting", {bo, ann, paper}, "Bingo · 12 called  ·  Bo claims 2 lines  ·  3 waiting"},
   };
   Build();
@@ -220,9 +225,9 @@ TEST_F(GamesBingo, TheLivePaneFollowsThePolledGame) {
     ASSERT_TRUE(Tap("bingo"));
     State(c.state);
     EXPECT_EQ(Live(), c.line);
-    EXPECT_EQ(!booth->_liveCall->isHidden(), c.callShown);
-    EXPECT_EQ(!booth->_liveOk->isHidden(), c.okShown);
-    EXPECT_EQ(booth->_liveCall->title(), c.callTitle);
+    EXPECT_EQ(!Bingo()->callButton()->isHidden(), c.callShown);
+    EXPECT_EQ(!Bingo()->verifiedButton()->isHidden(), c.okShown);
+    EXPECT_EQ(Bingo()->callButton()->title(), c.callTitle);
   }
   // A game of another kind: the board shows no called or last number.
   State({{"gameActive", true}, {"game", QJsonObject {{"kind", "quiz"}, {"lastCall", 5}, {"called", QJsonArray {5}}}}});
@@ -232,10 +237,9 @@ TEST_F(GamesBingo, TheLivePaneFollowsThePolledGame) {
   State(BingoGame({{"roster", QJsonArray {QJsonObject {{"name", "Ann"}, {"tickets", 1}},
                                           QJsonObject {{"name", "Bo"}, {"tickets", 3}}}},
                    {"ticketSale", QJsonObject {{"open", true}, {"latest", "4711"}}}}));
-  EXPECT_EQ(qobject_cast<QPlainTextEdit*>(booth->_bingoPeople)->toPlainText(),
-            QStringLiteral("Ann    1 ticket\nBo    3 tickets"));
+  EXPECT_EQ(Bingo()->players()->toPlainText(), QStringLiteral("Ann    1 ticket\nBo    3 tickets"));
   EXPECT_TRUE(Shown("sale") && Shown("saleStrip"));
-  EXPECT_EQ(qobject_cast<QLabel*>(booth->_bingoBits.value("saleCode"))->text(), QStringLiteral("Latest ticket  4711"));
+  EXPECT_EQ(qobject_cast<QLabel*>(Bingo()->bit("saleCode"))->text(), QStringLiteral("Latest ticket  4711"));
 }
 
 TEST_F(GamesBingo, TheBoardPaintsEveryBallCount) {
@@ -286,35 +290,35 @@ TEST_F(GamesBingo, EventGamesKeepTheirPlaceAndTheirLimit) {
   Build();
   ASSERT_TRUE(Tap("bingo"));
   AddGame();  // from the single-game set-up
-  EXPECT_TRUE(booth->kept("event"));
-  EXPECT_EQ(booth->_eventPane, 1);
+  EXPECT_TRUE(Kept("event"));
+  EXPECT_EQ(Bingo()->eventPane(), 1);
   AddGame();
   AddGame();
-  EXPECT_EQ(booth->_eventRounds.at(2).toObject().value("name").toString(), QStringLiteral("Game 3"));
+  EXPECT_EQ(Bingo()->eventRounds().at(2).toObject().value("name").toString(), QStringLiteral("Game 3"));
   // A blank name saved over the first of three keeps its own number.
-  booth->_eventPick = 0;
+  Bingo()->pickEventGame(0);
   EventTab("setup");
   ASSERT_TRUE(Tap("event-setup-round"));
   Type("evName", "");
   Press("event-setup-save");
-  EXPECT_EQ(booth->_eventRounds.at(0).toObject().value("name").toString(), QStringLiteral("Game 1"));
+  EXPECT_EQ(Bingo()->eventRounds().at(0).toObject().value("name").toString(), QStringLiteral("Game 1"));
   // Move up at the top changes nothing; down swaps.
   EventTab("games");
   Press("event-up");
-  EXPECT_EQ(booth->_eventPick, 0);
+  EXPECT_EQ(Bingo()->eventPick(), 0);
   Press("event-down");
-  EXPECT_EQ(booth->_eventPick, 1);
-  EXPECT_EQ(booth->_eventRounds.at(0).toObject().value("name").toString(), QStringLiteral("Game 2"));
+  EXPECT_EQ(Bingo()->eventPick(), 1);
+  EXPECT_EQ(Bingo()->eventRounds().at(0).toObject().value("name").toString(), QStringLiteral("Game 2"));
   // Twelve at most.
   for (int i = 0; i < 12; ++i) AddGame(QStringLiteral("G%1").arg(i));
-  EXPECT_EQ(booth->_eventRounds.size(), 12);
+  EXPECT_EQ(Bingo()->eventRounds().size(), 12);
   EXPECT_EQ(Status(), QStringLiteral("A pack holds 12 games."));
   // Remove without a pick removes the last.
-  booth->_eventPick = -1;
+  Bingo()->pickEventGame(-1);
   EventTab("games");
   Press("event-remove");
-  EXPECT_EQ(booth->_eventRounds.size(), 11);
-  EXPECT_EQ(booth->_eventPick, -1);
+  EXPECT_EQ(Bingo()->eventRounds().size(), 11);
+  EXPECT_EQ(Bingo()->eventPick(), -1);
 }
 
 TEST_F(GamesBingo, PacksAreCappedNamedWrittenWholeAndFailLoudly) {
@@ -360,7 +364,7 @@ TEST_F(GamesBingo, PacksAreCappedNamedWrittenWholeAndFailLoudly) {
   Type("packTitle", "night 4");
   Press("pack-delete");
   EXPECT_EQ(Status(), QStringLiteral("Could not save the game packs. The file in the data folder cannot be written."));
-  EXPECT_EQ(booth->_bingoPacks.size(), 24);
+  EXPECT_EQ(Bingo()->packs().size(), 24);
   EXPECT_TRUE(QFileInfo(PacksFile()).isDir());
   Type("packTitle", "night 5");  // over an existing pack
   Press("pack-save");
@@ -381,26 +385,26 @@ TEST_F(GamesBingo, PacksLoadWithDefaultsAndNotDuringALiveBingo) {
   WriteFile(DataFolder() + QStringLiteral("/bingo-packs.json"), QJsonDocument(packs).toJson());
   Build();
   ASSERT_TRUE(Tap("bingo"));
-  EXPECT_EQ(booth->_bingoPacks.size(), 30);
-  booth->_evBalls = 75;
+  EXPECT_EQ(Bingo()->packs().size(), 30);
+  Bingo()->bingoAct("ev-ball-75");
   EventTab("pack");
   Type("packTitle", "big");
   // Refused while a bingo runs.
   State(BingoGame({}));
   Press("pack-load");
   EXPECT_EQ(Status(), QStringLiteral("Wait until this bingo has finished."));
-  EXPECT_TRUE(booth->_eventRounds.isEmpty());
+  EXPECT_TRUE(Bingo()->eventRounds().isEmpty());
   State({{"gameActive", false}});
   Press("pack-load");
   EXPECT_EQ(Status(), QStringLiteral("Loaded Big."));
-  EXPECT_EQ(booth->_eventRounds.size(), 13);
-  EXPECT_TRUE(booth->kept("evMark"));  // missing: on
-  EXPECT_FALSE(booth->kept("evPay"));  // missing: off
-  EXPECT_EQ(booth->_evCallMode, QStringLiteral("off"));
-  EXPECT_EQ(booth->slide("evAuto", -1), 5);
+  EXPECT_EQ(Bingo()->eventRounds().size(), 13);
+  EXPECT_TRUE(Kept("evMark"));  // missing: on
+  EXPECT_FALSE(Kept("evPay"));  // missing: off
+  EXPECT_EQ(Bingo()->evCallMode(), QStringLiteral("off"));
+  EXPECT_EQ(SliderAt("evAuto"), 5);
   EventTab("games");
   Press("event-edit");
-  EXPECT_EQ(booth->_evBalls, 75);  // a game of 50 balls leaves the choice alone
+  EXPECT_EQ(Bingo()->evBalls(), 75);  // a game of 50 balls leaves the choice alone
   // Unknown keys survive a save.
   EventTab("pack");
   Press("pack-save");
@@ -408,7 +412,7 @@ TEST_F(GamesBingo, PacksLoadWithDefaultsAndNotDuringALiveBingo) {
   EXPECT_EQ(saved.at(0).toObject().value("games").toArray().at(5).toObject().value("x").toInt(), 1);
   // Deleting the only match by name; a name that matches nothing uses the selection.
   Type("packTitle", "nothing like it");
-  booth->_bingoPackPick = -1;
+  Bingo()->pickPack(-1);
   Press("pack-load");
   EXPECT_EQ(Status(), QStringLiteral("Pick a game pack."));
 }

@@ -3,6 +3,8 @@
 // the booth's buttons with scripted guests' phones, and ended.
 #include "GamesSupport.h"
 #include "RealWallServer.h"
+#include "booth/games/GamesBingo.h"
+#include "booth/games/GamesBingoBoard.h"
 #include "booth/games/GamesPlace.h"
 #include "booth/games/GamesQuiz.h"
 
@@ -393,7 +395,7 @@ TEST_F(GamesRealWall, BingoToALineWithAPhoneClaimConfirmedFromTheBooth) {
   const QByteArray ann = Guest("Ann");
   ASSERT_TRUE(Play(ann, {{"action", "join"}}).value("ok").toBool());
   PollOnce();
-  EXPECT_EQ(qobject_cast<QPlainTextEdit*>(booth->_bingoPeople)->toPlainText(), QStringLiteral("Ann    1 ticket"));
+  EXPECT_EQ(booth->_gamesTab->game<MacBingoPane>()->players()->toPlainText(), QStringLiteral("Ann    1 ticket"));
   ASSERT_FALSE(Btn("game-begin")->isHidden());
   ASSERT_TRUE(Tap("game-begin"));
   ASSERT_TRUE(WaitPhase("play"));
@@ -417,7 +419,7 @@ TEST_F(GamesRealWall, BingoToALineWithAPhoneClaimConfirmedFromTheBooth) {
     PollOnce();
     return !MacArr(Game(), "claimsWaiting").isEmpty();
   }));
-  const auto* board = dynamic_cast<MacBingoBoard*>(booth->_bingoBoard);
+  const auto* board = booth->_gamesTab->game<MacBingoPane>()->board();
   ASSERT_NE(board, nullptr);
   EXPECT_EQ(board->balls(), 15);
   EXPECT_EQ(board->called().size(), MacArr(Game(), "called").size());
