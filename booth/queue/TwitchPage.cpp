@@ -172,9 +172,7 @@ std::optional<QJsonObject> MacTwitchPage::twitchSong() const {
     const qsizetype line = text.left(caret).count(QLatin1Char('\n'));
     // A caret below the listed songs stands on no song: never another one.
     if (line >= _twitchSongs.size()) return std::nullopt;
-    const QJsonValue song = _twitchSongs.at(line);
-    if (song.isObject()) return song.toObject();
-    return std::nullopt;
+    return _twitchSongs.at(line).toObject();
   }
   if (const std::optional<MacRow> deck = lists().selected(QStringLiteral("twitch")))
     return QJsonObject {{QStringLiteral("title"), deck->text}, {QStringLiteral("artist"), deck->artist}};
@@ -214,10 +212,12 @@ void MacTwitchPage::twitchFind(QWidget*) {
       QStringLiteral("/api/twitch-search?q=%1&status=%2").arg(Query(_twitchSearch->text()), Query(filter)),
       std::nullopt, [this](const std::optional<QJsonObject>& reply) {
         const QJsonValue songs = reply ? reply->value(QStringLiteral("songs")) : QJsonValue();
-        _twitchSongs = songs.isArray() ? songs.toArray() : QJsonArray();
+        // Only the songs are kept, so line n of the list is song n.
+        _twitchSongs = QJsonArray();
         QStringList lines;
-        for (const QJsonValue& v : _twitchSongs) {
+        for (const QJsonValue& v : songs.toArray()) {
           if (!v.isObject()) continue;
+          _twitchSongs.append(v);
           const QJsonObject s = v.toObject();
           lines << QStringLiteral("%1 - %2    %3")
                        .arg(MacStr(s.value(QStringLiteral("artist"))), MacStr(s.value(QStringLiteral("title"))),

@@ -29,7 +29,7 @@ class MacTwitchPage : public MacPane {
   // The song a check or a mark is for: on the Library pane the search result
   // the caret stands on, else the selected deck row; nothing without one.
   std::optional<QJsonObject> twitchSong() const;
-  // The songs of the last library search (for tests).
+  // The songs of the last library search, one a line of its list (for tests).
   const QJsonArray& foundSongs() const { return _twitchSongs; }
 
  private:

@@ -230,6 +230,25 @@ TEST(TwitchPage, ACheckCopiesTheChosenSongAndOpensTheCatalogAndAMarkWithoutOneSe
   EXPECT_EQ(t.opened, QStringLiteral("https://www.twitch.tv/creatorcamp/en/dj-music/"));
 }
 
+TEST(TwitchPage, TheCaretsLineIsTheSongItShowsWhenTheAnswerHoldsSomethingElseToo) {
+  TwitchRig t;
+  t.rig.link.reply(QStringLiteral("/api/twitch-search"),
+                   QJsonObject {{"songs", QJsonArray {QJsonObject {{"artist", "A"}, {"title", "T"}}, 7, "junk",
+                                                      QJsonObject {{"artist", "B"}, {"title", "U"}}}}});
+  t.rig.press(QStringLiteral("library"));
+  t.rig.press(QStringLiteral("twitchFind"));
+  auto* list = t.rig.find<QPlainTextEdit>(QStringLiteral("twitchList"));
+  ASSERT_EQ(list->toPlainText(), QStringLiteral("A - T    \nB - U    "));
+  QTextCursor caret = list->textCursor();
+  caret.movePosition(QTextCursor::End);
+  list->setTextCursor(caret);
+  t.rig.link.sent.clear();
+  t.pressShown(QStringLiteral("allowed"));
+  ASSERT_EQ(t.rig.link.sent.size(), 1);
+  EXPECT_EQ(t.rig.link.sent.at(0).body, (QJsonObject {{"title", "U"}, {"artist", "B"}, {"status", "allowed"}}));
+  EXPECT_EQ(t.page().foundSongs().size(), 2);
+}
+
 TEST(TwitchPage, ImportSendsTheChosenFileAndExportSavesWhatTheWallSent) {
   QDir().mkpath(boothfiles::Home());
   const QString csv = boothfiles::Home() + QStringLiteral("/tavro-twitch-page.csv");
