@@ -162,7 +162,14 @@ void MacConnectionPage::restartServer(QWidget*) {
     return;
   }
   gPort = port;
-  MacSettingsStartWall(_seams, port);
+  if (!MacSettingsStartWall(_seams, port)) {
+    // Nothing serves phones there: the same words as the status line's.
+    MacSay(_netNow,
+           QStringLiteral("Another program uses port %1, so the wall cannot start there. Close it, or "
+                          "choose a Custom port in Settings, Connection."),
+           {QString::number(port)});
+    return;
+  }
   MacSay(_netNow, QStringLiteral("Restarting. This Mac serves phones on port %1."), {QString::number(port)});
 }
 

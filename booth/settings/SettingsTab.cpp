@@ -36,14 +36,15 @@ bool MacSettingsConfirm(const MacSettingsSeams& seams, const QString& title, con
   return box.clickedButton() == first;
 }
 
-void MacSettingsStartWall(const MacSettingsSeams& seams, int port) {
+bool MacSettingsStartWall(const MacSettingsSeams& seams, int port) {
   if (seams.startWall) {
     seams.startWall(port);
-    return;
+    return true;
   }
   PlatformSetListenPort(static_cast<uint16_t>(port));
   PlatformAllowServer(true);
   PlatformSpawnServer(static_cast<uint16_t>(port));
+  return PlatformPortTaken() != port;
 }
 
 MacSettingsTab::MacSettingsTab(const MacPaneDoors& doors, QObject* parent) : MacPane(doors, parent), _pageDoors(doors) {

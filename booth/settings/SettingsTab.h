@@ -39,7 +39,9 @@ struct MacSettingsSeams {
 // The seams' answers (the seam when set, else the platform's dialog).
 bool MacSettingsConfirm(const MacSettingsSeams& seams, const QString& title, const QString& text,
                         const QString& okButton);
-void MacSettingsStartWall(const MacSettingsSeams& seams, int port);
+// Starts the wall on a port; false when another program holds that port, so
+// nothing could start there (a start through the seam is taken as made).
+bool MacSettingsStartWall(const MacSettingsSeams& seams, int port);
 
 class MacSettingsTab : public MacPane {
   Q_OBJECT

@@ -12,6 +12,7 @@
 #include "booth/settings/SettingsDisplay.h"
 #include "booth/settings/SettingsGuests.h"
 #include "booth/settings/SettingsTab.h"
+#include "platform/PlatformMac.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTcpServer>
 #include <QTextBlock>
 #include <functional>
 
@@ -669,4 +671,24 @@ TEST(ConnectionPage, AStateWritesTheLinesAndTheModeUntilTheDjPicksOne) {
   EXPECT_EQ(page.rig.pane->netMode(), 0);
   EXPECT_EQ(page.rig.find<QLineEdit>(QStringLiteral("netPort"))->text(), QStringLiteral("9000"));
   EXPECT_TRUE(page.rig.link.sent.isEmpty());
+}
+
+TEST(ConnectionPage, ARestartOnAPortAnotherProgramHoldsSaysSoInsteadOfRestarting) {
+  QFile::remove(MacLayoutPath());
+  QDir().mkpath(QFileInfo(MacLayoutPath()).path());
+  // Another program listens on the port the DJ types (and never answers as a wall).
+  QTcpServer other;
+  ASSERT_TRUE(other.listen(QHostAddress::LocalHost));
+  const QString port = QString::number(other.serverPort());
+  // No start seam: the platform's own start finds the port taken.
+  SeamRig<MacConnectionPage> page;
+  page.rig.press(QStringLiteral("2"));
+  page.rig.type(QStringLiteral("netPort"), port);
+  page.rig.press(QStringLiteral("restartServer"));
+  PlatformAllowServer(false);
+  EXPECT_EQ(MacLayoutValue(QStringLiteral("net_port")), port);
+  EXPECT_EQ(page.rig.find<QLabel>(QStringLiteral("netNow"))->text(),
+            QStringLiteral("Another program uses port %1, so the wall cannot start there. Close it, or choose a "
+                           "Custom port in Settings, Connection.")
+                .arg(port));
 }
