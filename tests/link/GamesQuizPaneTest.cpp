@@ -16,14 +16,6 @@ namespace {
 struct QuizRig : PaneRig<MacQuizPane> {
   QuizRig() { pane->show(QStringLiteral("quiz"), QStringLiteral("play")); }
   void open(const char* name) { pane->show(QStringLiteral("quiz"), QString::fromLatin1(name)); }
-  // Chooses an item of a visible pop-up as a pick from its list does.
-  void choose(const QString& name, int at) {
-    QComboBox* pop = pane->pop(name);
-    ASSERT_NE(pop, nullptr) << name.toStdString();
-    ASSERT_TRUE(pop->isVisible() && pop->isEnabled()) << name.toStdString() << " cannot be chosen";
-    pop->setCurrentIndex(at);
-    emit pop->activated(at);
-  }
   // The game actions sent, leaving out the plan uploads of the open build pane.
   QList<QJsonObject> actions() const {
     QList<QJsonObject> out;
