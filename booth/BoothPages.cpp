@@ -21,6 +21,7 @@
 #include "booth/queue/TipsPage.h"
 #include "booth/queue/TwitchPage.h"
 #include "booth/queue/VotePage.h"
+#include "booth/settings/InfoTab.h"
 #include "booth/settings/SettingsBlocked.h"
 #include "booth/settings/SettingsBrand.h"
 #include "booth/settings/SettingsConnection.h"
@@ -246,7 +247,9 @@ void MacBoothController::build() {
   _pages.insert(QStringLiteral("clients"), _clientsPage->view());
   buildSettings();
   _updatePage = MakeUpdatePage(this);
-  buildInfo();
+  _infoTab = new MacInfoTab(doors());
+  addPane(_infoTab);
+  _pages.insert(QStringLiteral("info"), _infoTab->view());
 
   // Page area: every page in the same place, one shown at a time.
   auto* area = new QGridLayout;

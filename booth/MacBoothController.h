@@ -45,7 +45,6 @@
 class MacBoxBoard;
 class MacBoxPrizes;
 class MacBtn;
-class MacInfoView;
 class QProgressBar;
 class MacTable;
 class QAction;
@@ -260,11 +259,9 @@ class MacBoothController : public QObject {
   void openDiscord(QWidget* sender);
   void openFacebook(QWidget* sender);
   void openSite(QWidget* sender);
-  // The Update page (settings/SettingsUpdate.h) and the Info tab (settings/InfoPage.cpp).
+  // The Update page (settings/SettingsUpdate.h) and the Info tab (settings/InfoTab.h).
   class MacUpdatePage* _updatePage = nullptr;
-  void buildInfo();
-  void infoTab(QWidget* sender);
-  QString infoText(const QString& topic) const;
+  class MacInfoTab* _infoTab = nullptr;
 
   // ======================================================================================
   // Shared state
@@ -317,9 +314,6 @@ class MacBoothController : public QObject {
   bool _boxShowPrizes = false, _boxWasLive = false, _boxStartOwned = false;
   QString _musicSongSig, _musicRoundSig, _musicPlayedSig, _musicPeopleSig, _musicTeamSig;
 
-  // Settings state.
-  QList<MacBtn*> _infoTabs;
-
   // Controls of the queue pages.
   QWidget *_reqQueue = nullptr, *_reqSpot = nullptr;
   MacBtn *_reqQueueBtn = nullptr, *_reqSpotBtn = nullptr;
@@ -346,9 +340,6 @@ class MacBoothController : public QObject {
   QWidget *_musicPayRow = nullptr, *_musicCountRow = nullptr, *_musicLobbyRow = nullptr, *_musicSale = nullptr;
   MacBtn *_musicBuildTab = nullptr, *_musicSavedTab = nullptr, *_musicCall = nullptr, *_musicGo = nullptr;
   MacBtn *_musicOk = nullptr, *_musicBad = nullptr;
-
-  // Controls of the Settings and Info tabs (the Settings tab may narrow these types).
-  MacInfoView* _infoBody = nullptr;
 
   // ======================================================================================
   // Server link and moderation (link/): the operations and state of that area.

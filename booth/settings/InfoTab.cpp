@@ -1,10 +1,12 @@
 // The Info tab: the built-in manual, one topic at a time, from the topic files
 // that ship with the wall files.
+#include "booth/settings/InfoTab.h"
+
 #include "booth/BoothCommon.h"
 #include "booth/BoothPhrases.h"
-#include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
+#include "booth/pane/PaneKit.h"
 #include "booth/settings/InfoView.h"
 #include "platform/PlatformMac.h"
 
@@ -20,7 +22,7 @@ constexpr qint64 kTopicMaxBytes = 256 * 1024;
 
 }  // namespace
 
-void MacBoothController::buildInfo() {
+QWidget* MacInfoTab::build() {
   _infoBody = new MacInfoView;
   _infoBody->setObjectName(QStringLiteral("infoBody"));
   auto* scroll = new MacFillScroll;
@@ -33,24 +35,25 @@ void MacBoothController::buildInfo() {
   MacLetGrow(scroll, 120);
   QList<QWidget*> buttons;
   for (const char* topic : kTopics) {
-    MacBtn* b = button(QString::fromLatin1(topic), &MacBoothController::infoTab);
+    MacBtn* b = button(QString::fromLatin1(topic), &MacInfoTab::infoTab);
     b->setObjectName(QString::fromLatin1(topic).toLower());
     b->setOn(b->objectName() == QLatin1String("start"));
     _infoTabs << b;
     buttons << b;
   }
-  _pages.insert(QStringLiteral("info"), pageFill({row(buttons), scroll}));
+  QWidget* page = MacPageFill({MacRowOf(buttons), scroll});
   _infoBody->setText(infoText(QStringLiteral("start")));
+  return page;
 }
 
-void MacBoothController::infoTab(QWidget* sender) {
+void MacInfoTab::infoTab(QWidget* sender) {
   QString id = sender ? sender->objectName() : QString();
   if (id.isEmpty()) id = QStringLiteral("start");
   for (MacBtn* b : _infoTabs) b->setOn(b == sender);
   if (_infoBody) _infoBody->setText(infoText(id));
 }
 
-QString MacBoothController::infoText(const QString& topic) const {
+QString MacInfoTab::infoText(const QString& topic) const {
   const QString missing = MacPhrase(MacAppliedLang(), QStringLiteral("This page is not in the plugin yet."));
   // A topic names a file only as a plain word: never a path.
   for (const QChar c : topic)
