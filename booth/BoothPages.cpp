@@ -8,6 +8,7 @@
 #include "booth/MacViews.h"
 #include "booth/games/GamesBingo.h"
 #include "booth/games/GamesLegacy.h"
+#include "booth/games/GamesMusic.h"
 #include "booth/games/GamesPlace.h"
 #include "booth/games/GamesQuiz.h"
 #include "booth/games/GamesRaffle.h"
@@ -225,6 +226,8 @@ void MacBoothController::build() {
   _pages.insert(QStringLiteral("vote"), _votePage->view());
   _gamesTab = new MacGamesTab(doors(), this);
   _gamesTab->addGame(new MacRafflePane(_gamesTab->gameDoors()));
+  // Music bingo paints before the quiz.
+  _gamesTab->addGame(new MacMusicBingoPane(_gamesTab->gameDoors()));
   _gamesTab->addGame(new MacQuizPane(_gamesTab->gameDoors()));
   _gamesTab->addGame(new MacControllerGames(_gamesTab->gameDoors(), *this));
   // Bingo paints after the quiz and music bingo, and its start keys overwrite

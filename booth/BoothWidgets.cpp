@@ -198,17 +198,3 @@ void MacBoothController::ynTap(QWidget* sender) {
 void MacBoothController::controlTextDidChange(QWidget* field) {
   if (field && field->objectName().startsWith(QLatin1String("wedge"))) saveWheelSetup();
 }
-
-void MacBoothController::controlTextDidEndEditing(QWidget* field) {
-  if (!qobject_cast<QLineEdit*>(field)) return;
-  const QString ident = field->objectName();
-  if (ident == QLatin1String("music-label")) {
-    const std::optional<MacRow> row = selected(QStringLiteral("musicSong"));
-    if (!row) return;
-    postGame({{"action", "music-playlist-label"},
-              {"index", row->rid.toInt()},
-              {"title", fieldText(QStringLiteral("musicTitle"))},
-              {"artist", fieldText(QStringLiteral("musicArtist"))}},
-             QStringLiteral("Saved."));
-  }
-}

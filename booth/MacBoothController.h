@@ -45,7 +45,6 @@
 class MacBoxBoard;
 class MacBoxPrizes;
 class MacBtn;
-class QProgressBar;
 class MacTable;
 class QAction;
 class QImage;
@@ -190,10 +189,8 @@ class MacBoothController : public QObject {
   // Their keys of the start body, and their checks before a start.
   QJsonObject legacyStartBody() const;
   bool legacyReadyToStart(const QString& kind);
-  // Adds the menus of the game rows (music bingo, race) to the row-menu table.
+  // Adds the menus of the game rows (race) to the row-menu table.
   void addGameRowMenus();
-  // A game row was selected in its table: fills the game fields from it.
-  void gameRowSelected(const QString& table, const MacRow& row);
   // The panes still built here (games/GamesPage.cpp).
   void primeGameControls();
   void putTopPane(const QString& id, const QList<QWidget*>& views);
@@ -220,25 +217,6 @@ class MacBoothController : public QObject {
   void layoutBoxPrizes();
   QStringList boxPrizeLines() const;
   void pinBoxPane(const QString& id);
-  // Hooks of the music bingo booth (games/GamesMusic.cpp).
-  void buildMusicPanes();
-  // --- The music bingo booth (games/GamesMusic.cpp) ---
-  // A pane's content column.
-  QWidget* putQuizPane(const QString& name, const QList<QWidget*>& views);
-  // Music bingo booth: its builders, the ticket form, the Build/Saved switch,
-  // the signature-guarded table refill (slot: the table's last signature), the
-  // strip size, and the scroll view of the teams table.
-  QWidget* musicStack(const QList<QWidget*>& views);
-  QProgressBar* musicBar();
-  QWidget* musicPhase(const QString& title);
-  QWidget* musicTable(const QString& name);
-  void refreshMusicForm();
-  void musicModeChanged(QWidget* sender);
-  void musicBuildTap(QWidget* sender);
-  MacTable* musicGrid(const QString& name) const;
-  void fillMusic(const QString& name, const QJsonArray& items, const QString& kind, QString* sig);
-  int musicStripSize() const;
-  QWidget* _musicTeamsScroll = nullptr;
 
   // --- The Settings tab (settings/SettingsTab.h) and what is still the controller's -------
   // The tab: its pages, its binder of settings controls and its seams.
@@ -296,8 +274,6 @@ class MacBoothController : public QObject {
   bool _notifyNew = true;
   int _boothZoom = 100;
   QString _spotList;
-  bool _musicReady = false;
-  qint64 _musicCount = 0;
 
   // Game state (Games tab).
   QHash<QString, QWidget*> _gamePanes;
@@ -308,11 +284,9 @@ class MacBoothController : public QObject {
   QList<QLineEdit*> _wedgeFields, _boxPrizeFields;
   QList<MacBtn*> _horseRacers, _horsePalette;
   QList<QWidget*> _horseRacerRows;
-  QList<QWidget*> _musicSources, _musicTeamRows, _musicBars;
   QStringList _horseFaces;
   qint64 _horsePick = 0;
   bool _boxShowPrizes = false, _boxWasLive = false, _boxStartOwned = false;
-  QString _musicSongSig, _musicRoundSig, _musicPlayedSig, _musicPeopleSig, _musicTeamSig;
 
   // Controls of the queue pages.
   QWidget *_reqQueue = nullptr, *_reqSpot = nullptr;
@@ -332,14 +306,6 @@ class MacBoothController : public QObject {
   QWidget* _boxOfferRow = nullptr;
   MacBtn* _boxEye = nullptr;
   QLabel* _wheelWin = nullptr;
-  QComboBox* _musicSrc = nullptr;
-  QLabel *_musicStatus = nullptr, *_musicHelp = nullptr, *_musicSongStatus = nullptr, *_musicPlayedLbl = nullptr;
-  QLabel* _musicTicketMax = nullptr;
-  QLabel *_musicSaleNote = nullptr, *_musicTicketNote = nullptr, *_musicLiveNote = nullptr;
-  QWidget *_musicBuildPage = nullptr, *_musicSavedPage = nullptr, *_musicPaperRow = nullptr, *_musicMixedRow = nullptr;
-  QWidget *_musicPayRow = nullptr, *_musicCountRow = nullptr, *_musicLobbyRow = nullptr, *_musicSale = nullptr;
-  MacBtn *_musicBuildTab = nullptr, *_musicSavedTab = nullptr, *_musicCall = nullptr, *_musicGo = nullptr;
-  MacBtn *_musicOk = nullptr, *_musicBad = nullptr;
 
   // ======================================================================================
   // Server link and moderation (link/): the operations and state of that area.
@@ -370,13 +336,10 @@ class MacBoothController : public QObject {
   void presentPhoto(const QImage& image);
   void showPhoto(const std::optional<MacRow>& row);
   void boothPage(QWidget* sender);
-  // Fields of the games still here that act as they are edited: a wedge saves
-  // the wheel, the music bingo song label posts when its editing ends.
+  // Fields of the games still here that act as they are edited: a wedge saves the wheel.
   void controlTextDidChange(QWidget* field);
-  void controlTextDidEndEditing(QWidget* field);
   // Operations of the Games and Settings tabs that this area calls.
   void syncWheelChrome();
-  void syncMusicBooth();
   void refreshBoxes();
   void saveWheelSetup();
   // Moves the typed wedges up over blank rows, in their order.

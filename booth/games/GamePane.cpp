@@ -61,6 +61,8 @@ void MacGamePane::addToStart(QJsonObject&, const QString&) const {}
 
 bool MacGamePane::readyToStart(const QString&) { return true; }
 
+bool MacGamePane::takeStart(const QString&) { return false; }
+
 std::optional<MacNextLook> MacGamePane::nextLook(const QJsonObject&) const { return std::nullopt; }
 
 bool MacGamePane::next(const QString&) { return false; }

@@ -9,6 +9,7 @@
 //   show(kind, pane)         the tab picked a kind and pane: its views follow
 //   addToStart(body, kind)   its keys of the one start body every kind sends
 //   readyToStart(kind)       its own refusals before a start of its kind
+//   takeStart(kind)          a Start that goes on with its waiting game instead
 //   nextLook / next(kind)    how the shared Next button looks and acts for it
 //   syncState(state)         its part of the polled state (the tab calls sync()
 //                            in the painters' fixed order)
@@ -57,6 +58,10 @@ class MacGamePane : public MacPane {
   virtual void addToStart(QJsonObject& body, const QString& kind) const;
   // Checks before a start of its kind; false: refused (it has said why).
   virtual bool readyToStart(const QString& kind);
+  // A Start pressed whatever kind is picked, asked of every game before the
+  // picked one's checks: true when its running game waits to go on and the
+  // Start went to it instead (it has acted and said so).
+  virtual bool takeStart(const QString& kind);
   // The Next button's look while its kind is picked; nothing: the tab's own.
   virtual std::optional<MacNextLook> nextLook(const QJsonObject& state) const;
   // Next pressed while its kind is picked; false: the tab posts a plain "next".

@@ -159,11 +159,7 @@ void MacBingoPane::addToStart(QJsonObject& body, const QString& kind) const {
   body.insert("phoneCall", evFlag("phoneCall", "evCall"));
   body.insert("callMode", callMode);
   body.insert("speakNumbers", callMode == QLatin1String("slang"));
-  if (music) {
-    // Strips follow the ball count, music bingo's too.
-    if (balls == 15) body.insert("freeStrips", 0);
-    return;
-  }
+  if (music) return;
 
   int strips = std::clamp(MacLeadingInt(evText("strips", field("bingoStrips"))), 0, 8);
   if (balls == 15) strips = 0;

@@ -7,12 +7,11 @@ MacControllerGames::MacControllerGames(const MacPaneDoors& doors, MacBoothContro
     : MacGamePane(doors, parent), _booth(booth) {}
 
 QStringList MacControllerGames::kinds() const {
-  return {QStringLiteral("musicbingo"), QStringLiteral("wheel"), QStringLiteral("horserace"), QStringLiteral("boxes")};
+  return {QStringLiteral("wheel"), QStringLiteral("horserace"), QStringLiteral("boxes")};
 }
 
 QStringList MacControllerGames::panes(const QString& kind) const {
   static const QHash<QString, QStringList> panes {
-      {"musicbingo", {"play", "tickets", "build", "songs", "live", "players"}},
       {"wheel", {"play"}},
       {"horserace", {"play", "runners"}},
       {"boxes", {"settings", "prizes", "live"}}};
@@ -33,14 +32,8 @@ void MacControllerGames::buildViews() {
     if (kinds().contains(it.key().section(QLatin1Char('.'), 0, 0))) addView(it.key(), it.value());
 }
 
-QWidget* MacControllerGames::banner() {
-  view();
-  return _booth._musicSale;
-}
-
 void MacControllerGames::show(const QString& kind, const QString& pane) {
   MacGamePane::show(kind, pane);
-  if (_booth._musicSale) _booth.syncMusicBooth();
   _booth.syncWheelChrome();
 }
 

@@ -20,7 +20,6 @@ class MacControllerGames : public MacGamePane {
   void addToStart(QJsonObject& body, const QString& kind) const override;
   bool readyToStart(const QString& kind) override;
   bool next(const QString& kind) override;
-  QWidget* banner() override;
 
  private:
   void buildViews() override;

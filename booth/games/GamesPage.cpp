@@ -123,7 +123,6 @@ void MacBoothController::showGamesPane(const QString& pane) {
 // ----- The panes ---------------------------------------------------------------------------
 
 void MacBoothController::primeGameControls() {
-  buildMusicPanes();
   buildWheelPane();
   buildRacePanes();
   buildBoxPanes();
@@ -199,12 +198,6 @@ QWidget* MacStackPane(const QList<QWidget*>& views, QWidget** stack) {
   return MacPaneScroll(doc);
 }
 
-QWidget* MacBoothController::putQuizPane(const QString& name, const QList<QWidget*>& views) {
-  QWidget* stack = nullptr;
-  _gamePanes.insert(name, MacStackPane(views, &stack));
-  return stack;
-}
-
 void MacBoothController::putTopPane(const QString& id, const QList<QWidget*>& views) {
   _gamePanes.insert(id, MacPaneScroll(MacTopColumn(views, QMargins(10, 10, 10, 10), false)));
 }
@@ -231,7 +224,6 @@ void MacBoothController::gameSlide(QWidget* sender) {
   MacSetLabel(caption, QString::number(v));
 
   if (ident == QLatin1String("horses")) paintHorseFaces();
-  if (ident == QLatin1String("songCount") && _musicTicketMax) syncMusicBooth();
   if (ident == QLatin1String("boxCount")) layoutBoxPrizes();
   static const QStringList boxSliders {"boxCount", "offerEvery", "pickSec", "openSec", "popSec", "offerSec", "boxWait"};
   if (boxSliders.contains(ident)) saveBoxSetup();

@@ -491,11 +491,15 @@ QJsonObject MacGamesTab::gameBody() const {
   const QString kind = this->kind();
   QJsonObject body {{"kind", kind}};
   for (MacGamePane* g : _games) g->addToStart(body, kind);
+  // The picked game's own keys win over what another game writes for every kind.
+  if (MacGamePane* g = owner(kind)) g->addToStart(body, kind);
   return body;
 }
 
 void MacGamesTab::startGame(QWidget*) {
   const QString kind = this->kind();
+  for (MacGamePane* g : _games)
+    if (g->takeStart(kind)) return;
   MacGamePane* owner = this->owner(kind);
   if (owner && !owner->readyToStart(kind)) return;
   _gameVoice.say(QStringLiteral("Starting…"));

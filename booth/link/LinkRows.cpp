@@ -44,7 +44,6 @@ void MacBoothController::rowPicked(const QString& name, const MacRow& row) {
     detail->setText(line);
     detail->setCursorPosition(0);
   }
-  gameRowSelected(name, row);
 }
 
 std::optional<MacRow> MacBoothController::selected(const QString& name) const { return _lists->selected(name); }

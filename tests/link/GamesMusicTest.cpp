@@ -3,6 +3,7 @@
 // refilled when what they show changes (marks included), and the Live pane.
 #include "GamesSupport.h"
 #include "booth/MacViews.h"
+#include "booth/games/GamesMusic.h"
 
 #include <QJsonArray>
 #include <QProgressBar>
@@ -27,12 +28,13 @@ QJsonArray Songs(int n, int missingAt = -1) {
 
 class GamesMusic : public GamesTest {
  protected:
+  MacMusicBingoPane* Music() { return booth->_gamesTab->game<MacMusicBingoPane>(); }
   QList<int> Bars() {
     QList<int> out;
-    for (QWidget* w : booth->_musicBars) out << qobject_cast<QProgressBar*>(w)->value();
+    for (QProgressBar* bar : Music()->phaseBars()) out << bar->value();
     return out;
   }
-  QString StatusLine() { return booth->_musicStatus->text(); }
+  QString StatusLine() { return Music()->listLine()->text(); }
 };
 
 TEST_F(GamesMusic, BuildPhasesTextsAndControlsFollowTheSongList) {
@@ -109,11 +111,11 @@ TEST_F(GamesMusic, BuildPhasesTextsAndControlsFollowTheSongList) {
     ASSERT_TRUE(Tap("build"));
     State(Playlist(c.list));
     EXPECT_EQ(StatusLine(), c.status);
-    EXPECT_EQ(booth->_musicSongStatus->text(), c.status);
+    EXPECT_EQ(Music()->songsLine()->text(), c.status);
     EXPECT_EQ(Bars(), c.bars);
     EXPECT_EQ(Btn("music-playlist-build")->isEnabled(), c.buildOn);
     EXPECT_EQ(Btn("music-playlist-verify")->isEnabled(), c.verifyOn);
-    EXPECT_EQ(booth->_musicSrc->isEnabled(), c.buildOn);
+    EXPECT_EQ(Music()->source()->isEnabled(), c.buildOn);
   }
 }
 
@@ -124,9 +126,9 @@ TEST_F(GamesMusic, TheSourcePopUpAndTheBuildRequest) {
       Playlist({{"lists", QJsonArray {QJsonObject {{"name", "Friday"}, {"count", 40}}, QJsonObject {{"name", "Mine"}}}},
                 {"categories", QJsonArray {QJsonObject {{"name", "80s"}, {"count", 12}}}}}));
   QStringList titles;
-  for (int i = 0; i < booth->_musicSrc->count(); ++i) titles << booth->_musicSrc->itemText(i);
+  for (int i = 0; i < Music()->source()->count(); ++i) titles << Music()->source()->itemText(i);
   EXPECT_EQ(titles, (QStringList {"Recent plays", "List · Friday (40)", "List · Mine", "80s (12)"}));
-  Choose(booth->_musicSrc, "musicType", 1);
+  Choose(Music()->source(), "musicType", 1);
   Slide("songCount", 45);
   wall.clearLog();
   Press("music-playlist-build");
@@ -145,7 +147,7 @@ TEST_F(GamesMusic, TheStripSizeIsTheOneTheWallDeals) {
   for (const auto& [songs, strip] : {std::pair {30, 2}, {31, 3}, {45, 3}, {46, 4}, {75, 5}, {76, 6}, {90, 6}}) {
     SCOPED_TRACE(songs);
     Slide("songCount", songs);
-    EXPECT_EQ(booth->_musicTicketMax->text(), QStringLiteral("strip of %1, covers every song").arg(strip));
+    EXPECT_EQ(Music()->stripLine()->text(), QStringLiteral("strip of %1, covers every song").arg(strip));
   }
   Slide("songCount", 90);
   struct ListCase {
@@ -162,7 +164,7 @@ TEST_F(GamesMusic, TheStripSizeIsTheOneTheWallDeals) {
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.name);
     State(Playlist(c.list));
-    EXPECT_EQ(booth->_musicTicketMax->text(), QStringLiteral("strip of %1, covers every song").arg(c.strip));
+    EXPECT_EQ(Music()->stripLine()->text(), QStringLiteral("strip of %1, covers every song").arg(c.strip));
   }
 }
 
@@ -172,11 +174,11 @@ TEST_F(GamesMusic, AShortListSaysTheMinimum) {
   Build();
   ASSERT_TRUE(Tap("musicbingo"));
   State(Playlist({{"status", "ready"}, {"count", 12}, {"songs", Songs(12)}}));
-  EXPECT_EQ(booth->_musicStatus->text(),
+  EXPECT_EQ(Music()->listLine()->text(),
             QStringLiteral("A game needs at least 16 songs; this list has 12. Pick a bigger list or category, then "
                            "Build list."));
   State(Playlist({{"status", "ready"}, {"count", 16}, {"songs", Songs(16)}}));
-  EXPECT_EQ(booth->_musicStatus->text(), QStringLiteral("16 songs ready. Refresh a row to swap, or Build list again."));
+  EXPECT_EQ(Music()->listLine()->text(), QStringLiteral("16 songs ready. Refresh a row to swap, or Build list again."));
 }
 
 TEST_F(GamesMusic, TablesRefillWhenAMarkChangesAndKeepTheirSelection) {
@@ -199,7 +201,7 @@ TEST_F(GamesMusic, TablesRefillWhenAMarkChangesAndKeepTheirSelection) {
   State(Playlist({}, game));
   ASSERT_EQ(booth->_rows.value("musicPlayed").size(), 3);
   EXPECT_EQ(booth->_rows.value("musicPlayed").at(2).mark, QStringLiteral("now"));
-  EXPECT_EQ(booth->_musicPlayedLbl->text(), QStringLiteral("3 of 30 played"));
+  EXPECT_EQ(Music()->playedLine()->text(), QStringLiteral("3 of 30 played"));
   game.insert("phase", "results");
   State(Playlist({}, game));
   EXPECT_EQ(booth->_rows.value("musicPlayed").at(2).mark, QString());
@@ -216,44 +218,44 @@ TEST_F(GamesMusic, TheTicketFormAndTheLiveButtons) {
   Build();
   ASSERT_TRUE(Tap("musicbingo"));
   Flag("musicPaper", true);
-  EXPECT_TRUE(booth->_musicMixedRow->isHidden());
-  EXPECT_TRUE(booth->_musicPayRow->isHidden());
-  EXPECT_TRUE(booth->_musicCountRow->isHidden());
-  EXPECT_EQ(MacEnglishKey(booth->_musicTicketNote, "macEng"),
+  EXPECT_TRUE(Music()->mixedRow()->isHidden());
+  EXPECT_TRUE(Music()->payRow()->isHidden());
+  EXPECT_TRUE(Music()->countRow()->isHidden());
+  EXPECT_EQ(MacEnglishKey(Music()->ticketNote(), "macEng"),
             QStringLiteral("Paper tickets only. On Live, call the open prize, then Claim verified or False claim."));
   Flag("musicPaper", false);
   Flag("musicMixed", true);
   Flag("musicPay", true);
-  EXPECT_TRUE(booth->_musicPaperRow->isHidden());
-  EXPECT_TRUE(booth->_musicCountRow->isHidden());
-  EXPECT_TRUE(booth->_musicTeamRows.at(0)->isHidden());
+  EXPECT_TRUE(Music()->paperRow()->isHidden());
+  EXPECT_TRUE(Music()->countRow()->isHidden());
+  EXPECT_TRUE(Music()->teamRows().at(0)->isHidden());
 
   const QJsonObject claim {{"voter", "v1"}};
   QJsonObject game {
       {"kind", "musicbingo"}, {"active", true}, {"phase", "play"}, {"physicalTickets", true}, {"openStage", ""}};
   State(Playlist({}, game));
-  EXPECT_FALSE(booth->_musicCall->isHidden());
-  EXPECT_FALSE(booth->_musicCall->isEnabled());
-  EXPECT_EQ(booth->_musicCall->title(), QStringLiteral("No prize open"));
+  EXPECT_FALSE(Music()->callButton()->isHidden());
+  EXPECT_FALSE(Music()->callButton()->isEnabled());
+  EXPECT_EQ(Music()->callButton()->title(), QStringLiteral("No prize open"));
   game.insert("openStage", "twoline");
   State(Playlist({}, game));
-  EXPECT_EQ(booth->_musicCall->title(), QStringLiteral("Call 2 lines"));
-  EXPECT_TRUE(booth->_musicCall->isEnabled());
+  EXPECT_EQ(Music()->callButton()->title(), QStringLiteral("Call 2 lines"));
+  EXPECT_TRUE(Music()->callButton()->isEnabled());
   game.insert("musicContinue", true);
   game.insert("claimsWaiting", QJsonArray {claim});
   State(Playlist({}, game));
-  EXPECT_TRUE(booth->_musicGo->isHidden());
-  EXPECT_FALSE(booth->_musicOk->isHidden());
-  EXPECT_TRUE(booth->_musicOk->isEnabled());
-  EXPECT_TRUE(booth->_musicCall->isHidden());
+  EXPECT_TRUE(Music()->continueButton()->isHidden());
+  EXPECT_FALSE(Music()->claimOkButton()->isHidden());
+  EXPECT_TRUE(Music()->claimOkButton()->isEnabled());
+  EXPECT_TRUE(Music()->callButton()->isHidden());
   // The sale panel shows only with music bingo chosen.
   game.insert("ticketSale", QJsonObject {{"open", true}, {"code", "EVT-1"}});
   State(Playlist({}, game));
-  EXPECT_FALSE(booth->_musicSale->isHidden());
-  EXPECT_EQ(booth->_musicSaleNote->text(), QStringLiteral("EVT-1"));
+  EXPECT_FALSE(Music()->salePanel()->isHidden());
+  EXPECT_EQ(Music()->saleLine()->text(), QStringLiteral("EVT-1"));
   ASSERT_TRUE(Tap("quiz"));
   State(Playlist({}, game));
-  EXPECT_TRUE(booth->_musicSale->isHidden());
+  EXPECT_TRUE(Music()->salePanel()->isHidden());
   // Print Tickets clamps its count.
   ASSERT_TRUE(Tap("musicbingo"));
   for (const auto& [typed, sent] : {std::pair {"", 100}, {"0", 100}, {"5000", 1000}, {"12", 12}}) {
@@ -275,4 +277,26 @@ TEST_F(GamesMusic, AFirstBuildSeenSwitchesToTheBuildPaneOnce) {
   State(Playlist({{"status", "building"}, {"songs", Songs(3)}}));
   EXPECT_EQ(booth->gamePane(), QStringLiteral("play"));
   State(Playlist({{"status", "ready"}, {"count", 3}, {"songs", Songs(3)}}));
+}
+
+// The wall's reason for refusing a build stays on the list's lines after the
+// next poll has put the Games status line back to the wall's own text, until
+// the list changes.
+TEST_F(GamesMusic, ARefusedBuildSaysWhyOnTheListLines) {
+  Build();
+  ASSERT_TRUE(Tap("musicbingo"));
+  ASSERT_TRUE(Tap("build"));
+  State(Playlist({}));
+  const QString why = QStringLiteral("No songs have played tonight yet.");
+  wall.json("/api/game-action", {{"ok", false}, {"error", why}});
+  Press("music-playlist-build");
+  ASSERT_TRUE(WaitFor([&] { return Status() == why; }));
+  PollOnce();
+  EXPECT_EQ(Status(), QStringLiteral("No game running."));
+  EXPECT_EQ(StatusLine(), why);
+  EXPECT_EQ(Music()->songsLine()->text(), why);
+  State(Playlist({{"status", "building"}}));
+  EXPECT_EQ(StatusLine(), QStringLiteral("Building song list…"));
+  State(Playlist({}));
+  EXPECT_EQ(StatusLine(), QStringLiteral("Pick Recent, one of your VirtualDJ lists, or a category — then Build list."));
 }

@@ -5,6 +5,7 @@
 #include "RealWallServer.h"
 #include "booth/games/GamesBingo.h"
 #include "booth/games/GamesBingoBoard.h"
+#include "booth/games/GamesMusic.h"
 #include "booth/games/GamesPlace.h"
 #include "booth/games/GamesQuiz.h"
 
@@ -489,15 +490,16 @@ class GamesRealWallMusic : public GamesRealWall {
 
 TEST_F(GamesRealWallMusic, AListBuiltFromTheLibraryAndAClipPlayedOnTheStandInDecks) {
   ASSERT_TRUE(Tap("musicbingo"));
+  MacMusicBingoPane* music = booth->_gamesTab->game<MacMusicBingoPane>();
   // The library's playlists reach the source pop-up.
   int friday = -1;
   ASSERT_TRUE(WaitFor([&] {
     PollOnce();
-    for (int i = 0; i < booth->_musicSrc->count(); ++i)
-      if (booth->_musicSrc->itemText(i).startsWith(QStringLiteral("List · Friday Mix"))) friday = i;
+    for (int i = 0; i < music->source()->count(); ++i)
+      if (music->source()->itemText(i).startsWith(QStringLiteral("List · Friday Mix"))) friday = i;
     return friday >= 0;
   }));
-  Choose(booth->_musicSrc, "musicType", friday);
+  Choose(music->source(), "musicType", friday);
   Slide("songCount", 30);
   Press("music-playlist-build");
   ASSERT_TRUE(WaitFor(
@@ -507,11 +509,11 @@ TEST_F(GamesRealWallMusic, AListBuiltFromTheLibraryAndAClipPlayedOnTheStandInDec
         return MacText(MacObj(booth->_state, "musicPlaylist"), "status") == QLatin1String("ready");
       },
       30000))
-      << booth->_musicStatus->text().toStdString();
+      << music->listLine()->text().toStdString();
   EXPECT_EQ(booth->gamePane(), QStringLiteral("build"));  // the build switched to its pane
-  EXPECT_TRUE(booth->_musicStatus->text().contains(QLatin1String("Friday Mix")));
+  EXPECT_TRUE(music->listLine()->text().contains(QLatin1String("Friday Mix")));
   EXPECT_GE(booth->_rows.value("musicSong").size(), 16);
-  for (QWidget* bar : booth->_musicBars) EXPECT_EQ(qobject_cast<QProgressBar*>(bar)->value(), 100);
+  for (QProgressBar* bar : music->phaseBars()) EXPECT_EQ(bar->value(), 100);
 
   Flag("musicHost", true);
   Slide("playSec", 8);
@@ -528,7 +530,7 @@ TEST_F(GamesRealWallMusic, AListBuiltFromTheLibraryAndAClipPlayedOnTheStandInDec
       15000));
   EXPECT_TRUE(playing.startsWith(library));
   EXPECT_EQ(booth->_rows.value("musicPlayed").last().mark, QStringLiteral("now"));
-  EXPECT_TRUE(booth->_musicPlayedLbl->text().startsWith(QLatin1String("1 of ")))
-      << booth->_musicPlayedLbl->text().toStdString();
+  EXPECT_TRUE(music->playedLine()->text().startsWith(QLatin1String("1 of ")))
+      << music->playedLine()->text().toStdString();
   End();
 }

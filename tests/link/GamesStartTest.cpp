@@ -12,6 +12,11 @@ using namespace linktest;
 
 namespace {
 
+// A built song list long enough for a music bingo start.
+QJsonObject MusicListReady() {
+  return {{"gameActive", false}, {"musicPlaylist", QJsonObject {{"status", "ready"}, {"count", 20}}}};
+}
+
 struct StartCase {
   const char* name;
   const char* kind;
@@ -193,6 +198,62 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
         {"category", 0},
         {"roundPlan", QJsonArray {QJsonObject {{"category", 0}, {"difficulty", ""}, {"subject", "Mixed"}},
                                   QJsonObject {{"category", 12}, {"difficulty", ""}, {"subject", "Music"}}}}}},
+      {"music bingo defaults",
+       "musicbingo",
+       [](GamesTest* t) { t->State(MusicListReady()); },
+       {{"kind", "musicbingo"}, {"prize", ""},         {"mode", "singles"},        {"teamSize", 4},
+        {"teamMin", 3},         {"lobbyMin", 3},       {"hostStart", false},       {"playSec", 30},
+        {"gapSec", 3},          {"maxLine", 1},        {"maxTwoline", 0},          {"maxHouse", 1},
+        {"showNow", true},      {"showPlayed", true},  {"physicalTickets", false}, {"mixedTickets", 0},
+        {"manualCall", false},  {"payTickets", false}, {"freeSingles", 1},         {"freeStrips", 0},
+        {"speakWins", false}}},
+      {"music bingo paper only, in teams, no timer",
+       "musicbingo",
+       [](GamesTest* t) {
+         t->State(MusicListReady());
+         t->Type("musicPrize", " Pint ");
+         t->Choose(qobject_cast<QComboBox*>(t->Find("musicMode")), "musicMode", 1);
+         t->Slide("musicTeamSize", 6);
+         t->Flag("musicHost", true);
+         t->Slide("playSec", 12);
+         t->Flag("musicPaper", true);
+       },
+       {{"prize", "Pint"},
+        {"mode", "teams"},
+        {"teamSize", 6},
+        {"hostStart", true},
+        {"playSec", 12},
+        {"physicalTickets", true},
+        {"manualCall", true},
+        {"payTickets", false},
+        {"freeSingles", 0},
+        {"freeStrips", 0},
+        {"markCalled", false},
+        {"autoDab", false}}},
+      {"music bingo mixed with pay, counts clamped",
+       "musicbingo",
+       [](GamesTest* t) {
+         t->State(MusicListReady());
+         t->Flag("musicMixed", true);
+         t->Type("musicSingles", "25");
+         t->Type("musicStrips", "9");
+         t->Flag("musicPay", true);  // hides the counts, which still go
+       },
+       {{"physicalTickets", false},
+        {"mixedTickets", 1},
+        {"manualCall", true},
+        {"payTickets", true},
+        {"freeSingles", 20},
+        {"freeStrips", 8}}},
+      {"music bingo strips whatever bingo's ball count",
+       "musicbingo",
+       [](GamesTest* t) {
+         t->Press("ball-15");  // on the bingo pane
+         ASSERT_TRUE(t->Tap("musicbingo"));
+         t->State(MusicListReady());
+         t->Type("musicStrips", "3");
+       },
+       {{"kind", "musicbingo"}, {"freeStrips", 3}, {"balls", 15}}},
       {"boxes in play only, blank prize by position",
        "boxes",
        [](GamesTest* t) {

@@ -212,8 +212,8 @@ TEST_F(Menus, RunnersConfirmOnlyAnUnconfirmedWin) {
 
 TEST_F(Menus, GameRosterActionsGoThroughTheGameRequest) {
   for (const char* name : {"musicPeople", "musicTeam", "runner", "quizp", "quizt"}) Ensure(name);
-  // The game controls come from the booth's own builders, which register them.
-  booth->gField("musicTeamName", "  Blue  ")->setParent(booth->_root);
+  // A team rename sends the name typed on the music bingo Players pane.
+  TypeInto(booth->contentRoot()->findChild<QLineEdit*>(QStringLiteral("musicTeamName")), "musicTeamName", "  Blue  ");
 
   QMenu* menu = Open("musicPeople", J(R"({"voter":"v1"})"), "musicPerson");
   EXPECT_EQ(Titles(menu), (QStringList {"Kick", "Unassign team"}));
