@@ -91,13 +91,7 @@ QWidget* MacBingoPane::countLine(QLabel* caption, const QString& key) {
 }
 
 QComboBox* MacBingoPane::hiddenPop(const QString& name, const QStringList& titles, const QStringList& ids) {
-  auto* pop = new QComboBox;
-  pop->setFont(MacFont(13));
-  MacWhiteText(pop);
-  for (int i = 0; i < titles.size(); ++i) {
-    pop->addItem(titles.at(i));
-    if (i < ids.size()) pop->setItemData(i, ids.at(i), kItemIdRole);
-  }
+  QComboBox* pop = MacPopUp(titles, ids);
   _pops.insert(name, pop);
   return pop;
 }
