@@ -97,7 +97,7 @@ TEST_F(Twitch, TheCaretLineOrTheDeckRowIsTheSong) {
   EXPECT_TRUE(copied.isEmpty());
   EXPECT_EQ(booth->_status->text(), QStringLiteral("Pick a song first."));
   wall.clearLog();
-  Named("allowed")->click();
+  ASSERT_TRUE(Tap("allowed"));
   Settle(150);
   EXPECT_EQ(wall.countOf("/api/twitch-catalog-mark"), 0);
 }
@@ -109,11 +109,11 @@ TEST_F(Twitch, MarksAreToldApartByIdentifierInAnyLanguage) {
   booth->applyLanguage("de");
   ASSERT_EQ(Named("allowed")->title(), QStringLiteral("Erlaubt markieren"));
   Table("twitch")->selectIndex(0);
-  Named("allowed")->click();
+  Press("allowed");
   EXPECT_EQ(LastMark(), QJsonObject({{"title", "Deck Song"}, {"artist", "Deck Artist"}, {"status", "allowed"}}));
-  Named("restricted")->click();
+  Press("restricted");
   EXPECT_EQ(LastMark().value("status").toString(), QStringLiteral("restricted"));
-  Named("clear")->click();
+  Press("clear");
   EXPECT_EQ(LastMark().value("status").toString(), QStringLiteral("clear"));
   booth->applyLanguage("en");
 }

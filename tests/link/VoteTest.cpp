@@ -100,7 +100,7 @@ TEST_F(Vote, NudgesWrapAroundTheirUnit) {
     f->setText(c.before);
     MacBtn* nudge = Named(c.id);
     ASSERT_NE(nudge, nullptr) << c.id;
-    nudge->click();
+    Click(nudge, c.id);
     EXPECT_EQ(f->text(), QString::fromLatin1(c.after)) << c.id;
   }
 }
