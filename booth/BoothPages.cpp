@@ -283,7 +283,7 @@ void MacBoothController::build() {
 
   applySetup();
   showPage(_setup ? QStringLiteral("settings") : QStringLiteral("messages"));
-  if (_setup) showSet(QStringLiteral("update"));
+  if (_setup) _settings->showSet(QStringLiteral("update"));
   const QString lang = MacLayoutValue(QStringLiteral("lang"));
   applyLanguage(lang.isEmpty() ? QStringLiteral("en") : lang);
   applyBoothZoom();
@@ -306,7 +306,7 @@ void MacBoothController::applySetup() {
       MacSay(_status, text);
     }
     showPage(QStringLiteral("settings"));
-    showSet(QStringLiteral("update"));
+    _settings->showSet(QStringLiteral("update"));
   }
 }
 
@@ -323,7 +323,7 @@ void MacBoothController::tab(QWidget* sender) {
 
 void MacBoothController::openUpdate(QWidget*) {
   showPage(QStringLiteral("settings"));
-  showSet(QStringLiteral("update"));
+  _settings->showSet(QStringLiteral("update"));
 }
 
 void MacBoothController::openDiscord(QWidget*) { open(MacMakerAddress(MacMakerPage::Discord)); }
@@ -374,12 +374,8 @@ void MacBoothController::buildSettings() {
   _settings->addPage(QStringLiteral("blocked"), new MacBlockedPage(_settings->pageDoors(), _settings->seams()));
   _settings->addPage(QStringLiteral("connection"), new MacConnectionPage(_settings->pageDoors(), _settings->seams()));
   _pages.insert(QStringLiteral("settings"), _settings->view());
-  showSet(QStringLiteral("display"));
-}
-
-void MacBoothController::showSet(const QString& sub) {
   _settings->setSetup(_setup);
-  _settings->showSet(sub);
+  _settings->showSet(QStringLiteral("display"));
 }
 
 void MacBoothController::bindSetting(QWidget* control, const QString& key, MacSettingKind kind, bool once,

@@ -16,8 +16,7 @@
 //   link/                the booth link, state mirror, tables, moderation
 //   games/               the Games tab: its mirror (syncGamesFromState), its row menus
 //                        and its start values; a file for the shared page, one per game
-//   settings/            the Settings and Info tabs: its mirror (syncSettingsFromState)
-//                        over the setting bindings; a file per page
+//   settings/            the Settings and Info tabs: a file per page
 // Members not yet moved into a pane are declared here; the constructor gives
 // each its start value.
 #include "booth/MacRow.h"
@@ -218,16 +217,13 @@ class MacBoothController : public QObject {
   QStringList boxPrizeLines() const;
   void pinBoxPane(const QString& id);
 
-  // --- The Settings tab (settings/SettingsTab.h) and what is still the controller's -------
+  // --- The Settings tab (settings/SettingsTab.h) ------------------------------------------
   // The tab: its pages, its binder of settings controls and its seams.
   MacSettingsTab& settingsTab() { return *_settings; }
   MacSettingsTab* _settings = nullptr;
   // Binds a control of another tab to its server key (the Settings tab's binder).
   void bindSetting(QWidget* control, const QString& key, MacSettingKind kind, bool once = false,
                    bool missingClears = false, int index = 0);
-  // The Settings lines of the state not yet moved into pages.
-  void syncSettingsFromState(const QJsonObject& state);
-  void showSet(const QString& sub);
   void buildSettings();
   // The booth zoom (BoothZoom.cpp): scales the whole window.
   void applyBoothZoom();

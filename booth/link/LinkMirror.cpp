@@ -1,7 +1,7 @@
 // The state mirror: each answered poll of /api/state refills the tables and
 // brings every line, switch and setting control of the booth in step with the
-// server; the Settings and Games areas mirror their own parts
-// (syncSettingsFromState, the Games tab's sync). Nothing written here is posted back: controls are written with
+// server; the Settings and Games tabs mirror their own parts
+// (each tab's sync). Nothing written here is posted back: controls are written with
 // their signals blocked, the change handlers are bound to user input only,
 // and a control the DJ is using is left alone.
 #include "booth/BoothCommon.h"
@@ -41,9 +41,20 @@ void MacBoothController::pollAnswered(const QJsonObject& state) {
   fill(QStringLiteral("couple"), MacArr(couple, _spotList == QLatin1String("ban") ? "ban" : "must"),
        QStringLiteral("couple"));
 
-  // 4. Settings: the bound controls, the yes/no pairs and the Settings lines
-  // (the booth language among them, so the lines below are in the new one).
-  syncSettingsFromState(state);
+  // 4. Settings: the Settings tab (its bound controls first, the booth
+  // language among them, so the lines below are in the new one), then the
+  // booth's own yes/no pairs of the wall's settings (the games).
+  _settings->sync(state);
+  const QJsonValue settingsValue = state.value(QStringLiteral("settings"));
+  if (settingsValue.isObject()) {
+    const QJsonObject settings = settingsValue.toObject();
+    for (MacBtn* b : QList<MacBtn*>(_ynButtons)) {
+      const QStringList parts = b->objectName().split(QLatin1Char('|'));
+      if (parts.size() < 2 || parts.at(1) != QLatin1String("yes")) continue;
+      const QJsonValue v = settings.value(parts.at(0));
+      if (!v.isUndefined()) setYn(parts.at(0), v.toBool());
+    }
+  }
 
   // 5. The venue PIN and the status counts, in the language the settings just set.
   const QString pin = MacStr(state.value(QStringLiteral("venuePin")));

@@ -101,7 +101,7 @@ TEST_F(SettingsView, EveryPageFitsTheWindowInEnglishAndArabic) {
     for (const View& v : views) {
       SCOPED_TRACE(std::string(lang) + " " + v.name);
       b->showPage(QString::fromLatin1(v.page));
-      if (v.set) b->showSet(QString::fromLatin1(v.set));
+      if (v.set) b->settingsTab().showSet(QString::fromLatin1(v.set));
       if (v.sub) Click(*b, v.sub);
       QApplication::processEvents();
       QWidget* page = b->_pages.value(QString::fromLatin1(v.page));
@@ -116,7 +116,7 @@ TEST_F(SettingsView, EveryPageFitsTheWindowInEnglishAndArabic) {
 TEST_F(SettingsView, ShowingPagesFollowsTheStripAndSetUpMode) {
   auto b = Ready();
   b->showPage(QStringLiteral("settings"));
-  b->showSet(QStringLiteral("tips"));
+  b->settingsTab().showSet(QStringLiteral("tips"));
   EXPECT_EQ(b->settingsTab().shownPage(), QStringLiteral("display"));
   Click(*b, "blocked");
   EXPECT_EQ(b->settingsTab().shownPage(), QStringLiteral("blocked"));
@@ -131,8 +131,8 @@ TEST_F(SettingsView, ShowingPagesFollowsTheStripAndSetUpMode) {
   QWidget* settings = b->_pages.value(QStringLiteral("settings"));
   EXPECT_TRUE(MacBoothController::findId(QStringLiteral("rules"), settings)->isVisible());
   EXPECT_FALSE(MacBoothController::findId(QStringLiteral("tip1"), settings)->isVisible());
-  b->_setup = true;
-  b->showSet(QStringLiteral("display"));
+  b->settingsTab().setSetup(true);
+  b->settingsTab().showSet(QStringLiteral("display"));
   EXPECT_EQ(b->settingsTab().shownPage(), QStringLiteral("update"));
 }
 
@@ -156,7 +156,7 @@ TEST_F(SettingsView, BoothZoomScalesTheWholeWindow) {
        {std::tuple {1, 125, 1.25}, std::tuple {2, 150, 1.5}, std::tuple {0, 100, 1.0}}) {
     SCOPED_TRACE(zoom);
     b->showPage(QStringLiteral("settings"));
-    b->showSet(QStringLiteral("display"));
+    b->settingsTab().showSet(QStringLiteral("display"));
     auto* pop = qobject_cast<QComboBox*>(MacBoothController::findId(QStringLiteral("modZoom"), b->contentRoot()));
     ASSERT_NE(pop, nullptr);
     ASSERT_TRUE(pop->isVisible());
@@ -186,7 +186,7 @@ TEST_F(SettingsView, BoothZoomScalesTheWholeWindow) {
 TEST_F(SettingsView, ThePrintedJoinCardHoldsTheJoinAddress) {
   auto b = Ready();
   b->showPage("settings");
-  b->showSet("connection");
+  b->settingsTab().showSet("connection");
   // No join link yet: nothing is drawn.
   Click(*b, "printQr");
   EXPECT_EQ(Named<QLabel>(*b, "netNow")->text(), QStringLiteral("Turn the wall on. The TV shows the QR once the join link is ready."));

@@ -178,7 +178,7 @@ TEST_F(MirrorBinding, AControlTheDjIsUsingIsNotOverwritten) {
   state.insert("settings", settings);
   wall.json("/api/state", state);
 
-  booth->showSet("brand");
+  booth->settingsTab().showSet("brand");
   brand->setText("https://typing.exam");
   brand->setFocus();
   ASSERT_TRUE(WaitFor([&] { return brand->hasFocus(); }, 1000));
@@ -186,7 +186,7 @@ TEST_F(MirrorBinding, AControlTheDjIsUsingIsNotOverwritten) {
   EXPECT_EQ(brand->text(), QStringLiteral("https://typing.exam"));
   EXPECT_EQ(words->toPlainText(), QStringLiteral("darn   off"));
 
-  booth->showSet("blocked");
+  booth->settingsTab().showSet("blocked");
   words->setPlainText("my edit");
   words->setFocus();
   ASSERT_TRUE(WaitFor([&] { return words->hasFocus(); }, 1000));

@@ -176,7 +176,7 @@ TEST_F(RealWall, TheDjRunsTheNightFromTheBooth) {
 TEST_F(RealWall, TheDjSetsUpTheTvFromTheSettingsTab) {
   Build();
   booth->showPage("settings");
-  booth->showSet("brand");
+  booth->settingsTab().showSet("brand");
   qobject_cast<QLineEdit*>(Find("brandUrl"))->setText("https://venue.example");
   chosenFile = Home() + QStringLiteral("/wide-logo.png");
   WriteFile(chosenFile, PngBytes(1000, 200));
@@ -200,7 +200,7 @@ TEST_F(RealWall, TheDjSetsUpTheTvFromTheSettingsTab) {
   ASSERT_TRUE(WaitFor([&] { return qobject_cast<QLabel*>(Find("logoStatus"))->text() == QStringLiteral("Using the TAVRO logo"); }));
 
   // A profile keeps the text size; loading it brings the slider back once.
-  booth->showSet("display");
+  booth->settingsTab().showSet("display");
   qobject_cast<QSlider*>(Find("textSize"))->setValue(150);
   ASSERT_TRUE(WaitFor(
       [&] { return Call("GET", "/api/state").value("settings").toObject().value("tvTextScale").toInt() == 150; }));

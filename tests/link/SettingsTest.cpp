@@ -202,7 +202,7 @@ TEST_F(Settings, QrCaptionsLiveInLayoutIniOrOnTheWall) {
 }
 
 TEST_F(Settings, NetworkModesWriteLayoutIniAndTheCheckBoundsThePort) {
-  booth->showSet("connection");
+  booth->settingsTab().showSet("connection");
   QList<int> restarts;
   booth->settingsTab().seams().startWall = [&restarts](int port) { restarts << port; };
   ASSERT_TRUE(Tap("1"));
@@ -325,7 +325,7 @@ TEST_F(Settings, ProfilesListSaveLoadAndDelete) {
 }
 
 TEST_F(Settings, TheLogoIsCheckedCroppedAndItsResultReported) {
-  booth->showSet("brand");
+  booth->settingsTab().showSet("brand");
   struct Case {
     const char* name;
     QByteArray bytes;
