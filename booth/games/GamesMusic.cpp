@@ -16,13 +16,6 @@
 #include <QLineEdit>
 #include <algorithm>
 
-namespace {
-
-// The fewest songs a music bingo list needs before a game can start.
-constexpr qint64 kMinSongs = 16;
-
-}  // namespace
-
 MacMusicBingoPane::MacMusicBingoPane(const MacPaneDoors& doors, QObject* parent) : MacGamePane(doors, parent) {
   addRowMenus();
   QObject::connect(&lists(), &MacRowLists::rowPicked, this, &MacMusicBingoPane::rowPicked);

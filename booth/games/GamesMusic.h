@@ -24,6 +24,9 @@ class QProgressBar;
 class MacMusicBingoPane : public MacGamePane {
   Q_OBJECT
  public:
+  // The fewest songs a list needs before a game can start.
+  static constexpr qint64 kMinSongs = 16;
+
   explicit MacMusicBingoPane(const MacPaneDoors& doors, QObject* parent = nullptr);
 
   QStringList kinds() const override { return {QStringLiteral("musicbingo")}; }
@@ -82,6 +85,7 @@ class MacMusicBingoPane : public MacGamePane {
 
   // GamesMusicLists.cpp
   void refillSources(const QJsonObject& playlist);
+  void sourcePicked(QWidget* sender);
   MacTable* musicGrid(const QString& name) const;
   void fillMusic(const QString& name, const QJsonArray& items, const QString& kind, QString* sig);
   int musicStripSize() const;

@@ -140,6 +140,7 @@ void MacMusicBingoPane::buildListPanes() {
   _status = MacLabel(QStringLiteral("Pick a source, then Build list."));
   _src = Pop(QStringLiteral("musicType"), {QStringLiteral("Recent plays")}, {"recent"});
   _src->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  wire(_src, &MacMusicBingoPane::sourcePicked);
   _bars.clear();
   _buildBtn = act(QStringLiteral("Build list"), QStringLiteral("music-playlist-build"));
   _verifyBtn = act(QStringLiteral("Verify"), QStringLiteral("music-playlist-verify"));

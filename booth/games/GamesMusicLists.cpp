@@ -24,9 +24,6 @@
 
 namespace {
 
-// The fewest songs a music bingo list needs before a game can start.
-constexpr qint64 kMinSongs = 16;
-
 // Cards in a strip for a list of n songs, as the wall deals them: a strip
 // holds every song once at 15 songs a card, 2 cards at least and 6 at most.
 int StripFor(qint64 n) { return static_cast<int>(std::clamp<qint64>((n + 14) / 15, 2, 6)); }
@@ -277,6 +274,13 @@ bool MacMusicBingoPane::paintSongList() {
 }
 
 // ----- The list's buttons ---------------------------------------------------------------------
+
+void MacMusicBingoPane::sourcePicked(QWidget*) {
+  // The reason a build was refused was about the source picked before.
+  if (_refusal.isEmpty()) return;
+  _refusal.clear();
+  syncMusicBooth();
+}
 
 bool MacMusicBingoPane::listAct(const QString& ident) {
   const QString sent = QStringLiteral("Sent.");

@@ -213,3 +213,40 @@ TEST(MusicBingoPane, TheClaimPairSendsTheFirstWaitingClaim) {
     EXPECT_EQ(rig.shown(), QStringLiteral("That claim is gone."));
   }
 }
+
+// A refused build's reason stays on the list's lines through the polls that
+// follow, and goes when the list changes or the DJ picks another source.
+TEST(MusicBingoPane, ARefusedBuildsReasonStaysUntilTheListOrTheSourceChanges) {
+  const QJsonObject sources {{"musicPlaylist", QJsonObject {{"lists", QJsonArray {QJsonObject {{"name", "Chill"}}}}}}};
+  const QString why = QStringLiteral("A game needs at least 16 songs; this has 1. Pick a bigger list or category.");
+  const QString idle = QStringLiteral("Pick Recent, one of your VirtualDJ lists, or a category — then Build list.");
+  struct Case {
+    const char* name;
+    std::function<void(MusicRig&)> then;  // after the refusal and a poll of the same state
+    QString shown;
+  };
+  const Case cases[] = {
+      {"the same list", nullptr, why},
+      {"another source picked", [](MusicRig& r) { r.choose(QStringLiteral("musicType"), 1); }, idle},
+      {"the list building",
+       [&sources](MusicRig& r) {
+         QJsonObject building = sources;
+         building.insert("musicPlaylist", QJsonObject {{"status", "building"}});
+         r.pane->sync(building);
+       },
+       QStringLiteral("Building song list…")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MusicRig rig;
+    rig.open(QStringLiteral("build"));
+    rig.pane->sync(sources);
+    rig.link.reply(QStringLiteral("/api/game-action"), QJsonObject {{"ok", false}, {"error", why}});
+    rig.press(QStringLiteral("music-playlist-build"));
+    rig.pane->sync(sources);
+    EXPECT_EQ(rig.pane->listLine()->text(), why);
+    if (c.then) c.then(rig);
+    EXPECT_EQ(rig.pane->listLine()->text(), c.shown);
+    EXPECT_EQ(rig.pane->songsLine()->text(), c.shown);
+  }
+}
