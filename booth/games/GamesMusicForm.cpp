@@ -32,15 +32,10 @@ QLabel* MutedLabel(const QString& text) {
   return l;
 }
 
+// A pop-up of titles and their ids, found by its name.
 QComboBox* Pop(const QString& name, const QStringList& titles, const QStringList& ids) {
-  auto* pop = new QComboBox;
+  QComboBox* pop = MacPopUp(titles, ids);
   pop->setObjectName(name);
-  pop->setFont(MacFont(13));
-  MacWhiteText(pop);
-  for (int i = 0; i < titles.size(); ++i) {
-    pop->addItem(titles.at(i));
-    if (i < ids.size()) pop->setItemData(i, ids.at(i), kItemIdRole);
-  }
   return pop;
 }
 
