@@ -471,3 +471,46 @@ TEST_F(GamesBingo, AnEventStartCarriesItsGames) {
   EXPECT_EQ(games.at(1).toObject().value("balls").toInt(), 30);
   EXPECT_EQ(games.at(1).toObject().value("strips").toInt(), 2);
 }
+
+// The live pane's call and claim buttons and its Start next game do what the
+// tab's Next, Confirm claim, False claim and Start do, with the tab's bodies.
+TEST_F(GamesBingo, LiveButtonsSendWhatTheTabsSharedButtonsSend) {
+  struct Case {
+    const char* button;
+    QJsonObject state;
+    QByteArray path;
+    QJsonObject expect;  // keys of the body sent
+  };
+  const QJsonArray claim {QJsonObject {{"voter", "g7"}, {"kind", "twoline"}}};
+  const Case cases[] = {
+      {"bingo-next", BingoGame({{"callReady", true}}), "/api/game-action", {{"action", "next"}}},
+      {"bingo-verified",
+       BingoGame({{"manualCall", 1}, {"claimsWaiting", claim}}),
+       "/api/game-action",
+       {{"action", "confirm-claim"}, {"voter", "g7"}, {"claimKind", "twoline"}}},
+      {"bingo-false",
+       BingoGame({{"manualCall", 1}, {"claimsWaiting", claim}}),
+       "/api/game-action",
+       {{"action", "false-claim"}, {"voter", "g7"}, {"claimKind", "twoline"}}},
+      {"event-next",
+       {{"gameActive", false}, {"game", QJsonObject {{"kind", "bingo"}, {"eventWait", true}, {"eventIndex", 0}}}},
+       "/api/game-start",
+       {{"kind", "bingo"}, {"eventContinue", true}, {"eventIndex", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    booth.reset();
+    Build();
+    ASSERT_TRUE(Tap("bingo"));
+    AddGame();
+    AddGame();
+    ASSERT_TRUE(Tap("live"));
+    State(c.state);
+    wall.clearLog();
+    ASSERT_TRUE(Tap(c.button));
+    ASSERT_TRUE(WaitFor([&] { return wall.countOf(c.path) == 1; }));
+    const QJsonObject body = LastBody(c.path);
+    for (auto it = c.expect.constBegin(); it != c.expect.constEnd(); ++it)
+      EXPECT_EQ(body.value(it.key()), it.value()) << it.key().toStdString();
+  }
+}
