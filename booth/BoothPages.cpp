@@ -14,6 +14,7 @@
 #include "booth/games/GamesRaffle.h"
 #include "booth/games/GamesTab.h"
 #include "booth/games/GamesTouch.h"
+#include "booth/games/GamesWheel.h"
 #include "booth/link/LinkCommon.h"
 #include "booth/pane/PaneKit.h"
 #include "booth/queue/ClientsPage.h"
@@ -230,6 +231,7 @@ void MacBoothController::build() {
   _gamesTab->addGame(new MacMusicBingoPane(_gamesTab->gameDoors()));
   _gamesTab->addGame(new MacQuizPane(_gamesTab->gameDoors()));
   _gamesTab->addGame(new MacControllerGames(_gamesTab->gameDoors(), *this));
+  _gamesTab->addGame(new MacWheelPane(_gamesTab->gameDoors()));
   // Bingo paints after the quiz and music bingo, and its start keys overwrite
   // the shared ones the adapter wrote (music bingo's tickets excepted).
   _gamesTab->addGame(new MacBingoPane(_gamesTab->gameDoors()));

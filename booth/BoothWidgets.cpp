@@ -192,9 +192,3 @@ void MacBoothController::ynTap(QWidget* sender) {
   }
   post(QStringLiteral("/api/settings"), QJsonObject {{key, on}});
 }
-
-// ----- Fields of the games still here that act as they are edited --------------------------
-
-void MacBoothController::controlTextDidChange(QWidget* field) {
-  if (field && field->objectName().startsWith(QLatin1String("wedge"))) saveWheelSetup();
-}

@@ -84,10 +84,14 @@ class MacBoothController : public QObject {
   }
   class MacMessagesPage* _messages = nullptr;
   // The Vote page (its view is the "vote" page).
-  class MacVotePage& votePage() { return *_votePage; }
+  class MacVotePage& votePage() {
+    return *_votePage;
+  }
   class MacVotePage* _votePage = nullptr;
   // The Twitch page (its view is the "twitch" page); the poll hands it the decks.
-  class MacTwitchPage& twitchPage() { return *_twitchPage; }
+  class MacTwitchPage& twitchPage() {
+    return *_twitchPage;
+  }
   class MacTwitchPage* _twitchPage = nullptr;
   // The desktop hand-offs given to the pages: they reach the choosers and the
   // clipboard below, or the platform's own.
@@ -193,7 +197,6 @@ class MacBoothController : public QObject {
   // The panes still built here (games/GamesPage.cpp).
   void primeGameControls();
   void putTopPane(const QString& id, const QList<QWidget*>& views);
-  void putPane(const QString& name, const QList<QWidget*>& views);
   // Shows a fixed English text in the Games status line, in the booth language.
   void showGameText(const QString& english);
   // The control readers of the games still here (games/GamesStart.cpp).
@@ -201,15 +204,13 @@ class MacBoothController : public QObject {
   bool kept(const QString& flag) const;
   // Game actions through the tab (games/GamesActions.cpp).
   void showGameReply(const std::optional<QJsonObject>& reply, const QString& fallback);
-  void wedgeFocus(QWidget* sender);
   // Race runners (games/GamesRace.cpp).
   void buildRacePanes();
   int horseCount() const;
   void paintHorseFaces();
   void horseRacerTap(QWidget* sender);
   void horsePaletteTap(QWidget* sender);
-  // Prize wheel and Open the Box (games/GamesWheelBoxes.cpp).
-  void buildWheelPane();
+  // Open the Box (games/GamesWheelBoxes.cpp).
   void buildBoxPanes();
   void saveBoxSetup();
   void boxPrizeEdited(QLineEdit* field);
@@ -277,7 +278,7 @@ class MacBoothController : public QObject {
   QHash<QString, QLabel*> _sliderCaps;
   QHash<QString, QLineEdit*> _gameFields;
   QHash<QString, QComboBox*> _pops;
-  QList<QLineEdit*> _wedgeFields, _boxPrizeFields;
+  QList<QLineEdit*> _boxPrizeFields;
   QList<MacBtn*> _horseRacers, _horsePalette;
   QList<QWidget*> _horseRacerRows;
   QStringList _horseFaces;
@@ -301,7 +302,6 @@ class MacBoothController : public QObject {
   QLabel* _boxCodeLine = nullptr;
   QWidget* _boxOfferRow = nullptr;
   MacBtn* _boxEye = nullptr;
-  QLabel* _wheelWin = nullptr;
 
   // ======================================================================================
   // Server link and moderation (link/): the operations and state of that area.
@@ -332,14 +332,8 @@ class MacBoothController : public QObject {
   void presentPhoto(const QImage& image);
   void showPhoto(const std::optional<MacRow>& row);
   void boothPage(QWidget* sender);
-  // Fields of the games still here that act as they are edited: a wedge saves the wheel.
-  void controlTextDidChange(QWidget* field);
   // Operations of the Games and Settings tabs that this area calls.
-  void syncWheelChrome();
   void refreshBoxes();
-  void saveWheelSetup();
-  // Moves the typed wedges up over blank rows, in their order.
-  void closeWedgeGaps();
   void postGame(const QJsonObject& body, const QString& fallback);
   QString fieldText(const QString& key) const;
   QString popValue(const QString& name, const QString& fallback) const;

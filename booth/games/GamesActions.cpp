@@ -23,27 +23,6 @@ void MacBoothController::showGameReply(const std::optional<QJsonObject>& reply, 
   if (_gamesTab) _gamesTab->showGameReply(reply, fallback);
 }
 
-void MacBoothController::wedgeFocus(QWidget* sender) {
-  QLineEdit* f = sender ? _gameFields.value(sender->objectName()) : nullptr;
-  if (!f) return;
-  f->setFocus(Qt::OtherFocusReason);
-  f->selectAll();
-}
-
-void MacBoothController::syncWheelChrome() {
-  if (gameKind() != QLatin1String("wheel") || !_wheelWin) return;
-  const QJsonObject game = MacObj(_state, "game");
-  const bool spinning = MacFlag(_state, "gameActive") && MacText(game, "kind") == QLatin1String("wheel") &&
-                        MacText(game, "phase") == QLatin1String("spinning");
-  const QString prize = MacText(game, "wheelPrize");
-  if (spinning)
-    MacSetCaption(_wheelWin, QStringLiteral("Spinning"));
-  else if (!prize.isEmpty())
-    MacSetLabel(_wheelWin, QStringLiteral("%1  %2").arg(MacPhrase(MacAppliedLang(), QStringLiteral("Winner")), prize));
-  else
-    MacSetCaption(_wheelWin, QStringLiteral("Winner shows here after the spin."));
-}
-
 // ----- The dispatcher -------------------------------------------------------------------------
 
 void MacBoothController::gameAct(QWidget* sender) {

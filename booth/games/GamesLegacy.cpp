@@ -6,15 +6,11 @@
 MacControllerGames::MacControllerGames(const MacPaneDoors& doors, MacBoothController& booth, QObject* parent)
     : MacGamePane(doors, parent), _booth(booth) {}
 
-QStringList MacControllerGames::kinds() const {
-  return {QStringLiteral("wheel"), QStringLiteral("horserace"), QStringLiteral("boxes")};
-}
+QStringList MacControllerGames::kinds() const { return {QStringLiteral("horserace"), QStringLiteral("boxes")}; }
 
 QStringList MacControllerGames::panes(const QString& kind) const {
-  static const QHash<QString, QStringList> panes {
-      {"wheel", {"play"}},
-      {"horserace", {"play", "runners"}},
-      {"boxes", {"settings", "prizes", "live"}}};
+  static const QHash<QString, QStringList> panes {{"horserace", {"play", "runners"}},
+                                                  {"boxes", {"settings", "prizes", "live"}}};
   return panes.value(kind, {QStringLiteral("play")});
 }
 
@@ -32,10 +28,7 @@ void MacControllerGames::buildViews() {
     if (kinds().contains(it.key().section(QLatin1Char('.'), 0, 0))) addView(it.key(), it.value());
 }
 
-void MacControllerGames::show(const QString& kind, const QString& pane) {
-  MacGamePane::show(kind, pane);
-  _booth.syncWheelChrome();
-}
+void MacControllerGames::show(const QString& kind, const QString& pane) { MacGamePane::show(kind, pane); }
 
 void MacControllerGames::addToStart(QJsonObject& body, const QString&) const {
   const QJsonObject own = _booth.legacyStartBody();
@@ -44,17 +37,4 @@ void MacControllerGames::addToStart(QJsonObject& body, const QString&) const {
 
 bool MacControllerGames::readyToStart(const QString& kind) { return _booth.legacyReadyToStart(kind); }
 
-bool MacControllerGames::next(const QString& kind) {
-  if (kind == QLatin1String("wheel"))
-    _booth.postGame(
-        {{"action", "spin"}, {"spinMs", std::clamp(_booth.slide(QStringLiteral("spinSec"), 8), 3, 20) * 1000}},
-        QStringLiteral("Spinning…"));
-  else
-    return false;
-  return true;
-}
-
-void MacControllerGames::syncState(const QJsonObject& state) {
-  _booth.legacySyncGames(state);
-  _booth.syncWheelChrome();
-}
+void MacControllerGames::syncState(const QJsonObject& state) { _booth.legacySyncGames(state); }

@@ -19,7 +19,6 @@ class MacControllerGames : public MacGamePane {
   void show(const QString& kind, const QString& pane) override;
   void addToStart(QJsonObject& body, const QString& kind) const override;
   bool readyToStart(const QString& kind) override;
-  bool next(const QString& kind) override;
 
  private:
   void buildViews() override;

@@ -123,7 +123,6 @@ void MacBoothController::showGamesPane(const QString& pane) {
 // ----- The panes ---------------------------------------------------------------------------
 
 void MacBoothController::primeGameControls() {
-  buildWheelPane();
   buildRacePanes();
   buildBoxPanes();
   // The value captions show numbers, which no language changes.
@@ -202,16 +201,6 @@ void MacBoothController::putTopPane(const QString& id, const QList<QWidget*>& vi
   _gamePanes.insert(id, MacPaneScroll(MacTopColumn(views, QMargins(10, 10, 10, 10), false)));
 }
 
-void MacBoothController::putPane(const QString& name, const QList<QWidget*>& views) {
-  QWidget* box = pageBox(views);
-  if (auto* stack = qobject_cast<QBoxLayout*>(box->layout())) {
-    // Every view but a lone caption spreads across the box.
-    for (int i = 0; i < stack->count(); ++i) stack->setAlignment(stack->itemAt(i)->widget(), Qt::Alignment());
-    stack->addStretch(1);
-  }
-  _gamePanes.insert(name, MacPaneScroll(box));
-}
-
 // ----- Slider action -------------------------------------------------------------------------
 
 void MacBoothController::gameSlide(QWidget* sender) {
@@ -227,5 +216,4 @@ void MacBoothController::gameSlide(QWidget* sender) {
   if (ident == QLatin1String("boxCount")) layoutBoxPrizes();
   static const QStringList boxSliders {"boxCount", "offerEvery", "pickSec", "openSec", "popSec", "offerSec", "boxWait"};
   if (boxSliders.contains(ident)) saveBoxSetup();
-  if (ident == QLatin1String("spinSec")) saveWheelSetup();
 }

@@ -41,12 +41,6 @@ QJsonObject MacBoothController::legacyStartBody() const {
     emojis.append(face.isEmpty() ? QStringLiteral("🐎") : face);
   }
 
-  QStringList wedges;
-  for (int i = 0; i < 12; ++i) {
-    const QString w = fieldText(QStringLiteral("wedge%1").arg(i)).trimmed();
-    if (!w.isEmpty()) wedges << w;
-  }
-
   QJsonObject body {
       {"kind", kind},
       {"hostStart", false},
@@ -56,8 +50,6 @@ QJsonObject MacBoothController::legacyStartBody() const {
       {"emojis", emojis},
       {"maxLine", 0},
       {"maxHouse", 0},
-      {"wedges", wedges.join(QLatin1Char(','))},
-      {"spinMs", std::clamp(sl("spinSec", 8), 3, 20) * 1000},
       {"boxCount", sl("boxCount", 8) > 0 ? sl("boxCount", 8) : 8},
       {"offerEvery", std::max(sl("offerEvery", 3), 1)},
       {"boxWait", std::max(sl("boxWait", 8), 3)},
@@ -77,19 +69,10 @@ QJsonObject MacBoothController::legacyStartBody() const {
 }
 
 bool MacBoothController::legacyReadyToStart(const QString& kind) {
-  // 1. The stored set-ups follow the Start press whatever happens next. The
-  // wheel's blank rows go to the end first, so the booth's wedge numbers are
-  // the TV's order (the start body leaves blank wedges out).
-  if (kind == QLatin1String("wheel")) {
-    closeWedgeGaps();
-    saveWheelSetup();
-  }
-
-  // 2.
   const QJsonObject game = MacObj(_state, "game");
   const bool running = MacFlag(_state, "gameActive");
 
-  // 3. Continue Open the Box (only once the player has picked their box).
+  // Continue Open the Box (only once the player has picked their box).
   if (kind == QLatin1String("boxes") && running && MacText(game, "kind") == QLatin1String("boxes")) {
     if (MacText(MacObj(game, "box"), "phase") == QLatin1String("ready"))
       postGame({{"action", "box-continue"}}, QStringLiteral("Continuing…"));

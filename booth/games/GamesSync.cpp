@@ -46,7 +46,6 @@ void MacBoothController::seedGamesState() {
 
 void MacBoothController::legacySyncGames(const QJsonObject& state) {
   const QJsonObject game = MacObj(state, "game");
-  if (state.value(QStringLiteral("settings")).isObject()) syncWheelChrome();
 
 
   fill(QStringLiteral("runner"), MacArr(game, "runners"), QStringLiteral("runner"));

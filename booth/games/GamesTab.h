@@ -28,8 +28,8 @@
 //   6. Add it in MacGamesTab's constructor, in the painters' fixed order
 //      (the order syncState() runs in), and a table test driving it alone
 //      (tests/link/FakeLink.h: PaneRig<MacRafflePane>).
-// The games not yet moved into classes of their own (prize wheel,
-// race, open the box) are served by MacControllerGames (GamesLegacy.h), a
+// The games not yet moved into classes of their own (race, open the box)
+// are served by MacControllerGames (GamesLegacy.h), a
 // transitional adapter that still calls the controller; it goes once they
 // have moved.
 #include "booth/games/GamePane.h"

@@ -1,6 +1,5 @@
-// The prize wheel and Open the Box: their panes, their set-ups kept in the
-// user defaults, the box prize editor, the box board and the live view of a
-// running box game.
+// Open the Box: its panes, its set-up kept in the user defaults, the box
+// prize editor, the box board and the live view of a running box game.
 #include "booth/BoothCommon.h"
 #include "booth/BoothMirror.h"
 #include "booth/BoothPhrases.h"
@@ -27,72 +26,6 @@ const QStringList kBoxSliders {"boxCount", "offerEvery", "pickSec", "openSec", "
 QString PoundPrize(int i) { return QStringLiteral("£%1").arg(10 * (i + 1)); }
 
 }  // namespace
-
-// ----- Prize wheel ---------------------------------------------------------------------------
-
-void MacBoothController::buildWheelPane() {
-  const auto d = MacDefaults();
-  const QVariant savedValue = d->value(QStringLiteral("tavro.wheelPrizes"));
-  const QVariantList saved =
-      savedValue.typeId() == QMetaType::QStringList || savedValue.typeId() == QMetaType::QVariantList
-          ? savedValue.toList()
-          : QVariantList();
-  const char* defaults[12] = {"Pint", "Shot", "Shoutout", "Skip a song", "", "", "", "", "", "", "", ""};
-
-  QLabel* hint = label(QStringLiteral("Each number is a wedge. Type the prize, or leave it blank."));
-  auto* cols = new QWidget;
-  cols->setObjectName(QStringLiteral("wheel-cols"));
-  auto* colsLayout = new QHBoxLayout(cols);
-  colsLayout->setContentsMargins(0, 0, 0, 0);
-  colsLayout->setSpacing(12);
-  QVBoxLayout* columns[2] = {new QVBoxLayout, new QVBoxLayout};
-  for (QVBoxLayout* c : columns) {
-    c->setSpacing(6);
-    colsLayout->addLayout(c, 1);
-  }
-  _wedgeFields.clear();
-  for (int i = 0; i < 12; ++i) {
-    const QVariant v = i < saved.size() ? saved.at(i) : QVariant();
-    const QString text = v.typeId() == QMetaType::QString ? v.toString() : QString::fromLatin1(defaults[i]);
-    const QString ident = QStringLiteral("wedge%1").arg(i);
-    QLineEdit* f = field(text);
-    f->setObjectName(ident);
-    f->setPlaceholderText(QStringLiteral("Prize"));
-    f->setFont(MacFont(15));
-    f->setFixedHeight(36);
-    connect(f, &QLineEdit::textEdited, this, [this, f] { controlTextDidChange(f); });
-    _gameFields.insert(ident, f);
-    _wedgeFields << f;
-    MacBtn* number = button(QString::number(i + 1), &MacBoothController::wedgeFocus);
-    number->setObjectName(ident);
-    number->setFixedWidth(36);
-    columns[i < 6 ? 0 : 1]->addWidget(row({number, f}));
-  }
-
-  _wheelWin = label(QStringLiteral("Winner shows here after the spin."));
-  int spin = d->value(QStringLiteral("tavro.wheelSpinSec"), 0).toInt();
-  if (spin < 3 || spin > 20) spin = 8;
-  putPane(
-      QStringLiteral("wheel.play"),
-      {hint, cols, sliderRow(QStringLiteral("spinSec"), QStringLiteral("Spin time (sec)"), 3, 20, spin), _wheelWin});
-}
-
-void MacBoothController::closeWedgeGaps() {
-  QStringList texts;
-  for (QLineEdit* f : _wedgeFields)
-    if (f && !f->text().trimmed().isEmpty()) texts << f->text();
-  for (int i = 0; i < _wedgeFields.size(); ++i)
-    if (QLineEdit* f = _wedgeFields.at(i); f && f->text() != texts.value(i)) f->setText(texts.value(i));
-}
-
-void MacBoothController::saveWheelSetup() {
-  if (_wedgeFields.isEmpty()) return;
-  QStringList texts;
-  for (QLineEdit* f : _wedgeFields) texts << (f ? f->text() : QString());
-  const auto d = MacDefaults();
-  d->setValue(QStringLiteral("tavro.wheelPrizes"), texts);
-  d->setValue(QStringLiteral("tavro.wheelSpinSec"), std::clamp(slide(QStringLiteral("spinSec"), 8), 3, 20));
-}
 
 // ----- Open the Box: views -------------------------------------------------------------------
 

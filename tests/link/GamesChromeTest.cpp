@@ -391,11 +391,11 @@ TEST_F(GamesChrome, WheelLineFollowsTheSpin) {
   Build();
   ASSERT_TRUE(Tap("wheel"));
   State(Running("wheel", {{"phase", "spinning"}}));
-  EXPECT_EQ(booth->_wheelWin->text(), QStringLiteral("Spinning"));
+  EXPECT_EQ(Wheel()->winLine()->text(), QStringLiteral("Spinning"));
   State(Running("wheel", {{"phase", "results"}, {"wheelPrize", "Pint"}}));
-  EXPECT_EQ(booth->_wheelWin->text(), QStringLiteral("Winner  Pint"));
+  EXPECT_EQ(Wheel()->winLine()->text(), QStringLiteral("Winner  Pint"));
   State({{"gameActive", false}});
-  EXPECT_EQ(booth->_wheelWin->text(), QStringLiteral("Winner shows here after the spin."));
+  EXPECT_EQ(Wheel()->winLine()->text(), QStringLiteral("Winner shows here after the spin."));
 }
 
 // Open the box: the offer is typed for one deal, never carried into the next

@@ -148,10 +148,10 @@ TEST_F(GamesRealWall, WheelSpinsAndShowsItsWinner) {
   EXPECT_TRUE(Btn("pause")->isHidden());
   ASSERT_TRUE(Tap("game-next"));
   EXPECT_TRUE(WaitPhase("spinning", 3000));
-  EXPECT_EQ(booth->_wheelWin->text(), QStringLiteral("Spinning"));
+  EXPECT_EQ(Wheel()->winLine()->text(), QStringLiteral("Spinning"));
   EXPECT_FALSE(Btn("game-next")->isEnabled());
   ASSERT_TRUE(WaitPhase("results", 8000));
-  EXPECT_EQ(booth->_wheelWin->text(), QStringLiteral("Winner  Pint"));
+  EXPECT_EQ(Wheel()->winLine()->text(), QStringLiteral("Winner  Pint"));
   EXPECT_TRUE(Btn("game-next")->isEnabled());
   End();
 }

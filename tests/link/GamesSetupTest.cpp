@@ -19,7 +19,7 @@ class GamesSetup : public GamesTest {
   }
   QStringList Wedges() {
     QStringList texts;
-    for (QLineEdit* f : booth->_wedgeFields) texts << f->text();
+    for (QLineEdit* f : Wheel()->wedgeFields()) texts << f->text();
     return texts;
   }
 };
@@ -28,17 +28,17 @@ TEST_F(GamesSetup, WheelWedgesAndSpinTimeComeBackAfterARestart) {
   Build();
   EXPECT_EQ(Wedges().mid(0, 5), (QStringList {"Pint", "Shot", "Shoutout", "Skip a song", ""}));
   ASSERT_TRUE(Tap("wheel"));
-  QLineEdit* second = booth->_wedgeFields.at(1);
+  QLineEdit* second = Wheel()->wedgeFields().at(1);
   second->setFocus();
   QTest::keyClick(second, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(second, Qt::Key_Delete);                      // an emptied wedge stays empty
-  booth->_wedgeFields.at(11)->insert(QStringLiteral("🎁 Hat"));  // as a paste
+  QTest::keyClick(second, Qt::Key_Delete);                         // an emptied wedge stays empty
+  Wheel()->wedgeFields().at(11)->insert(QStringLiteral("🎁 Hat"));  // as a paste
   Slide("spinSec", 12);
   Restart();
   QStringList want {"Pint", "", "Shoutout", "Skip a song", "", "", "", "", "", "", "", "🎁 Hat"};
   EXPECT_EQ(Wedges(), want);
-  EXPECT_EQ(booth->slide("spinSec", 0), 12);
-  EXPECT_EQ(booth->_sliderCaps.value("spinSec")->text(), QStringLiteral("12"));
+  EXPECT_EQ(SliderAt("spinSec"), 12);
+  EXPECT_EQ(SliderCaption("spinSec"), QStringLiteral("12"));
   EXPECT_EQ(Defaults()->value("tavro.wheelPrizes").toStringList(), want);
 
   // Saved lists shorter than twelve, non-text entries and spin times out of range.
@@ -61,7 +61,7 @@ TEST_F(GamesSetup, WheelWedgesAndSpinTimeComeBackAfterARestart) {
     Defaults()->setValue("tavro.wheelSpinSec", s.spin);
     Build();
     EXPECT_EQ(Wedges().mid(0, 4), s.first4);
-    EXPECT_EQ(booth->slide("spinSec", 0), s.spinShown);
+    EXPECT_EQ(SliderAt("spinSec"), s.spinShown);
   }
 }
 
@@ -209,7 +209,8 @@ TEST_F(GamesSetup, BoxPrizesAndSlidersAreKeptAndCutWhole) {
   EXPECT_EQ(booth->_boxPrizes->sizeHint().height(), 310);
   // A pasted prize is cut to 24, never inside a character: the family emoji goes whole.
   const QString family = QStringLiteral("👨‍👩‍👧");
-  TypeInto(booth->_boxPrizeFields.at(0), "box prize 1", QStringLiteral("Twenty-one letters!! ") + family + QStringLiteral(" more"));
+  TypeInto(booth->_boxPrizeFields.at(0), "box prize 1",
+           QStringLiteral("Twenty-one letters!! ") + family + QStringLiteral(" more"));
   EXPECT_EQ(booth->_boxPrizeFields.at(0)->text(), QStringLiteral("Twenty-one letters!! "));
   TypeInto(booth->_boxPrizeFields.at(1), "box prize 2", QStringLiteral("Free round for all 🍺🍺"));
   EXPECT_EQ(booth->_boxPrizeFields.at(1)->text(), QStringLiteral("Free round for all 🍺🍺"));

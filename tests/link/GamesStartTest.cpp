@@ -98,7 +98,7 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
          t->Type("wedge0", "Pint");
          t->Type("wedge2", "  Shot  ");
          t->Type("wedge11", "🍺 Round");
-         t->booth->_sliders.value("spinSec")->setRange(0, 40);
+         qobject_cast<QSlider*>(t->Find("spinSec"))->setRange(0, 40);
          t->Slide("spinSec", 25);
        },
        {{"wedges", "Pint,Shot,🍺 Round"}, {"spinMs", 20000}}},
@@ -341,7 +341,7 @@ TEST_F(GamesStart, WheelStartMovesTheTypedWedgesOverBlankRows) {
   EXPECT_EQ(LastBody("/api/game-start").value("wedges"), "Pint,Fish, chips,Shot");
   const QStringList expected = {"Pint", "Fish, chips", "Shot", "", "", "", "", "", "", "", "", ""};
   QStringList shown;
-  for (int i = 0; i < 12; ++i) shown << booth->fieldText(QStringLiteral("wedge%1").arg(i));
+  for (int i = 0; i < 12; ++i) shown << Wheel()->wedgeFields().at(i)->text().trimmed();
   EXPECT_EQ(shown, expected);
 }
 

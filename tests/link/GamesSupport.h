@@ -6,6 +6,7 @@
 #include "booth/MacBtn.h"
 #include "booth/games/GamesCommon.h"
 #include "booth/games/GamesTab.h"
+#include "booth/games/GamesWheel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -98,6 +99,8 @@ class GamesTest : public LinkTest {
   using LinkTest::Choose;
   using LinkTest::TypeInto;
   MacBtn* Btn(const QString& ident) { return qobject_cast<MacBtn*>(Find(ident)); }
+  // The game panes of the Games tab.
+  MacWheelPane* Wheel() { return booth->_gamesTab->game<MacWheelPane>(); }
   QString Status() { return booth->_gameStatus ? booth->_gameStatus->text() : QString(); }
   // Moves a slider as the DJ's drag does (its action runs before its value follows).
   void Slide(const QString& ident, int value) {
@@ -109,6 +112,8 @@ class GamesTest : public LinkTest {
   void Type(const QString& key, const QString& text) {
     QLineEdit* f = booth->_gameFields.value(key);
     if (!f) f = qobject_cast<QLineEdit*>(Find(FieldName(key)));
+    // A field may share its identifier with a button (a wheel wedge and its number).
+    if (!f) f = booth->contentRoot()->findChild<QLineEdit*>(FieldName(key));
     ASSERT_NE(f, nullptr) << key.toStdString();
     TypeInto(f, key, text);
   }
@@ -127,6 +132,10 @@ class GamesTest : public LinkTest {
   int SliderAt(const QString& ident) {
     auto* s = qobject_cast<QSlider*>(Find(ident));
     return s ? s->sliderPosition() : -1;
+  }
+  QString SliderCaption(const QString& ident) {
+    QWidget* s = Find(ident);
+    return s ? s->parentWidget()->findChildren<QLabel*>().last()->text() : QString();
   }
   // Taps the Yes or No of a kept flag.
   void Flag(const QString& flag, bool on) {
