@@ -11,6 +11,7 @@
 #include "booth/games/GamesMusic.h"
 #include "booth/games/GamesPlace.h"
 #include "booth/games/GamesQuiz.h"
+#include "booth/games/GamesRace.h"
 #include "booth/games/GamesRaffle.h"
 #include "booth/games/GamesTab.h"
 #include "booth/games/GamesTouch.h"
@@ -105,9 +106,7 @@ MacBoothController::MacBoothController() {
   QObject::connect(_lists, &MacRowLists::rowPicked, this, &MacBoothController::rowPicked);
   _settings = new MacSettingsTab(doors(), this);
   _messages = new MacMessagesPage(doors(), this);
-  seedGamesState();
   addQueueRowMenus();
-  addGameRowMenus();
 
   const auto defaults = MacDefaults();
   if (defaults->contains(QStringLiteral("tavro.reqAlerts")))
@@ -232,6 +231,7 @@ void MacBoothController::build() {
   _gamesTab->addGame(new MacQuizPane(_gamesTab->gameDoors()));
   _gamesTab->addGame(new MacControllerGames(_gamesTab->gameDoors(), *this));
   _gamesTab->addGame(new MacWheelPane(_gamesTab->gameDoors()));
+  _gamesTab->addGame(new MacRacePane(_gamesTab->gameDoors()));
   // Bingo paints after the quiz and music bingo, and its start keys overwrite
   // the shared ones the adapter wrote (music bingo's tickets excepted).
   _gamesTab->addGame(new MacBingoPane(_gamesTab->gameDoors()));

@@ -185,15 +185,11 @@ class MacBoothController : public QObject {
   void showGamesPane(const QString& pane);
   void gameSlide(QWidget* sender);
   void gameAct(QWidget* sender);
-  // Start values of the game state (run by the constructor).
-  void seedGamesState();
   // The painters of the games still here, in their fixed order (the adapter's sync).
   void legacySyncGames(const QJsonObject& state);
   // Their keys of the start body, and their checks before a start.
   QJsonObject legacyStartBody() const;
   bool legacyReadyToStart(const QString& kind);
-  // Adds the menus of the game rows (race) to the row-menu table.
-  void addGameRowMenus();
   // The panes still built here (games/GamesPage.cpp).
   void primeGameControls();
   void putTopPane(const QString& id, const QList<QWidget*>& views);
@@ -204,12 +200,6 @@ class MacBoothController : public QObject {
   bool kept(const QString& flag) const;
   // Game actions through the tab (games/GamesActions.cpp).
   void showGameReply(const std::optional<QJsonObject>& reply, const QString& fallback);
-  // Race runners (games/GamesRace.cpp).
-  void buildRacePanes();
-  int horseCount() const;
-  void paintHorseFaces();
-  void horseRacerTap(QWidget* sender);
-  void horsePaletteTap(QWidget* sender);
   // Open the Box (games/GamesWheelBoxes.cpp).
   void buildBoxPanes();
   void saveBoxSetup();
@@ -279,10 +269,6 @@ class MacBoothController : public QObject {
   QHash<QString, QLineEdit*> _gameFields;
   QHash<QString, QComboBox*> _pops;
   QList<QLineEdit*> _boxPrizeFields;
-  QList<MacBtn*> _horseRacers, _horsePalette;
-  QList<QWidget*> _horseRacerRows;
-  QStringList _horseFaces;
-  qint64 _horsePick = 0;
   bool _boxShowPrizes = false, _boxWasLive = false, _boxStartOwned = false;
 
   // Controls of the queue pages.

@@ -9,6 +9,7 @@
 #include "booth/MacBoothController.h"
 #include "booth/MacBtn.h"
 #include "booth/games/GamesCommon.h"
+#include "booth/games/GamesRace.h"
 #include "booth/games/GamesTab.h"
 
 #include <QLabel>
@@ -39,11 +40,7 @@ void MacBoothController::gameAct(QWidget* sender) {
     if (_boxBoard) _boxBoard->setShowPrizes(_boxShowPrizes);
     return;
   }
-  if (ident == QLatin1String("remove-runner") || ident == QLatin1String("confirm-winner")) {
-    const std::optional<MacRow> row = selected(QStringLiteral("runner"));
-    if (!row || row->rid.isEmpty()) return showGameText(QStringLiteral("Pick a runner first."));
-    postGame({{"action", ident}, {"voter", row->rid}}, sent);
-    return;
-  }
+  // The race's runner actions, by identifier.
+  if (auto* race = _gamesTab ? _gamesTab->game<MacRacePane>() : nullptr; race && race->runnerAct(ident)) return;
   if (!ident.isEmpty()) postGame({{"action", ident}}, sent);
 }

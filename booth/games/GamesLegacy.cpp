@@ -6,11 +6,10 @@
 MacControllerGames::MacControllerGames(const MacPaneDoors& doors, MacBoothController& booth, QObject* parent)
     : MacGamePane(doors, parent), _booth(booth) {}
 
-QStringList MacControllerGames::kinds() const { return {QStringLiteral("horserace"), QStringLiteral("boxes")}; }
+QStringList MacControllerGames::kinds() const { return {QStringLiteral("boxes")}; }
 
 QStringList MacControllerGames::panes(const QString& kind) const {
-  static const QHash<QString, QStringList> panes {{"horserace", {"play", "runners"}},
-                                                  {"boxes", {"settings", "prizes", "live"}}};
+  static const QHash<QString, QStringList> panes {{"boxes", {"settings", "prizes", "live"}}};
   return panes.value(kind, {QStringLiteral("play")});
 }
 

@@ -123,7 +123,6 @@ void MacBoothController::showGamesPane(const QString& pane) {
 // ----- The panes ---------------------------------------------------------------------------
 
 void MacBoothController::primeGameControls() {
-  buildRacePanes();
   buildBoxPanes();
   // The value captions show numbers, which no language changes.
   for (auto it = _sliderCaps.constBegin(); it != _sliderCaps.constEnd(); ++it)
@@ -212,7 +211,6 @@ void MacBoothController::gameSlide(QWidget* sender) {
   const int v = slider->sliderPosition();
   MacSetLabel(caption, QString::number(v));
 
-  if (ident == QLatin1String("horses")) paintHorseFaces();
   if (ident == QLatin1String("boxCount")) layoutBoxPrizes();
   static const QStringList boxSliders {"boxCount", "offerEvery", "pickSec", "openSec", "popSec", "offerSec", "boxWait"};
   if (boxSliders.contains(ident)) saveBoxSetup();

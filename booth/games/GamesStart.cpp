@@ -32,22 +32,9 @@ QJsonObject MacBoothController::legacyStartBody() const {
   const QString kind = gameKind();
   auto sl = [this](const char* key, int fallback) { return slide(QString::fromLatin1(key), fallback); };
 
-  // The prize and the join time of the race; the quiz pane gives the others'.
-  const bool race = kind == QLatin1String("horserace");
-
-  QJsonArray emojis;
-  for (int i = 0; i < 8; ++i) {
-    const QString face = i < _horseFaces.size() ? _horseFaces.at(i) : QString();
-    emojis.append(face.isEmpty() ? QStringLiteral("🐎") : face);
-  }
-
   QJsonObject body {
       {"kind", kind},
       {"hostStart", false},
-      {"betSec", std::max(sl("betSec", 45), 15)},
-      {"horses", std::clamp(sl("horses", 6), 4, 8)},
-      {"raceSec", std::max(sl("raceSec", 16), 10)},
-      {"emojis", emojis},
       {"maxLine", 0},
       {"maxHouse", 0},
       {"boxCount", sl("boxCount", 8) > 0 ? sl("boxCount", 8) : 8},
@@ -59,11 +46,6 @@ QJsonObject MacBoothController::legacyStartBody() const {
       {"offerSec", std::max(sl("offerSec", 15), 5)},
       {"prizes", QJsonArray::fromStringList(boxPrizeLines())},
   };
-
-  if (race) {
-    body.insert("prize", fieldText(QStringLiteral("horsePrize")));
-    body.insert("lobbyMin", std::max(sl("horseJoin", 2), 1));
-  }
 
   return body;
 }

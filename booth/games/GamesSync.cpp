@@ -1,7 +1,6 @@
 // The Games area's share of the booth that has not moved into the Games tab
-// and its games yet: the start values of the game state, the painters of the
-// games still on the controller (run in their fixed order for the tab's
-// transitional adapter) and the menus of their rows.
+// and its games yet: the painters of the games still on the controller (run
+// in their fixed order for the tab's transitional adapter).
 #include "booth/BoothCommon.h"
 #include "booth/BoothMirror.h"
 #include "booth/BoothPhrases.h"
@@ -39,38 +38,4 @@ QString MacGameStatusLine(const QJsonObject& state) {
   return claim.isEmpty() ? status : status + QStringLiteral("  ·  ") + claim;
 }
 
-void MacBoothController::seedGamesState() {
-  _horseFaces = {QStringLiteral("🐎"), QStringLiteral("🦓"), QStringLiteral("🦄"), QStringLiteral("🐪"),
-                 QStringLiteral("🐘"), QStringLiteral("🦒"), QStringLiteral("🦘"), QStringLiteral("🦙")};
-}
-
-void MacBoothController::legacySyncGames(const QJsonObject& state) {
-  const QJsonObject game = MacObj(state, "game");
-
-
-  fill(QStringLiteral("runner"), MacArr(game, "runners"), QStringLiteral("runner"));
-
-  refreshBoxes();
-}
-
-void MacBoothController::addGameRowMenus() {
-  const QString sent = QStringLiteral("Sent.");
-  auto is = [](const MacMenuItem& item, const char* act) { return item.act == QLatin1String(act); };
-  auto fixed = [](const QStringList& acts) { return [acts](const MacRow&) { return MacMenuItems(acts); }; };
-
-  const MacRowMenu none {fixed({}), nullptr, {}};
-
-  // Race runners: a winner picked on the screen can be confirmed.
-  auto runnerItems = [](const MacRow& row) {
-    return MacMenuItems(row.horseWin ? QStringList {"Remove", "Confirm"} : QStringList {"Remove"});
-  };
-  auto runnerRun = [this, sent, is](const MacMenuItem& item, const MacRow& row) {
-    if (is(item, "Remove"))
-      postGame({{"action", "remove-runner"}, {"voter", row.rid}}, sent);
-    else if (is(item, "Confirm") && row.horseWin)
-      postGame({{"action", "confirm-winner"}, {"voter", row.rid}}, sent);
-    else if (is(item, "Confirm") && _gameStatus)
-      _gameStatus->setText(QStringLiteral("Pick a winner to confirm."));
-  };
-  addRowMenu(QStringLiteral("runner"), {runnerItems, runnerRun, {}});
-}
+void MacBoothController::legacySyncGames(const QJsonObject&) { refreshBoxes(); }

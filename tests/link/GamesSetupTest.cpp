@@ -164,30 +164,30 @@ TEST_F(GamesSetup, RaceFacesRepaintWithTheRunners) {
   Build();
   ASSERT_TRUE(Tap("horserace"));
   ASSERT_TRUE(Tap("runners"));
-  ASSERT_EQ(booth->_horseRacers.size(), 8);
-  ASSERT_EQ(booth->_horsePalette.size(), 24);
+  ASSERT_EQ(Race()->racers().size(), 8);
+  ASSERT_EQ(Race()->palette().size(), 24);
   // Without a racer tap the first palette tap changes racer 0.
   ASSERT_TRUE(Tap("palette-1"));
-  EXPECT_EQ(booth->_horseFaces.at(0), QStringLiteral("🦓"));
-  EXPECT_EQ(booth->_horseRacers.at(0)->title(), QStringLiteral("🦓"));
+  EXPECT_EQ(Race()->faces().at(0), QStringLiteral("🦓"));
+  EXPECT_EQ(Race()->racers().at(0)->title(), QStringLiteral("🦓"));
   // Racers 0 and 1 share the zebra: both take their lane colours.
-  EXPECT_TRUE(booth->_horseRacers.at(0)->on());
-  EXPECT_EQ(booth->_horseRacers.at(0)->onColor(), MacRgb(225, 29, 72));
-  EXPECT_EQ(booth->_horseRacers.at(1)->onColor(), MacRgb(37, 99, 235));
-  EXPECT_TRUE(booth->_horsePalette.at(1)->on());
+  EXPECT_TRUE(Race()->racers().at(0)->on());
+  EXPECT_EQ(Race()->racers().at(0)->onColor(), MacRgb(225, 29, 72));
+  EXPECT_EQ(Race()->racers().at(1)->onColor(), MacRgb(37, 99, 235));
+  EXPECT_TRUE(Race()->palette().at(1)->on());
   // Four runners: the last two rows go; a pick past them comes back to racer 0.
   ASSERT_TRUE(Tap("racer-5"));
-  EXPECT_EQ(booth->_horsePick, 5);
+  EXPECT_EQ(Race()->pickedRacer(), 5);
   Slide("horses", 4);
-  EXPECT_TRUE(booth->_horseRacers.at(4)->isHidden());
-  EXPECT_TRUE(booth->_horseRacerRows.at(2)->isHidden());
-  EXPECT_TRUE(booth->_horseRacerRows.at(3)->isHidden());
-  EXPECT_EQ(booth->_horsePick, 0);
+  EXPECT_TRUE(Race()->racers().at(4)->isHidden());
+  EXPECT_TRUE(Race()->racerRows().at(2)->isHidden());
+  EXPECT_TRUE(Race()->racerRows().at(3)->isHidden());
+  EXPECT_EQ(Race()->pickedRacer(), 0);
   // A face used only by a hidden racer marks nothing.
-  EXPECT_FALSE(booth->_horsePalette.at(6)->on());  // 🦘 is racer 6's
+  EXPECT_FALSE(Race()->palette().at(6)->on());  // 🦘 is racer 6's
   Slide("horses", 5);
-  EXPECT_FALSE(booth->_horseRacerRows.at(2)->isHidden());
-  EXPECT_TRUE(booth->_horseRacers.at(5)->isHidden());
+  EXPECT_FALSE(Race()->racerRows().at(2)->isHidden());
+  EXPECT_TRUE(Race()->racers().at(5)->isHidden());
 }
 
 TEST_F(GamesSetup, BoxPrizesAndSlidersAreKeptAndCutWhole) {

@@ -119,10 +119,12 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
          t->Slide("horseJoin", 1);
          t->Slide("betSec", 15);
          t->Slide("raceSec", 120);
-         t->booth->_sliders.value("horses")->setRange(0, 20);
+         qobject_cast<QSlider*>(t->Find("horses"))->setRange(0, 20);
          t->Slide("horses", 9);
-         t->booth->_horseFaces[2] = QString();
-         t->booth->_horseFaces.removeLast();
+         QStringList faces = t->Race()->faces();
+         faces[2] = QString();
+         faces.removeLast();
+         t->Race()->setFaces(faces);
        },
        {{"prize", "Pint"},
         {"lobbyMin", 1},

@@ -5,6 +5,7 @@
 #include "booth/BoothMirror.h"
 #include "booth/MacBtn.h"
 #include "booth/games/GamesCommon.h"
+#include "booth/games/GamesRace.h"
 #include "booth/games/GamesTab.h"
 #include "booth/games/GamesWheel.h"
 
@@ -101,6 +102,7 @@ class GamesTest : public LinkTest {
   MacBtn* Btn(const QString& ident) { return qobject_cast<MacBtn*>(Find(ident)); }
   // The game panes of the Games tab.
   MacWheelPane* Wheel() { return booth->_gamesTab->game<MacWheelPane>(); }
+  MacRacePane* Race() { return booth->_gamesTab->game<MacRacePane>(); }
   QString Status() { return booth->_gameStatus ? booth->_gameStatus->text() : QString(); }
   // Moves a slider as the DJ's drag does (its action runs before its value follows).
   void Slide(const QString& ident, int value) {
