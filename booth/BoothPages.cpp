@@ -7,7 +7,7 @@
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
 #include "booth/games/GamesBingo.h"
-#include "booth/games/GamesLegacy.h"
+#include "booth/games/GamesBoxes.h"
 #include "booth/games/GamesMusic.h"
 #include "booth/games/GamesPlace.h"
 #include "booth/games/GamesQuiz.h"
@@ -229,11 +229,11 @@ void MacBoothController::build() {
   // Music bingo paints before the quiz.
   _gamesTab->addGame(new MacMusicBingoPane(_gamesTab->gameDoors()));
   _gamesTab->addGame(new MacQuizPane(_gamesTab->gameDoors()));
-  _gamesTab->addGame(new MacControllerGames(_gamesTab->gameDoors(), *this));
   _gamesTab->addGame(new MacWheelPane(_gamesTab->gameDoors()));
   _gamesTab->addGame(new MacRacePane(_gamesTab->gameDoors()));
+  _gamesTab->addGame(new MacBoxPane(_gamesTab->gameDoors()));
   // Bingo paints after the quiz and music bingo, and its start keys overwrite
-  // the shared ones the adapter wrote (music bingo's tickets excepted).
+  // the shared ones before it (music bingo's tickets excepted).
   _gamesTab->addGame(new MacBingoPane(_gamesTab->gameDoors()));
   // The place game's start keys overwrite the shared ones: it comes after them.
   auto* place = new MacPlacePane(_gamesTab->gameDoors());
@@ -242,7 +242,6 @@ void MacBoothController::build() {
   _gamesTab->addGame(new MacTouchPane(_gamesTab->gameDoors()));
   QWidget* games = _gamesTab->view();
   _gameStatus = _gamesTab->statusLine();
-  _gameStart = qobject_cast<MacBtn*>(findId(QStringLiteral("game-start"), games));
   _pages.insert(QStringLiteral("games"), games);
   _twitchPage = new MacTwitchPage(doors(), _settings->binder(), deskSeams());
   addPane(_twitchPage);

@@ -41,8 +41,6 @@
 #include <functional>  // server link (link/)
 #include <optional>    // server link (link/)
 
-class MacBoxBoard;
-class MacBoxPrizes;
 class MacBtn;
 class MacTable;
 class QAction;
@@ -176,37 +174,15 @@ class MacBoothController : public QObject {
 
   // --- Operations of the Games tab (games/) -------------------------------------------------
   // The Games tab (games/GamesTab.h) owns its strips, shared buttons, status
-  // line and chrome. Transitional: the games not moved into panes of their own
-  // are still built and painted here, reached by the tab through its adapter
-  // (games/GamesLegacy.h); the members below go as each game moves.
+  // line and chrome; every game is a pane of its own. Transitional: the
+  // controller's game builders and its dispatcher of game identifiers below.
   class MacGamesTab* _gamesTab = nullptr;
   QString gameKind() const;
   QString gamePane() const;
-  void showGamesPane(const QString& pane);
   void gameSlide(QWidget* sender);
   void gameAct(QWidget* sender);
-  // The painters of the games still here, in their fixed order (the adapter's sync).
-  void legacySyncGames(const QJsonObject& state);
-  // Their keys of the start body, and their checks before a start.
-  QJsonObject legacyStartBody() const;
-  bool legacyReadyToStart(const QString& kind);
-  // The panes still built here (games/GamesPage.cpp).
-  void primeGameControls();
-  void putTopPane(const QString& id, const QList<QWidget*>& views);
-  // Shows a fixed English text in the Games status line, in the booth language.
-  void showGameText(const QString& english);
-  // The control readers of the games still here (games/GamesStart.cpp).
-  int slide(const QString& ident, int fallback) const;
-  bool kept(const QString& flag) const;
   // Game actions through the tab (games/GamesActions.cpp).
   void showGameReply(const std::optional<QJsonObject>& reply, const QString& fallback);
-  // Open the Box (games/GamesWheelBoxes.cpp).
-  void buildBoxPanes();
-  void saveBoxSetup();
-  void boxPrizeEdited(QLineEdit* field);
-  void layoutBoxPrizes();
-  QStringList boxPrizeLines() const;
-  void pinBoxPane(const QString& id);
 
   // --- The Settings tab (settings/SettingsTab.h) ------------------------------------------
   // The tab: its pages, its binder of settings controls and its seams.
@@ -263,13 +239,10 @@ class MacBoothController : public QObject {
   QString _spotList;
 
   // Game state (Games tab).
-  QHash<QString, QWidget*> _gamePanes;
   QHash<QString, QSlider*> _sliders;
   QHash<QString, QLabel*> _sliderCaps;
   QHash<QString, QLineEdit*> _gameFields;
   QHash<QString, QComboBox*> _pops;
-  QList<QLineEdit*> _boxPrizeFields;
-  bool _boxShowPrizes = false, _boxWasLive = false, _boxStartOwned = false;
 
   // Controls of the queue pages.
   QWidget *_reqQueue = nullptr, *_reqSpot = nullptr;
@@ -280,14 +253,8 @@ class MacBoothController : public QObject {
   QLineEdit* _detailReq = nullptr;
 
   // Controls of the games still here. Transitional: the Games tab's status
-  // line and Start button, which those games still write.
+  // line, which those games still write.
   QLabel* _gameStatus = nullptr;
-  MacBtn* _gameStart = nullptr;
-  MacBoxPrizes* _boxPrizes = nullptr;
-  MacBoxBoard* _boxBoard = nullptr;
-  QLabel* _boxCodeLine = nullptr;
-  QWidget* _boxOfferRow = nullptr;
-  MacBtn* _boxEye = nullptr;
 
   // ======================================================================================
   // Server link and moderation (link/): the operations and state of that area.
@@ -319,7 +286,6 @@ class MacBoothController : public QObject {
   void showPhoto(const std::optional<MacRow>& row);
   void boothPage(QWidget* sender);
   // Operations of the Games and Settings tabs that this area calls.
-  void refreshBoxes();
   void postGame(const QJsonObject& body, const QString& fallback);
   QString fieldText(const QString& key) const;
   QString popValue(const QString& name, const QString& fallback) const;

@@ -29,17 +29,6 @@ void MacBoothController::showGameReply(const std::optional<QJsonObject>& reply, 
 void MacBoothController::gameAct(QWidget* sender) {
   const QString ident = sender ? sender->objectName() : QString();
   const QString sent = QStringLiteral("Sent.");
-  if (ident == QLatin1String("box-offer")) {
-    if (fieldText(QStringLiteral("boxOffer")).isEmpty()) return showGameText(QStringLiteral("Type an offer first."));
-    postGame({{"action", ident}, {"offer", fieldText(QStringLiteral("boxOffer"))}}, QStringLiteral("Offer sent."));
-    return;
-  }
-  if (ident == QLatin1String("box-prizes-toggle")) {
-    _boxShowPrizes = !_boxShowPrizes;
-    if (_boxEye) MacSetTitle(_boxEye, _boxShowPrizes ? QStringLiteral("Hide prizes") : QStringLiteral("Show prizes"));
-    if (_boxBoard) _boxBoard->setShowPrizes(_boxShowPrizes);
-    return;
-  }
   // The race's runner actions, by identifier.
   if (auto* race = _gamesTab ? _gamesTab->game<MacRacePane>() : nullptr; race && race->runnerAct(ident)) return;
   if (!ident.isEmpty()) postGame({{"action", ident}}, sent);

@@ -108,26 +108,9 @@ bool MacOnValue(const QJsonValue& v) {
   return false;
 }
 
-void MacBoothController::showGameText(const QString& english) {
-  if (_gamesTab) _gamesTab->gameVoice().say(english);
-}
-
 QString MacBoothController::gameKind() const { return _gamesTab ? _gamesTab->kind() : QStringLiteral("quiz"); }
 
 QString MacBoothController::gamePane() const { return _gamesTab ? _gamesTab->pane() : QStringLiteral("play"); }
-
-void MacBoothController::showGamesPane(const QString& pane) {
-  if (_gamesTab) _gamesTab->showPane(pane);
-}
-
-// ----- The panes ---------------------------------------------------------------------------
-
-void MacBoothController::primeGameControls() {
-  buildBoxPanes();
-  // The value captions show numbers, which no language changes.
-  for (auto it = _sliderCaps.constBegin(); it != _sliderCaps.constEnd(); ++it)
-    it.value()->setObjectName(QStringLiteral("dyn"));
-}
 
 // ----- Pane containers ----------------------------------------------------------------------
 
@@ -196,10 +179,6 @@ QWidget* MacStackPane(const QList<QWidget*>& views, QWidget** stack) {
   return MacPaneScroll(doc);
 }
 
-void MacBoothController::putTopPane(const QString& id, const QList<QWidget*>& views) {
-  _gamePanes.insert(id, MacPaneScroll(MacTopColumn(views, QMargins(10, 10, 10, 10), false)));
-}
-
 // ----- Slider action -------------------------------------------------------------------------
 
 void MacBoothController::gameSlide(QWidget* sender) {
@@ -210,8 +189,4 @@ void MacBoothController::gameSlide(QWidget* sender) {
   if (!caption) return;
   const int v = slider->sliderPosition();
   MacSetLabel(caption, QString::number(v));
-
-  if (ident == QLatin1String("boxCount")) layoutBoxPrizes();
-  static const QStringList boxSliders {"boxCount", "offerEvery", "pickSec", "openSec", "popSec", "offerSec", "boxWait"};
-  if (boxSliders.contains(ident)) saveBoxSetup();
 }

@@ -1,6 +1,5 @@
-// The Games area's share of the booth that has not moved into the Games tab
-// and its games yet: the painters of the games still on the controller (run
-// in their fixed order for the tab's transitional adapter).
+// The Games status line of a polled state: the wall's status and the claims
+// that wait.
 #include "booth/BoothCommon.h"
 #include "booth/BoothMirror.h"
 #include "booth/BoothPhrases.h"
@@ -37,5 +36,3 @@ QString MacGameStatusLine(const QJsonObject& state) {
   const QString claim = MacClaimLine(MacArr(MacObj(state, "game"), "claimsWaiting"), MacAppliedLang());
   return claim.isEmpty() ? status : status + QStringLiteral("  ·  ") + claim;
 }
-
-void MacBoothController::legacySyncGames(const QJsonObject&) { refreshBoxes(); }

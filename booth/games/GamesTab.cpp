@@ -489,7 +489,8 @@ void MacGamesTab::languageChanged(const QString& lang) {
 
 QJsonObject MacGamesTab::gameBody() const {
   const QString kind = this->kind();
-  QJsonObject body {{"kind", kind}};
+  // No host start and no line or house prizes, unless the kind's game says otherwise.
+  QJsonObject body {{"kind", kind}, {"hostStart", false}, {"maxLine", 0}, {"maxHouse", 0}};
   for (MacGamePane* g : _games) g->addToStart(body, kind);
   // The picked game's own keys win over what another game writes for every kind.
   if (MacGamePane* g = owner(kind)) g->addToStart(body, kind);

@@ -28,9 +28,6 @@
 //   6. Add it in MacGamesTab's constructor, in the painters' fixed order
 //      (the order syncState() runs in), and a table test driving it alone
 //      (tests/link/FakeLink.h: PaneRig<MacRafflePane>).
-// The game not yet moved into a class of its own (open the box) is served by
-// MacControllerGames (GamesLegacy.h), a transitional adapter that still
-// calls the controller; it goes once it has moved.
 #include "booth/games/GamePane.h"
 #include "booth/pane/BoothVoice.h"
 

@@ -197,11 +197,11 @@ TEST_F(GamesChrome, PanesAndSelectorsFollowTheKind) {
   // A box game that starts moves the DJ to the board once; its end moves back.
   State(Running("boxes", {{"box", QJsonObject {{"phase", "join"}, {"code", "12345"}}}}));
   EXPECT_EQ(shownPane(), QStringList {"boxes.live"});
-  EXPECT_EQ(booth->_boxCodeLine->text(), QStringLiteral("Code  12345   ·   waiting"));
+  EXPECT_EQ(Boxes()->codeLine()->text(), QStringLiteral("Code  12345   ·   waiting"));
   ASSERT_TRUE(Tap("prizes"));
   State(Running("boxes", {{"box", QJsonObject {{"phase", "choose"}, {"code", "12345"}, {"player", "Ann"}}}}));
   EXPECT_EQ(shownPane(), QStringList {"boxes.prizes"});
-  EXPECT_EQ(booth->_boxCodeLine->text(), QStringLiteral("Code  12345   ·   Ann   ·   picking Players Box"));
+  EXPECT_EQ(Boxes()->codeLine()->text(), QStringLiteral("Code  12345   ·   Ann   ·   picking Players Box"));
   State({{"gameActive", false}});
   EXPECT_EQ(shownPane(), QStringList {"boxes.settings"});
   EXPECT_EQ(Btn("game-start")->title(), QStringLiteral("Start Game"));
@@ -370,8 +370,8 @@ TEST_F(GamesChrome, FireAndForgetButtonsAndLocalSteps) {
   ASSERT_TRUE(Tap("boxes"));
   wall.clearLog();
   ASSERT_TRUE(Tap("box-prizes-toggle"));
-  EXPECT_EQ(booth->_boxEye->title(), QStringLiteral("Hide prizes"));
-  EXPECT_TRUE(booth->_boxBoard->showPrizes());
+  EXPECT_EQ(Boxes()->prizesButton()->title(), QStringLiteral("Hide prizes"));
+  EXPECT_TRUE(Boxes()->board()->showPrizes());
   ASSERT_TRUE(Tap("horserace"));
   Table("runner")->clearSelection();
   Press("remove-runner");
@@ -413,7 +413,7 @@ TEST_F(GamesChrome, TheOfferIsForOneDealAndContinueShowsWhenItCannotBePressed) {
   Press("box-offer");
   EXPECT_EQ(SentAction(), (QJsonObject {{"action", "box-offer"}, {"offer", "£50"}}));
   State(boxAt("A1", "offer"));  // the offer went up
-  EXPECT_TRUE(booth->_gameFields.value("boxOffer")->text().isEmpty());
+  EXPECT_TRUE(qobject_cast<QLineEdit*>(Find("boxOffer"))->text().isEmpty());
   State(boxAt("A1", "dealwait"));
   wall.clearLog();
   Press("box-offer");
@@ -424,7 +424,7 @@ TEST_F(GamesChrome, TheOfferIsForOneDealAndContinueShowsWhenItCannotBePressed) {
   Type("boxOffer", "£70");
   State({{"gameActive", false}, {"game", QJsonObject {}}});
   State(boxAt("B2", "dealwait"));
-  EXPECT_TRUE(booth->_gameFields.value("boxOffer")->text().isEmpty());
+  EXPECT_TRUE(qobject_cast<QLineEdit*>(Find("boxOffer"))->text().isEmpty());
   // Outside a deal there is nothing to offer.
   State(boxAt("B2", "play"));
   EXPECT_FALSE(Find("box-offer")->isEnabled());

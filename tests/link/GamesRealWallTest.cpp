@@ -201,14 +201,14 @@ TEST_F(GamesRealWall, OpenTheBoxWithAPlayerAndAnOffer) {
   Slide("offerEvery", 1);
   Slide("openSec", 1);
   Slide("popSec", 1);
-  TypeInto(booth->_boxPrizeFields.at(0), "box prize 1", "Pint");
+  TypeInto(Boxes()->prizeFields().at(0), "box prize 1", "Pint");
   Start();
   EXPECT_EQ(booth->gamePane(), QStringLiteral("live"));
   EXPECT_EQ(Btn("game-start")->title(), QStringLiteral("Continue game"));
   EXPECT_FALSE(Btn("game-start")->isEnabled());
   const QString code = MacText(MacObj(Game(), "box"), "code");
   ASSERT_EQ(code.size(), 5);
-  EXPECT_TRUE(booth->_boxCodeLine->text().startsWith(QStringLiteral("Code  ") + code));
+  EXPECT_TRUE(Boxes()->codeLine()->text().startsWith(QStringLiteral("Code  ") + code));
   const QByteArray ann = Guest("Ann");
   ASSERT_TRUE(Play(ann, {{"action", "code"}, {"code", code}}).value("ok").toBool());
   ASSERT_TRUE(Play(ann, {{"action", "pick"}, {"n", 1}}).value("ok").toBool());
@@ -217,7 +217,7 @@ TEST_F(GamesRealWall, OpenTheBoxWithAPlayerAndAnOffer) {
   ASSERT_TRUE(Tap("game-start"));  // Continue game
   ASSERT_TRUE(WaitPhase("play"));
   // The DJ opens box 3 on the board.
-  MacBoxBoard* board = booth->_boxBoard;
+  MacBoxBoard* board = Boxes()->board();
   board->resize(400, 220);
   board->layoutHits();
   const int at = board->hitNumbers().indexOf(3);

@@ -193,36 +193,36 @@ TEST_F(GamesSetup, RaceFacesRepaintWithTheRunners) {
 TEST_F(GamesSetup, BoxPrizesAndSlidersAreKeptAndCutWhole) {
   Build();
   ASSERT_TRUE(Tap("boxes"));
-  ASSERT_EQ(booth->_boxPrizeFields.size(), 20);
-  EXPECT_EQ(booth->_boxPrizeFields.at(19)->text(), QStringLiteral("£200"));
+  ASSERT_EQ(Boxes()->prizeFields().size(), 20);
+  EXPECT_EQ(Boxes()->prizeFields().at(19)->text(), QStringLiteral("£200"));
   auto shown = [&] {
     int n = 0;
-    for (QLineEdit* f : booth->_boxPrizeFields) n += f->isHidden() ? 0 : 1;
+    for (QLineEdit* f : Boxes()->prizeFields()) n += f->isHidden() ? 0 : 1;
     return n;
   };
   EXPECT_EQ(shown(), 8);
-  EXPECT_EQ(booth->_boxPrizes->height(), 142);
+  EXPECT_EQ(Boxes()->prizeEditor()->height(), 142);
   Slide("boxCount", 5);
   EXPECT_EQ(shown(), 5);
-  EXPECT_EQ(booth->_boxPrizes->sizeHint().height(), 3 * 28 + 30);
+  EXPECT_EQ(Boxes()->prizeEditor()->sizeHint().height(), 3 * 28 + 30);
   Slide("boxCount", 20);
-  EXPECT_EQ(booth->_boxPrizes->sizeHint().height(), 310);
+  EXPECT_EQ(Boxes()->prizeEditor()->sizeHint().height(), 310);
   // A pasted prize is cut to 24, never inside a character: the family emoji goes whole.
   const QString family = QStringLiteral("👨‍👩‍👧");
-  TypeInto(booth->_boxPrizeFields.at(0), "box prize 1",
+  TypeInto(Boxes()->prizeFields().at(0), "box prize 1",
            QStringLiteral("Twenty-one letters!! ") + family + QStringLiteral(" more"));
-  EXPECT_EQ(booth->_boxPrizeFields.at(0)->text(), QStringLiteral("Twenty-one letters!! "));
-  TypeInto(booth->_boxPrizeFields.at(1), "box prize 2", QStringLiteral("Free round for all 🍺🍺"));
-  EXPECT_EQ(booth->_boxPrizeFields.at(1)->text(), QStringLiteral("Free round for all 🍺🍺"));
-  TypeInto(booth->_boxPrizeFields.at(2), "box prize 3", QString());
+  EXPECT_EQ(Boxes()->prizeFields().at(0)->text(), QStringLiteral("Twenty-one letters!! "));
+  TypeInto(Boxes()->prizeFields().at(1), "box prize 2", QStringLiteral("Free round for all 🍺🍺"));
+  EXPECT_EQ(Boxes()->prizeFields().at(1)->text(), QStringLiteral("Free round for all 🍺🍺"));
+  TypeInto(Boxes()->prizeFields().at(2), "box prize 3", QString());
   Slide("pickSec", 30);
 
   Restart();
-  EXPECT_EQ(booth->_boxPrizeFields.at(0)->text(), QStringLiteral("Twenty-one letters!! "));
-  EXPECT_EQ(booth->_boxPrizeFields.at(2)->text(), QStringLiteral("£30"));  // an empty prize falls back
-  EXPECT_EQ(booth->slide("boxCount", 0), 20);
-  EXPECT_EQ(booth->slide("pickSec", 0), 30);
-  EXPECT_EQ(booth->_sliderCaps.value("pickSec")->text(), QStringLiteral("30"));
+  EXPECT_EQ(Boxes()->prizeFields().at(0)->text(), QStringLiteral("Twenty-one letters!! "));
+  EXPECT_EQ(Boxes()->prizeFields().at(2)->text(), QStringLiteral("£30"));  // an empty prize falls back
+  EXPECT_EQ(SliderAt("boxCount"), 20);
+  EXPECT_EQ(SliderAt("pickSec"), 30);
+  EXPECT_EQ(SliderCaption("pickSec"), QStringLiteral("30"));
   EXPECT_EQ(shown(), 20);
   const QVariantMap sliders = Defaults()->value("tavro.boxSliders").toMap();
   EXPECT_EQ(sliders.value("offerEvery").toInt(), 3);
@@ -244,7 +244,7 @@ TEST_F(GamesSetup, TheBoxBoardOpensOnlyBoxesThatCanBeOpened) {
   State({{"gameActive", true},
          {"game", QJsonObject {{"kind", "boxes"},
                                {"box", QJsonObject {{"phase", "play"}, {"code", 12345}, {"boxes", boxes}}}}}});
-  MacBoxBoard* board = booth->_boxBoard;
+  MacBoxBoard* board = Boxes()->board();
   ASSERT_FALSE(board->isHidden());
   EXPECT_EQ(board->cells().size(), 5);
   board->resize(400, 220);

@@ -259,12 +259,12 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
       {"boxes in play only, blank prize by position",
        "boxes",
        [](GamesTest* t) {
-         t->TypeInto(t->booth->_boxPrizeFields[7], "box prize 8", "not in play");  // then out of play
+         t->TypeInto(t->Boxes()->prizeFields()[7], "box prize 8", "not in play");  // then out of play
          t->Slide("boxCount", 5);
          t->Slide("offerEvery", 1);
          t->Slide("boxWait", 30);
-         t->TypeInto(t->booth->_boxPrizeFields[0], "box prize 1", "Pint");
-         t->TypeInto(t->booth->_boxPrizeFields[2], "box prize 3", "   ");
+         t->TypeInto(t->Boxes()->prizeFields()[0], "box prize 1", "Pint");
+         t->TypeInto(t->Boxes()->prizeFields()[2], "box prize 3", "   ");
        },
        {{"boxCount", 5},
         {"offerEvery", 1},
@@ -450,6 +450,7 @@ TEST_F(GamesStart, ContinuingABoxOrMusicGameSendsItsContinueAction) {
   EXPECT_EQ(wall.countOf("/api/game-start"), 0);
 
   State({{"gameActive", true}, {"game", QJsonObject {{"kind", "musicbingo"}, {"musicContinue", true}}}});
+  ASSERT_TRUE(Tap("musicbingo"));
   wall.clearLog();
   booth->_gamesTab->startGame(nullptr);
   ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-action") == 1; }));

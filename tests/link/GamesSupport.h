@@ -4,6 +4,8 @@
 #include "LinkSupport.h"
 #include "booth/BoothMirror.h"
 #include "booth/MacBtn.h"
+#include "booth/games/GamesBoxViews.h"
+#include "booth/games/GamesBoxes.h"
 #include "booth/games/GamesCommon.h"
 #include "booth/games/GamesRace.h"
 #include "booth/games/GamesTab.h"
@@ -103,6 +105,7 @@ class GamesTest : public LinkTest {
   // The game panes of the Games tab.
   MacWheelPane* Wheel() { return booth->_gamesTab->game<MacWheelPane>(); }
   MacRacePane* Race() { return booth->_gamesTab->game<MacRacePane>(); }
+  MacBoxPane* Boxes() { return booth->_gamesTab->game<MacBoxPane>(); }
   QString Status() { return booth->_gameStatus ? booth->_gameStatus->text() : QString(); }
   // Moves a slider as the DJ's drag does (its action runs before its value follows).
   void Slide(const QString& ident, int value) {
