@@ -141,6 +141,16 @@ struct PaneRig {
     ASSERT_TRUE(found) << act.toStdString() << " is not in the menu";
     settle();
   }
+  // Expects the one request the case sent, to path with that body; nothing: no request at all.
+  void expectSent(const QString& path, const std::optional<QJsonObject>& body) const {
+    if (!body) {
+      EXPECT_TRUE(link.sent.isEmpty());
+      return;
+    }
+    ASSERT_EQ(link.sent.size(), 1);
+    EXPECT_EQ(link.sent.at(0).path, path);
+    EXPECT_EQ(link.sent.at(0).body, body);
+  }
   // Lets completions of the link run.
   static void settle() { QTest::qWait(10); }
   // What the status line shows.

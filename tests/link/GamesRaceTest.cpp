@@ -67,13 +67,7 @@ TEST(RacePane, RunnerActionsSendTheRowsVoterAndShowTheAnswer) {
     rig.link.reply(QStringLiteral("/api/game-action"), c.reply);
     c.act(rig);
     rig.settle();
-    if (!c.sent) {
-      EXPECT_TRUE(rig.link.sent.isEmpty());
-    } else {
-      ASSERT_EQ(rig.link.sent.size(), 1);
-      EXPECT_EQ(rig.link.sent.at(0).path, QStringLiteral("/api/game-action"));
-      EXPECT_EQ(rig.link.sent.at(0).body, c.sent);
-    }
+    rig.expectSent(QStringLiteral("/api/game-action"), c.sent);
     EXPECT_EQ(rig.shown(), QString::fromUtf8(c.shown));
   }
 }

@@ -67,9 +67,7 @@ TEST(WheelPane, NextSpinsForTheSetTimeAndShowsTheWallsAnswer) {
     EXPECT_TRUE(rig.pane->next(QStringLiteral("wheel")));
     EXPECT_EQ(rig.shown(), QStringLiteral("Spinning…"));
     rig.settle();
-    ASSERT_EQ(rig.link.sent.size(), 1);
-    EXPECT_EQ(rig.link.sent.at(0).path, QStringLiteral("/api/game-action"));
-    EXPECT_EQ(rig.link.sent.at(0).body, (QJsonObject {{"action", "spin"}, {"spinMs", c.spinMs}}));
+    rig.expectSent(QStringLiteral("/api/game-action"), QJsonObject {{"action", "spin"}, {"spinMs", c.spinMs}});
     EXPECT_EQ(rig.shown(), QString::fromUtf8(c.shown));
   }
 }
