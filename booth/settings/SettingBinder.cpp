@@ -118,11 +118,23 @@ QStringList MacSettingBinder::boundKeys() const {
 }
 
 void MacSettingBinder::post(const QJsonObject& body) {
+  _waiting.removeIf([&body](const QJsonObject& older) { return older.keys() == body.keys(); });
+  _waiting << body;
+  sendNext();
+}
+
+void MacSettingBinder::sendNext() {
+  if (_posting || _waiting.isEmpty()) return;
+  const QJsonObject body = _waiting.takeFirst();
+  _posting = true;
   _doors.link->post(QStringLiteral("/api/settings"), body, [this, body](const std::optional<QJsonObject>& r) {
-    if (MacTaken(r)) return;
-    // The wall never took it: the next walk shows the wall's value again.
-    for (auto it = body.begin(); it != body.end(); ++it)
-      if (!_unsent.contains(it.key())) _unsent << it.key();
+    _posting = false;
+    if (!MacTaken(r)) {
+      // The wall never took it: the next walk shows the wall's value again.
+      for (auto it = body.begin(); it != body.end(); ++it)
+        if (!_unsent.contains(it.key())) _unsent << it.key();
+    }
+    sendNext();
   });
 }
 

@@ -67,7 +67,10 @@ class MacSettingBinder : public QObject {
   QStringList boundKeys() const;
 
   // Posts settings; a body the wall did not take marks its keys to be shown
-  // from the wall again at the next walk.
+  // from the wall again at the next walk. One post is on its way at a time,
+  // so the wall takes changes in the DJ's order (each request has a
+  // connection of its own, which could overtake another); a change waiting
+  // for its turn gives way to a later one of the same keys.
   void post(const QJsonObject& body);
 
   // A yes/no line of a settings key: a caption and "Yes" and "No" buttons
@@ -98,12 +101,15 @@ class MacSettingBinder : public QObject {
 
  private:
   MacBtn* makePairButton(const QString& key, bool yes, bool on);
+  void sendNext();
   void tap(MacBtn* button);
 
   MacPaneDoors _doors;
   QList<MacSettingBinding> _bindings;
   QList<QPointer<MacBtn>> _pairs;
   QStringList _unsent;
+  QList<QJsonObject> _waiting;
+  bool _posting = false;
   bool _ready = false;
   MacSettingWalk _walk;
 };

@@ -215,6 +215,54 @@ TEST(DisplayPage, AStateWritesItsControlsOnceAndPostsNothingBack) {
   EXPECT_EQ(zoom.at(0).at(0).toInt(), 150);
 }
 
+// A scripted link whose answers wait, in the order asked, until the case lets one go.
+class HeldLink : public FakeLink {
+ public:
+  void send(const QString& method, const QString& path, const std::optional<QJsonObject>& body, Done done) override {
+    sent << Sent {method, path, body};
+    held << done;
+  }
+  // The wall answers the oldest request still waiting.
+  void answerOne(const QJsonObject& reply) {
+    ASSERT_FALSE(held.isEmpty());
+    const Done done = held.takeFirst();
+    if (done) done(reply);
+  }
+  QList<Done> held;
+};
+
+TEST(DisplayPage, QuickChangesOfASettingReachTheWallOneAtATimeAndTheLastOneLast) {
+  PageRig<MacDisplayPage> page(100);
+  HeldLink wall;
+  page.binder.setDoors({&wall, &page.rig.voice, &page.rig.lists});
+  page.sync(QJsonObject {{"settings", QJsonObject {{"tvTextScale", 100}}}});
+  wall.sent.clear();
+  auto* size = page.rig.find<QSlider>(QStringLiteral("textSize"));
+  ASSERT_TRUE(size->isVisible() && size->isEnabled());
+  size->setFocus();
+  auto scales = [&wall] {
+    QList<int> out;
+    for (const FakeLink::Sent& s : wall.sent) out << s.body.value_or(QJsonObject {}).value("tvTextScale").toInt(-1);
+    return out;
+  };
+  // Three steps while the wall has not answered the first: only the first is on its way.
+  for (int i = 0; i < 3; ++i) QTest::keyClick(size, Qt::Key_PageUp);
+  EXPECT_EQ(size->value(), 130);
+  EXPECT_EQ(scales(), (QList<int> {110}));
+  // Once it is answered the last value goes, the one between it never.
+  wall.answerOne(QJsonObject {{"ok", true}});
+  EXPECT_EQ(scales(), (QList<int> {110, 130}));
+  wall.answerOne(QJsonObject {{"ok", true}});
+  EXPECT_EQ(scales(), (QList<int> {110, 130}));
+  // Another setting changed meanwhile keeps its own request.
+  QTest::keyClick(size, Qt::Key_PageUp);
+  page.choose(QStringLiteral("theme"), 4);
+  wall.answerOne(QJsonObject {{"ok", true}});
+  ASSERT_EQ(wall.sent.size(), 4);
+  EXPECT_EQ(wall.sent.at(2).body, (QJsonObject {{"tvTextScale", 140}}));
+  EXPECT_EQ(wall.sent.at(3).body, (QJsonObject {{"theme", "garden"}}));
+}
+
 TEST(GuestsPage, EachPressSendsItsRequestAndShowsTheAnswer) {
   using P = PageRig<MacGuestsPage>;
   RunPresses<MacGuestsPage>({
