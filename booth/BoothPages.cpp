@@ -21,6 +21,7 @@
 #include "booth/queue/ClientsPage.h"
 #include "booth/queue/LivePage.h"
 #include "booth/queue/MessagesPage.h"
+#include "booth/queue/RequestsPage.h"
 #include "booth/queue/TipsPage.h"
 #include "booth/queue/TwitchPage.h"
 #include "booth/queue/VotePage.h"
@@ -97,22 +98,16 @@ QWidget* Wrap(QLayout* layout, int left, int top, int right, int bottom) {
 
 MacBoothController::MacBoothController() {
   _page = QStringLiteral("messages");
-  _spotList = QStringLiteral("must");
   _setup = SetupMode();
   _wallOn = true;
-  _reqAlerts = true;
   _notifyNew = true;
   _boothZoom = 100;
-  QObject::connect(_lists, &MacRowLists::rowPicked, this, &MacBoothController::rowPicked);
   _settings = new MacSettingsTab(doors(), this);
   _messages = new MacMessagesPage(doors(), this);
+  _requests = new MacRequestsPage(doors(), _settings->binder(), this);
   addQueueRowMenus();
 
   const auto defaults = MacDefaults();
-  if (defaults->contains(QStringLiteral("tavro.reqAlerts")))
-    _reqAlerts = defaults->value(QStringLiteral("tavro.reqAlerts")).toBool();
-  if (defaults->contains(QStringLiteral("tavro.reqSilent")))
-    _reqSilent = defaults->value(QStringLiteral("tavro.reqSilent")).toBool();
   if (defaults->contains(QStringLiteral("tavro.notify")))
     _notifyNew = defaults->value(QStringLiteral("tavro.notify")).toBool();
   const int zoom = defaults->value(QStringLiteral("tavro.boothZoom"), 0).toInt();
@@ -214,7 +209,8 @@ void MacBoothController::build() {
   _messages->chooseOpenFile = [this](const QStringList& types) { return MacChooseOpenFile(this, types); };
   addPane(_messages);
   _pages.insert(QStringLiteral("messages"), _messages->view());
-  buildRequests();
+  addPane(_requests);
+  _pages.insert(QStringLiteral("requests"), _requests->view());
   auto* live = new MacLivePage(doors());
   addPane(live);
   _pages.insert(QStringLiteral("live"), live->view());

@@ -178,13 +178,7 @@ void MacBoothController::ynTap(QWidget* sender) {
   setYn(key, on);
   if (key.startsWith(QLatin1String("local.")) || key.startsWith(QLatin1String("keep."))) {
     const auto defaults = MacDefaults();
-    if (key == QLatin1String("local.reqAlerts")) {
-      _reqAlerts = on;
-      defaults->setValue(QStringLiteral("tavro.reqAlerts"), on);
-    } else if (key == QLatin1String("local.reqSilent")) {
-      _reqSilent = on;
-      defaults->setValue(QStringLiteral("tavro.reqSilent"), on);
-    } else if (key == QLatin1String("local.notify")) {
+    if (key == QLatin1String("local.notify")) {
       _notifyNew = on;
       defaults->setValue(QStringLiteral("tavro.notify"), on);
     }

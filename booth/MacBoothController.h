@@ -11,7 +11,6 @@
 //   BoothWindow.cpp      window, hosts, placement, window events, shutdown
 //   BoothWidgets.cpp     widget builders (the yes/no pairs among them)
 //   BoothMirror.cpp      helpers the area mirrors share
-//   BoothQueuePages.cpp  Messages, Requests, Live Screen, Tips and Clients pages
 //   BoothPhrases.cpp     language changes
 //   link/                the booth link, state mirror, tables, moderation
 //   games/               the Games tab: its mirror (syncGamesFromState), its row menus
@@ -94,14 +93,16 @@ class MacBoothController : public QObject {
   // The desktop hand-offs given to the pages: they reach the choosers and the
   // clipboard below, or the platform's own.
   MacDeskSeams deskSeams();
+  // The Requests page (made with the controller, placed by build()); the
+  // window title reads its Alerts and Silent switches.
+  class MacRequestsPage& requestsPage() { return *_requests; }
+  class MacRequestsPage* _requests = nullptr;
   MacLineVoice _voice;
   // The row lists and tables of every page, and the row-menu table.
   MacRowLists* const _lists = new MacRowLists(this);
   QHash<QString, QVector<MacRow>>& _rows = _lists->rows;
   QList<MacTable*>& _tables = _lists->tables;
   QHash<QString, MacRowMenu>& _rowMenus = _lists->menus;
-  // A row was selected: its detail field and the game fields follow.
-  void rowPicked(const QString& list, const MacRow& row);
 
   // --- Controller and page frame ---------------------------------------------------------
   void build();
@@ -155,9 +156,6 @@ class MacBoothController : public QObject {
   // Reloads every table showing the named list (selection kept by row id).
   void reloadTables(const QString& name);
 
-  // --- Queue pages -----------------------------------------------------------------------
-  void buildRequests();
-
   // --- Phrases ---------------------------------------------------------------------------
   void applyLanguage(const QString& code);
   void langChanged(QWidget* sender);
@@ -166,11 +164,6 @@ class MacBoothController : public QObject {
   void startPolling();
   void post(const QString& path, const QJsonObject& body);
   void toggleWall(QWidget* sender);
-  void reqTab(QWidget* sender);
-  void lockList(QWidget* sender);
-  void librarySearch(QWidget* sender);
-  void spotTab(QWidget* sender);
-  void importSpotify(QWidget* sender);
 
   // --- Operations of the Games tab (games/) -------------------------------------------------
   // The Games tab (games/GamesTab.h) owns its strips, shared buttons, status
@@ -232,25 +225,14 @@ class MacBoothController : public QObject {
   QJsonObject _state;
   bool _wallOn = true;
   bool _alertOn = false;
-  bool _reqAlerts = true;
-  bool _reqSilent = false;
   bool _notifyNew = true;
   int _boothZoom = 100;
-  QString _spotList;
 
   // Game state (Games tab).
   QHash<QString, QSlider*> _sliders;
   QHash<QString, QLabel*> _sliderCaps;
   QHash<QString, QLineEdit*> _gameFields;
   QHash<QString, QComboBox*> _pops;
-
-  // Controls of the queue pages.
-  QWidget *_reqQueue = nullptr, *_reqSpot = nullptr;
-  MacBtn *_reqQueueBtn = nullptr, *_reqSpotBtn = nullptr;
-  QCheckBox *_lockList = nullptr, *_librarySearch = nullptr;
-  MacBtn *_spotMust = nullptr, *_spotBan = nullptr;
-  QLineEdit* _spotLink = nullptr;
-  QLineEdit* _detailReq = nullptr;
 
   // Controls of the games still here. Transitional: the Games tab's status
   // line, which those games still write.

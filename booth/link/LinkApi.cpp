@@ -9,6 +9,7 @@
 #include "booth/link/HttpLink.h"
 #include "booth/link/LinkCommon.h"
 #include "booth/queue/ClientsPage.h"
+#include "booth/queue/RequestsPage.h"
 #include "booth/queue/TwitchPage.h"
 #include "booth/settings/SettingsUpdate.h"
 
@@ -121,13 +122,13 @@ void MacBoothController::poll() {
 void MacBoothController::refreshTitle() {
   const qint64 msgs = _rows.value(QStringLiteral("msg")).size();
   qint64 reqs = 0;
-  if (!_reqSilent) {
+  if (!_requests->silent()) {
     for (const MacRow& r : _rows.value(QStringLiteral("req")))
       if (r.mark != QLatin1String("played") && r.mark != QLatin1String("refuse")) ++reqs;
   }
   const qint64 total = msgs + reqs;
   if (gPrevMsg >= 0 && _notifyNew) {
-    if (msgs > gPrevMsg || (_reqAlerts && !_reqSilent && reqs > gPrevReq)) _alertOn = true;
+    if (msgs > gPrevMsg || (_requests->alerts() && !_requests->silent() && reqs > gPrevReq)) _alertOn = true;
   }
   gPrevMsg = msgs;
   gPrevReq = reqs;

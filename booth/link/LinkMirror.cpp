@@ -1,7 +1,7 @@
-// The state mirror: each answered poll of /api/state refills the tables and
-// brings every line, switch and setting control of the booth in step with the
-// server; the Settings and Games tabs mirror their own parts
-// (each tab's sync). Nothing written here is posted back: controls are written with
+// The state mirror: each answered poll of /api/state brings the controller's
+// lines and switches in step with the server and hands the state to every
+// pane (each refills its own tables); the Settings and Games tabs mirror their
+// own parts (each tab's sync). Nothing written here is posted back: controls are written with
 // their signals blocked, the change handlers are bound to user input only,
 // and a control the DJ is using is left alone.
 #include "booth/BoothCommon.h"
@@ -35,13 +35,7 @@ void MacBoothController::pollAnswered(const QJsonObject& state) {
     _wall->setOn(_wallOn);
   }
 
-  // 3. Tables.
-  fill(QStringLiteral("req"), MacArr(state, "requests"), QStringLiteral("req"));
-  const QJsonObject couple = MacObj(state, "couple");
-  fill(QStringLiteral("couple"), MacArr(couple, _spotList == QLatin1String("ban") ? "ban" : "must"),
-       QStringLiteral("couple"));
-
-  // 4. Settings: the Settings tab (its bound controls first, the booth
+  // 2. Settings: the Settings tab (its bound controls first, the booth
   // language among them, so the lines below are in the new one), then the
   // booth's own yes/no pairs of the wall's settings (the games).
   _settings->sync(state);
@@ -56,14 +50,14 @@ void MacBoothController::pollAnswered(const QJsonObject& state) {
     }
   }
 
-  // 5. The venue PIN and the status counts, in the language the settings just set.
+  // 3. The venue PIN and the status counts, in the language the settings just set.
   const QString pin = MacStr(state.value(QStringLiteral("venuePin")));
   if (!pin.isEmpty() && _pin)
     MacSay(_pin, QStringLiteral("Venue PIN  %1   Give this to the manager. Same QR, then Venue login."), {pin});
 
   if (!_setup && !(_updatePage && _updatePage->installing()) && _status) MacSetLabel(_status, MacStatusCounts(state));
 
-  // 6. Messages tab title.
+  // 4. Messages tab title.
   const qint64 pending = MacListCount(state, "pending");
   for (MacBtn* b : _tabButtons) {
     if (b->objectName() != QLatin1String("messages")) continue;
@@ -71,16 +65,10 @@ void MacBoothController::pollAnswered(const QJsonObject& state) {
     b->setTitle(pending > 0 ? QStringLiteral("%1 (%2)").arg(word).arg(pending) : word);
   }
 
-  // 7. The request list's lock.
-  if (hasNight) {
-    MacSetOn(_lockList, MacFlag(night, "reqLock"));
-    _lists->setLocked(_lockList && _lockList->isChecked());
-  }
-
-  // The panes, each from the state it reads.
+  // 5. The panes, each from the state it reads.
   for (MacPane* pane : _panes) pane->sync(state);
 
-  // 8. The rest of the booth, the title, and the game lines.
+  // 6. The rest of the booth, the title, and the game lines.
   noteState(state);
   // The venue PIN pause, after the state is kept: a language change on the
   // way redraws it from the kept state.

@@ -1,6 +1,5 @@
-// Photos of posts, the DJ's own shout-out, and the night actions: hold, look,
-// next, skip, clear, the wall on or off the TV, the request lock, typed
-// requests, and the pane and list switches of the queue pages.
+// Photos of posts (found in the night's folders, else fetched from the wall)
+// and the wall on or off the TV.
 #include "booth/BoothCommon.h"
 #include "booth/BoothHost.h"
 #include "booth/BoothMirror.h"
@@ -112,33 +111,3 @@ void MacBoothController::toggleWall(QWidget*) {
   post(QStringLiteral("/api/night"), {{"action", "screen"}, {"on", _wallOn}});
 }
 
-void MacBoothController::lockList(QWidget*) {
-  _lists->setLocked(_lockList && _lockList->isChecked());
-  reloadTables(QStringLiteral("req"));
-  post(QStringLiteral("/api/night"), {{"action", "req-lock"}, {"on", _lockList && _lockList->isChecked()}});
-}
-
-void MacBoothController::librarySearch(QWidget*) {
-  post(QStringLiteral("/api/settings"), {{"typedRequests", !(_librarySearch && _librarySearch->isChecked())}});
-}
-
-void MacBoothController::reqTab(QWidget* sender) {
-  const bool spotify = sender && sender->objectName() == QLatin1String("spotify");
-  if (_reqQueue) _reqQueue->setVisible(!spotify);
-  if (_reqSpot) _reqSpot->setVisible(spotify);
-  if (_reqQueueBtn) _reqQueueBtn->setOn(!spotify);
-  if (_reqSpotBtn) _reqSpotBtn->setOn(spotify);
-}
-
-void MacBoothController::spotTab(QWidget* sender) {
-  const QString id = sender ? sender->objectName() : QString();
-  _spotList = id.isEmpty() ? QStringLiteral("must") : id;
-  if (_spotMust) _spotMust->setOn(_spotList == QLatin1String("must"));
-  if (_spotBan) _spotBan->setOn(_spotList != QLatin1String("must"));
-}
-
-void MacBoothController::importSpotify(QWidget*) {
-  const QString link = _spotLink ? _spotLink->text() : QString();
-  post(QStringLiteral("/api/couple/spotify"),
-       {{_spotList == QLatin1String("ban") ? QStringLiteral("banUrl") : QStringLiteral("mustUrl"), link}});
-}

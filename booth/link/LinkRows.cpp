@@ -37,13 +37,4 @@ void MacBoothController::linkTables() { _lists->linkTables(); }
 
 void MacBoothController::tableSelectionChanged(MacTable* table) { _lists->selectionChanged(table); }
 
-void MacBoothController::rowPicked(const QString& name, const MacRow& row) {
-  const QString line = fullLine(&row);
-  QLineEdit* detail = name == QLatin1String("req") ? _detailReq : nullptr;
-  if (detail) {
-    detail->setText(line);
-    detail->setCursorPosition(0);
-  }
-}
-
 std::optional<MacRow> MacBoothController::selected(const QString& name) const { return _lists->selected(name); }

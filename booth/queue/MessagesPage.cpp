@@ -21,12 +21,11 @@
 
 namespace {
 
-const char* const kLooks[] = {"Birthday", "Love",     "Sexy",    "Cheers",    "Winner",    "Dance",    "Kiss",
-                              "Wedding",  "Fire",     "Wild",    "Happy",     "Sad",       "Wow",      "Lucky",
-                              "Shots",    "Sing",     "Home",    "Snow",      "Bubbles",   "Balloons", "Petals",
-                              "Rainbow",  "Gold",     "Neon",    "Fireworks", "Storm",     "Roses",    "Champagne",
-                              "Galaxy",   "Christmas", "Halloween", "Summer", "Crown",     "Glitter",  "Wave",
-                              "New Year", "Western"};
+const char* const kLooks[] = {
+    "Birthday",  "Love",    "Sexy",  "Cheers",  "Winner",    "Dance",    "Kiss",   "Wedding",   "Fire",    "Wild",
+    "Happy",     "Sad",     "Wow",   "Lucky",   "Shots",     "Sing",     "Home",   "Snow",      "Bubbles", "Balloons",
+    "Petals",    "Rainbow", "Gold",  "Neon",    "Fireworks", "Storm",    "Roses",  "Champagne", "Galaxy",  "Christmas",
+    "Halloween", "Summer",  "Crown", "Glitter", "Wave",      "New Year", "Western"};
 
 constexpr qint64 kPhotoMaxBytes = 5242880;
 

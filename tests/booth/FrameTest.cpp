@@ -1,7 +1,9 @@
 // The controller's start values, set-up mode, pages, containers and lookup.
+#include "BoothReach.h"
 #include "BoothTestSupport.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
+#include "booth/queue/RequestsPage.h"
 #include "booth/settings/SettingsConnection.h"
 #include "booth/settings/SettingsUpdate.h"
 
@@ -55,8 +57,8 @@ TEST_F(Frame, UserDefaultsReplaceStartValuesOnlyWhenValid) {
   {
     MacBoothController b;
     EXPECT_EQ(b._boothZoom, 100);
-    EXPECT_TRUE(b._reqAlerts);
-    EXPECT_FALSE(b._reqSilent);
+    EXPECT_TRUE(b.requestsPage().alerts());
+    EXPECT_FALSE(b.requestsPage().silent());
     EXPECT_TRUE(b._notifyNew);
   }
   {
@@ -68,8 +70,8 @@ TEST_F(Frame, UserDefaultsReplaceStartValuesOnlyWhenValid) {
   {
     MacBoothController b;
     EXPECT_EQ(b._boothZoom, 100);
-    EXPECT_FALSE(b._reqAlerts);
-    EXPECT_TRUE(b._reqSilent);
+    EXPECT_FALSE(b.requestsPage().alerts());
+    EXPECT_TRUE(b.requestsPage().silent());
   }
   MacDefaults()->setValue(QStringLiteral("tavro.boothZoom"), 150);
   EXPECT_EQ(MacBoothController()._boothZoom, 150);
@@ -148,12 +150,23 @@ TEST_F(Frame, ReadyBoothShowsMessagesWithTenTabsAndPolls) {
 TEST_F(Frame, QueuePagesStartOnTheirFirstViews) {
   InstallRuntime(true, true);
   auto b = Built();
-  EXPECT_TRUE(b->_reqQueueBtn->on());
-  EXPECT_FALSE(b->_reqSpotBtn->on());
-  EXPECT_FALSE(b->_lockList->isChecked());
-  EXPECT_TRUE(b->_librarySearch->isChecked());
-  EXPECT_FALSE(b->_reqQueue->isHidden());
-  EXPECT_TRUE(b->_reqSpot->isHidden());
+  // The Requests page's own controls, by their names.
+  auto requests = [&](const char* name) {
+    return MacBoothController::findId(QString::fromLatin1(name), b->requestsPage().view());
+  };
+  auto* reqQueueBtn = qobject_cast<MacBtn*>(requests("queue"));
+  auto* reqSpotBtn = qobject_cast<MacBtn*>(requests("spotify"));
+  auto* lockList = qobject_cast<QCheckBox*>(requests("lockList"));
+  auto* librarySearch = qobject_cast<QCheckBox*>(requests("librarySearch"));
+  QWidget* reqQueue = requests("reqQueue");
+  QWidget* reqSpot = requests("reqSpot");
+  ASSERT_TRUE(reqQueueBtn && reqSpotBtn && lockList && librarySearch && reqQueue && reqSpot);
+  EXPECT_TRUE(reqQueueBtn->on());
+  EXPECT_FALSE(reqSpotBtn->on());
+  EXPECT_FALSE(lockList->isChecked());
+  EXPECT_TRUE(librarySearch->isChecked());
+  EXPECT_FALSE(reqQueue->isHidden());
+  EXPECT_TRUE(reqSpot->isHidden());
   auto* live = b->contentRoot()->findChild<QWidget*>(QStringLiteral("liveList"));
   auto* rejected = b->contentRoot()->findChild<QWidget*>(QStringLiteral("rejList"));
   // The page's own Live button (the tab strip and the list's "View photo" carry the name too).
@@ -178,7 +191,8 @@ TEST_F(Frame, QueuePagesStartOnTheirFirstViews) {
   auto detail = [&](const char* name) {
     return qobject_cast<QLineEdit*>(MacBoothController::findId(QString::fromLatin1(name), b->contentRoot()));
   };
-  for (QLineEdit* d : {detail("detail"), b->_detailReq, detail("detailLive"), detail("detailRej"), detail("detailTip")}) {
+  for (QLineEdit* d :
+       {detail("detail"), detail("detailReq"), detail("detailLive"), detail("detailRej"), detail("detailTip")}) {
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->isReadOnly());
     EXPECT_TRUE(d->text().startsWith(QStringLiteral("Select a"))) << d->text().toStdString();
@@ -189,9 +203,10 @@ TEST_F(Frame, QueuePagesStartOnTheirFirstViews) {
     EXPECT_TRUE(b->_rows.value(t).isEmpty());
   }
   // Switching the sub-views of the Requests page.
-  b->reqTab(b->_reqSpotBtn);
-  EXPECT_TRUE(b->_reqQueue->isHidden());
-  EXPECT_FALSE(b->_reqSpot->isHidden());
+  b->showPage(QStringLiteral("requests"));
+  ASSERT_TRUE(boothreach::ClickShown(*b, reqSpotBtn));
+  EXPECT_TRUE(reqQueue->isHidden());
+  EXPECT_FALSE(reqSpot->isHidden());
 }
 
 TEST_F(Frame, TablesOfQueuesAndListsDiffer) {

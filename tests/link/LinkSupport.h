@@ -13,6 +13,7 @@
 #include "booth/MacViews.h"
 #include "booth/link/LinkCommon.h"
 #include "booth/queue/MessagesPage.h"
+#include "booth/queue/RequestsPage.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>

@@ -92,8 +92,8 @@ TEST_F(Mirror, AStateFillsRowsCountsLinesAndControlsAndPostsNothing) {
   EXPECT_EQ(booth->_wall->title(), QStringLiteral("Wall off screen"));
   EXPECT_FALSE(booth->_wall->on());
   EXPECT_TRUE(Control<MacBtn>("hold")->on());
-  EXPECT_TRUE(booth->_lockList->isChecked());
-  EXPECT_TRUE(booth->_librarySearch->isChecked());
+  EXPECT_TRUE(Control<QCheckBox>("lockList")->isChecked());
+  EXPECT_TRUE(Control<QCheckBox>("librarySearch")->isChecked());
   auto* check = qobject_cast<QCheckBox*>(MacBoothController::findId("twitchCheck", booth->_pages.value("twitch")));
   ASSERT_NE(check, nullptr);
   EXPECT_TRUE(check->isChecked());
@@ -116,7 +116,7 @@ TEST_F(Mirror, WithoutNightTheWallIsOnAndHoldOffWhileLockIsUntouched) {
   QJsonObject state = FullState();
   wall.json("/api/state", state);
   Build();
-  ASSERT_TRUE(booth->_lockList->isChecked());
+  ASSERT_TRUE(Control<QCheckBox>("lockList")->isChecked());
   state.remove("night");
   state.remove("settings");
   wall.json("/api/state", state);
@@ -124,7 +124,7 @@ TEST_F(Mirror, WithoutNightTheWallIsOnAndHoldOffWhileLockIsUntouched) {
   EXPECT_TRUE(booth->_wallOn);
   EXPECT_EQ(booth->_wall->title(), QStringLiteral("Wall on screen"));
   EXPECT_FALSE(Control<MacBtn>("hold")->on());
-  EXPECT_TRUE(booth->_lockList->isChecked());
+  EXPECT_TRUE(Control<QCheckBox>("lockList")->isChecked());
 }
 
 TEST_F(Mirror, TheSpotifyListInViewDecidesTheCoupleRows) {

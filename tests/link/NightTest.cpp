@@ -92,25 +92,28 @@ TEST_F(Night, NightActionsSendTheirBodies) {
   EXPECT_EQ(Last("/api/night").json(), QJsonObject({{"action", "screen"}, {"on", false}}));
   EXPECT_EQ(booth->_wall->title(), QStringLiteral("Wall off screen"));
   wall.clearLog();
-  booth->_lockList->setChecked(true);
-  booth->lockList(booth->_lockList);
+  auto* lock = Control<QCheckBox>("lockList");
+  ASSERT_FALSE(lock->isChecked());
+  Click(lock, "lockList");
   EXPECT_EQ(Last("/api/night").json(), QJsonObject({{"action", "req-lock"}, {"on", true}}));
-  booth->_librarySearch->setChecked(true);
-  booth->librarySearch(booth->_librarySearch);
-  EXPECT_EQ(Last("/api/settings").json(), QJsonObject({{"typedRequests", false}}));
-  wall.clearLog();
-  booth->_librarySearch->setChecked(false);
-  booth->librarySearch(booth->_librarySearch);
+  // "Library Only Search" starts on: off first, then on again.
+  auto* library = Control<QCheckBox>("librarySearch");
+  ASSERT_TRUE(library->isChecked());
+  Click(library, "librarySearch");
   EXPECT_EQ(Last("/api/settings").json(), QJsonObject({{"typedRequests", true}}));
+  wall.clearLog();
+  Click(library, "librarySearch");
+  EXPECT_EQ(Last("/api/settings").json(), QJsonObject({{"typedRequests", false}}));
   // The night buttons of the Settings tab.
-  for (const auto& [button, path] : {std::pair {"setNext", "/api/next"}, {"setSkip", "/api/skip"}, {"setClear", "/api/clear"}}) {
+  for (const auto& [button, path] :
+       {std::pair {"setNext", "/api/next"}, {"setSkip", "/api/skip"}, {"setClear", "/api/clear"}}) {
     ASSERT_TRUE(Tap(QString::fromLatin1(button)));
     EXPECT_EQ(Last(path).body, QByteArray("{}")) << path;
   }
   ASSERT_TRUE(Tap("spotify"));
   ASSERT_TRUE(Tap("ban"));
-  booth->_spotLink->setText("https://open.spotify.com/playlist/x");
-  booth->importSpotify(nullptr);
+  TypeIn("spotLink", "https://open.spotify.com/playlist/x");
+  ASSERT_TRUE(Tap("importSpotify"));
   EXPECT_EQ(Last("/api/couple/spotify").json(), QJsonObject({{"banUrl", "https://open.spotify.com/playlist/x"}}));
 }
 

@@ -229,11 +229,11 @@ TEST_F(Poll, TitleCountsWaitingPostsAndKeepsTheNewPostMarkUntilNothingWaits) {
 
   // The Requests page's "silent" pair takes the requests out of the count.
   ASSERT_TRUE(Tap("local.reqSilent|yes"));
-  EXPECT_TRUE(booth->_reqSilent);
+  EXPECT_TRUE(booth->requestsPage().silent());
   booth->refreshTitle();
   EXPECT_EQ(booth->property("macTitle").toString(), QStringLiteral("Tavro Moderator  •  2 waiting"));
   ASSERT_TRUE(Tap("local.reqSilent|no"));
-  EXPECT_FALSE(booth->_reqSilent);
+  EXPECT_FALSE(booth->requestsPage().silent());
   booth->refreshTitle();
 
   state.insert("pending", QJsonArray {Item("a"), Item("b"), Item("c")});
@@ -259,12 +259,12 @@ TEST_F(Poll, NewRequestsMarkOnlyWithAlertsAndNotifications) {
   EXPECT_FALSE(booth->_alertOn);
   booth->_notifyNew = true;
   ASSERT_TRUE(Tap("local.reqAlerts|no"));
-  EXPECT_FALSE(booth->_reqAlerts);
+  EXPECT_FALSE(booth->requestsPage().alerts());
   wall.json("/api/state", {{"requests", QJsonArray {Item("r1"), Item("r2"), Item("r3")}}});
   PollOnce();
   EXPECT_FALSE(booth->_alertOn);
   ASSERT_TRUE(Tap("local.reqAlerts|yes"));
-  EXPECT_TRUE(booth->_reqAlerts);
+  EXPECT_TRUE(booth->requestsPage().alerts());
   wall.json("/api/state", {{"requests", QJsonArray {Item("r1"), Item("r2"), Item("r3"), Item("r4")}}});
   PollOnce();
   EXPECT_TRUE(booth->_alertOn);

@@ -2,14 +2,19 @@
 // state, the read-out of a selected row, and what each row-menu item sends.
 #include "FakeLink.h"
 
+#include "booth/BoothCommon.h"
 #include "booth/queue/ClientsPage.h"
 #include "booth/queue/LivePage.h"
 #include "booth/queue/MessagesPage.h"
+#include "booth/queue/RequestsPage.h"
 #include "booth/queue/TipsPage.h"
+#include "booth/settings/SettingBinder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
 #include <QJsonArray>
+#include <QSettings>
 
 using namespace linktest;
 
@@ -179,16 +184,44 @@ TEST(MessagesPage, EachButtonSendsItsRequestAndShowsWhatTheWallSaid) {
        "Happy birthday Tom"},
       {"shout unanswered", "Happy birthday Tom", nullptr, "postShout", "/api/booth-post", shout, std::nullopt,
        "The wall did not answer.", "Happy birthday Tom"},
-      {"shout of nothing", "", nullptr, "postShout", nullptr, {}, std::nullopt,
-       "Type a shoutout or add a photo first.", ""},
+      {"shout of nothing",
+       "",
+       nullptr,
+       "postShout",
+       nullptr,
+       {},
+       std::nullopt,
+       "Type a shoutout or add a photo first.",
+       ""},
       {"hold", "", nullptr, "hold", "/api/night", {{"action", "hold"}}, QJsonObject {{"ok", true}}, "before", ""},
       {"hold refused", "", nullptr, "hold", "/api/night", {{"action", "hold"}}, refused, "Save failed", ""},
-      {"look taken", "", "New Year", "trigger", "/api/night", {{"action", "look"}, {"word", "new year"}},
-       QJsonObject {{"ok", true}}, "New Year is on the TV for 8 seconds.", ""},
-      {"look unknown", "", "Neon", "trigger", "/api/night", {{"action", "look"}, {"word", "neon"}},
-       QJsonObject {{"ok", false}, {"error", "Unknown look."}}, "Unknown look.", ""},
-      {"look unanswered", "", "Neon", "trigger", "/api/night", {{"action", "look"}, {"word", "neon"}}, std::nullopt,
-       "The wall did not start that background.", ""},
+      {"look taken",
+       "",
+       "New Year",
+       "trigger",
+       "/api/night",
+       {{"action", "look"}, {"word", "new year"}},
+       QJsonObject {{"ok", true}},
+       "New Year is on the TV for 8 seconds.",
+       ""},
+      {"look unknown",
+       "",
+       "Neon",
+       "trigger",
+       "/api/night",
+       {{"action", "look"}, {"word", "neon"}},
+       QJsonObject {{"ok", false}, {"error", "Unknown look."}},
+       "Unknown look.",
+       ""},
+      {"look unanswered",
+       "",
+       "Neon",
+       "trigger",
+       "/api/night",
+       {{"action", "look"}, {"word", "neon"}},
+       std::nullopt,
+       "The wall did not start that background.",
+       ""},
   };
   for (const MessagesCase& c : cases) {
     PaneRig<MacMessagesPage> rig;
@@ -287,4 +320,187 @@ TEST(MessagesPage, ShowsTheWaitingPostsAndHoldAndEachMenuItemSendsItsRequest) {
     EXPECT_FALSE(rig.find<MacBtn>(QStringLiteral("hold"))->on());
     EXPECT_EQ(rig.link.sent.size(), 1) << c.act;
   }
+}
+
+namespace {
+
+// A press on the Requests page after its sub-view and list buttons and the
+// playlist link, the request it sends, and what the status line shows for the
+// wall's refusal.
+struct RequestsCase {
+  const char* name;
+  QStringList before;  // buttons pressed first
+  const char* link;    // typed into the playlist link (nullptr: nothing)
+  const char* press;
+  const char* path;
+  QJsonObject body;
+};
+
+QJsonObject Song(const char* id, const char* mark) {
+  QJsonObject song = Item(id, "Ann", "Dancing Queen");
+  if (*mark) song.insert(QStringLiteral("mark"), QString::fromLatin1(mark));
+  return song;
+}
+
+}  // namespace
+
+TEST(RequestsPage, EachButtonSendsItsRequestAndARefusalIsShown) {
+  const RequestsCase cases[] = {
+      {"lock", {}, nullptr, "lockList", "/api/night", {{"action", "req-lock"}, {"on", true}}},
+      {"typed requests", {}, nullptr, "librarySearch", "/api/settings", {{"typedRequests", true}}},
+      {"must-play import",
+       {"spotify"},
+       "https://open.spotify.com/playlist/a",
+       "importSpotify",
+       "/api/couple/spotify",
+       {{"mustUrl", "https://open.spotify.com/playlist/a"}}},
+      {"banned import",
+       {"spotify", "ban"},
+       "https://open.spotify.com/playlist/b",
+       "importSpotify",
+       "/api/couple/spotify",
+       {{"banUrl", "https://open.spotify.com/playlist/b"}}},
+      {"back to must-play", {"spotify", "ban", "must"}, "", "importSpotify", "/api/couple/spotify", {{"mustUrl", ""}}},
+  };
+  for (const RequestsCase& c : cases) {
+    MacSettingBinder binder;
+    PaneRig<MacRequestsPage> rig(binder);
+    for (const QString& b : c.before) rig.press(b);
+    if (c.link) rig.type(QStringLiteral("spotLink"), QString::fromUtf8(c.link));
+    rig.link.reply(QString::fromLatin1(c.path), QJsonObject {{"ok", false}, {"error", "Save failed"}});
+    rig.press(QString::fromLatin1(c.press));
+    ASSERT_EQ(rig.link.sent.size(), 1) << c.name;
+    EXPECT_EQ(rig.link.sent.at(0).path, QString::fromLatin1(c.path)) << c.name;
+    EXPECT_EQ(rig.link.sent.at(0).body, c.body) << c.name;
+    EXPECT_EQ(rig.shown(), QStringLiteral("Save failed")) << c.name;
+  }
+}
+
+TEST(RequestsPage, ShowsTheQueueOrTheCouplesListInViewAndTheLockFromTheNight) {
+  MacSettingBinder binder;
+  PaneRig<MacRequestsPage> rig(binder);
+  auto* queue = rig.find(QStringLiteral("reqQueue"));
+  auto* spotify = rig.find(QStringLiteral("reqSpot"));
+  EXPECT_TRUE(queue->isVisible());
+  EXPECT_FALSE(spotify->isVisible());
+  const QJsonObject couple {{"must", QJsonArray {Item("c1", "Ann", "First dance")}},
+                            {"ban", QJsonArray {Item("c2", "Bo", "Macarena"), Item("c3", "Bo", "Agadoo")}}};
+  const QJsonObject state {{"requests", QJsonArray {Song("r1", ""), Song("r2", "played")}},
+                           {"couple", couple},
+                           {"night", QJsonObject {{"reqLock", true}}}};
+  rig.pane->sync(state);
+  EXPECT_EQ(rig.lists.rows.value("req").size(), 2);
+  EXPECT_EQ(rig.lists.rows.value("couple").size(), 1);
+  EXPECT_TRUE(rig.find<QCheckBox>(QStringLiteral("lockList"))->isChecked());
+  EXPECT_TRUE(rig.lists.locked());
+  rig.find<MacTable>(QStringLiteral("req"))->selectIndex(0);
+  EXPECT_TRUE(
+      rig.find<QLineEdit>(QStringLiteral("detailReq"))->text().contains(QStringLiteral("last Ann\n\nDancing Queen")));
+  // The banned list shows from the next state on; a state without the night leaves the lock.
+  rig.press(QStringLiteral("spotify"));
+  EXPECT_FALSE(queue->isVisible());
+  EXPECT_TRUE(spotify->isVisible());
+  rig.press(QStringLiteral("ban"));
+  QJsonObject later = state;
+  later.remove(QStringLiteral("night"));
+  rig.pane->sync(later);
+  EXPECT_EQ(rig.lists.rows.value("couple").size(), 2);
+  EXPECT_TRUE(rig.lists.locked());
+  rig.pane->sync(QJsonObject {{"night", QJsonObject {{"reqLock", false}}}});
+  EXPECT_FALSE(rig.find<QCheckBox>(QStringLiteral("lockList"))->isChecked());
+  EXPECT_FALSE(rig.lists.locked());
+  EXPECT_TRUE(rig.lists.rows.value("couple").isEmpty());
+  // The wall's typed requests reach "Library Only Search" through the binder.
+  binder.apply(QJsonObject {{"typedRequests", true}});
+  EXPECT_FALSE(rig.find<QCheckBox>(QStringLiteral("librarySearch"))->isChecked());
+  binder.apply(QJsonObject {});
+  EXPECT_TRUE(rig.find<QCheckBox>(QStringLiteral("librarySearch"))->isChecked());
+  EXPECT_TRUE(rig.link.sent.isEmpty());
+}
+
+TEST(RequestsPage, EachMenuItemOfTheQueueAndTheCouplesListsSendsItsRequest) {
+  struct ListCase {
+    const char* list;
+    const char* shown;  // the couple's list in view
+    const char* mark;   // of the row
+    MenuCase menu;
+  };
+  const ListCase cases[] = {
+      {"req", "", "", {"Search in VirtualDJ", "/api/vdj-search", {{"id", "r1"}}}},
+      {"req", "", "", {"Mark played", "/api/request-mark", {{"id", "r1"}, {"mark", "played"}}}},
+      {"req", "", "played", {"Mark played", "/api/request-mark", {{"id", "r1"}, {"mark", ""}}}},
+      {"req", "", "", {"Refuse", "/api/request-mark", {{"id", "r1"}, {"mark", "refuse"}}}},
+      {"req", "", "", {"Clear", "/api/drop", {{"id", "r1"}}}},
+      {"req", "", "", {"Block guest", "/api/block", {{"id", "r1"}}}},
+      {"couple", "must", "", {"Search in VirtualDJ", "/api/vdj-search", {{"id", "r1"}}}},
+      {"couple", "must", "", {"Mark played", "/api/couple/mark", {{"id", "r1"}, {"mark", "played"}}}},
+      {"couple", "must", "", {"Added to playlist", "/api/couple/mark", {{"id", "r1"}, {"added", true}}}},
+      {"couple", "must", "", {"Remove", "/api/couple/drop", {{"id", "r1"}}}},
+      {"couple", "ban", "", {"Added to playlist", "/api/couple/mark", {{"id", "r1"}, {"added", true}}}},
+      {"couple", "ban", "", {"Remove", "/api/couple/drop", {{"id", "r1"}}}},
+  };
+  for (const ListCase& c : cases) {
+    MacSettingBinder binder;
+    PaneRig<MacRequestsPage> rig(binder);
+    const bool couple = QLatin1String(c.list) == QLatin1String("couple");
+    if (couple) {
+      rig.press(QStringLiteral("spotify"));
+      rig.press(QString::fromLatin1(c.shown));
+    }
+    const QJsonArray rows {Song("r1", c.mark)};
+    rig.pane->sync(QJsonObject {{"requests", rows}, {"couple", QJsonObject {{"must", rows}, {"ban", rows}}}});
+    rig.link.reply(QString::fromLatin1(c.menu.path), QJsonObject {{"ok", false}, {"error", "Unknown id r1"}});
+    rig.chooseInMenu(QString::fromLatin1(c.list), 0, QString::fromLatin1(c.menu.act));
+    ASSERT_EQ(rig.link.sent.size(), 1) << c.list << " " << c.menu.act;
+    EXPECT_EQ(rig.link.sent.at(0).path, QString::fromLatin1(c.menu.path)) << c.list << " " << c.menu.act;
+    EXPECT_EQ(rig.link.sent.at(0).body, c.menu.body) << c.list << " " << c.menu.act;
+    EXPECT_EQ(rig.shown(), QStringLiteral("Unknown id r1")) << c.list << " " << c.menu.act;
+  }
+  // The banned list has nothing to mark played; a search taken says what it does.
+  MacSettingBinder binder;
+  PaneRig<MacRequestsPage> rig(binder);
+  rig.press(QStringLiteral("spotify"));
+  rig.press(QStringLiteral("ban"));
+  rig.pane->sync(QJsonObject {{"couple", QJsonObject {{"ban", QJsonArray {Song("r1", "")}}}}});
+  rig.lists.openMenu(rig.find<MacTable>(QStringLiteral("couple")), 0);
+  QStringList acts;
+  for (QAction* a : rig.find<MacTable>(QStringLiteral("couple"))->menu()->actions())
+    if (a->isVisible()) acts << a->property("macAct").toString();
+  EXPECT_EQ(acts, (QStringList {"Search in VirtualDJ", "Added to playlist", "Remove"}));
+  rig.chooseInMenu(QStringLiteral("couple"), 0, QStringLiteral("Search in VirtualDJ"));
+  EXPECT_EQ(rig.shown(), QStringLiteral("Searching VirtualDJ for that song."));
+}
+
+TEST(RequestsPage, AlertsAndSilentAreTheBoothsOwnAndKeptForTheNextRun) {
+  {
+    auto defaults = MacDefaults();
+    defaults->remove(QStringLiteral("tavro.reqAlerts"));
+    defaults->remove(QStringLiteral("tavro.reqSilent"));
+  }
+  {
+    MacSettingBinder binder;
+    PaneRig<MacRequestsPage> rig(binder);
+    EXPECT_TRUE(rig.pane->alerts());
+    EXPECT_FALSE(rig.pane->silent());
+    EXPECT_TRUE(rig.find<MacBtn>(QStringLiteral("local.reqAlerts|yes"))->on());
+    EXPECT_TRUE(rig.find<MacBtn>(QStringLiteral("local.reqSilent|no"))->on());
+    rig.press(QStringLiteral("local.reqAlerts|no"));
+    rig.press(QStringLiteral("local.reqSilent|yes"));
+    EXPECT_FALSE(rig.pane->alerts());
+    EXPECT_TRUE(rig.pane->silent());
+    EXPECT_TRUE(rig.find<MacBtn>(QStringLiteral("local.reqSilent|yes"))->on());
+    EXPECT_FALSE(rig.find<MacBtn>(QStringLiteral("local.reqSilent|no"))->on());
+    EXPECT_TRUE(rig.link.sent.isEmpty());
+  }
+  {
+    MacSettingBinder binder;
+    PaneRig<MacRequestsPage> rig(binder);
+    EXPECT_FALSE(rig.pane->alerts());
+    EXPECT_TRUE(rig.pane->silent());
+    EXPECT_TRUE(rig.find<MacBtn>(QStringLiteral("local.reqAlerts|no"))->on());
+    EXPECT_TRUE(rig.find<MacBtn>(QStringLiteral("local.reqSilent|yes"))->on());
+  }
+  auto defaults = MacDefaults();
+  defaults->remove(QStringLiteral("tavro.reqAlerts"));
+  defaults->remove(QStringLiteral("tavro.reqSilent"));
 }
