@@ -229,8 +229,8 @@ TEST(MessagesPage, EachButtonSendsItsRequestAndShowsWhatTheWallSaid) {
     if (*c.typed) rig.type(QStringLiteral("djText"), QString::fromUtf8(c.typed));
     if (c.look) {
       auto* looks = rig.find<QComboBox>(QStringLiteral("looks"));
-      ASSERT_TRUE(looks && looks->isVisible() && looks->isEnabled()) << c.name;
-      looks->setCurrentIndex(looks->findText(QString::fromUtf8(c.look)));
+      ASSERT_NE(looks, nullptr);
+      rig.choose(QStringLiteral("looks"), looks->findText(QString::fromUtf8(c.look)));
     }
     if (c.path) rig.link.reply(QString::fromLatin1(c.path), c.reply);
     rig.press(QString::fromLatin1(c.press));
