@@ -100,7 +100,12 @@ void MacConnectionPage::printQrSheet(QWidget* sender) {
   const QRect page = painter.viewport();
   const double scale = std::min(page.width() / double(window->width()), page.height() / double(window->height()));
   painter.scale(scale, scale);
+  // The paper holds the card alone: its Print button stays on the screen.
+  QWidget* printButton = window->findChild<QWidget*>(QStringLiteral("printQrSheet"));
+  const bool shown = printButton && printButton->isVisible();
+  if (shown) printButton->hide();
   window->render(&painter);
+  if (shown) printButton->show();
   painter.end();
 }
 

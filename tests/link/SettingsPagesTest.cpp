@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -739,4 +741,37 @@ TEST(ConnectionPage, ARestartOnAPortAnotherProgramHoldsSaysSoInsteadOfRestarting
             QStringLiteral("Another program uses port %1, so the wall cannot start there. Close it, or choose a "
                            "Custom port in Settings, Connection.")
                 .arg(port));
+}
+
+TEST(ConnectionPage, ThePrintedJoinCardHoldsTheQrButNotItsPrintButton) {
+  SeamRig<MacConnectionPage> page;
+  QTemporaryDir dir;
+  page.seams.printToPdf = dir.filePath(QStringLiteral("card.pdf"));
+  page.sync(QJsonObject {{"joinUrl", "http://192.168.1.20:8787/?v=7"}});
+  page.rig.press(QStringLiteral("printQr"));
+  QWidget* card = page.rig.pane->printWindow();
+  ASSERT_NE(card, nullptr);
+  auto* print = card->findChild<QAbstractButton*>(QStringLiteral("printQrSheet"));
+  ASSERT_TRUE(print && print->isVisible() && print->isEnabled());
+  print->click();
+  // The card on the screen keeps its button for the next print.
+  EXPECT_TRUE(print->isVisible());
+  QProcess raster;
+  raster.start(QStringLiteral("pdftoppm"), {"-r", "50", "-png", "-singlefile", page.seams.printToPdf,
+                                            dir.filePath(QStringLiteral("card"))});
+  ASSERT_TRUE(raster.waitForFinished(30000));
+  ASSERT_EQ(raster.exitCode(), 0);
+  const QImage paper(dir.filePath(QStringLiteral("card.png")));
+  ASSERT_FALSE(paper.isNull());
+  // The QR is black on white; the booth's buttons are a dark slate blue.
+  int black = 0, slate = 0;
+  for (int y = 0; y < paper.height(); ++y)
+    for (int x = 0; x < paper.width(); ++x) {
+      const QColor c = paper.pixelColor(x, y);
+      if (c.lightness() < 40) ++black;
+      if (c.blue() > c.red() + 8 && c.red() < 140) ++slate;
+    }
+  EXPECT_GT(black, 0);
+  EXPECT_EQ(slate, 0);
+  card->close();
 }
