@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QMenu>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -125,6 +126,13 @@ struct PaneRig {
     pop->setCurrentIndex(at);
     emit pop->activated(at);
     settle();
+  }
+  // Moves a visible, enabled slider as the DJ's drag does (its action runs).
+  void slide(const QString& name, int value) {
+    auto* s = find<QSlider>(name);
+    ASSERT_NE(s, nullptr) << name.toStdString();
+    ASSERT_TRUE(s->isVisible() && s->isEnabled()) << name.toStdString() << " cannot be moved";
+    s->setSliderPosition(value);
   }
   // Chooses an item of a row's menu in the named table, as a right click and a choice do.
   void chooseInMenu(const QString& table, int row, const QString& act) {

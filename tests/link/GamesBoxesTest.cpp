@@ -49,13 +49,6 @@ void ClickBox(Rig& rig, int n) {
   QCoreApplication::sendEvent(board, &up);
 }
 
-// Moves a set-up slider as the DJ's drag does.
-void Slide(Rig& rig, const QString& name, int value) {
-  auto* s = rig.find<QSlider>(name);
-  ASSERT_TRUE(s && s->isVisible() && s->isEnabled()) << name.toStdString();
-  s->setSliderPosition(value);
-}
-
 }  // namespace
 
 TEST(BoxPane, EachPressSendsItsRequestAndShowsTheAnswer) {
@@ -212,9 +205,9 @@ TEST(BoxPane, TheSetUpIsSentInPlayAndKeptForTheNextRun) {
         {"prizes", QJsonArray {"£10", "£20", "£30", "£40", "£50", "£60", "£70", "£80"}}}},
       {"four boxes, a long prize cut, a blank one by position",
        [](Rig& r) {
-         Slide(r, "boxCount", 4);
-         Slide(r, "offerEvery", 1);
-         Slide(r, "offerSec", 45);
+         r.slide("boxCount", 4);
+         r.slide("offerEvery", 1);
+         r.slide("offerSec", 45);
        },
        [](Rig& r) {
          r.type("box-prize-0", "A free round for the whole bar");

@@ -24,13 +24,6 @@ QJsonObject Racing() {
           {"game", QJsonObject {{"kind", "horserace"}, {"phase", "results"}, {"runners", kRunners}}}};
 }
 
-// Moves a set-up slider as the DJ's drag does.
-void Slide(Rig& rig, const QString& name, int value) {
-  auto* s = rig.find<QSlider>(name);
-  ASSERT_TRUE(s && s->isVisible() && s->isEnabled()) << name.toStdString();
-  s->setSliderPosition(value);
-}
-
 }  // namespace
 
 TEST(RacePane, RunnerActionsSendTheRowsVoterAndShowTheAnswer) {
@@ -111,10 +104,10 @@ TEST(RacePane, StartSendsTheFacesAndTheRacesOwnPrizeAndJoinTime) {
          r.press("palette-9");  // the lion
          r.pane->show(QStringLiteral("horserace"), QStringLiteral("play"));
          r.type("horsePrize", "  Pint ");
-         Slide(r, "horseJoin", 1);
-         Slide(r, "betSec", 15);
-         Slide(r, "raceSec", 10);
-         Slide(r, "horses", 4);
+         r.slide("horseJoin", 1);
+         r.slide("betSec", 15);
+         r.slide("raceSec", 10);
+         r.slide("horses", 4);
        },
        "horserace",
        {{"betSec", 15},
@@ -127,7 +120,7 @@ TEST(RacePane, StartSendsTheFacesAndTheRacesOwnPrizeAndJoinTime) {
       {"another kind keeps its own prize and join time",
        [](Rig& r) {
          r.type("horsePrize", "Pint");
-         Slide(r, "horses", 8);
+         r.slide("horses", 8);
        },
        "quiz",
        {{"horses", 8}, {"emojis", horses}},
@@ -161,8 +154,8 @@ TEST(RacePane, TheRacersShownFollowTheRunnerCount) {
     rig.pane->show(QStringLiteral("horserace"), QStringLiteral("runners"));
     rig.press(QStringLiteral("racer-5"));
     rig.pane->show(QStringLiteral("horserace"), QStringLiteral("play"));
-    Slide(rig, QStringLiteral("horses"), c.runners == 6 ? 7 : 6);
-    Slide(rig, QStringLiteral("horses"), c.runners);
+    rig.slide(QStringLiteral("horses"), c.runners == 6 ? 7 : 6);
+    rig.slide(QStringLiteral("horses"), c.runners);
     int racers = 0, rows = 0;
     for (MacBtn* b : rig.pane->racers()) racers += b->isHidden() ? 0 : 1;
     for (QWidget* r : rig.pane->racerRows()) rows += r->isHidden() ? 0 : 1;

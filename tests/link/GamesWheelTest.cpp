@@ -22,12 +22,6 @@ void ForgetWheel() {
 
 struct WheelRig : PaneRig<MacWheelPane> {
   WheelRig() { pane->show(QStringLiteral("wheel"), QStringLiteral("play")); }
-  // Moves the spin time as the DJ's drag does.
-  void spinFor(int seconds) {
-    auto* s = find<QSlider>(QStringLiteral("spinSec"));
-    ASSERT_TRUE(s && s->isVisible() && s->isEnabled());
-    s->setSliderPosition(seconds);
-  }
   QStringList wedges() const {
     QStringList texts;
     for (QLineEdit* f : pane->wedgeFields()) texts << f->text();
@@ -62,7 +56,7 @@ TEST(WheelPane, NextSpinsForTheSetTimeAndShowsTheWallsAnswer) {
     SCOPED_TRACE(c.name);
     ForgetWheel();
     WheelRig rig;
-    if (c.seconds) rig.spinFor(c.seconds);
+    if (c.seconds) rig.slide(QStringLiteral("spinSec"), c.seconds);
     rig.link.reply(QStringLiteral("/api/game-action"), c.reply);
     EXPECT_TRUE(rig.pane->next(QStringLiteral("wheel")));
     EXPECT_EQ(rig.shown(), QStringLiteral("Spinning…"));
