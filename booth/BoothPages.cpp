@@ -237,7 +237,6 @@ void MacBoothController::build() {
   _gamesTab->addGame(place);
   _gamesTab->addGame(new MacTouchPane(_gamesTab->gameDoors()));
   QWidget* games = _gamesTab->view();
-  _gameStatus = _gamesTab->statusLine();
   _pages.insert(QStringLiteral("games"), games);
   _twitchPage = new MacTwitchPage(doors(), _settings->binder(), deskSeams());
   addPane(_twitchPage);
@@ -327,12 +326,6 @@ void MacBoothController::openDiscord(QWidget*) { open(MacMakerAddress(MacMakerPa
 void MacBoothController::openFacebook(QWidget*) { open(MacMakerAddress(MacMakerPage::Facebook)); }
 void MacBoothController::openSite(QWidget*) { open(MacMakerAddress(MacMakerPage::Site)); }
 
-QWidget* MacBoothController::row(const QList<QWidget*>& views) { return MacRowOf(views); }
-
-QWidget* MacBoothController::pageFill(const QList<QWidget*>& views) { return MacPageFill(views); }
-
-QWidget* MacBoothController::pageBox(const QList<QWidget*>& views) { return MacPageBox(views); }
-
 QWidget* MacBoothController::findId(const QString& ident, QWidget* view) {
   if (!view || ident.isEmpty()) return nullptr;
   if (view->objectName() == ident) return view;
@@ -350,8 +343,6 @@ void MacBoothController::buildSettings() {
   MacSettingBinder& binder = _settings->binder();
   connect(&binder, &MacSettingBinder::languageFromWall, this, &MacBoothController::applyLanguage);
   connect(&binder, &MacSettingBinder::pairTapped, this, [this](const QString& key, bool on) {
-    // The booth's own pairs of the key (the Vote and Tips pages) show it too.
-    setYn(key, on);
     if (key == QLatin1String("local.notify")) {
       _notifyNew = on;
       MacDefaults()->setValue(QStringLiteral("tavro.notify"), on);
@@ -387,4 +378,3 @@ void MacBoothController::addPane(MacPane* pane) {
   _panes << pane;
 }
 
-QString MacBoothController::clip(const QString& text, int n) { return MacClipText(text, n); }

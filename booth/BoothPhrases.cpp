@@ -226,11 +226,3 @@ void MacBoothController::applyLanguage(const QString& code) {
   if (_gamesTab) static_cast<MacPane*>(_gamesTab)->languageChanged(lang);
 }
 
-void MacBoothController::langChanged(QWidget* sender) {
-  if (_applying) return;
-  auto* pop = qobject_cast<QComboBox*>(sender);
-  QString code = pop ? pop->currentData().toString() : QString();
-  if (code.isEmpty()) code = QStringLiteral("en");
-  applyLanguage(code);
-  post(QStringLiteral("/api/settings"), QJsonObject {{QStringLiteral("lang"), code}});
-}

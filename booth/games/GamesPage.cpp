@@ -108,10 +108,6 @@ bool MacOnValue(const QJsonValue& v) {
   return false;
 }
 
-QString MacBoothController::gameKind() const { return _gamesTab ? _gamesTab->kind() : QStringLiteral("quiz"); }
-
-QString MacBoothController::gamePane() const { return _gamesTab ? _gamesTab->pane() : QStringLiteral("play"); }
-
 // ----- Pane containers ----------------------------------------------------------------------
 
 MacFillScroll* MacPaneScroll(QWidget* doc) {
@@ -181,12 +177,3 @@ QWidget* MacStackPane(const QList<QWidget*>& views, QWidget** stack) {
 
 // ----- Slider action -------------------------------------------------------------------------
 
-void MacBoothController::gameSlide(QWidget* sender) {
-  auto* slider = qobject_cast<QSlider*>(sender);
-  if (!slider) return;
-  const QString ident = slider->objectName();
-  QLabel* caption = _sliderCaps.value(ident);
-  if (!caption) return;
-  const int v = slider->sliderPosition();
-  MacSetLabel(caption, QString::number(v));
-}

@@ -70,7 +70,7 @@ void MacBoothController::post(const QString& path, const QJsonObject& body) {
 }
 
 void MacBoothController::startPolling() {
-  linkTables();
+  _lists->linkTables();
   if (_timer) return;
   _timer = new QTimer(this);
   _timer->setInterval(1000);
@@ -120,10 +120,10 @@ void MacBoothController::poll() {
 }
 
 void MacBoothController::refreshTitle() {
-  const qint64 msgs = _rows.value(QStringLiteral("msg")).size();
+  const qint64 msgs = _lists->rows.value(QStringLiteral("msg")).size();
   qint64 reqs = 0;
   if (!_requests->silent()) {
-    for (const MacRow& r : _rows.value(QStringLiteral("req")))
+    for (const MacRow& r : _lists->rows.value(QStringLiteral("req")))
       if (r.mark != QLatin1String("played") && r.mark != QLatin1String("refuse")) ++reqs;
   }
   const qint64 total = msgs + reqs;

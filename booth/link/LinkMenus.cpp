@@ -16,7 +16,6 @@
 #include <QStyleOptionMenuItem>
 #include <QVariantMap>
 
-
 void MacBoothController::addQueueRowMenus() {
   // Every queue item: what it does, whatever row it was chosen on.
   auto run = [this](const MacMenuItem& item, const MacRow& row) {
@@ -44,14 +43,5 @@ void MacBoothController::addQueueRowMenus() {
   };
   auto fixed = [run](const QStringList& acts, bool photo) { return MacQueueMenu(acts, photo, run); };
   const QStringList posts = {"Approve and show", "Reject", "Block guest"};
-  addRowMenu(QString(), fixed(posts, false));
-  addRowMenu(QStringLiteral("twitch"), MacRowMenu {[](const MacRow&) { return QList<MacMenuItem>(); }, nullptr, {}});
+  _lists->addMenu(QString(), fixed(posts, false));
 }
-
-void MacBoothController::openRowMenu(MacTable* table, int row) { _lists->openMenu(table, row); }
-
-void MacBoothController::menuNeedsUpdate(QMenu* menu) { _lists->prepareMenu(menu); }
-
-void MacBoothController::addRowMenu(const QString& key, const MacRowMenu& menu) { _lists->addMenu(key, menu); }
-
-void MacBoothController::menuAct(QAction* item) { _lists->runMenuItem(item); }

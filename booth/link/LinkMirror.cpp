@@ -36,19 +36,8 @@ void MacBoothController::pollAnswered(const QJsonObject& state) {
   }
 
   // 2. Settings: the Settings tab (its bound controls first, the booth
-  // language among them, so the lines below are in the new one), then the
-  // booth's own yes/no pairs of the wall's settings (the games).
+  // language among them, so the lines below are in the new one).
   _settings->sync(state);
-  const QJsonValue settingsValue = state.value(QStringLiteral("settings"));
-  if (settingsValue.isObject()) {
-    const QJsonObject settings = settingsValue.toObject();
-    for (MacBtn* b : QList<MacBtn*>(_ynButtons)) {
-      const QStringList parts = b->objectName().split(QLatin1Char('|'));
-      if (parts.size() < 2 || parts.at(1) != QLatin1String("yes")) continue;
-      const QJsonValue v = settings.value(parts.at(0));
-      if (!v.isUndefined()) setYn(parts.at(0), v.toBool());
-    }
-  }
 
   // 3. The venue PIN and the status counts, in the language the settings just set.
   const QString pin = MacStr(state.value(QStringLiteral("venuePin")));

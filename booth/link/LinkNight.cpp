@@ -98,10 +98,6 @@ QImage MacImageFromPhoto(const QString& reference) {
 
 void MacBoothController::presentPhoto(const QImage& image) { MacPresentPhoto(_voice, image); }
 
-void MacBoothController::showPhoto(const std::optional<MacRow>& row) { MacShowRowPhoto(link(), _voice, row); }
-
-void MacBoothController::boothPage(QWidget*) { open(QStringLiteral("http://127.0.0.1:%1/mod").arg(gPort)); }
-
 void MacBoothController::toggleWall(QWidget*) {
   _wallOn = !_wallOn;
   if (_wall) {

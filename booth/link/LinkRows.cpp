@@ -10,12 +10,6 @@
 #include <QLineEdit>
 #include <QMenu>
 
-
-
-
-
-
-
 MacLineInk MacLineInkFor(const QString& list, const QString& title, const QString& mark) {
   if (list == QLatin1String("runner"))
     return mark == QLatin1String("bet") ? MacLineInk {MacRgb(220, 252, 231), MacRgb(22, 120, 72)}
@@ -24,17 +18,3 @@ MacLineInk MacLineInkFor(const QString& list, const QString& title, const QStrin
   if (title.startsWith(QLatin1String("Game"))) return {MacRgb(52, 211, 153), QColor()};
   return {MacRgb(245, 245, 250), QColor()};
 }
-
-MacRow MacBoothController::rowFrom(const QJsonObject& item, const QString& kind) { return MacRowFrom(item, kind); }
-
-QString MacBoothController::fullLine(const MacRow* row) { return MacFullLine(row); }
-
-void MacBoothController::fill(const QString& name, const QJsonArray& items, const QString& kind) {
-  _lists->fill(name, items, kind);
-}
-
-void MacBoothController::linkTables() { _lists->linkTables(); }
-
-void MacBoothController::tableSelectionChanged(MacTable* table) { _lists->selectionChanged(table); }
-
-std::optional<MacRow> MacBoothController::selected(const QString& name) const { return _lists->selected(name); }

@@ -3,6 +3,7 @@
 #include "BoothTestSupport.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
+#include "booth/pane/PaneKit.h"
 #include "booth/queue/RequestsPage.h"
 #include "booth/settings/SettingsConnection.h"
 #include "booth/settings/SettingsUpdate.h"
@@ -199,8 +200,8 @@ TEST_F(Frame, QueuePagesStartOnTheirFirstViews) {
   }
   const QStringList tables = {"msg", "req", "couple", "live", "rej", "tip", "client"};
   for (const QString& t : tables) {
-    EXPECT_TRUE(b->_rows.contains(t)) << t.toStdString();
-    EXPECT_TRUE(b->_rows.value(t).isEmpty());
+    EXPECT_TRUE(b->_lists->rows.contains(t)) << t.toStdString();
+    EXPECT_TRUE(b->_lists->rows.value(t).isEmpty());
   }
   // Switching the sub-views of the Requests page.
   b->showPage(QStringLiteral("requests"));
@@ -211,16 +212,16 @@ TEST_F(Frame, QueuePagesStartOnTheirFirstViews) {
 
 TEST_F(Frame, TablesOfQueuesAndListsDiffer) {
   MacBoothController b;
-  MacTable* msg = b.tableNamed(QStringLiteral("msg"));
-  MacTable* client = b.tableNamed(QStringLiteral("client"));
+  MacTable* msg = b._lists->table(QStringLiteral("msg"));
+  MacTable* client = b._lists->table(QStringLiteral("client"));
   QStyleOptionViewItem option;
   option.rect = QRect(0, 0, 400, 10);
   EXPECT_EQ(msg->itemDelegate()->sizeHint(option, QModelIndex()).height(), 66);  // 62 and 4 between
   EXPECT_EQ(client->itemDelegate()->sizeHint(option, QModelIndex()).height(), 36);
   EXPECT_EQ(msg->viewport()->palette().color(QPalette::Window), MacQueueDark());
   EXPECT_EQ(client->viewport()->palette().color(QPalette::Window), MacPanel());
-  EXPECT_EQ(b._tables.size(), 2);
-  EXPECT_TRUE(b._rows.value(QStringLiteral("msg")).isEmpty());
+  EXPECT_EQ(b._lists->tables.size(), 2);
+  EXPECT_TRUE(b._lists->rows.value(QStringLiteral("msg")).isEmpty());
   delete msg;
   delete client;
 }
@@ -232,12 +233,12 @@ TEST_F(Frame, TablesLiveUntilTheBoothOrTheirViewLetsThemGo) {
   QPointer<MacTable> loose, placed;
   {
     MacBoothController b;
-    loose = b.tableNamed(QStringLiteral("msg"));
-    placed = b.tableNamed(QStringLiteral("client"));
+    loose = b._lists->table(QStringLiteral("msg"));
+    placed = b._lists->table(QStringLiteral("client"));
     placed->setParent(&view);
-    delete b.tableNamed(QStringLiteral("req"));
-    EXPECT_EQ(b._tables, (QList<MacTable*> {loose.data(), placed.data()}));
-    b.reloadTables(QStringLiteral("req"));
+    delete b._lists->table(QStringLiteral("req"));
+    EXPECT_EQ(b._lists->tables, (QList<MacTable*> {loose.data(), placed.data()}));
+    b._lists->reload(QStringLiteral("req"));
   }
   EXPECT_TRUE(loose.isNull());
   EXPECT_FALSE(placed.isNull());
@@ -245,32 +246,33 @@ TEST_F(Frame, TablesLiveUntilTheBoothOrTheirViewLetsThemGo) {
 
 TEST_F(Frame, RefilledTableKeepsTheSelectedRowById) {
   MacBoothController b;
-  MacTable* table = b.tableNamed(QStringLiteral("msg"));
+  MacTable* table = b._lists->table(QStringLiteral("msg"));
   auto rows = [](QStringList ids) {
     QVector<MacRow> out;
     for (const QString& id : ids) out.push_back(MacRow {.rid = id, .text = QStringLiteral("post ") + id});
     return out;
   };
-  b._rows[QStringLiteral("msg")] = rows({"a", "b", "c"});
-  b.reloadTables(QStringLiteral("msg"));
+  b._lists->rows[QStringLiteral("msg")] = rows({"a", "b", "c"});
+  b._lists->reload(QStringLiteral("msg"));
   table->selectIndex(1);
   EXPECT_EQ(table->selectedRid(), QStringLiteral("b"));
   // A new post arrives above: the selection follows "b", not index 1.
-  b._rows[QStringLiteral("msg")] = rows({"new", "a", "b", "c"});
-  b.reloadTables(QStringLiteral("msg"));
+  b._lists->rows[QStringLiteral("msg")] = rows({"new", "a", "b", "c"});
+  b._lists->reload(QStringLiteral("msg"));
   EXPECT_EQ(table->selectedIndex(), 2);
   EXPECT_EQ(table->selectedRid(), QStringLiteral("b"));
   // The selected post is gone: nothing stays selected.
-  b._rows[QStringLiteral("msg")] = rows({"new", "a", "c"});
-  b.reloadTables(QStringLiteral("msg"));
+  b._lists->rows[QStringLiteral("msg")] = rows({"new", "a", "c"});
+  b._lists->reload(QStringLiteral("msg"));
   EXPECT_EQ(table->selectedIndex(), -1);
   delete table;
 }
 
 TEST_F(Frame, RowSharesWidthAmongButtonsAndStretchesOtherViews) {
   MacBoothController b;
-  QWidget* buttons = b.row({b.button(QStringLiteral("A"), nullptr), b.button(QStringLiteral("Longer title"), nullptr),
-                            b.button(QStringLiteral("C"), nullptr)});
+  QWidget* buttons =
+      MacRowOf({b.button(QStringLiteral("A"), nullptr), b.button(QStringLiteral("Longer title"), nullptr),
+                b.button(QStringLiteral("C"), nullptr)});
   buttons->resize(608, 30);
   buttons->show();
   buttons->layout()->activate();
@@ -280,9 +282,9 @@ TEST_F(Frame, RowSharesWidthAmongButtonsAndStretchesOtherViews) {
   EXPECT_NEAR(kids[1]->width(), kids[2]->width(), 1);
 
   // Left to its natural width, every button gets the widest one's width.
-  QWidget* page = b.pageFill(
-      {b.label(QStringLiteral("Heading")),
-       b.row({b.button(QStringLiteral("Generate winning ticket"), nullptr), b.button(QStringLiteral("Go"), nullptr)})});
+  QWidget* page = MacPageFill(
+      {MacLabel(QStringLiteral("Heading")), MacRowOf({b.button(QStringLiteral("Generate winning ticket"), nullptr),
+                                                      b.button(QStringLiteral("Go"), nullptr)})});
   page->resize(900, 300);
   page->show();
   QApplication::processEvents();
@@ -292,9 +294,9 @@ TEST_F(Frame, RowSharesWidthAmongButtonsAndStretchesOtherViews) {
   EXPECT_GE(natural[0]->width(), natural[0]->sizeHint().width());
   delete page;
 
-  QLabel* label = b.label(QStringLiteral("Caption"));
+  QLabel* label = MacLabel(QStringLiteral("Caption"));
   MacBtn* btn = b.button(QStringLiteral("Go"), nullptr);
-  QWidget* mixed = b.row({label, btn});
+  QWidget* mixed = MacRowOf({label, btn});
   mixed->resize(600, 30);
   mixed->show();
   mixed->layout()->activate();
@@ -306,11 +308,11 @@ TEST_F(Frame, RowSharesWidthAmongButtonsAndStretchesOtherViews) {
 
 TEST_F(Frame, FindIdReachesHiddenItemsOfStacks) {
   MacBoothController b;
-  QLineEdit* deep = b.field(QStringLiteral("x"));
+  QLineEdit* deep = MacField(QStringLiteral("x"));
   deep->setObjectName(QStringLiteral("deep"));
-  QWidget* inner = b.row({b.label(QStringLiteral("a")), deep});
+  QWidget* inner = MacRowOf({MacLabel(QStringLiteral("a")), deep});
   inner->hide();
-  QWidget* page = b.pageFill({b.label(QStringLiteral("top")), inner});
+  QWidget* page = MacPageFill({MacLabel(QStringLiteral("top")), inner});
   EXPECT_EQ(MacBoothController::findId(QStringLiteral("deep"), page), deep);
   EXPECT_EQ(MacBoothController::findId(QStringLiteral("nothing"), page), nullptr);
   EXPECT_EQ(MacBoothController::findId(QString(), page), nullptr);
@@ -320,36 +322,30 @@ TEST_F(Frame, FindIdReachesHiddenItemsOfStacks) {
   delete page;
 }
 
-TEST_F(Frame, WidgetBuildersRegisterWhatTheyMake) {
+TEST_F(Frame, WidgetBuildersMakeWhatTheyName) {
   MacBoothController b;
-  QWidget* slider = b.sliderRow(QStringLiteral("quizSec"), QStringLiteral("Seconds"), 5, 60, 7.5);
-  EXPECT_EQ(b._sliderCaps.value(QStringLiteral("quizSec"))->text(), QStringLiteral("8"));
-  EXPECT_EQ(MacBoothController::findId(QStringLiteral("quizSec"), slider), b._sliders.value(QStringLiteral("quizSec")));
-  QComboBox* pop = b.popNamed(QStringLiteral("gameMode"), {"Singles", "Teams", "Mixed"}, {"singles", "teams"});
+  QSlider* knob = nullptr;
+  QLabel* valueCap = nullptr;
+  QWidget* slider = MacSliderRow(QStringLiteral("quizSec"), QStringLiteral("Seconds"), 5, 60, 8, &knob, &valueCap);
+  EXPECT_EQ(valueCap->text(), QStringLiteral("8"));
+  EXPECT_EQ(MacBoothController::findId(QStringLiteral("quizSec"), slider), knob);
+  QComboBox* pop = MacPopUp({"Singles", "Teams", "Mixed"}, {"singles", "teams"});
   ASSERT_EQ(pop->count(), 3);
   EXPECT_EQ(pop->itemData(1).toString(), QStringLiteral("teams"));
   EXPECT_FALSE(pop->itemData(2).isValid());
-  EXPECT_EQ(b._pops.value(QStringLiteral("gameMode")), pop);
-  QWidget* flag = b.flagRow(QStringLiteral("lobby"), QStringLiteral("Lobby"), true);
-  auto* yes = qobject_cast<MacBtn*>(MacBoothController::findId(QStringLiteral("keep.lobby|yes"), flag));
-  auto* no = qobject_cast<MacBtn*>(MacBoothController::findId(QStringLiteral("keep.lobby|no"), flag));
-  ASSERT_TRUE(yes && no);
-  EXPECT_TRUE(yes->on());
-  EXPECT_FALSE(no->on());
-  QWidget* holder = b.scrollTable(b.tableNamed(QStringLiteral("client")));
-  EXPECT_TRUE(MacBoothController::viewGrows(holder));
+  QWidget* holder = MacScrollTable(b._lists->table(QStringLiteral("client")));
+  EXPECT_TRUE(MacViewGrows(holder));
   QWidget flex;
   flex.setObjectName(QStringLiteral("flex"));
-  EXPECT_TRUE(MacBoothController::viewGrows(&flex));
-  QWidget* caption = b.label(QStringLiteral("x"));
-  EXPECT_FALSE(MacBoothController::viewGrows(caption));
+  EXPECT_TRUE(MacViewGrows(&flex));
+  QWidget* caption = MacLabel(QStringLiteral("x"));
+  EXPECT_FALSE(MacViewGrows(caption));
   QWidget grow;
   MacLetGrow(&grow, 200);
   EXPECT_EQ(grow.minimumHeight(), 72);
   EXPECT_EQ(grow.sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
   delete slider;
   delete pop;
-  delete flag;
   delete holder;
   delete caption;
 }
@@ -359,7 +355,7 @@ TEST_F(Frame, AnEmptyCheckBoxStandsOutFromThePanel) {
   QWidget panel;
   MacPaintBackground(&panel, MacPanel());
   auto* layout = new QVBoxLayout(&panel);
-  QCheckBox* tick = b.tick(QStringLiteral("Lock list"), nullptr);
+  QCheckBox* tick = MacTick(QStringLiteral("Lock list"));
   layout->addWidget(tick);
   panel.resize(200, 40);
   panel.show();

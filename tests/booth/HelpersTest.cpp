@@ -103,11 +103,11 @@ TEST(MacWhole, JsonNumbersAsWholeCounts) {
 }
 
 TEST(Clip, LineBreaksBecomeBlanksAndCutsKeepSurrogatePairs) {
-  EXPECT_EQ(MacBoothController::clip(QStringLiteral("ab\ncdef"), 5), QStringLiteral("ab cd"));
-  EXPECT_EQ(MacBoothController::clip(QStringLiteral("a\r\nb"), 10), QStringLiteral("a  b"));
-  EXPECT_EQ(MacBoothController::clip(QString(), 3), QString());
+  EXPECT_EQ(MacClipText(QStringLiteral("ab\ncdef"), 5), QStringLiteral("ab cd"));
+  EXPECT_EQ(MacClipText(QStringLiteral("a\r\nb"), 10), QStringLiteral("a  b"));
+  EXPECT_EQ(MacClipText(QString(), 3), QString());
   // An emoji is two UTF-16 units: a cut through it drops the whole emoji.
   const QString text = QStringLiteral("abcd") + QString::fromUtf8("😀") + QStringLiteral("x");
-  EXPECT_EQ(MacBoothController::clip(text, 5), QStringLiteral("abcd"));
-  EXPECT_EQ(MacBoothController::clip(text, 6), QStringLiteral("abcd") + QString::fromUtf8("😀"));
+  EXPECT_EQ(MacClipText(text, 5), QStringLiteral("abcd"));
+  EXPECT_EQ(MacClipText(text, 6), QStringLiteral("abcd") + QString::fromUtf8("😀"));
 }

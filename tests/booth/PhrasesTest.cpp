@@ -1,6 +1,7 @@
 // Phrase lookup, the caption walk, language changes, and the shipped packs.
 #include "BoothTestSupport.h"
 #include "booth/MacBtn.h"
+#include "booth/pane/PaneKit.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -116,9 +117,9 @@ TEST_F(Phrases, RewrittenTextsStayAndNewLabelsJoinTheNextWalk) {
   b->build();
   b->applyLanguage(QStringLiteral("fr"));
   b->_status->setText(QStringLiteral("12 messages"));
-  QLabel* late = b->label(QStringLiteral("Hold"));
+  QLabel* late = MacLabel(QStringLiteral("Hold"));
   late->setParent(b->_pages.value(QStringLiteral("tips")));
-  QLabel* dyn = b->label(QStringLiteral("Tips"));
+  QLabel* dyn = MacLabel(QStringLiteral("Tips"));
   dyn->setObjectName(QStringLiteral("dyn"));
   dyn->setParent(b->_pages.value(QStringLiteral("tips")));
   b->applyLanguage(QStringLiteral("de"));

@@ -98,11 +98,11 @@ TEST_F(Direction, ArabicTurnsTheWholeBoothWindowAndEveryOtherLanguageTurnsItBack
   EXPECT_TRUE(Falling(TabEdges()));
   // A row menu opened now reads right to left too.
   MacTable* msg = nullptr;
-  for (MacTable* t : b->_tables)
+  for (MacTable* t : b->_lists->tables)
     if (t->name() == QLatin1String("msg")) msg = t;
   ASSERT_NE(msg, nullptr);
   ASSERT_NE(msg->menu(), nullptr);
-  b->menuNeedsUpdate(msg->menu());
+  b->_lists->prepareMenu(msg->menu());
   EXPECT_EQ(msg->menu()->layoutDirection(), Qt::RightToLeft);
   // The host's window and the process keep theirs: the booth runs inside the host here.
   EXPECT_EQ(host->layoutDirection(), Qt::LeftToRight);
@@ -119,7 +119,7 @@ TEST_F(Direction, ArabicTurnsTheWholeBoothWindowAndEveryOtherLanguageTurnsItBack
   }
   QApplication::processEvents();
   EXPECT_TRUE(Rising(TabEdges()));
-  b->menuNeedsUpdate(msg->menu());
+  b->_lists->prepareMenu(msg->menu());
   EXPECT_EQ(msg->menu()->layoutDirection(), Qt::LeftToRight);
 
   // And Arabic from the wall's setting turns it again.

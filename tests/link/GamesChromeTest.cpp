@@ -378,13 +378,6 @@ TEST_F(GamesChrome, FireAndForgetButtonsAndLocalSteps) {
   Settle();
   EXPECT_EQ(Status(), QStringLiteral("Pick a runner first."));
   EXPECT_EQ(wall.countOf("/api/game-action"), 0);
-  // Any other identifier is its own action.
-  MacBtn* other = booth->act("Call 1 line", "manual-claim");
-  other->click();
-  ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-action") == 1; }));
-  EXPECT_EQ(LastBody("/api/game-action"), (QJsonObject {{"action", "manual-claim"}}));
-  EXPECT_EQ(Status(), QStringLiteral("Sent."));
-  delete other;
 }
 
 TEST_F(GamesChrome, WheelLineFollowsTheSpin) {

@@ -432,7 +432,7 @@ TEST_F(GamesStart, TheBoothsOwnRefusalsSendNothing) {
     EXPECT_EQ(wall.countOf("/api/game-action"), 0);
     EXPECT_EQ(Status(), r.shown.isEmpty() ? before : r.shown);
     if (!r.pane.isEmpty()) {
-      EXPECT_EQ(booth->gamePane(), r.pane);
+      EXPECT_EQ(booth->_gamesTab->pane(), r.pane);
     }
   }
 }

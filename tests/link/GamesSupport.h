@@ -96,27 +96,25 @@ class GamesTest : public LinkTest {
  public:
   // The set-up steps of case tables reach the booth through these.
   using LinkTest::booth;
+  using LinkTest::Choose;
   using LinkTest::Find;
   using LinkTest::Table;
   using LinkTest::Tap;
-  using LinkTest::Choose;
   using LinkTest::TypeInto;
   MacBtn* Btn(const QString& ident) { return qobject_cast<MacBtn*>(Find(ident)); }
   // The game panes of the Games tab.
   MacWheelPane* Wheel() { return booth->_gamesTab->game<MacWheelPane>(); }
   MacRacePane* Race() { return booth->_gamesTab->game<MacRacePane>(); }
   MacBoxPane* Boxes() { return booth->_gamesTab->game<MacBoxPane>(); }
-  QString Status() { return booth->_gameStatus ? booth->_gameStatus->text() : QString(); }
+  QString Status() { return booth->_gamesTab->statusLine() ? booth->_gamesTab->statusLine()->text() : QString(); }
   // Moves a slider as the DJ's drag does (its action runs before its value follows).
   void Slide(const QString& ident, int value) {
-    QSlider* s = booth->_sliders.value(ident);
-    if (!s) s = qobject_cast<QSlider*>(Find(ident));
+    auto* s = qobject_cast<QSlider*>(Find(ident));
     ASSERT_NE(s, nullptr) << ident.toStdString();
     if (Usable(s, ident)) s->setSliderPosition(value);
   }
   void Type(const QString& key, const QString& text) {
-    QLineEdit* f = booth->_gameFields.value(key);
-    if (!f) f = qobject_cast<QLineEdit*>(Find(FieldName(key)));
+    auto* f = qobject_cast<QLineEdit*>(Find(FieldName(key)));
     // A field may share its identifier with a button (a wheel wedge and its number).
     if (!f) f = booth->contentRoot()->findChild<QLineEdit*>(FieldName(key));
     ASSERT_NE(f, nullptr) << key.toStdString();
@@ -152,16 +150,13 @@ class GamesTest : public LinkTest {
     wall.json("/api/state", state);
     PollOnce();
   }
-  // Taps the game button with that identifier; one the window does not hold
-  // (a button of a later pane) is made as the panes make it and clicked. A
-  // button the window holds but the DJ cannot reach fails the case.
+  // Taps the game button with that identifier; the race's runner actions,
+  // which its row menu carries, run as that menu runs them. A button the
+  // window lacks, or holds where the DJ cannot reach it, fails the case.
   void Press(const QString& ident) {
-    if (Find(ident)) {
-      EXPECT_TRUE(Tap(ident)) << ident.toStdString();
-      return;
-    }
-    std::unique_ptr<MacBtn> b(booth->act(ident, ident));
-    b->click();
+    if (!Find(ident) && Race()->runnerAct(ident)) return;
+    ASSERT_NE(Find(ident), nullptr) << ident.toStdString();
+    EXPECT_TRUE(Tap(ident)) << ident.toStdString();
   }
   // The phrase packs the wall ships.
   void ShippedPhrases() {

@@ -105,7 +105,7 @@ class LinkTest : public ::testing::Test {
   }
 
   MacTable* Table(const QString& name) {
-    for (MacTable* t : booth->_tables)
+    for (MacTable* t : booth->_lists->tables)
       if (t->name() == name) return t;
     return nullptr;
   }
@@ -113,8 +113,8 @@ class LinkTest : public ::testing::Test {
   // The table of a list, made here when the tab that shows it is not built yet.
   MacTable* Ensure(const QString& name) {
     if (MacTable* t = Table(name)) return t;
-    MacTable* t = booth->tableNamed(name);
-    booth->linkTables();
+    MacTable* t = booth->_lists->table(name);
+    booth->_lists->linkTables();
     return t;
   }
 
@@ -129,7 +129,7 @@ class LinkTest : public ::testing::Test {
     const QList<QWidget*> all = booth->contentRoot()->findChildren<QWidget*>(ident);
     for (QWidget* w : all)
       if (w->isVisibleTo(booth->contentRoot())) return w;
-    const QString kind = booth->gameKind() + QLatin1Char('.');
+    const QString kind = booth->_gamesTab->kind() + QLatin1Char('.');
     const QHash<QString, QWidget*> panes = booth->_gamesTab->paneViews();
     for (QWidget* w : all)
       for (auto it = panes.constBegin(); it != panes.constEnd(); ++it)

@@ -41,10 +41,10 @@ class Menus : public LinkTest {
   // Fills a list with one item, opens its row menu, and returns the items.
   QMenu* Open(const QString& list, const QJsonObject& item, const QString& kind = QString()) {
     MacTable* table = Ensure(list);
-    booth->fill(list, QJsonArray {item}, kind.isEmpty() ? list : kind);
+    booth->_lists->fill(list, QJsonArray {item}, kind.isEmpty() ? list : kind);
     EXPECT_NE(table, nullptr) << list.toStdString();
     if (!table) return nullptr;
-    booth->openRowMenu(table, 0);
+    booth->_lists->openMenu(table, 0);
     return MenuOf(table);
   }
 
@@ -195,13 +195,13 @@ TEST_F(Menus, EveryItemReadsOnTheMenuBackground) {
 }
 
 TEST_F(Menus, AClickOutsideTheRowsLeavesTheMenuEmpty) {
-  booth->fill("msg", QJsonArray {J(R"({"id":"m1"})")}, "msg");
+  booth->_lists->fill("msg", QJsonArray {J(R"({"id":"m1"})")}, "msg");
   MacTable* table = Table("msg");
-  booth->openRowMenu(table, -1);
+  booth->_lists->openMenu(table, -1);
   EXPECT_TRUE(MenuOf(table)->actions().isEmpty());
-  booth->openRowMenu(table, 1);
+  booth->_lists->openMenu(table, 1);
   EXPECT_TRUE(MenuOf(table)->actions().isEmpty());
-  booth->openRowMenu(table, 0);
+  booth->_lists->openMenu(table, 0);
   EXPECT_EQ(table->selectedIndex(), 0);
 }
 
@@ -234,7 +234,7 @@ TEST_F(Menus, GameRosterActionsGoThroughTheGameRequest) {
   QJsonArray teams;
   for (int i = 0; i < 20; ++i)
     teams.append(QJsonObject {{"id", QStringLiteral("q%1").arg(i)}, {"name", QStringLiteral("Team %1").arg(i)}});
-  booth->fill("quizt", teams, "quizteam");
+  booth->_lists->fill("quizt", teams, "quizteam");
   menu = Open("quizp", J(R"({"voter":"p1","name":"Ann"})"), "quizplayer");
   EXPECT_EQ(Titles(menu), QStringList {"Kick"});
   booth->_gamesTab->game<MacQuizPane>()->pop("gameMode")->setCurrentIndex(1);

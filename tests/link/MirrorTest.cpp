@@ -75,16 +75,16 @@ TEST_F(Mirror, AStateFillsRowsCountsLinesAndControlsAndPostsNothing) {
   Ensure("block");
   PollOnce();
 
-  EXPECT_EQ(booth->_rows.value("msg").size(), 2);
-  EXPECT_EQ(booth->_rows.value("req").size(), 1);
-  EXPECT_EQ(booth->_rows.value("live").size(), 1);
-  EXPECT_EQ(booth->_rows.value("rej").size(), 1);
-  EXPECT_EQ(booth->_rows.value("tip").size(), 2);
-  EXPECT_EQ(booth->_rows.value("client").size(), 1);
-  EXPECT_EQ(booth->_rows.value("block").size(), 1);
-  ASSERT_EQ(booth->_rows.value("couple").size(), 2);
-  EXPECT_EQ(booth->_rows.value("couple").at(0).rid, QStringLiteral("c1"));
-  EXPECT_EQ(booth->_rows.value("msg").at(1).photo, QStringLiteral("/uploads/p1.jpg"));
+  EXPECT_EQ(booth->_lists->rows.value("msg").size(), 2);
+  EXPECT_EQ(booth->_lists->rows.value("req").size(), 1);
+  EXPECT_EQ(booth->_lists->rows.value("live").size(), 1);
+  EXPECT_EQ(booth->_lists->rows.value("rej").size(), 1);
+  EXPECT_EQ(booth->_lists->rows.value("tip").size(), 2);
+  EXPECT_EQ(booth->_lists->rows.value("client").size(), 1);
+  EXPECT_EQ(booth->_lists->rows.value("block").size(), 1);
+  ASSERT_EQ(booth->_lists->rows.value("couple").size(), 2);
+  EXPECT_EQ(booth->_lists->rows.value("couple").at(0).rid, QStringLiteral("c1"));
+  EXPECT_EQ(booth->_lists->rows.value("msg").at(1).photo, QStringLiteral("/uploads/p1.jpg"));
 
   EXPECT_EQ(booth->_status->text(), QStringLiteral("2 messages    1 requests    2 tips    1 live"));
   EXPECT_TRUE(booth->_pin->text().startsWith(QStringLiteral("Venue PIN  482913   Give this")));
@@ -102,7 +102,6 @@ TEST_F(Mirror, AStateFillsRowsCountsLinesAndControlsAndPostsNothing) {
   EXPECT_EQ(messages->title(), QStringLiteral("Messages (2)"));
   EXPECT_EQ(booth->votePage().statusLine()->text(), QStringLiteral("Best song?\n1:00 left\nRed 3 · Blue 1"));
   EXPECT_EQ(booth->settingsTab().pane<MacBlockedPage>()->wordList().size(), 1);
-  EXPECT_FALSE(booth->_applying);
   EXPECT_TRUE(booth->settingsTab().binder().ready());
   EXPECT_EQ(booth->_state.value("venuePin").toInt(), 482913);
 
@@ -133,8 +132,8 @@ TEST_F(Mirror, TheSpotifyListInViewDecidesTheCoupleRows) {
   ASSERT_TRUE(Tap("spotify"));
   ASSERT_TRUE(Tap("ban"));
   PollOnce();
-  ASSERT_EQ(booth->_rows.value("couple").size(), 1);
-  EXPECT_EQ(booth->_rows.value("couple").at(0).rid, QStringLiteral("c3"));
+  ASSERT_EQ(booth->_lists->rows.value("couple").size(), 1);
+  EXPECT_EQ(booth->_lists->rows.value("couple").at(0).rid, QStringLiteral("c3"));
 }
 
 TEST_F(Mirror, NoPendingPostsLeaveTheTabTitleBare) {

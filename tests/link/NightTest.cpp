@@ -8,6 +8,7 @@
 #include <QCheckBox>
 
 #include "booth/MacBtn.h"
+#include "booth/queue/PhotoWindow.h"
 
 using namespace linktest;
 
@@ -172,7 +173,7 @@ TEST_F(Night, PhotosNotFoundLocallyComeFromTheWallsUploadsOnly) {
   photo.body = PngBytes(100, 50);
   photo.type = "image/png";
   wall.script("/uploads/p7.jpg", photo);
-  booth->showPhoto(MacBoothController::rowFrom({{"id", "m"}, {"photo", "http://evil.example/x/p7.jpg"}}, "msg"));
+  MacShowRowPhoto(booth->link(), booth->_voice, MacRowFrom({{"id", "m"}, {"photo", "http://evil.example/x/p7.jpg"}}, "msg"));
   ASSERT_TRUE(WaitFor([] { return MacPhotoWindow() != nullptr; }));
   EXPECT_EQ(wall.countOf("/uploads/p7.jpg"), 1);
   EXPECT_EQ(MacPhotoWindow()->size(), QSize(240, 180));
@@ -184,9 +185,9 @@ TEST_F(Night, PhotosNotFoundLocallyComeFromTheWallsUploadsOnly) {
   EXPECT_EQ(MacPhotoWindow()->size(), QSize(900, 675));
   EXPECT_TRUE(first.isNull());
 
-  booth->showPhoto(MacBoothController::rowFrom({{"id", "m"}, {"photo", "missing.jpg"}}, "msg"));
+  MacShowRowPhoto(booth->link(), booth->_voice, MacRowFrom({{"id", "m"}, {"photo", "missing.jpg"}}, "msg"));
   ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("No photo on this post."); }));
-  booth->showPhoto(std::nullopt);
+  MacShowRowPhoto(booth->link(), booth->_voice, std::nullopt);
   EXPECT_EQ(booth->_status->text(), QStringLiteral("No photo on this post."));
   MacPhotoWindow()->close();
 }

@@ -43,9 +43,9 @@ class Refusal : public LinkTest {
     auto menuItem = [this](const char* act) {
       return [this, act] {
         MacTable* t = Ensure(QStringLiteral("msg"));
-        booth->fill(QStringLiteral("msg"), QJsonArray {QJsonObject {{"id", "m1"}, {"type", "shoutout"}}},
+        booth->_lists->fill(QStringLiteral("msg"), QJsonArray {QJsonObject {{"id", "m1"}, {"type", "shoutout"}}},
                     QStringLiteral("msg"));
-        booth->openRowMenu(t, 0);
+        booth->_lists->openMenu(t, 0);
         for (QAction* a : t->menu()->actions())
           if (a->property("macAct").toString() == QLatin1String(act)) a->trigger();
       };

@@ -9,7 +9,7 @@ using namespace linktest;
 namespace {
 
 MacRow Row(const char* json, const char* kind) {
-  return MacBoothController::rowFrom(QJsonDocument::fromJson(json).object(), QString::fromLatin1(kind));
+  return MacRowFrom(QJsonDocument::fromJson(json).object(), QString::fromLatin1(kind));
 }
 
 }  // namespace
@@ -57,22 +57,22 @@ TEST(RowFrom, RunnersTwitchAndMusicRows) {
 
 TEST(FullLine, TipsRequestsAndTheRest) {
   MacRow tip = Row(R"({"id":"t","name":"Fay","photo":"a.jpg"})", "tip");
-  EXPECT_EQ(MacBoothController::fullLine(&tip),
+  EXPECT_EQ(MacFullLine(&tip),
             QStringLiteral("Fay (photo)\n\nCheck the money in your app, then right-click and choose Approve and show. "
                            "Coins and hearts play on the wall."));
   MacRow one = Row(R"({"id":"r","name":"Cy","text":"Song","when":"2 min ago"})", "req");
-  EXPECT_EQ(MacBoothController::fullLine(&one), QStringLiteral("1 request · last Cy · 2 min ago\n\nSong"));
+  EXPECT_EQ(MacFullLine(&one), QStringLiteral("1 request · last Cy · 2 min ago\n\nSong"));
   MacRow many = Row(R"({"id":"r","count":3,"text":"Song","keyStep":-2,"bpm":120,"pinned":true,"waitMin":4,"decade":"80s","duet":"Bo"})",
                     "req");
-  EXPECT_EQ(MacBoothController::fullLine(&many),
+  EXPECT_EQ(MacFullLine(&many),
             QStringLiteral("3 requests · last Guest\n\nSong\nPinned  Waiting 4 min  80s  120 BPM  Duet Bo  -2"));
   MacRow up = Row(R"({"id":"r","keyStep":2})", "req");
-  EXPECT_TRUE(MacBoothController::fullLine(&up).endsWith(QStringLiteral("\n  +2")));
+  EXPECT_TRUE(MacFullLine(&up).endsWith(QStringLiteral("\n  +2")));
   MacRow photo = Row(R"({"id":"m","photo":"a.jpg"})", "msg");
-  EXPECT_EQ(MacBoothController::fullLine(&photo), QStringLiteral("(photo)"));
+  EXPECT_EQ(MacFullLine(&photo), QStringLiteral("(photo)"));
   MacRow empty = Row(R"({"id":"m"})", "msg");
-  EXPECT_EQ(MacBoothController::fullLine(&empty), QStringLiteral("(no message)"));
-  EXPECT_EQ(MacBoothController::fullLine(nullptr), QString());
+  EXPECT_EQ(MacFullLine(&empty), QStringLiteral("(no message)"));
+  EXPECT_EQ(MacFullLine(nullptr), QString());
 }
 
 class Rows : public LinkTest {};
@@ -80,35 +80,35 @@ class Rows : public LinkTest {};
 TEST_F(Rows, FillSkipsNonObjectsAndSelectionWritesTheReadOut) {
   wall.json("/api/state", {});
   Build();
-  booth->fill("tip", QJsonArray {"text", QJsonObject {{"id", "t1"}, {"name", "Fay"}, {"text", "thanks"}}}, "tip");
-  ASSERT_EQ(booth->_rows.value("tip").size(), 1);
-  booth->fill("nosuchlist", QJsonArray {QJsonObject {}}, "x");
-  EXPECT_FALSE(booth->_rows.contains("nosuchlist"));
+  booth->_lists->fill("tip", QJsonArray {"text", QJsonObject {{"id", "t1"}, {"name", "Fay"}, {"text", "thanks"}}}, "tip");
+  ASSERT_EQ(booth->_lists->rows.value("tip").size(), 1);
+  booth->_lists->fill("nosuchlist", QJsonArray {QJsonObject {}}, "x");
+  EXPECT_FALSE(booth->_lists->rows.contains("nosuchlist"));
 
   MacTable* tips = Table("tip");
   auto* detailTip = qobject_cast<QLineEdit*>(Find(QStringLiteral("detailTip")));
   ASSERT_NE(detailTip, nullptr);
   tips->selectIndex(0);
   EXPECT_TRUE(detailTip->text().startsWith(QStringLiteral("Fay thanks")));
-  ASSERT_TRUE(booth->selected("tip").has_value());
-  EXPECT_EQ(booth->selected("tip")->rid, QStringLiteral("t1"));
+  ASSERT_TRUE(booth->_lists->selected("tip").has_value());
+  EXPECT_EQ(booth->_lists->selected("tip")->rid, QStringLiteral("t1"));
   // A selection that becomes empty leaves the read-out.
   tips->selectIndex(-1);
   EXPECT_TRUE(detailTip->text().startsWith(QStringLiteral("Fay thanks")));
-  EXPECT_FALSE(booth->selected("tip").has_value());
-  EXPECT_FALSE(booth->selected("nosuch").has_value());
+  EXPECT_FALSE(booth->_lists->selected("tip").has_value());
+  EXPECT_FALSE(booth->_lists->selected("nosuch").has_value());
 }
 
 TEST_F(Rows, TheSelectionStaysOnItsRowWhenNewPostsArriveAbove) {
   wall.json("/api/state", {{"pending", QJsonArray {QJsonObject {{"id", "a"}}, QJsonObject {{"id", "b"}}}}});
   Build();
   Table("msg")->selectIndex(1);
-  ASSERT_EQ(booth->selected("msg")->rid, QStringLiteral("b"));
+  ASSERT_EQ(booth->_lists->selected("msg")->rid, QStringLiteral("b"));
   wall.json("/api/state",
             {{"pending", QJsonArray {QJsonObject {{"id", "new"}}, QJsonObject {{"id", "a"}}, QJsonObject {{"id", "b"}}}}});
   PollOnce();
-  ASSERT_TRUE(booth->selected("msg").has_value());
-  EXPECT_EQ(booth->selected("msg")->rid, QStringLiteral("b"));
+  ASSERT_TRUE(booth->_lists->selected("msg").has_value());
+  EXPECT_EQ(booth->_lists->selected("msg")->rid, QStringLiteral("b"));
 }
 
 TEST(LineInk, RunnersDrawABackgroundAndPhotoAndGameLinesTheirColour) {

@@ -52,8 +52,8 @@ TEST_F(StatusLines, TheLinksLinesFollowTheBoothLanguage) {
       Serve(lang, extra);
       PollOnce();
       ASSERT_EQ(MacAppliedLang(), QString::fromLatin1(lang));
-      EXPECT_EQ(booth->_gameStatus->text(), Say(lang, QStringLiteral("No game running.")));
-      EXPECT_NE(booth->_gameStatus->text(), QStringLiteral("No game running."));
+      EXPECT_EQ(booth->_gamesTab->statusLine()->text(), Say(lang, QStringLiteral("No game running.")));
+      EXPECT_NE(booth->_gamesTab->statusLine()->text(), QStringLiteral("No game running."));
       // Already in the new language at the poll that changed it.
       EXPECT_EQ(booth->votePage().statusLine()->text(), Say(lang, QStringLiteral("No vote running.")));
       EXPECT_EQ(
