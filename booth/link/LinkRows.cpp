@@ -1,6 +1,4 @@
-// The booth's named row lists: how a JSON item becomes a row, how a list is
-// refilled, the read-out of a selected row, what a selection writes, and
-// which row of a named table is selected.
+// The ink of a table row: runners with a bet, photo and game rows stand out.
 #include "booth/BoothCommon.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacViews.h"
