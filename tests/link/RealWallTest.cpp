@@ -156,9 +156,13 @@ TEST_F(RealWall, TheDjRunsTheNightFromTheBooth) {
   // up to the DJ's own.
   QString featured;
   for (int i = 0; i < 4 && featured != QLatin1String("Last orders at eleven"); ++i) {
+    // One step a press: the next press only once the screen has moved on.
+    const QString before = featured;
     ASSERT_TRUE(Tap("setNext"));
-    Settle(200);
-    featured = Call("GET", "/api/display").value("text").toString();
+    ASSERT_TRUE(WaitFor([&] {
+      featured = Call("GET", "/api/display").value("text").toString();
+      return featured != before;
+    }));
   }
   EXPECT_EQ(featured, QStringLiteral("Last orders at eleven"));
   ASSERT_TRUE(Tap("setSkip"));
