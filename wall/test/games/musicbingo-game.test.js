@@ -51,7 +51,9 @@ test('music list: the four build phases, missing files and checks, refusals', as
   assert.deepEqual(await h.act('music-playlist-build', { type: 'list', list: 'Friday Mix', songCount: 90 }), { ok: true, count: 56 });
   let p = h.state().musicPlaylist;
   assert.equal(p.status, 'building');
-  assert.deepEqual([p.progress.p1, p.progress.p2, p.progress.p3, p.progress.p4], [100, 100, 100, 0]);
+  // the deck phase starts at the first song the file phase found; a missing song shuffled first counts as done
+  const lead = p.songs.findIndex((s) => !s.missing);
+  assert.deepEqual([p.progress.p1, p.progress.p2, p.progress.p3, p.progress.p4], [100, 100, 100, Math.round((100 * lead) / p.songs.length)]);
   assert.equal(p.progress.label, '4. Decks');
   assert.deepEqual(p.songs.filter((s) => s.missing).map((s) => s.title), ['Vanished'], '3. Files: the song the list names but the library lacks');
   assert.deepEqual(p.lists, [{ name: 'Chill Out', count: 16 }, { name: 'Friday Mix', count: 56 }]);
