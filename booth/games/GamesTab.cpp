@@ -491,9 +491,11 @@ QJsonObject MacGamesTab::gameBody() const {
   const QString kind = this->kind();
   // No host start and no line or house prizes, unless the kind's game says otherwise.
   QJsonObject body {{"kind", kind}, {"hostStart", false}, {"maxLine", 0}, {"maxHouse", 0}};
-  for (MacGamePane* g : _games) g->addToStart(body, kind);
-  // The picked game's own keys win over what another game writes for every kind.
-  if (MacGamePane* g = owner(kind)) g->addToStart(body, kind);
+  // The picked game writes last, so its own keys win over what another game writes for every kind.
+  MacGamePane* own = owner(kind);
+  for (MacGamePane* g : _games)
+    if (g != own) g->addToStart(body, kind);
+  if (own) own->addToStart(body, kind);
   return body;
 }
 
