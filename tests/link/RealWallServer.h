@@ -27,27 +27,47 @@ class RealWallServer {
       *why = QStringLiteral("no data folder");
       return false;
     }
-    {
-      QTcpServer probe;
-      probe.listen(QHostAddress::LocalHost, 0);
-      port = probe.serverPort();
-    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TAVRO_DATA"), data.path());
     env.insert(QStringLiteral("TAVRO_LISTEN_HOST"), QStringLiteral("127.0.0.1"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(
-        node, {QStringLiteral(TAVRO_SOURCE_DIR "/wall/server/server.js"), QStringLiteral("0"), QString::number(port)});
-    if (!process.waitForStarted(5000)) {
-      *why = QStringLiteral("node did not start");
-      return false;
+    // A free port probed here can be taken by another test's wall before
+    // node listens on it; then that wall would answer this test's requests.
+    // So the wall counts as started only once its own process says it
+    // listens, and a port lost in between is probed again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port = probe.serverPort();
+      }
+      process.start(node, {QStringLiteral(TAVRO_SOURCE_DIR "/wall/server/server.js"), QStringLiteral("0"),
+                           QString::number(port)});
+      if (!process.waitForStarted(5000)) {
+        *why = QStringLiteral("node did not start");
+        return false;
+      }
+      QByteArray said;
+      const QByteArray listening = "wall: listening on port " + QByteArray::number(port);
+      (void)QTest::qWaitFor(
+          [&] {
+            said += process.readAllStandardOutput();
+            return said.contains(listening) || said.contains("wall: could not start") ||
+                   process.state() == QProcess::NotRunning;
+          },
+          10000);
+      if (said.contains(listening)) {
+        if (!QTest::qWaitFor([&] { return call("GET", "/api/state").contains(QStringLiteral("pending")); }, 10000)) {
+          *why = QStringLiteral("wall did not answer");
+          return false;
+        }
+        return true;
+      }
+      stop();
     }
-    if (!QTest::qWaitFor([&] { return call("GET", "/api/state").contains(QStringLiteral("pending")); }, 10000)) {
-      *why = QStringLiteral("wall did not start");
-      return false;
-    }
-    return true;
+    *why = QStringLiteral("wall did not start");
+    return false;
   }
 
   void stop() {
