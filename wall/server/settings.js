@@ -72,19 +72,20 @@ export function checkSettings(body, { lenient = false } = {}) {
   const changes = {};
   const bad = (k) => ({ error: `Setting ${k} has the wrong type.` });
   for (const [rawKey, v] of Object.entries(body)) {
-    const k = ALIASES[rawKey] ?? rawKey;
-    if (k in BOOLS) {
+    // own names only: a key such as "constructor" or "__proto__" is no setting
+    const k = Object.hasOwn(ALIASES, rawKey) ? ALIASES[rawKey] : rawKey;
+    if (Object.hasOwn(BOOLS, k)) {
       if (typeof v === 'boolean') changes[k] = v;
       else if (v === 0 || v === 1) changes[k] = v === 1;
       else if (!lenient) return bad(rawKey);
-    } else if (k in NUMBERS) {
+    } else if (Object.hasOwn(NUMBERS, k)) {
       const d = NUMBERS[k];
       let n = typeof v === 'string' && v.trim() !== '' ? Number(v) : v;
       if (typeof n !== 'number' || !Number.isFinite(n)) { if (!lenient) return bad(rawKey); continue; }
       if (k === 'opacity' && n > 1) n /= 100;
       if (d.int) n = Math.trunc(n);
       changes[k] = Math.min(d.max, Math.max(d.min, n));
-    } else if (k in TEXTS) {
+    } else if (Object.hasOwn(TEXTS, k)) {
       if (typeof v !== 'string') { if (!lenient) return bad(rawKey); continue; }
       let t = cleanLine(v, TEXTS[k].max);
       if (k === 'theme') t = THEMES.includes(t.toLowerCase()) ? t.toLowerCase() : 'club';

@@ -55,7 +55,7 @@ export function freshNight(s) {
   const blocked = s.blocked ?? {};
   const guests = {};
   for (const [gid, g] of Object.entries(s.guests ?? {})) {
-    if (gid in blocked) guests[gid] = { ...g, posts: 0, votes: 0, cids: [], venue: false };
+    if (Object.hasOwn(blocked, gid)) guests[gid] = { ...g, posts: 0, votes: 0, cids: [], venue: false };
   }
   return {
     ...s, posts: [], requests: [], guests, voters: {}, vote: null, look: null,

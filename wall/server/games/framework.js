@@ -41,6 +41,16 @@ export function failKeep(error, httpStatus = 400) {
   return { ...fail(error, httpStatus), keep: true };
 }
 
+/**
+ * The handler `name` names in a table of actions, looked up by the table's own names only: a name a guest or
+ * the booth sends ("constructor", "__proto__", "valueOf") never reaches what every object inherits.
+ */
+export function ownAction(table, name) {
+  if (!table || typeof name !== 'string' || !Object.hasOwn(table, name)) return undefined;
+  const fn = table[name];
+  return typeof fn === 'function' ? fn : undefined;
+}
+
 /** The reply object of either form (for callers that ignore the status). */
 export function replyOf(r) {
   return r && typeof r === 'object' && 'reply' in r && 'httpStatus' in r ? r.reply : r;

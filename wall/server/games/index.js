@@ -7,7 +7,7 @@
 import crypto from 'node:crypto';
 import { cleanLine } from '../text.js';
 import {
-  ok, fail, replyOf, SHOWN, OVER, remainMs, remainSec, join, player, rosterAction, rosterView, teamsView, packRecords, quietStatus,
+  ok, fail, replyOf, ownAction, SHOWN, OVER, remainMs, remainSec, join, player, rosterAction, rosterView, teamsView, packRecords, quietStatus,
 } from './framework.js';
 import { uiRecords } from './words.js';
 import raffle from './raffle.js';
@@ -326,9 +326,9 @@ export function createGames(ctx, opts = {}) {
 
   /** The desk that answers `action` now: the running game's own actions come first. */
   function deskFor(action) {
-    if (g && (SEAM_ACTIONS.has(action) || mod().actions?.[action])) return null;
+    if (g && (SEAM_ACTIONS.has(action) || ownAction(mod().actions, action))) return null;
     for (const [kind, d] of desks) {
-      const fn = d.actions && Object.hasOwn(d.actions, action) ? d.actions[action] : undefined;
+      const fn = ownAction(d.actions, action);
       if (fn) return { kind, fn };
     }
     return null;
@@ -491,7 +491,7 @@ export function createGames(ctx, opts = {}) {
       if (action === 'next' && g.paused) return fail(PAUSED_REFUSAL, 409);
       const shared = rosterAction(g, action, body);
       if (shared) return shared;
-      const fn = m.actions?.[action];
+      const fn = ownAction(m.actions, action);
       if (!fn) return fail(action ? 'That action is not part of this game.' : 'Say which action.');
       return fn(g, body, e, actor);
     }, { alwaysSave: true });
@@ -518,7 +518,7 @@ export function createGames(ctx, opts = {}) {
         return ok({ name: r.player.name });
       }
       if (g.paused) return fail('The game is paused.', 409);
-      const fn = m.guestActions?.[action];
+      const fn = ownAction(m.guestActions, action);
       if (!fn) return fail(action ? 'That is not part of this game.' : 'Say which action.');
       return fn(g, gid, body, e);
     }, { gid, unsaved });

@@ -24,7 +24,7 @@ function playNext() {
   busy = true;
   let child;
   try {
-    child = spawn('espeak-ng', ['-v', VOICES[item.lang] ?? 'en', '--', item.text], { stdio: 'ignore' });
+    child = spawn('espeak-ng', ['-v', Object.hasOwn(VOICES, item.lang) ? VOICES[item.lang] : 'en', '--', item.text], { stdio: 'ignore' });
   } catch {
     missing = true;
     busy = false;

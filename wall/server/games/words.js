@@ -19,7 +19,7 @@ const WORDS = {
 
 /** `UI` records ([tag, key, word] rows) for a language; unknown languages read English. */
 export function uiRecords(lang) {
-  const words = WORDS[lang] ?? WORDS.en;
+  const words = typeof lang === 'string' && Object.hasOwn(WORDS, lang) ? WORDS[lang] : WORDS.en;
   return KEYS.map((k, i) => ['UI', k, words[i]]);
 }
 
