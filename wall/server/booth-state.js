@@ -75,7 +75,9 @@ export function boothState(wall, cap = BOOTH_ROWS) {
   const postKey = (p) => (wall.featured.current === p.id ? -1 : 1) * (wall.stampOf('posts', p.id) + 1);
   const postList = (name, list) => rows(name).list(list, (p) => p.id, postKey, (p) => wall.postRow(p));
 
-  return function build(extra, now = wall.now()) {
+  // now: the steady timeline (the vote's time left); a request's wait is read on the wall clock of its date
+  return function build(extra, now = wall.steady()) {
+    const today = wall.now();
     if (wall.epoch !== epoch) { // the night was put back: every kept row may be stale
       texts = {};
       epoch = wall.epoch;
@@ -89,7 +91,7 @@ export function boothState(wall, cap = BOOTH_ROWS) {
 
     const lists = {
       pending: postList('pending', pending.slice(0, cap)),
-      requests: rows('requests').list(requests.rows, (r) => r.id, (r) => wall.stampOf('requests', r.id), (r) => wall.requestRow(r, now), (r) => wall.waitMin(r, now)),
+      requests: rows('requests').list(requests.rows, (r) => r.id, (r) => wall.stampOf('requests', r.id), (r) => wall.requestRow(r, today), (r) => wall.waitMin(r, today)),
       feed: postList('feed', shown.slice(0, cap)),
       rejected: postList('rejected', rejected.slice(0, cap)),
       tips: postList('tips', tips.slice(0, cap)),

@@ -103,9 +103,11 @@ export class PinGate {
 }
 
 export class Guard {
-  constructor({ wall, now, pinLimits }) {
+  /** now(): the steady timeline of clock.js (windows and locks); toWall(t): one of its times on the wall clock. */
+  constructor({ wall, now, toWall = (t) => t, pinLimits }) {
     this.wall = wall;
     this.now = now;
+    this.toWall = toWall;
     this.limiter = new RateLimiter(now);
     this.pins = new PinGate(now, pinLimits);
   }
@@ -132,7 +134,7 @@ export class Guard {
   pinLock() {
     const lock = this.pins.overall();
     if (!lock) return null;
-    const at = new Date(lock.until);
+    const at = new Date(this.toWall(lock.until));
     const hhmm = `${String(at.getHours()).padStart(2, '0')}:${String(at.getMinutes()).padStart(2, '0')}`;
     return { ...lock, text: `Venue PIN logins are paused until ${hhmm} after ${lock.tries} wrong tries: someone may be guessing the PIN.` };
   }

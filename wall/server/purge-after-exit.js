@@ -5,6 +5,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { steadyMs } from './clock.js';
 
 const UPLOAD_NAME = /^p[A-Za-z0-9_-]{1,63}\.(jpg|png|webp)$/;
 const HERE = path.dirname(fileURLToPath(import.meta.url));
@@ -44,8 +45,8 @@ export function purgeUploads(dataDir) {
 async function main() {
   const pid = Number.parseInt(process.argv[2] ?? '0', 10) || 0;
   const dataDir = process.argv[3] || process.env.TAVRO_DATA || path.resolve(HERE, '..');
-  const deadline = Date.now() + 12 * 3600 * 1000;
-  while (alive(pid) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 1000));
+  const deadline = steadyMs() + 12 * 3600 * 1000;
+  while (alive(pid) && steadyMs() < deadline) await new Promise((r) => setTimeout(r, 1000));
   if (alive(pid)) return;
   const n = purgeUploads(dataDir);
   console.log(`wall: removed ${n} guest photo${n === 1 ? '' : 's'}`);

@@ -16,6 +16,7 @@ import { GameEvents } from './game-events.js';
 import { RouteTable } from './route-table.js';
 import { makeHandler, fail, BodyBudget, BODY_BUDGET } from './http-handler.js';
 import { createGames as createRegisteredGames } from './games/index.js';
+import { createClock, sameClock } from './clock.js';
 import { sniffImage, withinBounds, decodeDataUrl } from './images.js';
 import { registerGuestRoutes } from './routes/guest.js';
 import { registerPluginRoutes } from './routes/plugin.js';
@@ -92,7 +93,7 @@ function albumHook(wall, uploads) {
   };
 }
 
-/** The join address, looked up again at most every 10 s; a new address marks the wall changed. */
+/** The join address, looked up again at most every 10 s (steady ms); a new address marks the wall changed. */
 function joinAddress(wall, now, port) {
   let lan = null;
   let lanAt = 0;
@@ -110,8 +111,12 @@ function joinAddress(wall, now, port) {
   };
 }
 
-/** The saved night, checked record by record; a file with faults is kept aside and what is sound is used. */
-function loadNight(dataDir, now, log) {
+/**
+ * The saved night, checked record by record; a file with faults is kept aside and what is sound is used. The
+ * clock's timeline continues from the night's last save.
+ */
+function loadNight(dataDir, clock, log) {
+  const now = clock.wall;
   const found = new Findings();
   const read = readNight(dataDir, { log, found });
   let saved = read.state && checkState(read.state, found);
@@ -124,6 +129,7 @@ function loadNight(dataDir, now, log) {
     log(`wall: the last change was saved ${Math.round((now() - read.savedAt) / 3_600_000)} h ago; a new night starts`);
     saved = freshNight(saved);
   }
+  clock.resume(read.resumeAt);
   return { saved, savedAt: read.savedAt || now(), newNight };
 }
 
@@ -137,20 +143,23 @@ function loadCatalog(file, log) {
 /**
  * Start the wall. Tests may hand in createGames (a games module of their own), eventLimits (see
  * game-events.js), bodyBudget (body bytes in flight over all requests), connectionLimits (see
- * CONNECTION_LIMITS in guard.js) and storeIo / compactMinBytes (see store/state-store.js).
+ * CONNECTION_LIMITS in guard.js) and storeIo / compactMinBytes (see store/state-store.js). now: one settable
+ * time for every clock; clock: a clock of clock.js (its wall time may step while its timeline runs on).
  * Returns {server, port, close(), wall, items, games, twitch, events, store, queueVdj, askMusicVerify, onShutdown}. */
-export async function startWall({ dataDir, port = 8787, host, starterPid = 0, webDir = path.resolve(HERE, '..', 'web'), now = () => Date.now(), log = console.log, peerOf = (req) => req.socket.remoteAddress ?? '', eventLimits = {}, createGames = createRegisteredGames, bodyBudget = BODY_BUDGET, connectionLimits = {}, storeIo, compactMinBytes } = {}) {
+export async function startWall({ dataDir, port = 8787, host, starterPid = 0, webDir = path.resolve(HERE, '..', 'web'), now: fixedNow, clock: givenClock, log = console.log, peerOf = (req) => req.socket.remoteAddress ?? '', eventLimits = {}, createGames = createRegisteredGames, bodyBudget = BODY_BUDGET, connectionLimits = {}, storeIo, compactMinBytes } = {}) {
   const uploads = path.join(dataDir, 'uploads');
   fs.mkdirSync(uploads, { recursive: true });
   removeStaleTemps(dataDir);
   removeStaleTemps(uploads);
-  const { saved, savedAt, newNight } = loadNight(dataDir, now, log);
-  const wall = new Wall({ saved, now });
+  const clock = givenClock ?? (fixedNow ? sameClock(fixedNow) : createClock());
+  const { saved, savedAt, newNight } = loadNight(dataDir, clock, log);
+  const now = clock.now; // steady ms: every duration, deadline, limit and wait
+  const wall = new Wall({ saved, now: clock.wall, steady: now });
   const items = new PluginItems({ wall, saved });
   sweepUploads(uploads, wall, log);
   const commit = answerable((opts) => store.commit(opts));
   const store = new StateStore({
-    dir: dataDir, now, log, io: storeIo, compactMinBytes,
+    dir: dataDir, now: clock.wall, steady: now, log, io: storeIo, compactMinBytes,
     source: {
       // A games module that keeps its saved record as text (snapshotText()) spares every save a copy of it.
       tops: () => ({ ...wall.tops(), ...items.snapshot(), games: games.snapshotText ? new SavedText(games.snapshotText()) : games.snapshot() }),
@@ -166,7 +175,7 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
   const twitch = new Twitch(loadCatalog(catalogFile, log));
   let actualPort = port;
   const games = createGames({
-    now, wall, saved: saved?.games ?? null, newNight,
+    now, toWall: clock.toWall, wall, saved: saved?.games ?? null, newNight,
     commit,
     queueVdj: (job) => items.queueVdj(job),
     askMusicVerify: (id, deck) => items.askMusicVerify(id, deck),
@@ -184,7 +193,7 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
   const events = new GameEvents({ rev: () => games.rev(), now, limits: eventLimits });
   const app = {
     wall, items, twitch, games, events, now,
-    guard: new Guard({ wall, now }),
+    guard: new Guard({ wall, now, toWall: clock.toWall }),
     logoFile: path.join(dataDir, 'brand-logo.png'),
     port: () => actualPort,
     joinUrl: join.url,

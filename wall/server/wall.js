@@ -79,8 +79,13 @@ const RETRY_IDS = 50;
 const retryId = (body) => (typeof body.cid === 'string' ? body.cid.slice(0, 40) : '');
 
 export class Wall {
-  constructor({ saved = null, now = () => Date.now() } = {}) {
+  /**
+   * now(): the wall clock (the dates kept and shown: when a post came, a guest was last seen); steady(): the
+   * steady timeline of clock.js, for every hold, window and vote time (a step of the wall clock moves none).
+   */
+  constructor({ saved = null, now = () => Date.now(), steady = now } = {}) {
     this.now = now;
+    this.steady = steady;
     this.version = 1;
     this.dirty = new Set();
     // A stamp per record (by kind, then id) that goes up with every change of it, and an epoch that goes up when
@@ -466,11 +471,11 @@ export class Wall {
     if (mine.includes(emoji) || (!s.allowMultipleEmojis && mine.length > 0)) throw new HttpError(409, 'You already reacted.');
     p.reactors[g.gid] = [...mine, emoji];
     p.reactions[emoji] = (p.reactions[emoji] ?? 0) + 1;
-    const now = this.now();
-    p.reactTimes = p.reactTimes.filter((t) => now - t < s.hotWindowSec * 1000);
-    p.reactTimes.push(now);
+    const at = this.steady();
+    p.reactTimes = p.reactTimes.filter((t) => at - t < s.hotWindowSec * 1000);
+    p.reactTimes.push(at);
     if (!p.hot && p.reactTimes.length >= s.hotNeed) p.hot = true;
-    g.lastAt = now;
+    g.lastAt = this.now();
     this.#mark('posts', p.id);
     this.#markGuest(g);
     this.touch();
@@ -480,7 +485,7 @@ export class Wall {
     this.requireCanPost(g, addr);
     const v = this.vote;
     const now = this.now();
-    if (!v || v.closedAt || now >= v.endsAt) throw new HttpError(409, 'No vote is running.');
+    if (!v || v.closedAt || this.steady() >= v.endsAt) throw new HttpError(409, 'No vote is running.');
     const opt = v.options.find((o) => o.id === body.option);
     if (!opt) throw new HttpError(404, 'That answer is not in the vote.');
     if (!this.settings.allowUnlimitedVoting && v.voters[g.gid]) throw new HttpError(409, 'You already voted.');
@@ -565,7 +570,7 @@ export class Wall {
   /** Move the featured post on when its hold time is over. Returns whether anything changed. */
   advance() {
     const f = this.featured;
-    const now = this.now();
+    const now = this.steady();
     const hold = this.settings.duration * 1000;
     let changed = false;
     if (f.current && !this.night.hold && now - f.since >= hold) {
@@ -628,7 +633,7 @@ export class Wall {
       // advance() runs before every read: a replay that is due but did not happen had nothing to replay, and
       // only a change (which bumps the version) can give it something.
       const at = this.#replayAt();
-      return at <= this.now() ? Infinity : at;
+      return at <= this.steady() ? Infinity : at;
     }
     return this.featured.since + this.settings.duration * 1000;
   }
@@ -676,7 +681,7 @@ export class Wall {
 
   #unfeature(id) {
     this.featured.queue = this.featured.queue.filter((x) => x !== id);
-    if (this.featured.current === id) { this.featured.current = null; this.featured.endedAt = this.now(); }
+    if (this.featured.current === id) { this.featured.current = null; this.featured.endedAt = this.steady(); }
     this.advance();
   }
 
@@ -802,7 +807,7 @@ export class Wall {
 
   next() {
     const f = this.featured;
-    if (f.current) f.endedAt = this.now();
+    if (f.current) f.endedAt = this.steady();
     f.current = null;
     if (!f.queue.length) {
       const oldest = [...this.posts.values()].find((p) => p.status === 'pending' && p.kind !== 'tip');
@@ -813,7 +818,7 @@ export class Wall {
   }
 
   skip() {
-    if (this.featured.current) this.featured.endedAt = this.now();
+    if (this.featured.current) this.featured.endedAt = this.steady();
     this.featured.current = null;
     this.advance();
     this.touch();
@@ -825,7 +830,7 @@ export class Wall {
     }
     this.featured.current = null;
     this.featured.queue = [];
-    this.featured.endedAt = this.now();
+    this.featured.endedAt = this.steady();
     this.touch();
   }
 
@@ -835,12 +840,12 @@ export class Wall {
     switch (a) {
       case 'hold':
         n.hold = !n.hold;
-        if (!n.hold) this.featured.since = this.now();
+        if (!n.hold) this.featured.since = this.steady();
         break;
       case 'look': {
         const word = cleanLine(str(body.word) ?? '', 30).toLowerCase();
         if (!LOOKS.includes(word)) throw new HttpError(400, 'Pick a background first.');
-        this.look = { word, until: this.now() + LOOK_MS };
+        this.look = { word, until: this.steady() + LOOK_MS };
         break;
       }
       case 'screen':
@@ -907,15 +912,17 @@ export class Wall {
     const opts = labels.filter(Boolean);
     if (opts.length < 2) throw new HttpError(400, 'Add at least two answers.');
     if (opts.length > 4) throw new HttpError(400, 'A vote has at most four answers.');
-    const now = this.now();
+    const now = this.steady();
     let ms;
     if (body.endAt !== undefined) {
+      // an end time of day is read on the wall clock, then kept as the time left from now
       const m = typeof body.endAt === 'string' ? /^(\d{1,2}):(\d{2}):(\d{2})$/.exec(body.endAt) : null;
       if (!m || +m[1] > 23 || +m[2] > 59 || +m[3] > 59) throw new HttpError(400, 'endAt must be HH:MM:SS.');
-      const end = new Date(now);
+      const today = this.now();
+      const end = new Date(today);
       end.setHours(+m[1], +m[2], +m[3], 0);
-      if (end.getTime() <= now) end.setDate(end.getDate() + 1);
-      ms = end.getTime() - now;
+      if (end.getTime() <= today) end.setDate(end.getDate() + 1);
+      ms = end.getTime() - today;
     } else {
       if (typeof body.duration !== 'number' || !Number.isFinite(body.duration)) throw new HttpError(400, 'Give a duration or an end time.');
       ms = Math.min(86400, Math.max(5, Math.trunc(body.duration))) * 1000;
@@ -931,7 +938,7 @@ export class Wall {
 
   voteStop() {
     if (this.vote && !this.vote.closedAt) {
-      this.vote.closedAt = Math.min(this.now(), this.vote.endsAt);
+      this.vote.closedAt = Math.min(this.steady(), this.vote.endsAt);
       this.touch();
     }
   }
@@ -952,7 +959,7 @@ export class Wall {
     };
   }
 
-  voteView(now = this.now()) {
+  voteView(now = this.steady()) {
     return this.#voteView(now);
   }
 
@@ -1111,7 +1118,7 @@ export class Wall {
 
   /** Minutes a waiting request has waited (0 once it is marked). */
   waitMin(r, now) {
-    return r.mark === '' ? Math.floor((now - r.createdAt) / 60000) : 0;
+    return r.mark === '' ? Math.max(0, Math.floor((now - r.createdAt) / 60000)) : 0;
   }
 
   /** Every song request is a "request" row to the booth, whatever its kind; `reqKind` tells music, video and karaoke apart. */
@@ -1132,7 +1139,7 @@ export class Wall {
   }
 
   /** The booth's view of the night without its lists (booth-state.js adds them). */
-  stateHead(now = this.now()) {
+  stateHead(now = this.steady()) {
     const v = this.#voteView(now);
     return {
       ok: true,

@@ -11,7 +11,7 @@ export function tempDir(prefix = 'tavro-wall-') {
 }
 
 /**
- * Start a wall in this process. opts.peer: a fixed peer address the server sees for every request; opts.peerOf(req):
+ * Start a wall in this process. opts.now: one settable time; opts.clock: a clock of clock.js. opts.peer: a fixed peer address the server sees for every request; opts.peerOf(req):
  * the peer address of each request (for callers on many addresses).
  */
 export async function startTestWall(opts = {}) {
@@ -22,6 +22,7 @@ export async function startTestWall(opts = {}) {
     ...(opts.peer ? { peerOf: () => opts.peer } : {}),
     ...(opts.peerOf ? { peerOf: opts.peerOf } : {}),
     ...(opts.now ? { now: opts.now } : {}),
+    ...(opts.clock ? { clock: opts.clock } : {}),
     ...(opts.createGames ? { createGames: opts.createGames } : {}),
     ...(opts.eventLimits ? { eventLimits: opts.eventLimits } : {}),
     ...(opts.webDir ? { webDir: opts.webDir } : {}),

@@ -249,18 +249,18 @@ export default {
     };
   },
 
-  display(g) {
+  display(g, e) {
     const { t1, t2 } = timing(g.cfg);
     const half = Math.ceil(g.cfg.prizes.length / 2);
     const rows = [
       ['TIMING', t1, t2],
       ['BOXPHASE', g.phase],
     ];
-    if (g.deadline && !g.paused && CLOCK_STEPS.includes(g.phase)) rows.push(['CLOCK', g.deadline, g.phaseMs]);
+    if (g.deadline && !g.paused && CLOCK_STEPS.includes(g.phase)) rows.push(['CLOCK', e.wallAt(g.deadline), g.phaseMs]);
     for (const b of g.s.boxes) {
-      rows.push(['BOX', b.n, b.open ? '1' : '0', b.n === g.s.mine ? '1' : '0', b.open ? label(g, b) : '', b.openedAt, side(g, b.prize), '']);
+      rows.push(['BOX', b.n, b.open ? '1' : '0', b.n === g.s.mine ? '1' : '0', b.open ? label(g, b) : '', e.wallAt(b.openedAt), side(g, b.prize), '']);
     }
-    g.cfg.prizes.forEach((p, i) => rows.push(['PRIZE', p, g.s.struck[i], i < half ? '0' : '1', i]));
+    g.cfg.prizes.forEach((p, i) => rows.push(['PRIZE', p, e.wallAt(g.s.struck[i]), i < half ? '0' : '1', i]));
     const who = name(g);
     if (who) rows.push(['PLAYER', who]);
     if (g.phase === 'offer') rows.push(['OFFER', g.s.offer]);

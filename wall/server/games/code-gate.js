@@ -9,7 +9,7 @@
 // codes) under 0.05 % of a hit, and about 470 days to expect one. Ticket codes are 32^8.
 //
 // State (inside the game record): {ids: {voter: {n, at}}, addrs: {address: {n, at}}}: the wrong codes so
-// far and the time of the last one.
+// far and the time of the last one (steady ms, see clock.js).
 import { isObj, isNum } from './framework.js';
 
 export const FREE_MISSES = 3;
@@ -31,7 +31,9 @@ export function waitAfter(n) {
   return n <= FREE_MISSES ? 0 : Math.min(WAIT_MAX_MS, WAIT_FIRST_MS * 2 ** (n - FREE_MISSES - 1));
 }
 
-const left = (entry, now) => (entry ? Math.max(0, entry.at + waitAfter(entry.n) - now) : 0);
+// Never more than the wait itself: a miss stamped ahead of now (a save from a wall whose clock stepped) holds
+// no one longer than its wait.
+const left = (entry, now) => (entry ? Math.min(waitAfter(entry.n), Math.max(0, entry.at + waitAfter(entry.n) - now)) : 0);
 
 /** "m:ss" for a wait. */
 export function clock(ms) {

@@ -4,7 +4,7 @@
 //
 // The game record `g` (owned by the registry, read and changed by the module):
 //   kind, number (the night's game count), title, startedAt,
-//   phase, deadline (ms since the epoch, 0 = none), phaseMs (length of the current phase, ms),
+//   phase, deadline (ms on the steady timeline of clock.js, 0 = none), phaseMs (length of the current phase, ms),
 //   paused, pausedAt, roster [{voter, name, teamId, joinedAt}], kicked [voter], teams [{id, name}],
 //   nextTeam, codes [text] (every code handed out in this game), cfg (the clamped start keys), s (the module's own state).
 import crypto from 'node:crypto';

@@ -137,17 +137,17 @@ export default {
     };
   },
 
-  display(g) {
+  display(g, e) {
     const order = g.s.order;
     const rows = g.s.runners.map((r) => {
       const pos = order ? order.indexOf(r.lane) : r.lane - 1;
       return ['HORSE', r.lane, r.name, r.color, oddsText(r.odds), Math.max(0, pos), r.seed, r.face, betCount(g, r.lane)];
     });
-    if (g.phase === 'race' || g.phase === 'results') rows.push(['RACE', g.s.raceStart, g.cfg.raceSec * 1000, g.phase]);
+    if (g.phase === 'race' || g.phase === 'results') rows.push(['RACE', e.wallAt(g.s.raceStart), g.cfg.raceSec * 1000, g.phase]);
     return { headline: g.cfg.prize, sub: '', records: rows, remain: g.phase === 'lobby' || g.phase === 'bets' };
   },
 
-  guestView(g, voter) {
+  guestView(g, voter, e) {
     const results = g.phase === 'results';
     const mine = g.s.bets[voter] ?? 0;
     const won = results && mine > 0 && mine === winnerLane(g);
@@ -155,7 +155,7 @@ export default {
       prize: g.cfg.prize,
       runners: g.s.runners.map((r) => ({ lane: r.lane, name: r.name, face: r.face, color: r.color, odds: oddsText(r.odds), bets: betCount(g, r.lane) })),
       horse: mine,
-      raceStart: g.phase === 'race' ? g.s.raceStart : 0,
+      raceStart: g.phase === 'race' ? e.wallAt(g.s.raceStart) : 0,
       raceMs: g.cfg.raceSec * 1000,
       order: results ? g.s.order : null,
       winner: results ? winnerLane(g) : 0,

@@ -37,8 +37,10 @@ const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v)
 const clone = (v) => JSON.parse(JSON.stringify(v));
 
 /**
- * ctx: { now(), wall, saved, commit(), queueVdj(job), askMusicVerify(id, deck), lang(), guestName(gid),
- *        chat(text), dataDir, log(line) } — every member but now() and commit() is optional here.
+ * ctx: { now(), toWall(t), wall, saved, commit(), queueVdj(job), askMusicVerify(id, deck), lang(), guestName(gid),
+ *        chat(text), dataDir, log(line) } — every member but now() and commit() is optional here. now() is the
+ *        steady timeline of clock.js (every deadline and wait); toWall(t) turns one of its times into the wall
+ *        clock's for the TV (absent: the same).
  * opts.modules replaces the registered modules (tests).
  */
 export function createGames(ctx, opts = {}) {
@@ -176,6 +178,8 @@ export function createGames(ctx, opts = {}) {
   function env(now, kind = g?.kind, addr = '') {
     return {
       now,
+      // a time of the game (steady ms, 0 = none) as the TV reads times: ms since the epoch on the wall clock
+      wallAt: (t) => (t > 0 ? Math.round(ctx.toWall?.(t) ?? t) : t),
       addr: typeof addr === 'string' ? addr : '', // the acting phone's network address ('' for the booth)
       shelf: kind ? shelf(kind) : {},
       dataDir: ctx.dataDir ?? '',
@@ -205,6 +209,13 @@ export function createGames(ctx, opts = {}) {
     const m = isObject(sg) ? modules.get(sg.kind) : undefined;
     if (m && isRecord(sg) && soundLists(sg, log) && (m.restore ? m.restore(sg, log) !== false : true)) {
       g = sg;
+      // a deadline further off than its whole phase (saved by a wall whose clock stepped) gives the phase its
+      // length again from now
+      const from = g.paused ? g.pausedAt : ctx.now();
+      if (g.deadline && g.phaseMs > 0 && g.deadline - from > g.phaseMs) {
+        log(`games: the saved ${g.kind} deadline was ${Math.round((g.deadline - from) / 1000)} s off; its step lasts ${Math.round(g.phaseMs / 1000)} s from now`);
+        g.deadline = from + g.phaseMs;
+      }
       const trouble = trialViews(ctx.now());
       if (trouble) {
         log(`games: the saved ${sg.kind} game could not be shown (${trouble}); no game is running`);

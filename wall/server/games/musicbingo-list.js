@@ -5,6 +5,7 @@
 // existing file inside the library, quoted with a quote character the path does not hold.
 import { ok, fail, readInt, readText, shuffle } from './framework.js';
 import { readLibrary, sourceSongs, fileInLibrary, quoteFor, libraryDir } from './library/index.js';
+import { steadyMs } from '../clock.js';
 
 export const MIN_SONGS = 16;
 const ROUNDS_MAX = 40;
@@ -15,10 +16,10 @@ export const tooShort = (n) => `A game needs at least ${MIN_SONGS} songs; this h
 export const DECKS_SILENT = 'The DJ software did not answer the music check. Turn on the video effect.';
 
 let cache = { dir: '', at: 0, lib: null };
-/** The library, read again when asked or when the last read is older than LIB_TTL_MS (wall-clock). */
+/** The library, read again when asked or when the last read is older than LIB_TTL_MS. */
 export function library(fresh = false) {
   const dir = libraryDir();
-  if (fresh || !cache.lib || cache.dir !== dir || Date.now() - cache.at > LIB_TTL_MS) cache = { dir, at: Date.now(), lib: readLibrary(dir) };
+  if (fresh || !cache.lib || cache.dir !== dir || steadyMs() - cache.at > LIB_TTL_MS) cache = { dir, at: steadyMs(), lib: readLibrary(dir) };
   return cache.lib;
 }
 

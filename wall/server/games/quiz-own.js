@@ -9,6 +9,7 @@ import crypto from 'node:crypto';
 import { cleanLine } from '../text.js';
 import { sniffImage } from '../images.js';
 import { JsonFile, writeFileAtomic } from '../persist.js';
+import { steadyMs } from '../clock.js';
 import { ok, fail, readInt } from './framework.js';
 import { createTriviaClient, SUBJECTS, DIFFICULTIES, QUESTION_MAX, ANSWER_MAX } from './content/trivia.js';
 
@@ -144,7 +145,7 @@ export function createQuizDesk(ctx, opts = {}) {
   let consumed = saved?.consumed === true;
   let mediaDir = typeof saved?.mediaDir === 'string' ? saved.mediaDir : '';
   let media = [];
-  let mediaAt = 0;
+  let mediaAt = -Infinity;
   let seen = Array.isArray(saved?.seen) ? saved.seen.filter((k) => typeof k === 'string').slice(-SEEN_MAX) : [];
   let seenSet = new Set(seen);
   let packs = [];
@@ -203,7 +204,7 @@ export function createQuizDesk(ctx, opts = {}) {
   // ---- media ------------------------------------------------------------------------------------
 
   function listMedia(force = false) {
-    const now = Date.now();
+    const now = steadyMs();
     if (!force && now - mediaAt < 5000) return;
     mediaAt = now;
     if (!mediaDir) { media = []; return; }

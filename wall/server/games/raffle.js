@@ -147,7 +147,7 @@ export default {
     ];
     if (g.phase === 'draw') {
       const total = g.phaseMs;
-      rows.push(g.paused ? ['CLOCK', 'hold', remainMs(g, e.now), total] : ['CLOCK', g.deadline, total]);
+      rows.push(g.paused ? ['CLOCK', 'hold', remainMs(g, e.now), total] : ['CLOCK', e.wallAt(g.deadline), total]);
     }
     if (g.phase === 'show' && seen.length) {
       const w = seen.at(-1);

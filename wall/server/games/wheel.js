@@ -82,10 +82,10 @@ export default {
     return { game: { wheelPrize: g.phase === 'results' ? g.s.prize : '', wedges: g.cfg.wedges, results: g.s.results }, status };
   },
 
-  display(g) {
+  display(g, e) {
     const rows = g.cfg.wedges.map((w) => ['WEDGE', w]);
     const sp = g.s.spin;
-    if (sp) rows.push(['SPIN', sp.start, sp.end, sp.startMs, sp.len, sp.winner]);
+    if (sp) rows.push(['SPIN', sp.start, sp.end, e.wallAt(sp.startMs), sp.len, sp.winner]);
     return { headline: g.phase === 'results' ? g.s.prize : '', sub: '', records: rows, players: 0 };
   },
 

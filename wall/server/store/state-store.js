@@ -6,7 +6,8 @@
 //
 // Records: every post, request, guest, blocked guest and vote ballot is one record ("posts\t<id>", ...);
 // everything else is one record per top-level key ("top\t<key>"). A journal line is
-//   <12 hex of sha1(json)> <json>\n   with json = {"at":<ms>,"r":[[key, value or null], ...]}
+//   <12 hex of sha1(json)> <json>\n   with json = {"at":<ms>,"t":<steady ms>,"r":[[key, value or null], ...]}
+// (at: the wall clock, t: the steady timeline of clock.js; a line without t is from a wall without it).
 // A line whose check fails (a torn last write) ends that journal: it and anything after it are ignored.
 import fs from 'node:fs';
 import fsp from 'node:fs/promises';
@@ -60,7 +61,7 @@ function journals(dir) {
 function toRecords(s, found) {
   const recs = new Map();
   for (const [k, v] of Object.entries(s)) {
-    if (KEYED.includes(k) || k === 'journalGen' || k === 'savedAt') continue;
+    if (KEYED.includes(k) || k === 'journalGen' || k === 'savedAt' || k === 'steadyAt') continue;
     recs.set(`top\t${k}`, v);
   }
   // A vote saved before ballots were records carries them inline.
@@ -103,13 +104,16 @@ function fromRecords(recs) {
 
 /**
  * Read the night: the snapshot, then every journal it does not cover, in order.
- * Returns {state (null when nothing was saved), savedAt (ms of the last saved change, 0 if unknown), files
+ * Returns {state (null when nothing was saved), savedAt (ms of the last saved change, 0 if unknown), resumeAt
+ * ({wall, steady} of the last save read, for the clock to continue from; steady 0 when not saved), files
  * (read, for keeping aside), damaged (a file that could not be read was moved aside)}.
  */
 export function readNight(dir, { log, found }) {
   const file = path.join(dir, SNAPSHOT);
   let snap = null;
   let savedAt = 0;
+  let resumeAt = null;
+  const stamp = (w, t) => { resumeAt = { wall: w, steady: typeof t === 'number' && Number.isFinite(t) ? t : 0 }; };
   const files = [];
   let damaged = false;
   try {
@@ -124,6 +128,7 @@ export function readNight(dir, { log, found }) {
       files.push(file);
       // A snapshot from before the journal: its last change is when it was written.
       savedAt = typeof snap.savedAt === 'number' ? snap.savedAt : fs.statSync(file).mtimeMs;
+      stamp(savedAt, snap.steadyAt);
     }
   } catch (err) {
     if (err.code !== 'ENOENT') throw err;
@@ -148,7 +153,7 @@ export function readNight(dir, { log, found }) {
         break;
       }
       any = true;
-      if (typeof rec.at === 'number') savedAt = Math.max(savedAt, rec.at);
+      if (typeof rec.at === 'number') { savedAt = Math.max(savedAt, rec.at); stamp(rec.at, rec.t); }
       for (const [key, v] of rec.r) {
         if (v === null) recs.delete(key);
         else recs.set(key, v);
@@ -156,7 +161,7 @@ export function readNight(dir, { log, found }) {
     }
     files.push(j.file);
   }
-  return { state: any ? fromRecords(recs) : null, savedAt, files, damaged };
+  return { state: any ? fromRecords(recs) : null, savedAt, resumeAt, files, damaged };
 }
 
 function parseLine(line, last) {
@@ -183,10 +188,11 @@ function parseLine(line, last) {
  * io.write(fh, buffer): how a journal line is written (tests inject a failing disk).
  */
 export class StateStore {
-  constructor({ dir, source, now, log, io = {}, compactMinBytes = COMPACT_MIN_BYTES, groupMs = GROUP_WINDOW_MS }) {
+  constructor({ dir, source, now, steady = now, log, io = {}, compactMinBytes = COMPACT_MIN_BYTES, groupMs = GROUP_WINDOW_MS }) {
     this.dir = dir;
     this.source = source;
-    this.now = now;
+    this.now = now; // the wall clock: when a change was saved
+    this.steady = steady; // the steady timeline at that moment (a restart continues it)
     this.log = log;
     this.write = io.write ?? ((fh, buf) => fh.write(buf));
     this.compactMinBytes = compactMinBytes;
@@ -198,6 +204,7 @@ export class StateStore {
     this.journalBytes = 0;
     this.snapshotBytes = 0;
     this.savedAt = 0;
+    this.steadyAt = 0;
     this.mustCompact = false;
     this.compacting = null;
     this.writing = null;
@@ -212,6 +219,7 @@ export class StateStore {
    */
   async start(savedAt) {
     this.savedAt = savedAt;
+    this.steadyAt = this.steady() - Math.max(0, this.now() - savedAt); // the timeline went on from there
     this.gen = journals(this.dir).reduce((g, j) => Math.max(g, j.gen), 0);
     for (const [k, v] of Object.entries(this.source.tops())) this.image.set(`top\t${k}`, textOf(v));
     for (const [kind, id, v] of this.source.keyed()) this.image.set(`${kind}\t${id}`, JSON.stringify(v));
@@ -277,15 +285,17 @@ export class StateStore {
           await this.#compact();
         }
         const at = this.now();
+        const t = this.steady();
         const changes = this.#changes();
         if (changes.length) {
-          const json = `{"at":${at},"r":[${changes.map(([k, s]) => `[${JSON.stringify(k)},${s ?? 'null'}]`).join(',')}]}`;
+          const json = `{"at":${at},"t":${t},"r":[${changes.map(([k, s]) => `[${JSON.stringify(k)},${s ?? 'null'}]`).join(',')}]}`;
           await this.#append(Buffer.from(`${check(json)} ${json}\n`));
           for (const [k, s] of changes) {
             if (s === null) this.image.delete(k);
             else this.image.set(k, s);
           }
           this.savedAt = at;
+          this.steadyAt = t;
           this.stats.groups += 1;
           this.stats.records += changes.length;
         }
@@ -350,13 +360,13 @@ export class StateStore {
     await this.#openJournal();
     await old?.close().catch(() => {});
     // The saved records as they stand at the switch (their texts never change, so the copy is the snapshot).
-    return { gen: this.gen, entries: [...this.image], savedAt: this.savedAt };
+    return { gen: this.gen, entries: [...this.image], savedAt: this.savedAt, steadyAt: this.steadyAt };
   }
 
   /** Write a snapshot made by #switchJournal, then drop the journals it covers. */
-  async #writeSnapshot({ gen, entries, savedAt }) {
+  async #writeSnapshot({ gen, entries, savedAt, steadyAt }) {
     const out = { bytes: 0 };
-    await writeFileAtomic(path.join(this.dir, SNAPSHOT), snapshotChunks(entries, savedAt, gen, out));
+    await writeFileAtomic(path.join(this.dir, SNAPSHOT), snapshotChunks(entries, { savedAt, steadyAt }, gen, out));
     this.snapshotBytes = out.bytes;
     this.stats.compactions += 1;
     for (const j of journals(this.dir)) {
@@ -386,7 +396,7 @@ export class StateStore {
 
   /** The snapshot text of what is saved, built from the saved records without serialising them again. */
   #compose(gen) {
-    return snapshotParts([...this.image], this.savedAt, gen).join('');
+    return snapshotParts([...this.image], { savedAt: this.savedAt, steadyAt: this.steadyAt }, gen).join('');
   }
 
   #rollback() {
@@ -400,7 +410,7 @@ export class StateStore {
 }
 
 /** The snapshot text in pieces: `{`, then each top, list and map, then the stamps, then `}`. */
-function snapshotParts(entries, savedAt, gen) {
+function snapshotParts(entries, { savedAt, steadyAt }, gen) {
   const tops = [];
   const lists = Object.fromEntries(KEYED.map((k) => [k, []]));
   for (const [key, s] of entries) {
@@ -419,7 +429,7 @@ function snapshotParts(entries, savedAt, gen) {
   for (const t of tops) parts.push(`${t},`);
   for (const k of LISTS) add(`"${k}":[`, lists[k], '],');
   for (const k of MAPS) add(`"${k}":{`, lists[k], '},');
-  parts.push(`"savedAt":${savedAt},"journalGen":${gen}}`);
+  parts.push(`"savedAt":${savedAt},${steadyAt ? `"steadyAt":${steadyAt},` : ''}"journalGen":${gen}}`);
   return parts;
 }
 
@@ -428,10 +438,10 @@ function snapshotParts(entries, savedAt, gen) {
 const SNAPSHOT_PIECE = 256 * 1024;
 
 /** The snapshot as Buffers of about SNAPSHOT_PIECE; out.bytes counts what was given. */
-async function* snapshotChunks(entries, savedAt, gen, out) {
+async function* snapshotChunks(entries, stamps, gen, out) {
   let batch = [];
   let size = 0;
-  for (const part of snapshotParts(entries, savedAt, gen)) {
+  for (const part of snapshotParts(entries, stamps, gen)) {
     batch.push(part);
     size += part.length;
     if (size < SNAPSHOT_PIECE) continue;

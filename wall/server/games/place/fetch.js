@@ -2,6 +2,7 @@
 // three redirects, one time-out for the whole answer; each hop is content/fetch.js's bounded GET (byte cap,
 // the TAVRO_SERVICE_CA trust).
 import { fetchOnce, FetchError } from '../content/fetch.js';
+import { steadyMs } from '../../clock.js';
 
 export const JSON_MAX = 2 * 1024 * 1024;
 export const IMAGE_MAX = 8 * 1024 * 1024;
@@ -35,9 +36,9 @@ export function allowedUrl(text, base) {
 export async function get(url, { maxBytes = JSON_MAX, timeoutMs = TIMEOUT_MS, headers = {} } = {}) {
   let u = allowedUrl(url);
   if (!u) throw new ServiceError('garbage', 'The photo service gave an address the wall does not fetch.');
-  const deadline = Date.now() + timeoutMs;
+  const deadline = steadyMs() + timeoutMs;
   for (let hop = 0; hop < 4; hop += 1) {
-    const r = await once(u, { maxBytes, timeoutMs: deadline - Date.now(), headers });
+    const r = await once(u, { maxBytes, timeoutMs: deadline - steadyMs(), headers });
     if (r.location === undefined) return r;
     const next = allowedUrl(r.location, u);
     if (!next) throw new ServiceError('garbage', 'The photo service gave an address the wall does not fetch.');
