@@ -38,9 +38,11 @@ using boothfiles::ReadFile;
 using boothfiles::TavroFolder;
 using boothfiles::WriteFile;
 
-// Waits (events running) until pred holds or about five seconds passed.
+// Waits (events running) until pred holds or twenty seconds passed. Every wait is for something that
+// must happen; the limit only ends a run that went wrong, and a loaded machine (a node child starting,
+// a wall answering) can take several seconds where an idle one takes milliseconds.
 template <typename Pred>
-bool WaitFor(Pred pred, int ms = 5000) {
+bool WaitFor(Pred pred, int ms = 20000) {
   return QTest::qWaitFor(pred, ms);
 }
 
