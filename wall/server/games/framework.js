@@ -139,6 +139,7 @@ export function kick(g, voter) {
   if (i < 0) return false;
   g.roster.splice(i, 1);
   if (!g.kicked.includes(voter)) g.kicked.push(voter);
+  tidyTeams(g);
   return true;
 }
 
@@ -169,6 +170,57 @@ export function newTeam(g, name) {
   return t;
 }
 
+/** How many players are in team `id`. */
+export function membersOf(g, id) {
+  return g.roster.reduce((n, p) => n + (p.teamId === id ? 1 : 0), 0);
+}
+
+// Teams form in these steps of every team game; a team's points come only after them.
+const FORMING = new Set(['lobby', 'teams']);
+
+/**
+ * While teams form, a team nobody is in goes: a team lives only as long as someone is in it, so one phone
+ * cannot fill the list (and the TV) with empty teams. Once play begins a team that empties stays, since its
+ * points still rank.
+ */
+export function tidyTeams(g) {
+  if (FORMING.has(g.phase)) g.teams = g.teams.filter((t) => g.roster.some((p) => p.teamId === t.id));
+}
+
+/** The teams that stay when player p moves out of theirs: every team but the one p is alone in. */
+export function teamsWithout(g, p) {
+  const alone = p.teamId && membersOf(g, p.teamId) === 1 ? p.teamId : '';
+  return g.teams.filter((t) => t.id !== alone);
+}
+
+/**
+ * Player p moves into team t (null: no team). A player is in one team at a time, so a guest who makes a new
+ * team while alone in their last one replaces it.
+ */
+export function moveToTeam(g, p, t) {
+  p.teamId = t ? t.id : '';
+  tidyTeams(g);
+}
+
+/**
+ * At the end of team forming every teamless player goes into the emptiest team that has players and room;
+ * with none, into a new team of their own (the next teamless player can then join it). A team nobody is in
+ * is never where a player is put.
+ */
+export function fillTeams(g, size) {
+  for (const p of g.roster) {
+    if (p.teamId && teamOf(g, p.teamId)) continue;
+    let best = null;
+    let bestFill = Infinity;
+    for (const t of g.teams) {
+      const n = membersOf(g, t.id);
+      if (n > 0 && n < size && n < bestFill) { best = t; bestFill = n; }
+    }
+    p.teamId = (best ?? newTeam(g, '')).id;
+  }
+  tidyTeams(g);
+}
+
 /**
  * The booth's team and roster actions, shared by every game with a roster. Returns a reply, or null for an
  * action that is not one of them. Ids are compared as text.
@@ -187,13 +239,13 @@ export function rosterAction(g, action, body) {
         if (!name) return fail('No such team.');
         t = newTeam(g, name);
       }
-      p.teamId = t.id;
+      moveToTeam(g, p, t);
       return ok();
     }
     case 'unassign-team': {
       const p = player(g, voter);
       if (!p) return fail('That guest is not in this game.');
-      p.teamId = '';
+      moveToTeam(g, p, null);
       return ok();
     }
     case 'rename-team': {

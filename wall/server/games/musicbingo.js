@@ -4,7 +4,9 @@
 // claims wait (the clip stops) → after the judgement "waiting" with musicContinue until `music-continue`
 // plays the claimed song again and goes on → the last prize: "housewait" (15 s winner hold) → "results".
 // Prizes: maxLine line prizes one after another, then the full house when maxHouse is on.
-import { ok, fail, readInt, readFlag, readText, setPhase, player, rosterView, newTeam, teamOf, shuffle, arrayOf } from './framework.js';
+import {
+  ok, fail, readInt, readFlag, readText, setPhase, player, rosterView, newTeam, teamOf, membersOf, moveToTeam, fillTeams, shuffle, arrayOf,
+} from './framework.js';
 import { cardProgress } from './tickets/numbers.js';
 import { dealSongCards, stripSize } from './tickets/songs.js';
 import {
@@ -117,15 +119,6 @@ function afterJudge(g, at, e) {
   setPhase(g, 'waiting', at);
 }
 
-function teamUp(g) {
-  const size = g.cfg.teamSize;
-  for (const p of g.roster) {
-    if (p.teamId) continue;
-    const room = g.teams.find((t) => g.roster.filter((x) => x.teamId === t.id).length < size);
-    p.teamId = (room ?? newTeam(g, '')).id;
-  }
-}
-
 export default {
   kind: 'musicbingo',
   title: 'Music Bingo',
@@ -181,7 +174,7 @@ export default {
       return;
     }
     if (g.phase === 'lobby' || g.phase === 'teams') {
-      if (g.cfg.teams) teamUp(g);
+      if (g.cfg.teams) fillTeams(g, g.cfg.teamSize);
       startClip(g, at, e);
       return;
     }
@@ -273,13 +266,13 @@ export default {
       if (!p) return fail('Join the game first.', 403);
       if (!g.cfg.teams || !['lobby', 'teams'].includes(g.phase)) return fail('Teams are not forming now.', 409);
       let t = teamOf(g, body.teamId);
+      if (t && t.id !== p.teamId && membersOf(g, t.id) >= g.cfg.teamSize) return fail('That team is full.', 409);
       if (!t) {
         const name = readText(body, 'name', 24);
         if (!name) return fail('Pick a team or type a new team name.');
-        t = newTeam(g, name);
+        t = newTeam(g, name); // the team the guest is alone in gives way to it
       }
-      if (g.roster.filter((x) => x.teamId === t.id && x.voter !== gid).length >= g.cfg.teamSize) return fail('That team is full.', 409);
-      p.teamId = t.id;
+      moveToTeam(g, p, t);
       return ok();
     },
   },
@@ -327,7 +320,7 @@ export default {
       return { records: rows, remain: !cfg.hostStart };
     }
     if (g.phase === 'teams') {
-      for (const t of g.teams) rows.push(['TEAM', t.name, g.roster.filter((p) => p.teamId === t.id).map((p) => p.name).join(', '), cfg.teamSize]);
+      for (const t of g.teams) rows.push(['TEAM', t.name, membersOf(g, t.id), cfg.teamSize]);
       return { records: rows };
     }
     if (g.phase === 'results') {

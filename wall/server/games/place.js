@@ -5,7 +5,9 @@
 // a round's photo is not on disk (a stand-in photo is searched; `next` skips the place). A missing pin counts
 // 20000 km. The photos are built before the game by the photo desk (place/photos.js), which also answers the
 // booth's build, refresh and token actions with or without a game.
-import { ok, fail, readInt, readText, setPhase, player, teamOf, newTeam, TEAM_NAME_MAX, isObj, arrayOf, mapOf } from './framework.js';
+import {
+  ok, fail, readInt, readText, setPhase, player, teamOf, newTeam, membersOf, teamsWithout, moveToTeam, fillTeams, TEAM_NAME_MAX, isObj, arrayOf, mapOf,
+} from './framework.js';
 import { createPhotoDesk } from './place/photos.js';
 import { distanceKm, readPoint, NO_PIN_KM } from './place/geo.js';
 
@@ -93,15 +95,6 @@ function nextRound(g, at, e) {
   }
 }
 
-/** Teamless players go into teams with room, else into new teams (a team of one is fine). */
-function settleTeams(g) {
-  for (const p of g.roster) {
-    if (p.teamId && teamOf(g, p.teamId)) continue;
-    const room = g.teams.find((t) => g.roster.filter((q) => q.teamId === t.id).length < g.cfg.teamSize);
-    p.teamId = (room ?? newTeam(g, '')).id;
-  }
-}
-
 const placeGame = {
   kind: 'place',
   title: 'Geo Guesser',
@@ -162,7 +155,7 @@ const placeGame = {
         startRound(g, at, e);
       }
     } else if (g.phase === 'teams') {
-      settleTeams(g);
+      fillTeams(g, g.cfg.teamSize);
       startRound(g, at, e);
     } else if (g.phase === 'loading') {
       const place = g.cfg.places[g.s.round];
@@ -210,8 +203,9 @@ const placeGame = {
       if (!p) return fail('Join the game first.', 403);
       const name = readText(body, 'teamName', TEAM_NAME_MAX) || readText(body, 'name', TEAM_NAME_MAX);
       if (!name) return fail('Type a team name.');
-      if (g.teams.some((t) => t.name.toLowerCase() === name.toLowerCase())) return fail('That team name is taken.', 409);
-      p.teamId = newTeam(g, name).id;
+      // the team a guest is alone in gives way to their new one
+      if (teamsWithout(g, p).some((t) => t.name.toLowerCase() === name.toLowerCase())) return fail('That team name is taken.', 409);
+      moveToTeam(g, p, newTeam(g, name));
       return ok({ teamId: p.teamId });
     },
     'team-join'(g, voter, body) {
@@ -220,8 +214,8 @@ const placeGame = {
       if (!p) return fail('Join the game first.', 403);
       const t = teamOf(g, body.teamId);
       if (!t) return fail('No such team.');
-      if (p.teamId !== t.id && g.roster.filter((q) => q.teamId === t.id).length >= g.cfg.teamSize) return fail('That team is full.', 409);
-      p.teamId = t.id;
+      if (p.teamId !== t.id && membersOf(g, t.id) >= g.cfg.teamSize) return fail('That team is full.', 409);
+      moveToTeam(g, p, t);
       return ok({ teamId: t.id });
     },
   },

@@ -12,7 +12,10 @@
 // The live question's song (a song put on the question from the media folder) plays on deck 3 of the DJ
 // software through guarded deck jobs: remember the mixer, load, go to the start second, play while the
 // question is open, stop at the reveal, and the mixer is restored when the game reaches its results or ends.
-import { ok, fail, readInt, readText, readFlag, setPhase, player, teamOf, newTeam, shuffle, TEAM_NAME_MAX, isObj, isNum, arrayOf, mapOf } from './framework.js';
+import {
+  ok, fail, readInt, readText, readFlag, setPhase, player, teamOf, newTeam, membersOf, teamsWithout, moveToTeam, fillTeams, shuffle,
+  TEAM_NAME_MAX, isObj, isNum, arrayOf, mapOf,
+} from './framework.js';
 import { createQuizDesk, NOT_READY } from './quiz-own.js';
 
 export const KEYS = ['A', 'B', 'C', 'D'];
@@ -157,16 +160,6 @@ function reveal(g, at, e) {
   setPhase(g, 'reveal', at, timed(g, g.cfg.revealSec * 1000));
 }
 
-/** Teamless players at the end of team forming: into the emptiest team with room, else a new team. */
-function fillTeams(g) {
-  for (const p of g.roster) {
-    if (p.teamId && teamOf(g, p.teamId)) continue;
-    const fill = (t) => g.roster.filter((x) => x.teamId === t.id).length;
-    const room = g.teams.filter((t) => fill(t) < g.cfg.teamSize).sort((a, b) => fill(a) - fill(b))[0];
-    p.teamId = (room ?? newTeam(g, '')).id;
-  }
-}
-
 function step(g, at, e) {
   switch (g.phase) {
     case 'lobby':
@@ -174,7 +167,7 @@ function step(g, at, e) {
       else enterReady(g, at);
       break;
     case 'teams':
-      fillTeams(g);
+      fillTeams(g, g.cfg.teamSize);
       enterReady(g, at);
       break;
     case 'ready':
@@ -317,9 +310,11 @@ export default {
       if (!p) return fail('Join the quiz first.', 403);
       const name = readText(body, 'name', TEAM_NAME_MAX);
       if (!name) return fail('Type a team name.');
-      if (g.teams.some((t) => t.name.toLowerCase() === name.toLowerCase())) return fail('That team name is taken.', 409);
-      if (g.teams.length >= TEAMS_MAX) return fail('There are enough teams. Join one.', 409);
-      p.teamId = newTeam(g, name).id;
+      // the team a guest is alone in gives way to their new one
+      const stay = teamsWithout(g, p);
+      if (stay.some((t) => t.name.toLowerCase() === name.toLowerCase())) return fail('That team name is taken.', 409);
+      if (stay.length >= TEAMS_MAX) return fail('There are enough teams. Join one.', 409);
+      moveToTeam(g, p, newTeam(g, name));
       return ok({ teamId: p.teamId });
     },
     'team-join'(g, voter, body) {
@@ -330,8 +325,8 @@ export default {
       const t = teamOf(g, body.teamId);
       if (!t) return fail('No such team.');
       if (p.teamId === t.id) return ok({ teamId: t.id });
-      if (g.roster.filter((x) => x.teamId === t.id).length >= g.cfg.teamSize) return fail('That team is full.', 409);
-      p.teamId = t.id;
+      if (membersOf(g, t.id) >= g.cfg.teamSize) return fail('That team is full.', 409);
+      moveToTeam(g, p, t);
       return ok({ teamId: t.id });
     },
   },

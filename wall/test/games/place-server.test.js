@@ -185,15 +185,17 @@ test('place server: teams pin once per team; a photo gone from disk is replaced 
   await act(w, 'next');
   d = await display(w);
   assert.equal(d.gamePhase, 'teams');
+  assert.equal((await call(w.base, 'POST', '/api/guest/game', { action: 'team-new', teamName: 'First Go' }, as(ann))).json.ok, true);
   const made = (await call(w.base, 'POST', '/api/guest/game', { action: 'team-new', teamName: 'Quizzards' }, as(ann))).json;
   assert.equal(made.ok, true);
+  assert.deepEqual((await call(w.base, 'GET', '/api/state')).json.game.teams.map((x) => x.name), ['Quizzards'], 'Ann holds one team');
   assert.equal((await call(w.base, 'POST', '/api/guest/game', { action: 'team-join', teamId: made.teamId }, as(bob))).json.ok, true);
   assert.equal((await call(w.base, 'POST', '/api/guest/game', { action: 'team-join', teamId: made.teamId }, as(cy))).json.error, 'That team is full.');
 
   fs.rmSync(`${dir}/uploads/${files[0]}`); // the first photo went missing
   clock.t += 60_000; // teams end: Cy gets a team of one
   let s = (await call(w.base, 'GET', '/api/state')).json;
-  assert.deepEqual(s.game.roster.map((p) => p.teamName), ['Quizzards', 'Quizzards', 'Team 2']);
+  assert.deepEqual(s.game.roster.map((p) => p.teamName), ['Quizzards', 'Quizzards', 'Team 3']);
   d = await display(w);
   assert.equal(d.gamePhase, 'loading', 'no photo on disk: loading, not a broken card');
   assert.equal(d.gamePhoto, '');
@@ -213,7 +215,7 @@ test('place server: teams pin once per team; a photo gone from disk is replaced 
   clock.t += 20_000;
   d = await display(w);
   assert.deepEqual(d.tv.pins.map((p) => p.owner), ['Quizzards'], 'one pin per team');
-  assert.deepEqual(d.tv.ranks.map((r) => r.name), ['Quizzards', 'Team 2']);
+  assert.deepEqual(d.tv.ranks.map((r) => r.name), ['Quizzards', 'Team 3']);
 
   fs.rmSync(`${dir}/uploads/${files[1]}`);
   process.env.TAVRO_PLACE_ENCYCLOPEDIA = 'http://127.0.0.1:1/w/api.php'; // and now no service either

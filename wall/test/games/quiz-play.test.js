@@ -230,6 +230,42 @@ test('quiz teams with timers off: teams from phones, auto-fill, one answer per t
   assert.equal(s.game.phase, 'results');
 });
 
+test('quiz teams from phones: one team per guest, no empty teams, nobody put into an empty team', async (t) => {
+  const q = await wallWithClock(t);
+  await fillQuiz(q.booth, { rounds: 1, amount: 2 });
+  assert.deepEqual(await q.start({ amount: 2, mode: 'teams', teamSize: 2, timers: false }), { ok: true });
+  const ids = {};
+  for (const name of ['Ann', 'Bob', 'Cat', 'Dee', 'Eve']) {
+    ids[name] = await joinGuest(q.w.base, name);
+    assert.equal((await q.guest(ids[name], 'join')).ok, true);
+  }
+  const teams = async () => (await q.state()).game.teams.map((x) => [x.name, x.filled]);
+  // one phone making team after team holds only its latest: the others never pile up
+  for (let n = 1; n <= 6; n += 1) {
+    q.tick(200);
+    assert.equal((await q.guest(ids.Ann, 'team-create', { name: `Grab ${n}` })).ok, true);
+  }
+  assert.deepEqual(await teams(), [['Grab 6', 1]]);
+  assert.deepEqual((await q.view(ids.Bob)).teams.map((x) => x.name), ['Grab 6'], 'the phones list one team');
+  assert.equal((await q.guest(ids.Bob, 'team-create', { name: 'grab 6' })).error, 'That team name is taken.');
+  assert.equal((await q.guest(ids.Bob, 'team-create', { name: 'Bobcats' })).ok, true);
+  assert.equal((await q.guest(ids.Cat, 'team-create', { name: 'Cats' })).ok, true);
+  assert.equal((await q.guest(ids.Cat, 'team-join', { teamId: (await q.view(ids.Bob)).teamId })).ok, true);
+  assert.deepEqual(await teams(), [['Grab 6', 1], ['Bobcats', 2]], 'the team Cat left empty is gone');
+
+  assert.equal((await q.booth('next')).ok, true, 'Next ends the lobby');
+  const d = await q.display();
+  assert.equal(d.gamePhase, 'teams');
+  assert.deepEqual(parsePacked(d.gamePacked).TEAM, [['Grab 6', '1', '2'], ['Bobcats', '2', '2']], 'the TV lists teams with players only');
+  assert.equal((await q.booth('next')).ok, true, 'team forming ends');
+  const s = await q.state();
+  assert.equal(s.game.phase, 'ready');
+  // Dee joins the team with a player and room; Eve then starts a team of her own
+  assert.deepEqual(s.game.roster.map((r) => [r.name, r.teamName]),
+    [['Ann', 'Grab 6'], ['Bob', 'Bobcats'], ['Cat', 'Bobcats'], ['Dee', 'Grab 6'], ['Eve', s.game.teams[2].name]]);
+  assert.deepEqual(s.game.teams.map((x) => x.filled), [2, 2, 1]);
+});
+
 test('quiz start refusals and the own list between games', async (t) => {
   const q = await wallWithClock(t);
   const NOT_READY = 'Finish My questions first. Each round needs the number you set on Play.';
