@@ -7,6 +7,7 @@
 import crypto from 'node:crypto';
 import { ok, fail, failKeep, player, kick, readText, readFlag, readInt, sameCode, isObj, isText, arrayOf, mapOf } from './framework.js';
 import { speak } from './speech.js';
+import { uiWord } from './words.js';
 import { newGate, soundGate, gateRefusal, gateMiss } from './code-gate.js';
 import { cardKey } from './tickets/numbers.js';
 
@@ -156,6 +157,17 @@ export function claimDetail(g, words = STAGE_WORDS) {
   if (!c) return '';
   const more = g.s.claims.length > 1 ? `  (+${g.s.claims.length - 1})` : '';
   return `${c.name || 'Paper ticket'} · ${words[c.kind] ?? c.kind}${c.checked ? ' · card checked' : ''}${more}`;
+}
+
+/**
+ * The TV's claim-check line (CLAIMDETAIL) while the game shows its paused look: the claim being checked; with
+ * none, the DJ's own pause says the pause word (the TV would otherwise say its claim-check word), and the
+ * winner hold says `held`. '' for nothing to send.
+ */
+export function claimLine(g, lang, words = STAGE_WORDS, held = '') {
+  if (g.s.claims.length) return claimDetail(g, words);
+  if (g.paused || g.phase === 'paused') return uiWord(lang, 'pause');
+  return g.phase === 'housewait' ? held : '';
 }
 
 /** Drop a guest's cards and claims (kicked). */

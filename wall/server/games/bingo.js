@@ -8,7 +8,7 @@ import { ok, fail, readInt, readFlag, readText, setPhase, OVER, randInt, player,
 import { ballCount, dealCards, cardNumbers, cardWins, cardProgress, callLabel, STRIP_SIZE } from './tickets/numbers.js';
 import {
   PAPER, STAGE_WORDS, initTickets, ticketCode, giveCards, cardsOf, dealtKeys, redeem, dab, addClaim, claimWaiting,
-  claimsView, claimDetail, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys, soundTickets, atLeastOneCard,
+  claimsView, claimLine, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys, soundTickets, atLeastOneCard,
 } from './bingo-claims.js';
 import { callWords } from './bingo-calls.js';
 import { holdNote, gateHolds } from './code-gate.js';
@@ -289,6 +289,10 @@ export default {
     const cfg = g.cfg;
     const rows = [['BALLS', cfg.balls]];
     const last = g.s.called.at(-1);
+    // the left column in the paused look: the claim being checked, the DJ's pause, or the winner
+    const w = g.s.wins.at(-1);
+    const line = claimLine(g, e.lang, STAGE_WORDS, w ? `${w.name || 'Paper ticket'} · ${STAGE_WORDS[w.kind]}` : '');
+    if (line) rows.push(['CLAIMDETAIL', line]);
     if (g.phase === 'lobby') {
       if (cfg.hostStart) rows.push(['HOST']);
       if (cfg.event) {
@@ -305,10 +309,6 @@ export default {
     }
     rows.push(['BOARD', g.s.called.join(',')]);
     if (cfg.showRecent && g.s.called.length) rows.push(['RECENT', g.s.called.slice(-RECENT).reverse().join(',')]);
-    if (g.phase === 'paused' || g.phase === 'housewait') {
-      const w = g.s.wins.at(-1);
-      rows.push(['CLAIMDETAIL', g.phase === 'housewait' && w ? `${w.name || 'Paper ticket'} · ${STAGE_WORDS[w.kind]}` : claimDetail(g)]);
-    }
     return { records: rows, headline: last ? callLabel(last, cfg.balls) : '?', remain: false, title: 'Bingo' };
   },
 

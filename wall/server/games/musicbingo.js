@@ -11,7 +11,7 @@ import { cardProgress } from './tickets/numbers.js';
 import { dealSongCards, stripSize } from './tickets/songs.js';
 import {
   PAPER, initTickets, ticketCode, giveCards, cardsOf, dealtKeys, redeem, dab, addClaim, claimWaiting, claimsView,
-  claimDetail, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys, soundTickets, atLeastOneCard,
+  claimLine, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys, soundTickets, atLeastOneCard,
 } from './bingo-claims.js';
 import { writeTicketsPdf, PDF_MAX } from './tickets/pdf.js';
 import { holdNote, gateHolds } from './code-gate.js';
@@ -102,6 +102,18 @@ function fileClaim(g, claim, at, e) {
   stopJob(g, e);
   g.s.clip = '';
   setPhase(g, 'paused', at);
+}
+
+/** Every confirmed winner in confirm order, a prize's winners together: "Line · Ann; Full house · Bob, Cy". */
+export function winnersText(wins) {
+  const groups = [];
+  for (const w of wins) {
+    const name = w.name || 'Paper ticket';
+    if (groups.at(-1)?.kind === w.kind) groups.at(-1).names.push(name);
+    else groups.push({ kind: w.kind, names: [name] });
+  }
+  const word = (x) => (x.kind === 'house' ? 'Full house' : x.names.length > 1 ? 'Lines' : 'Line');
+  return groups.map((x) => `${word(x)} · ${x.names.join(', ')}`).join('; ');
 }
 
 function afterJudge(g, at, e) {
@@ -314,6 +326,9 @@ export default {
     const cfg = g.cfg;
     const list = songs(e);
     const rows = [];
+    // the notice in the paused look: the claim being checked, the DJ's pause, or every winner
+    const line = claimLine(g, e.lang, WORDS, winnersText(g.s.wins));
+    if (line) rows.push(['CLAIMDETAIL', line]);
     if (g.phase === 'lobby') {
       if (cfg.hostStart) rows.push(['HOST']);
       if (cfg.teams) rows.push(['LOBBYNEXT', 'teams']);
@@ -324,15 +339,9 @@ export default {
       return { records: rows };
     }
     if (g.phase === 'results') {
-      const w = g.s.wins.at(-1);
-      const headline = w ? `${w.kind === 'house' ? 'Full house' : 'Line'} · ${w.name || 'Paper ticket'}` : 'Music Bingo';
-      return { records: rows, headline, sub: `Music Bingo  ·  Game ${g.number}`, remain: false };
+      return { records: rows, headline: winnersText(g.s.wins) || 'Music Bingo', sub: `Music Bingo  ·  Game ${g.number}`, remain: false };
     }
-    if (g.phase === 'paused' || g.phase === 'housewait') {
-      const w = g.s.wins.at(-1);
-      rows.push(['CLAIMDETAIL', g.phase === 'housewait' && w ? `${w.name || 'Paper ticket'} · ${WORDS[w.kind]}` : claimDetail(g, WORDS)]);
-      return { records: rows, remain: false };
-    }
+    if (g.phase === 'paused' || g.phase === 'housewait') return { records: rows, remain: false };
     const id = current(g);
     const song = list[id - 1];
     rows.push(['NOW', cfg.showNow && song ? songLabel(song) : '', cfg.showNow && song ? song.artist : '']);

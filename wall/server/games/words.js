@@ -24,3 +24,8 @@ export function uiRecords(lang) {
 }
 
 export const UI_LANGS = Object.keys(WORDS);
+
+/** One TV game word (a `UI` key) in a language; unknown languages read English. */
+export function uiWord(lang, key) {
+  return (WORDS[lang] ?? WORDS.en)[KEYS.indexOf(key)] ?? '';
+}

@@ -189,7 +189,7 @@ test('music bingo: clips and gaps, lines then the full house, music-continue, th
   assert.equal(h.state().game.step, 'housewait');
   h.tick(1);
   assert.equal(h.display().gamePhase, 'results');
-  assert.equal(h.display().gameHeadline, 'Full house · Ann');
+  assert.equal(h.display().gameHeadline, 'Lines · Ann, Ann; Full house · Ann');
   await h.act('end');
   assert.equal(h.rec.vdj.at(-1), 'tavro-video-restore');
   s = h.state();

@@ -133,7 +133,7 @@ test('music bingo server: a recent-plays list checked on the decks, clips played
   clock.t += 15_000;
   d = await plug.poll();
   assert.equal(d.gamePhase, 'results');
-  assert.equal(d.gameHeadline, 'Full house · Ann');
+  assert.equal(d.gameHeadline, 'Line · Ann; Full house · Ann');
   await action(w, { action: 'end' });
   await plug.poll();
   assert.equal(plug.jobs.at(-1), 'tavro-video-restore');
