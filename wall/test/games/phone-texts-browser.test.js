@@ -165,50 +165,76 @@ test('phones in Arabic: the bingo card reads left to right, English texts keep t
   assert.equal(await quiz.page.$eval('#v-ann .tg-big', (e) => e.matches(':dir(rtl)')), true, 'the page itself stays right to left');
 });
 
-test('phones: a song card and the songs played read at phone size', { timeout: 60_000 }, async (t) => {
+test('phones: a song card and the songs played read at phone size, a long one-word title shrinks and breaks with a hyphen', { timeout: 60_000 }, async (t) => {
   const h = await musicGames(t);
-  await h.start(startBody('musicbingo', { lobbyMin: 1, freeSingles: 1, autoCall: false }));
+  await h.start(startBody('musicbingo', { lobbyMin: 1, freeSingles: 1, autoCall: false, showPlayed: true }));
   await h.guest('ann', 'join', { name: 'Ann' });
   h.tick(60_000);
   for (let i = 0; i < 4; i += 1) await h.act('next');
   const stub = await openStub(t, 'musicbingo', ['ann'], h);
   if (!stub) { t.skip(SKIP); return; }
   const { page } = stub;
-  // real titles are longer than the library's: put some of the longest common words on the card
+  // real titles are longer than the library's: put some of the longest common words on the card, then titles
+  // of one word too long for a line
   const view = h.view('ann');
-  const long = [['Californication', 'Red Hot Chili Peppers'], ['Bohemian Rhapsody', 'Queen'], ['Unbelievable', 'EMF'],
+  const common = [['Californication', 'Red Hot Chili Peppers'], ['Bohemian Rhapsody', 'Queen'], ['Unbelievable', 'EMF'],
     ['Don\'t Stop Believin\'', 'Journey'], ['Smells Like Teen Spirit', 'Nirvana'], ['Wonderwall', 'Oasis']];
-  view.cards[0].rows.flat().filter(Boolean).slice(0, long.length).forEach((id, i) => { view.songs[id] = long[i]; });
-  await page.evaluate((v) => window.refresh({ ann: v }), view);
-  const cells = await page.$$eval('#v-ann .tb-cell:not(.tb-blank)', (bs) => bs.map((b) => {
-    const [title, artist] = [...b.children];
-    // a word that breaks inside has more than one box
-    const broken = [title, artist].flatMap((el) => {
-      const text = el.firstChild;
-      if (!text) return [];
-      const out = [];
-      for (const m of text.data.matchAll(/\S+/g)) {
-        const r = document.createRange();
-        r.setStart(text, m.index);
-        r.setEnd(text, m.index + m[0].length);
-        if (r.getClientRects().length > 1) out.push(m[0]);
-      }
-      return out;
-    });
-    return {
-      title: title?.textContent, artist: artist?.textContent, broken,
-      sizes: [title, artist].map((el) => parseFloat(getComputedStyle(el).fontSize)),
-      overflow: b.scrollWidth > b.clientWidth + 1,
-    };
-  }));
-  assert.equal(cells.length, 15, 'fifteen songs on the card');
+  const long = [['Supercalifragilisticexpialidocious', 'Julie Andrews'], ['Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch', 'Côr'],
+    ['Достопримечательности', 'Кино'], ['Rindfleischetikettierungsüberwachung', 'Kraftwerk']];
   const ids = view.cards[0].rows.flat().filter(Boolean);
-  assert.deepEqual(cells.map((c) => [c.title, c.artist]), ids.map((id) => view.songs[id].slice(0, 2)), 'title and artist apart');
-  for (const c of cells) {
-    assert.deepEqual(c.broken, [], `${c.title}: no word breaks inside`);
-    assert.ok(Math.min(...c.sizes) >= 13, `${c.title}: ${c.sizes} px`);
-    assert.equal(c.overflow, false, `${c.title} fits its cell`);
+  [...common, ...long].forEach((song, i) => { view.songs[ids[i]] = song; });
+  const played = [...view.called].reverse();
+  long.forEach((song, i) => { view.songs[played[i]] = song; });
+  view.last = played[0];
+  await page.evaluate((v) => window.refresh({ ann: v }), view);
+  // each word of a line of text: where it goes on to a new line, and whether a hyphen shows there
+  const readLines = (els) => els.map((el) => {
+    const text = el.firstChild;
+    const words = [];
+    for (const m of (text?.data ?? '').matchAll(/\S+/g)) {
+      const cuts = [];
+      let top = null;
+      for (let i = 0; i < m[0].length; i += 1) {
+        const r = document.createRange();
+        r.setStart(text, m.index + i);
+        r.setEnd(text, m.index + i + 1);
+        const box = [...r.getClientRects()][0];
+        if (!box) continue;
+        // a break at a soft hyphen shows a hyphen (the soft hyphen itself may be measured on either line)
+        if (top !== null && box.top > top + 2) cuts.push({ at: i, hyphen: m[0][i - 1] === '\u00AD' || m[0][i] === '\u00AD' });
+        top = box.top;
+      }
+      words.push({ word: m[0].replace(/\u00AD/g, ''), cuts });
+    }
+    const cell = el.closest('.tb-cell, .tb-call, .tb-last');
+    return {
+      text: el.textContent.replace(/\u00AD/g, ''), words, size: parseFloat(getComputedStyle(el).fontSize),
+      overflow: cell.scrollWidth > cell.clientWidth + 1,
+    };
+  });
+  const cells = await page.$$eval('#v-ann .tb-cell:not(.tb-blank)', (bs, fn) => bs.map((b) => (0, eval)(fn)([...b.children])), readLines.toString());
+  assert.equal(cells.length, 15, 'fifteen songs on the card');
+  assert.deepEqual(cells.map((c) => c.map((x) => x.text)), ids.map((id) => view.songs[id].slice(0, 2)), 'title and artist apart');
+  const isLong = (word) => long.some(([title]) => title === word);
+  const listLines = await page.$$eval('#v-ann .tb-called .tb-call', (els, fn) => els.map((e) => (0, eval)(fn)([...e.children])), readLines.toString());
+  assert.deepEqual(listLines.map((c) => c.map((x) => x.text)), played.map((id) => view.songs[id].slice(0, 2)), 'one song a line, newest first');
+  const lastLine = await page.$$eval('#v-ann .tb-last > span', (els, fn) => (0, eval)(fn)(els), readLines.toString());
+  assert.equal(lastLine[0].text, `${long[0][0]} · ${long[0][1]}`);
+  for (const [where, lines] of [['card', cells.flat()], ['played list', listLines.flat()], ['last call', lastLine]]) {
+    for (const line of lines) {
+      const what = `${where}: ${line.text}`;
+      assert.equal(line.overflow, false, `${what} fits`);
+      for (const w of line.words) {
+        if (isLong(w.word)) assert.deepEqual(w.cuts.filter((c) => !c.hyphen), [], `${what}: a long word breaks only where a hyphen shows`);
+        else assert.deepEqual(w.cuts, [], `${what}: ${w.word} does not break inside`);
+      }
+    }
   }
-  const played = await page.$$eval('#v-ann .tb-called .tb-call', (els) => els.map((e) => [...e.children].map((c) => c.textContent)));
-  assert.deepEqual(played, [...view.called].reverse().map((id) => view.songs[id].slice(0, 2)), 'one song a line, newest first');
+  // common titles keep their size; a long word's line gets smaller, down to a floor
+  for (const [title, artist] of cells) {
+    const floor = title.words.some((w) => isLong(w.word)) ? 12 : 13;
+    assert.ok(title.size >= floor && artist.size >= 11, `${title.text}: ${title.size} / ${artist.size} px`);
+  }
+  assert.ok(cells[0][0].size >= 15, 'a title whose words fit keeps the card size');
+  assert.ok(cells[common.length][0].size < 15, 'a long word is drawn smaller');
 });

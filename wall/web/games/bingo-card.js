@@ -4,6 +4,7 @@
 // are song cards instead. `opts.last(view)` gives the last call's text; `opts.calledList(view)` the called items,
 // newest first, as {key, text} or {key, title, artist}.
 import { addStyleOnce, ensureStyles, h, setText, show, enable, sender, keyed, setAttr } from './kit.js';
+import { setFitText } from './long-words.js';
 
 const STYLE_ID = 'tavro-bingo-cards';
 const CSS = `
@@ -19,9 +20,13 @@ const CSS = `
 .tb-line { display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); gap: 4px; padding: 4px; border-radius: 10px;
   background: #e4dfd0; }
 .tb-cell.tb-song { display: flex; flex-direction: column; justify-content: center; gap: 2px; min-height: 58px;
-  padding: 6px 8px; font-size: 15px; line-height: 1.2; text-align: start; overflow-wrap: break-word; hyphens: auto; }
-.tb-song .tb-title { font-weight: 800; }
-.tb-song .tb-artist { font-size: 13px; font-weight: 600; opacity: 0.8; }
+  padding: 6px 8px; font-size: 15px; line-height: 1.2; text-align: start; overflow-wrap: break-word; hyphens: manual; }
+.tb-song .tb-title { font-weight: 800; --fit-max: 15px; --fit-min: 12px; }
+.tb-song .tb-artist { font-size: 13px; font-weight: 600; opacity: 0.8; --fit-max: 13px; --fit-min: 11px; }
+/* a song line sized for its longest word (long-words.js): the line's width over about 0.6 em a letter, between
+   --fit-min and --fit-max; the line's box is the size container */
+.tb-song, .tb-called.tb-songlist, .tb-last.tb-songcall { container-type: inline-size; }
+.lw-fit { font-size: var(--fit-max); font-size: clamp(var(--fit-min), calc(100cqi / (0.6 * var(--long, 1))), var(--fit-max)); }
 .tb-cell.tb-blank { background: #d9d4c5; }
 .tb-cell[data-called="1"] { box-shadow: inset 0 0 0 3px #f59e0b; }
 .tb-cell[data-dab="1"] { background: #e11d48; color: #fff; }
@@ -31,8 +36,9 @@ const CSS = `
 .tb-called.tb-songlist { flex-direction: column; gap: 0; }
 .tb-songlist .tb-call { display: flex; flex-direction: column; padding: 8px 4px; border-radius: 0; background: none;
   border-bottom: 1px solid #ffffff22; text-align: start; font-weight: 400; overflow-wrap: break-word; }
-.tb-songlist .tb-call .tb-title { font-weight: 700; font-size: 16px; }
-.tb-songlist .tb-call .tb-artist { font-size: 14px; opacity: 0.8; }
+.tb-songlist .tb-call .tb-title { font-weight: 700; font-size: 16px; --fit-max: 16px; --fit-min: 12px; }
+.tb-songlist .tb-call .tb-artist { font-size: 14px; opacity: 0.8; --fit-max: 14px; --fit-min: 11px; }
+.tb-last.tb-songcall .lw-fit { display: block; --fit-max: 22px; --fit-min: 14px; }
 .tb-code { display: flex; gap: 8px; margin-top: 10px; }
 .tb-code input { flex: 1; font-size: 20px; text-transform: uppercase; letter-spacing: 0.1em; }
 `;
@@ -62,6 +68,7 @@ export function mountTickets(el, ctx, opts) {
   const status = h('p', { className: 'tg-big' });
   const lastHead = h('p', { className: 'note', text: t('Last call') });
   const last = h('div', { className: `tb-last${opts.song ? ' tb-songcall' : ''}`, dir: 'auto' });
+  const lastText = opts.song ? last.appendChild(h('span', { className: 'lw-fit', dir: 'auto' })) : last;
   const open = h('p', { className: 'note' });
   const outcome = h('p', { className: 'tg-msg tb-outcome' });
   const msg = h('p', { className: 'tg-msg', attrs: { 'data-role': 'msg' } });
@@ -107,8 +114,8 @@ export function mountTickets(el, ctx, opts) {
   }
 
   // A title over an artist, each read in its own direction.
-  const songLines = (el) => el.append(h('span', { className: 'tb-title', dir: 'auto' }), h('span', { className: 'tb-artist', dir: 'auto' }));
-  const setSong = (el, [title, artist]) => { setText(el.children[0], title); setText(el.children[1], artist); };
+  const songLines = (el) => el.append(h('span', { className: 'tb-title lw-fit', dir: 'auto' }), h('span', { className: 'tb-artist lw-fit', dir: 'auto' }));
+  const setSong = (el, [title, artist]) => { setFitText(el.children[0], title); setFitText(el.children[1], artist); };
 
   function makeCard(card) {
     const wrap = h('div', { className: 'tb-card', attrs: { 'data-card': card.id } });
@@ -172,10 +179,11 @@ export function mountTickets(el, ctx, opts) {
       // a closed registration offers no join
       show(joinBtn, !!v.canJoin && !v.closed);
       show(closed, !!v.closed);
-      const lastText = opts.last(v);
-      show(lastHead, !!lastText);
-      show(last, !!lastText);
-      setText(last, lastText);
+      const lastCall = opts.last(v);
+      show(lastHead, !!lastCall);
+      show(last, !!lastCall);
+      if (opts.song) setFitText(lastText, lastCall);
+      else setText(last, lastCall);
       show(open, !!v.openStage);
       setText(open, v.openStage ? t('Playing for: {prize}', { prize: stageText(t, v.openStage) }) : '');
       show(claimBtn, !!v.joined && !!v.openStage && (v.cards.length > 0 || v.canClaim));
