@@ -1,7 +1,11 @@
 // A night at the bar against a running wall, on loopback: guests join through the guest API and post
-// shout-outs, photos (real PNG and JPEG files), song requests, reactions, tips and votes; the booth polls
-// /api/state once a second and moderates (approve, highlight, reject, block and unblock, hold, next, skip,
-// vote start and stop). Bounded in time and in request count; it stops by itself.
+// shout-outs, photos (phone-sized JPEG files, as the guest page sends them), song requests, reactions, tips and
+// votes; the booth polls /api/state once a second and moderates (approve, highlight, reject, block and unblock,
+// hold, next, skip, vote start and stop). Bounded in time and in request count; it stops by itself.
+//
+// A busy night loads what a busy night shows: first it turns on, as the booth would, what is off by default
+// (photos, tips on the wall with a tip link, the reactions and tippers cards), checks that the wall holds them,
+// and at the end that photos, tips, reactions, votes and a featured card really happened.
 //
 //   node bench/night/night.mjs --port 18917 [--seconds 240] [--guests 50]
 //        [--picture build/wall-tv.png --shots DIR]   copies the TV picture at the night's moments
@@ -9,8 +13,10 @@
 // At the end it checks that every post a guest got an id for is still on the wall (none lost; a wall that does
 // not answer leaves them unchecked, reported as such): by id in the booth's lists and in each guest's own list
 // of posts, and, for posts that neither shows (the booth gets at most 500 rows a list, a guest its last 30
-// posts), by the lists' full counts. Then it prints request counts, failures and latencies per endpoint. Exit
-// code 1 when a request failed with 5xx or no answer, or a post went missing.
+// posts), by the lists' full counts. Then it prints request counts, failures and latencies per endpoint, and
+// every refusal (4xx) by endpoint, status and the wall's reason. Exit code 1, with the reason printed, when a
+// request failed with 5xx or no answer, the wall refused a request for a reason the night does not expect
+// (EXPECTED below), a post went missing, or a part of the load never happened.
 import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -28,8 +34,9 @@ const GUESTS = Math.min(200, Math.max(2, Number(args.guests) || 50));
 const PICTURE = args.picture ?? '';
 const SHOTS = args.shots ?? '';
 const MAX_REQUESTS = 50_000;
-const t0 = Date.now();
-const end = t0 + SECONDS * 1000;
+// The night's clock starts once the wall answers and the pictures are made (see main).
+let t0 = Date.now();
+let end = t0 + SECONDS * 1000;
 const agent = new http.Agent({ keepAlive: true, maxSockets: 64 });
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const rnd = (n) => Math.floor(Math.random() * n);
@@ -48,6 +55,26 @@ function note(key, status, ms) {
   stats.set(key, s);
 }
 
+// Refusals the night expects, by endpoint, status and the wall's reason: races a real night has too (a guest
+// taps on what it saw a moment ago; the booth acts on a list up to a second old) and the limits a lively guest
+// meets. Any other 4xx is a fault of the night or of the wall, and fails the run.
+const BLOCKED = "You can't post tonight.";
+const SLOW = 'Slow down a little and try again.';
+const EXPECTED = {
+  'POST /api/guest/post': { 429: [SLOW], 403: [BLOCKED] },
+  'POST /api/guest/request': { 429: [SLOW], 403: [BLOCKED] },
+  'POST /api/guest/react': { 429: [SLOW], 403: [BLOCKED], 404: ['That post is not on screen.'] },
+  'POST /api/guest/vote': { 429: [SLOW], 403: [BLOCKED], 409: ['No vote is running.'] },
+  'POST /api/highlight': { 409: ['That post is not on screen.'] },
+};
+const refusals = new Map(); // "key\tstatus\treason" -> count
+function refused(key, status, json) {
+  const reason = typeof json?.error === 'string' ? json.error : '(no reason given)';
+  const k = `${key}\t${status}\t${reason}`;
+  refusals.set(k, (refusals.get(k) ?? 0) + 1);
+}
+const expected = (key, status, reason) => (EXPECTED[key]?.[status] ?? []).includes(reason);
+
 function request(method, p, body, headers = {}, retry = true) {
   if (++sent > MAX_REQUESTS) return Promise.resolve({ status: 0, json: null });
   const key = `${method} ${p.split('?')[0]}`;
@@ -65,6 +92,7 @@ function request(method, p, body, headers = {}, retry = true) {
         note(key, res.statusCode, ms);
         let json = null;
         try { json = JSON.parse(Buffer.concat(chunks).toString()); } catch { /* not JSON */ }
+        if (res.statusCode >= 400 && res.statusCode < 500) refused(key, res.statusCode, json);
         resolve({ status: res.statusCode, json });
       });
     });
@@ -117,23 +145,39 @@ function png(width, height, seed) {
     chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
 }
 
+// The guest page shrinks a photo to 1600 px on its long side and sends it as JPEG at quality 0.82: the night
+// sends the same (landscape and portrait), and one small PNG in four; PNG alone where ImageMagick is missing.
 function makePhotos() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tavro-night-'));
   const photos = [];
   for (let i = 0; i < 8; i++) {
-    const w = i % 2 ? 480 : 360;
-    const h = i % 2 ? 360 : 480;
-    const bytes = png(w, h, i + 1);
-    photos.push(`data:image/png;base64,${bytes.toString('base64')}`);
+    const [w, h] = i % 2 ? [1600, 1200] : [1200, 1600];
     const p = path.join(dir, `${i}.png`);
-    fs.writeFileSync(p, bytes);
+    fs.writeFileSync(p, png(w, h, i + 1));
     try {
-      execFileSync('convert', [p, '-quality', '80', path.join(dir, `${i}.jpg`)], { stdio: 'ignore', timeout: 10_000 });
+      execFileSync('convert', [p, '-quality', '82', path.join(dir, `${i}.jpg`)], { stdio: 'ignore', timeout: 20_000 });
       photos.push(`data:image/jpeg;base64,${fs.readFileSync(path.join(dir, `${i}.jpg`)).toString('base64')}`);
-    } catch { /* PNG only */ }
+    } catch {
+      photos.push(`data:image/png;base64,${fs.readFileSync(p).toString('base64')}`);
+    }
+    if (i % 4 === 0) photos.push(`data:image/png;base64,${png(i % 8 ? 480 : 360, i % 8 ? 360 : 480, i + 1).toString('base64')}`);
   }
   fs.rmSync(dir, { recursive: true, force: true });
   return photos;
+}
+
+// What a busy night turns on (off by default): the booth's Settings tab posts these.
+const NIGHT_SETTINGS = {
+  allowPhotos: true, allowReactions: true, showTipsOnWall: true, tipLinks: ['https://tips.example/dj', '', ''],
+  showReactCard: true, showTippersCard: true,
+};
+/** Posts the night's settings and reads them back; the reason when the wall refused or does not hold them. */
+async function turnOn() {
+  const r = await request('POST', '/api/settings', NIGHT_SETTINGS);
+  if (r.status !== 200) return `POST /api/settings answered ${r.status}: ${r.json?.error ?? ''}`;
+  const g = await request('GET', '/api/settings');
+  const off = Object.entries(NIGHT_SETTINGS).filter(([k, v]) => JSON.stringify(g.json?.settings?.[k]) !== JSON.stringify(v)).map(([k]) => k);
+  return off.length ? `the wall does not hold ${off.join(', ')} after POST /api/settings` : '';
 }
 
 // ---- the night -----------------------------------------------------------------------------------
@@ -149,6 +193,8 @@ const NAMES = ['Ann', 'Ben', 'Cleo', 'Dev', 'Eli', 'Fay', 'Gus', 'Hana', 'Ivo', 
 
 const posted = new Map();  // post id -> {kind, gid}
 const requested = new Set();
+// What the night loaded, counted from the wall's answers (200) and the booth's polls.
+const loaded = { photos: 0, tips: 0, reactions: 0, votes: 0, 'polls with a featured post': 0, 'polls with a vote running': 0 };
 let photos = [];
 let blockedGid = '';
 let voteOptions = [];
@@ -160,6 +206,7 @@ async function guest(i) {
   if (j.status !== 200 || !j.json?.gid) return;
   const gid = j.json.gid;
   const as = { 'X-Tavro-Guest': gid };
+  const reacted = new Set();
   let n = 0;
   while (Date.now() < end - 5000) {
     await sleep(3000 + rnd(5000));
@@ -167,28 +214,39 @@ async function guest(i) {
     const s = st.json;
     if (!s?.ok) continue;
     if (s.vote?.active && !s.vote.closed && !s.vote.mine && s.vote.options?.length) {
-      await request('POST', '/api/guest/vote', { option: pick(s.vote.options).id }, as);
+      const v = await request('POST', '/api/guest/vote', { option: pick(s.vote.options).id }, as);
+      if (v.status === 200) loaded.votes += 1;
       continue;
     }
-    if (s.featured && Math.random() < 0.5) {
-      await request('POST', '/api/guest/react', { emoji: pick(EMOJIS) }, as);
+    // One reaction a featured post, as the page offers (more than one is off by default).
+    if (s.featured && !reacted.has(s.featured.id) && Math.random() < 0.5) {
+      reacted.add(s.featured.id);
+      const rr = await request('POST', '/api/guest/react', { id: s.featured.id, emoji: pick(EMOJIS) }, as);
+      if (rr.status === 200) loaded.reactions += 1;
       continue;
     }
     if (Math.random() < 0.55 || s.me?.blocked) continue;  // just looking
     n += 1;
     const cid = `c${i}-${n}`;
     const roll = Math.random();
-    let r;
-    if (roll < 0.5) r = await request('POST', '/api/guest/post', { kind: 'shoutout', text: `${pick(WORDS)} #${n}`, cid }, as);
-    else if (roll < 0.7 && photos.length) r = await request('POST', '/api/guest/post', { kind: 'photo', text: Math.random() < 0.5 ? 'Us tonight' : '', photo: pick(photos), cid }, as);
-    else if (roll < 0.8 && s.open?.tips && s.open?.tipPosts) r = await request('POST', '/api/guest/post', { kind: 'tip', amount: `£${1 + rnd(20)}`, text: 'for the DJ', cid }, as);
-    else {
+    const kind = roll < 0.5 ? 'shoutout' : roll < 0.7 && photos.length ? 'photo' : roll < 0.8 && s.open?.tips && s.open?.tipPosts ? 'tip' : 'request';
+    if (kind === 'request') {
       const [title, artist] = pick(SONGS);
       const rq = await request('POST', '/api/guest/request', { kind: Math.random() < 0.8 ? 'music' : 'karaoke', title, artist, cid }, as);
       if (rq.status === 200) requested.add(rq.json.id);
       continue;
     }
-    if (r.status === 200 && r.json?.id) posted.set(r.json.id, { gid, cid });
+    const body = {
+      shoutout: { kind, text: `${pick(WORDS)} #${n}`, cid },
+      photo: { kind, text: Math.random() < 0.5 ? 'Us tonight' : '', photo: pick(photos), cid },
+      tip: { kind, amount: `£${1 + rnd(20)}`, text: 'for the DJ', cid },
+    }[kind];
+    const r = await request('POST', '/api/guest/post', body, as);
+    if (r.status === 200 && r.json?.id) {
+      posted.set(r.json.id, { gid, cid });
+      if (kind === 'photo') loaded.photos += 1;
+      if (kind === 'tip') loaded.tips += 1;
+    }
   }
 }
 
@@ -206,7 +264,11 @@ let lastState = null;
 async function boothPoll() {
   while (Date.now() < end) {
     const r = await request('GET', '/api/state');
-    if (r.json) lastState = r.json;
+    if (r.json) {
+      lastState = r.json;
+      if ((r.json.feed ?? []).some((p) => p.pinned)) loaded['polls with a featured post'] += 1;
+      if (r.json.voteActive && !r.json.voteClosed) loaded['polls with a vote running'] += 1;
+    }
     await sleep(1000);
   }
 }
@@ -313,7 +375,17 @@ async function main() {
   });
   for (let i = 0; i < 150 && !(await up()); i++) await sleep(200);
   photos = makePhotos();
-  say(`night: ${GUESTS} guests for ${SECONDS} s on 127.0.0.1:${PORT}, ${photos.length} pictures`);
+  const kb = photos.map((p) => Math.round((p.length * 3) / 4 / 1024)).sort((a, b) => a - b);
+  say(`night: ${GUESTS} guests for ${SECONDS} s on 127.0.0.1:${PORT}, ${photos.length} pictures (${kb[0]}–${kb.at(-1)} KiB)`);
+  const off = await turnOn();
+  if (off) {
+    console.log(`night failed: ${off}`);
+    agent.destroy();
+    process.exitCode = 1;
+    return;
+  }
+  t0 = Date.now();
+  end = t0 + SECONDS * 1000;
   const d = await request('GET', '/api/display');
   say('display:', d.json ? `joinUrl=${d.json.joinUrl} showQr=${d.json.showQr} allowPhotos=${d.json.allowPhotos}` : d.status);
   await Promise.all([boothPoll(), boothNight(), ...Array.from({ length: GUESTS }, (_, i) => guest(i))]);
@@ -338,9 +410,22 @@ async function main() {
     console.log(k.padEnd(28), String(s.n).padStart(6), pct(s.lat, 50).toFixed(1).padStart(8), pct(s.lat, 99).toFixed(1).padStart(8), ' ', JSON.stringify(s.codes));
     for (const c of Object.keys(s.codes)) if (c.startsWith('error') || Number(c) >= 500) failed += s.codes[c];
   }
-  console.log(`requests: ${sent}; failures (5xx, no answer, lost): ${failed}`);
+  // Every refusal by its reason; one the night does not expect fails the run.
+  const reasons = [];
+  if (refusals.size) console.log('refusals (endpoint, status, the wall\'s reason):');
+  for (const [k, n] of [...refusals].sort()) {
+    const [key, status, reason] = k.split('\t');
+    const ok = expected(key, Number(status), reason);
+    console.log(`  ${key.padEnd(26)} ${status} ×${String(n).padEnd(5)} ${reason}${ok ? '' : '   <- not expected'}`);
+    if (!ok) reasons.push(`${key} answered ${status} "${reason}" ${n} time(s)`);
+  }
+  // The load the night is for: each part happened at least once.
+  console.log(`loaded: ${Object.entries(loaded).map(([k, n]) => `${k} ${n}`).join(', ')}`);
+  for (const [k, n] of Object.entries(loaded)) if (!n) reasons.push(`no ${k}: the night did not load what it means to`);
+  console.log(`requests: ${sent}; failures (5xx, no answer, lost): ${failed}; unexpected refusals or missing load: ${reasons.length}`);
+  for (const r of reasons) console.log(`night failed: ${r}`);
   agent.destroy();
-  process.exitCode = failed ? 1 : 0;
+  process.exitCode = failed || reasons.length ? 1 : 0;
 }
 
 main();

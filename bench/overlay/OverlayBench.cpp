@@ -5,17 +5,25 @@
 //   replay/steady      the render thread's Draw of a published list that did
 //                      not change since the last frame (the usual case: cards
 //                      change a few times a second, the video every frame)
-//   replay/first draw  the same list with every texture changed since the
-//                      last frame (each scaled quad filtered and resolved
-//                      again; quads whose texels line up with pixels blend
-//                      their texels; the painter's upload, which copies the
-//                      texels and finds their non-zero runs, is not timed)
+//   upload + replay    every texture gets new bytes (the painter's upload:
+//                      ReplaceRegion copies the texels, and the texture's
+//                      non-zero runs, which let a replay skip transparent
+//                      pixels, are found again) and the list is replayed
+//                      (each scaled quad filtered and resolved again; quads
+//                      whose texels line up with pixels blend their texels),
+//                      timed together; each run alternates between two
+//                      pictures of every layer, so the bytes are new each time
+//   upload alone,      the two parts of that row timed apart, to show where
+//   replay after upload  its time goes
 //   replay/reference   every quad filtered afresh on every frame, as the
 //                      device did before resolved quads existed
 //   qpainter           the same quads painted with QPainter::drawImage onto a
 //                      QImage holding the same picture, on one thread; its
 //                      runs alternate with each replay row's runs, and that
-//                      row's ratio is to them
+//                      row's ratio is to them. Against upload + replay it
+//                      draws the same new bytes (the same two pictures of
+//                      every layer in the same turn): QPainter draws straight
+//                      from the painter's images and needs no upload
 //   memcpy             one plain copy of the frame's bytes: warm (the same
 //                      buffers every time) and cold (buffers far beyond the
 //                      caches, a new pair each run)
@@ -53,23 +61,22 @@ namespace {
 constexpr int kW = 1920, kH = 1080;
 
 
-// A card texture with some content: a translucent rounded card.
-std::shared_ptr<mtl::Texture> CardTexture(mtl::Device* dev, int w, int h, QColor c, QImage* copy) {
+// A card's picture: a translucent rounded card (premultiplied BGRA rows).
+std::vector<uint8_t> CardBytes(int w, int h, QColor c) {
   Canvas cv;
   cv.Begin(w, h, true);
   FillRound(cv.ctx.get(), Box{2, 2, static_cast<float>(w - 4), static_cast<float>(h - 4)}, 22,
             Col{static_cast<float>(c.redF()), static_cast<float>(c.greenF()), static_cast<float>(c.blueF()), 0.85f});
   cv.ctx->end();
-  if (copy) *copy = QImage(cv.px.data(), w, h, w * 4, QImage::Format_ARGB32_Premultiplied).copy();
-  return MakeTexture(dev, w, h, cv.px.data());
+  return cv.px;
 }
 
 // The effect layer as a show leaves it: a few hundred particles of confetti
-// and hearts over an otherwise transparent layer.
-std::shared_ptr<mtl::Texture> EffectTexture(mtl::Device* dev, int w, int h, QImage* copy) {
+// and hearts over an otherwise transparent layer; `seed` places them.
+std::vector<uint8_t> EffectBytes(int w, int h, unsigned seed) {
   Canvas cv;
   cv.Begin(w, h, false);
-  unsigned s = 12345;
+  unsigned s = seed;
   auto rnd = [&] {
     s = s * 1664525u + 1013904223u;
     return (s >> 8) * (1.0f / 16777216.0f);
@@ -81,8 +88,7 @@ std::shared_ptr<mtl::Texture> EffectTexture(mtl::Device* dev, int w, int h, QIma
     cv.ctx->drawEllipse(QRectF(x, y, size, size * 0.6f));
   }
   cv.ctx->end();
-  if (copy) *copy = QImage(cv.px.data(), w, h, w * 4, QImage::Format_ARGB32_Premultiplied).copy();
-  return MakeTexture(dev, w, h, cv.px.data());
+  return cv.px;
 }
 
 }  // namespace
@@ -129,8 +135,13 @@ int main(int argc, char** argv) {
       {{40, 680, 620, 360}, 620, 360, QColor(255, 80, 0)},         // chat burst
       {{600, 720, 720, 8}, 0, 0, QColor(34, 197, 94)},             // timer bar (flat)
   };
+  // Two pictures of every layer (the second: other particles, another
+  // colour): a run that changes the textures writes the other one, so its
+  // bytes are new. QPainter draws QImages over the same bytes.
   auto list = std::make_shared<DrawList>();
-  std::vector<QImage> images;
+  std::vector<std::vector<uint8_t>> pictures[2] = {std::vector<std::vector<uint8_t>>(quads.size()),
+                                                   std::vector<std::vector<uint8_t>>(quads.size())};
+  std::vector<QImage> images[2];
   for (const Q& q : quads) {
     DrawCmd c;
     c.x = q.box.x;
@@ -138,14 +149,18 @@ int main(int argc, char** argv) {
     c.w = q.box.w;
     c.h = q.box.h;
     c.alpha = 1;
+    const size_t i = list->size();
     if (q.tw > 0) {
-      QImage copy;
       c.textured = true;
-      c.tex = list->empty() ? EffectTexture(dev.get(), q.tw, q.th, &copy) : CardTexture(dev.get(), q.tw, q.th, q.c, &copy);
-      images.push_back(copy);
+      for (int v = 0; v < 2; ++v) {
+        pictures[v][i] = i == 0 ? EffectBytes(q.tw, q.th, 12345u + 977u * v)
+                                : CardBytes(q.tw, q.th, v ? QColor::fromHsv((q.c.hsvHue() + 40) % 360, 160, 200) : q.c);
+        images[v].emplace_back(pictures[v][i].data(), q.tw, q.th, q.tw * 4, QImage::Format_ARGB32_Premultiplied);
+      }
+      c.tex = MakeTexture(dev.get(), q.tw, q.th, pictures[0][i].data());
     } else {
       c.col = Col{static_cast<float>(q.c.redF()), static_cast<float>(q.c.greenF()), static_cast<float>(q.c.blueF()), 1};
-      images.emplace_back();
+      for (auto& im : images) im.emplace_back();
     }
     list->push_back(c);
   }
@@ -179,14 +194,14 @@ int main(int argc, char** argv) {
   };
   auto target1 = single->NewTexture({mtl::PixelFormat::BGRA8Unorm, kW, kH, 1, mtl::kUsageRenderTarget});
   auto picture = [&](mtl::Texture& t) { std::memcpy(t.MutableBytes(), video.data(), video.size()); };
-  // Every texture's content changed (the same bytes written again).
-  auto touch = [&] {
-    for (const DrawCmd& c : *list)
-      if (c.tex) {
-        std::vector<uint8_t> px(static_cast<size_t>(c.tex->Width()) * c.tex->Height() * 4);
-        c.tex->GetBytes(px.data(), static_cast<size_t>(c.tex->Width()) * 4, {0, 0, c.tex->Width(), c.tex->Height()});
-        c.tex->ReplaceRegion({0, 0, c.tex->Width(), c.tex->Height()}, 0, px.data(), static_cast<size_t>(c.tex->Width()) * 4);
-      }
+  // The painter's upload of a new picture of every layer, as a full repaint
+  // does it: the other of the two pictures, copied whole into the texture.
+  int shown = 0;  // the picture the textures hold
+  auto upload = [&] {
+    shown ^= 1;
+    for (size_t i = 0; i < list->size(); ++i)
+      if (const auto& t = (*list)[i].tex)
+        t->ReplaceRegion({0, 0, t->Width(), t->Height()}, 0, pictures[shown][i].data(), static_cast<size_t>(t->Width()) * 4);
   };
   struct Way {
     const char* name;
@@ -196,7 +211,12 @@ int main(int argc, char** argv) {
   const Way ways[] = {{"one thread", single, target1}, {"pool", pooled, target}};
   // QPainter's side: the same quads onto a QImage holding the same picture.
   QImage out(kW, kH, QImage::Format_ARGB32_Premultiplied);
+  int qpShown = 0;  // the picture QPainter draws
   auto qpSetup = [&] { std::memcpy(out.bits(), video.data(), video.size()); };
+  auto qpNew = [&] {
+    qpSetup();
+    qpShown ^= 1;
+  };
   auto qpDraw = [&] {
     QPainter p(&out);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -204,26 +224,36 @@ int main(int argc, char** argv) {
       const Q& q = quads[i];
       const QRectF r(q.box.x, q.box.y, q.box.w, q.box.h);
       if (q.tw > 0)
-        p.drawImage(r, images[i]);
+        p.drawImage(r, images[qpShown][i]);
       else
         p.fillRect(r, q.c);
     }
   };
   // Each way is measured with QPainter's runs in between (one of each in
   // turn), and its ratio is to that QPainter median.
-  Cost steady[2], first[2], reference[2], qpSteady[2], qpFirst[2], qpReference[2];
+  Cost steady[2], first[2], reference[2], qpSteady[2], qpFirst[2], qpReference[2], uploadOnly[2], afterUpload[2];
   for (int w = 0; w < 2; ++w) {
     const Way& way = ways[w];
     way.d->SetDrawCache(true);
     std::tie(steady[w], qpSteady[w]) =
         MeasurePair(60, [&] { picture(*way.t); }, [&] { replay(way.d, way.t); }, qpSetup, qpDraw);
     std::tie(first[w], qpFirst[w]) = MeasurePair(
+        40, [&] { picture(*way.t); },
+        [&] {
+          upload();
+          replay(way.d, way.t);
+        },
+        qpNew, qpDraw);
+    // Where that time goes: the upload alone, and the replay with the upload
+    // before it untimed.
+    uploadOnly[w] = Measure(40, nullptr, upload);
+    afterUpload[w] = Measure(
         40,
         [&] {
-          touch();
+          upload();
           picture(*way.t);
         },
-        [&] { replay(way.d, way.t); }, qpSetup, qpDraw);
+        [&] { replay(way.d, way.t); });
     way.d->SetDrawCache(false);
     std::tie(reference[w], qpReference[w]) =
         MeasurePair(20, [&] { picture(*way.t); }, [&] { replay(way.d, way.t); }, qpSetup, qpDraw);
@@ -243,9 +273,11 @@ int main(int argc, char** argv) {
     const std::string n = ways[w].name;
     CostRow(nw, ("replay/steady, " + n).c_str(), steady[w]);
   }
-  for (int w = 0; w < 2; ++w) CostRow(nw, ("replay/first draw, " + std::string(ways[w].name)).c_str(), first[w]);
+  for (int w = 0; w < 2; ++w) CostRow(nw, ("upload + replay, " + std::string(ways[w].name)).c_str(), first[w]);
+  for (int w = 0; w < 2; ++w) CostRow(nw, ("  upload alone, " + std::string(ways[w].name)).c_str(), uploadOnly[w]);
+  for (int w = 0; w < 2; ++w) CostRow(nw, ("  replay after upload, " + std::string(ways[w].name)).c_str(), afterUpload[w]);
   for (int w = 0; w < 2; ++w) CostRow(nw, ("replay/reference, " + std::string(ways[w].name)).c_str(), reference[w]);
-  CostRow(nw, "qpainter drawImage, one thread (with first draw)", qp);
+  CostRow(nw, "qpainter drawImage, one thread (new bytes)", qp);
   CostRow(nw, "memcpy of one frame, warm", warm);
   CostRow(nw, "memcpy of one frame, cold", cold);
   std::printf("\nratios to qpainter on one thread, measured in turn with each row:\n");
@@ -255,11 +287,11 @@ int main(int argc, char** argv) {
   };
   ratio("replay/steady, one thread", steady[0], qpSteady[0]);
   ratio("replay/steady, pool", steady[1], qpSteady[1]);
-  ratio("replay/first draw, one thread", first[0], qpFirst[0]);
-  ratio("replay/first draw, pool", first[1], qpFirst[1]);
+  ratio("upload + replay, one thread", first[0], qpFirst[0]);
+  ratio("upload + replay, pool", first[1], qpFirst[1]);
   ratio("replay/reference, one thread", reference[0], qpReference[0]);
   ratio("replay/reference, pool", reference[1], qpReference[1]);
-  std::printf("goal: replay/first draw, one thread <= 1.0 x qpainter: %s\n",
+  std::printf("goal: upload + replay, one thread <= 1.0 x qpainter: %.2f x wall, %s\n", first[0].wallMs / qpFirst[0].wallMs,
               first[0].wallMs <= qpFirst[0].wallMs ? "met" : "missed");
   std::printf("replay/steady, one thread / memcpy warm: %.2f x, / memcpy cold: %.2f x\n", steady[0].wallMs / warm.wallMs,
               steady[0].wallMs / cold.wallMs);
