@@ -85,12 +85,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The Node.js runtime and plug-in update the booth needs, from the loopback services.
+# The Node.js runtime and plug-in update the booth needs, from the loopback
+# services. Two nights of one build (pair.sh) take turns: the services' files
+# are the build's.
+exec 8>"$build/night-install.lock"
+flock 8
 if settings=$("$root/scripts/services/start.sh" "$build" 2>"$work/services.log"); then
   eval "$settings"
   services=1
 fi
 "$host" --install >"$work/install.log" 2>&1 || echo "run.sh: install did not finish (see $work/install.log)" >&2
+grep -q "Node.js install: done" "$work/install.log" || echo "run.sh: the Node.js install failed (see $work/install.log)" >&2
+flock -u 8
+exec 8>&-
 data="$HOME/Library/Application Support/TAVRO/video-wall"
 mkdir -p "$data"
 if ((port != 8787)); then
