@@ -29,6 +29,10 @@
 //                      caches, a new pair each run)
 //   painter/*          the painter thread: a full repaint of a busy frame
 //
+// For a profiler: `--loop upload-replay` or `--loop qpainter` runs only that
+// side, on one thread with new bytes every time, for 10 s, and prints its
+// mean; nothing else is measured.
+//
 // "one thread": a device without helpers; "pool": the device the host makes.
 #include <pthread.h>
 #include <sched.h>
@@ -229,6 +233,32 @@ int main(int argc, char** argv) {
         p.fillRect(r, q.c);
     }
   };
+  if (argc == 3 && std::strcmp(argv[1], "--loop") == 0) {
+    const bool device = std::strcmp(argv[2], "upload-replay") == 0;
+    if (!device && std::strcmp(argv[2], "qpainter") != 0) {
+      std::fprintf(stderr, "--loop upload-replay or --loop qpainter\n");
+      return 2;
+    }
+    single->SetDrawCache(true);
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = ProcessCpuMs();
+    int n = 0;
+    for (; std::chrono::steady_clock::now() - t0 < std::chrono::seconds(10); ++n) {
+      if (device) {
+        picture(*target1);
+        upload();
+        replay(single, target1);
+      } else {
+        qpNew();
+        qpDraw();
+      }
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("%s: %d frames, %.3f ms wall and %.3f ms CPU each (with the picture's copy)\n", argv[2], n, ms / n,
+                (ProcessCpuMs() - c0) / n);
+    renderer.Close();
+    return 0;
+  }
   // Each way is measured with QPainter's runs in between (one of each in
   // turn), and its ratio is to that QPainter median.
   Cost steady[2], first[2], reference[2], qpSteady[2], qpFirst[2], qpReference[2], uploadOnly[2], afterUpload[2];

@@ -252,6 +252,7 @@ async function runScene(name, cpu) {
     await waitUp(barePort);
     const mirror = (p, body) => request(barePort, 'POST', p, body).catch(() => {});
 
+    const load0 = os.loadavg()[0];
     const startAt = Date.now() + 1500;
     const load = await scene.load(cpu.load, [port, barePort], gidsFile, startAt);
     await sleep(startAt - Date.now());
@@ -271,9 +272,10 @@ async function runScene(name, cpu) {
     const snapshot = fileSize(path.join(data, 'wall-state.json'));
     const [loopWall, loopBare] = await Promise.all([[wall, 'wall'], [bare, 'bare']].map(([p, side]) => stopped(p, loopFile(side))));
 
+    const loadAvg = [load0, os.loadavg()[0]];
     const ratio = pw.p99 / pb.p99;
     const few = pw.n < MIN_SAMPLES || pb.n < MIN_SAMPLES ? ` (fewer than ${MIN_SAMPLES} samples: not a p99 to go by)` : '';
-    console.log(`\n== ${name}: ${scene.title}; ${SECONDS} s ==`);
+    console.log(`\n== ${name}: ${scene.title}; ${SECONDS} s; load average (1 min) ${f2(loadAvg[0])} before, ${f2(loadAvg[1])} after ==`);
     console.log(`/api/display every ${EVERY} ms, both at the same moment    polls    p50 ms   p99 ms   max ms   server CPU s`);
     console.log(`  wall (cpu ${cpu.wall})                              ${String(pw.n).padStart(7)}  ${f2(pw.p50).padStart(8)} ${f2(pw.p99).padStart(8)} ${f2(pw.max).padStart(8)}   ${f2((u1[0].cpu - u0[0].cpu) / 1000).padStart(8)}`);
     console.log(`  bare node:http (cpu ${cpu.bare})                    ${String(pb.n).padStart(7)}  ${f2(pb.p50).padStart(8)} ${f2(pb.p99).padStart(8)} ${f2(pb.max).padStart(8)}   ${f2((u1[1].cpu - u0[1].cpu) / 1000).padStart(8)}`);
@@ -284,7 +286,7 @@ async function runScene(name, cpu) {
     const side = (label, r) => `${label}: ${r.posts !== undefined ? `${r.posts} posts, ${r.failed} failed, post p50 ${f2(r.act.p50)} p99 ${f2(r.act.p99)} ms, page p99 ${f2(r.view.p99)} ms`
       : `${r.sent} requests (${r.refused} refused, ${r.errors} errors), view p50 ${f2(r.view.p50)} p99 ${f2(r.view.p99)} ms, action p50 ${f2(r.act.p50)} p99 ${f2(r.act.p99)} ms`}`;
     console.log(`  ${side('wall', lw)}\n  ${side('bare', lb)}`);
-    const row = { name, wall: pw.p99, bare: pb.p99, ratio, n: Math.min(pw.n, pb.n) };
+    const row = { name, wall: pw.p99, bare: pb.p99, ratio, n: Math.min(pw.n, pb.n), load: loadAvg[1] };
     if (name === 'crowd' && lw.posts > 0) {
       const written = (u1[0].written - u0[0].written) / lw.posts;
       const journal = (journal1 - journal0) / lw.posts;
@@ -341,10 +343,12 @@ async function main() {
     if (!SCENE[name]) { console.log(`no scene ${name}`); continue; }
     rows.push(await runScene(name, cpu));
   }
-  console.log('\nscene    wall p99 ms   bare p99 ms   ratio   goal <= 1.0   polls each');
+  console.log('\nscene    wall p99 ms   bare p99 ms   ratio   goal <= 1.0   polls each   load average');
   for (const r of rows) {
-    console.log(`${r.name.padEnd(8)} ${f2(r.wall).padStart(11)}   ${f2(r.bare).padStart(11)}   ${f2(r.ratio).padStart(5)}   ${(r.ratio <= GOAL_RATIO ? 'met' : 'missed').padEnd(11)}   ${r.n}${r.n < MIN_SAMPLES ? ' (too few)' : ''}`);
+    console.log(`${r.name.padEnd(8)} ${f2(r.wall).padStart(11)}   ${f2(r.bare).padStart(11)}   ${f2(r.ratio).padStart(5)}   ${(r.ratio <= GOAL_RATIO ? 'met' : 'missed').padEnd(11)}   ${String(r.n).padEnd(10)}${r.n < MIN_SAMPLES ? ' (too few)' : ''}   ${f2(r.load)}`);
   }
+  const disk = rows.find((r) => r.disk !== undefined);
+  if (disk) console.log(`disk bytes per guest post ${(disk.disk / 1000).toFixed(2)} KB (goal <= 4 KB: ${disk.disk <= 4000 ? 'met' : 'missed'}, ratio ${f2(disk.disk / 4000)})`);
 }
 
 main().catch((err) => { console.error(err); process.exit(1); });
