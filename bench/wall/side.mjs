@@ -224,6 +224,7 @@ async function runScene(name, cpu) {
   const port = await freePort();
   const barePort = await freePort();
   const flags = PROF ? ['--cpu-prof', '--cpu-prof-dir', path.resolve(PROF)] : [];
+  const profsBefore = PROF && fs.existsSync(PROF) ? new Set(fs.readdirSync(PROF)) : new Set();
   const watch = ['--import', pathToFileURL(path.join(HERE, 'loop-watch.mjs')).href];
   const loopFile = (side) => path.join(data, `loop-${side}.json`);
   const wall = spawnOn(cpu.wall, [...watch, ...flags, SERVER, '0', String(port)], {
@@ -282,6 +283,10 @@ async function runScene(name, cpu) {
     console.log(`  ratio p99 wall/bare ${f2(ratio)} (goal <= ${GOAL_RATIO.toFixed(1)}: ${ratio <= GOAL_RATIO ? 'met' : 'missed'})${few}; p50 ${f2(pw.p50 / pb.p50)}`);
     const loopLine = (l) => (l ? `loop held up p50 ${f2(l.p50)} p99 ${f2(l.p99)} max ${f2(l.max)} ms; collector ${l.gc} pauses, ${f2(l.gcMs)} ms, ${l.gcOver2} over 2 ms (longest ${f2(l.gcMax)})` : 'no loop figures');
     console.log(`  wall ${loopLine(loopWall)}\n  bare ${loopLine(loopBare)}`);
+    if (PROF) {
+      const file = fs.readdirSync(PROF).find((f) => f.endsWith('.cpuprofile') && !profsBefore.has(f));
+      if (file) console.log(`  where the wall's time goes (its whole run, set-up included; self time): ${topFunctions(path.join(PROF, file)).join('; ')}`);
+    }
     console.log(`booth /api/state every second: wall p50 ${f2(bw.p50)} ms p99 ${f2(bw.p99)} ms (${bw.n}, ${(bw.bytes / 1024).toFixed(0)} KiB); bare p50 ${f2(bb.p50)} ms p99 ${f2(bb.p99)} ms`);
     const side = (label, r) => `${label}: ${r.posts !== undefined ? `${r.posts} posts, ${r.failed} failed, post p50 ${f2(r.act.p50)} p99 ${f2(r.act.p99)} ms, page p99 ${f2(r.view.p99)} ms`
       : `${r.sent} requests (${r.refused} refused, ${r.errors} errors), view p50 ${f2(r.view.p50)} p99 ${f2(r.view.p99)} ms, action p50 ${f2(r.act.p50)} p99 ${f2(r.act.p99)} ms`}`;
@@ -314,6 +319,23 @@ async function stopped(child, file) {
   await gone;
   clearTimeout(late);
   try { return JSON.parse(fs.readFileSync(file, 'utf8')); } catch { return null; }
+}
+
+/** The five functions of a V8 CPU profile with the most self time, each with its share. */
+function topFunctions(file) {
+  const prof = JSON.parse(fs.readFileSync(file, 'utf8'));
+  const byId = new Map(prof.nodes.map((n) => [n.id, n]));
+  const self = new Map();
+  let total = 0;
+  prof.samples.forEach((id, i) => {
+    const f = byId.get(id)?.callFrame;
+    const dt = prof.timeDeltas[i] ?? 0;
+    if (!f) return;
+    const name = `${f.functionName || '(anonymous)'} ${f.url ? `${path.basename(f.url)}:${f.lineNumber + 1}` : ''}`.trim();
+    self.set(name, (self.get(name) ?? 0) + dt);
+    total += dt;
+  });
+  return [...self].sort((a, b) => b[1] - a[1]).slice(0, 5).map(([n, t]) => `${n} ${((100 * t) / total).toFixed(1)} %`);
 }
 
 function journalBytes(dir) {
