@@ -11,10 +11,19 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTest>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+
+// Waits with events running until the condition holds, up to ms on a steady
+// clock, and fails (and ends) the case when it never does. Qt's QTRY_ macros
+// report to Qt's own test log, which a gtest case never reads: one that timed
+// out returned from the case as if it had passed.
+#define BOOTH_TRY_FOR(cond, ms) \
+  ASSERT_TRUE(QTest::qWaitFor([&]() -> bool { return (cond); }, (ms))) << "waited " << (ms) << " ms for " #cond
+#define BOOTH_TRY(cond) BOOTH_TRY_FOR(cond, 10000)
 
 namespace boothtest {
 

@@ -52,7 +52,7 @@ TEST_F(DarwinLayer, LaunchedAppIsFoundByIdentifierUntilItIsEnded) {
   const DarwinLaunchResult launched =
       DarwinOpenApplication(app.toStdString(), {"30"}, {{"TAVRO_GUEST_PORT", "9000"}, {"HOME", Home().toStdString()}});
   ASSERT_GT(launched.pid, 0) << launched.error;
-  QTRY_COMPARE(DarwinRunningApplications("invalid.test.runner").size(), size_t(1));
+  BOOTH_TRY(DarwinRunningApplications("invalid.test.runner").size() == size_t(1));
   EXPECT_EQ(DarwinRunningApplications("invalid.test.runner").front().pid, launched.pid);
   EXPECT_TRUE(DarwinRunningApplications("invalid.other").empty());
 
@@ -66,8 +66,8 @@ TEST_F(DarwinLayer, LaunchedAppIsFoundByIdentifierUntilItIsEnded) {
   EXPECT_TRUE(DarwinForceTerminate(launched.pid));
   EXPECT_TRUE(DarwinForceTerminate(elsewhere.pid));
   // Reaped in the background: never left as a zombie that counts as running.
-  QTRY_VERIFY(DarwinRunningApplications("invalid.test.runner").empty());
-  QTRY_VERIFY(!DarwinProcessRunning(launched.pid));
+  BOOTH_TRY(DarwinRunningApplications("invalid.test.runner").empty());
+  BOOTH_TRY(!DarwinProcessRunning(launched.pid));
 
   const DarwinLaunchResult missing = DarwinOpenApplication((Home() + QStringLiteral("/None.app")).toStdString(), {}, {});
   EXPECT_EQ(missing.pid, 0);
@@ -95,7 +95,7 @@ TEST_F(DarwinLayer, NotificationsReachObserversAndStaleSocketsAreCleared) {
   EXPECT_EQ(DarwinPostNotification("invalid.test.note", "{\"port\":1}"), 1);
   EXPECT_EQ(DarwinPostNotification("invalid.test.other", "{}"), 1);
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(stale)));
-  QTRY_VERIFY([&] {
+  BOOTH_TRY([&] {
     std::lock_guard<std::mutex> lock(mutex);
     return got.size() == 1;
   }());

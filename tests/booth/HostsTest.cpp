@@ -78,7 +78,7 @@ TEST_F(Hosts, EnsureFromAnotherThreadOpensTheWindowInProcessWithoutTheApp) {
   MakePluginBundle(false);
   EXPECT_EQ(MacBoothWindow(), nullptr);
   OnOtherThread([] { MacBoothEnsure("http://127.0.0.1:9123/mod"); });
-  QTRY_VERIFY(MacBoothWindow() != nullptr);
+  BOOTH_TRY(MacBoothWindow() != nullptr);
   EXPECT_EQ(gPort, 9123);
   auto* window = static_cast<QWidget*>(MacBoothWindow());
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Tavro Moderator"));
@@ -89,7 +89,7 @@ TEST_F(Hosts, EnsureFromAnotherThreadOpensTheWindowInProcessWithoutTheApp) {
   for (const char* address : {static_cast<const char*>(nullptr), "", "not a url", "http://127.0.0.1/mod"}) {
     window->hide();
     OnOtherThread([address] { MacBoothReload(address); });
-    QTRY_VERIFY(window->isVisible());
+    BOOTH_TRY(window->isVisible());
     EXPECT_EQ(gPort, 9123) << (address ? address : "null");
   }
   EXPECT_EQ(MacBooth(), first);
@@ -100,10 +100,10 @@ TEST_F(Hosts, EnsureFromAnotherThreadOpensTheWindowInProcessWithoutTheApp) {
   EXPECT_EQ(MacBoothWindow(), window);
 
   OnOtherThread([] { MacBoothClose(); });
-  QTRY_VERIFY(MacBoothWindow() == nullptr);
+  BOOTH_TRY(MacBoothWindow() == nullptr);
   EXPECT_EQ(MacBooth(), nullptr);
   OnOtherThread([] { MacBoothEnsure("http://127.0.0.1:9124/mod"); });
-  QTRY_VERIFY(MacBoothWindow() != nullptr);
+  BOOTH_TRY(MacBoothWindow() != nullptr);
   EXPECT_NE(MacBooth(), nullptr);
   EXPECT_EQ(gPort, 9124);
 }
@@ -117,7 +117,7 @@ TEST_F(Hosts, MainThreadWorkRunsAtOnceThereAndQueuedFromElsewhere) {
     MacOnMain([&] { onMain = QThread::currentThread() == qApp->thread(); ++ran; });
   });
   EXPECT_EQ(ran, 1);  // queued, not run on the calling thread
-  QTRY_COMPARE(ran, 2);
+  BOOTH_TRY(ran == 2);
   EXPECT_TRUE(onMain);
   MacOnMain(nullptr);
 }
@@ -133,11 +133,11 @@ TEST_F(Hosts, PluginStartsTheModeratorAppThenOnlyNotifiesIt) {
   MakePluginBundle(true);
   ASSERT_TRUE(Moderators().empty());
   OnOtherThread([] { MacBoothEnsure("http://127.0.0.1:9301/mod"); });
-  QTRY_COMPARE_WITH_TIMEOUT(Moderators().size(), size_t(1), 10000);
+  BOOTH_TRY_FOR(Moderators().size() == size_t(1), 10000);
   const pid_t pid = Moderators().front().pid;
   EXPECT_EQ(MacBoothWindow(), nullptr);  // the application hosts the booth
   // The started copy holds the single-instance lock.
-  QTRY_VERIFY_WITH_TIMEOUT(LockHeldElsewhere(), 10000);
+  BOOTH_TRY_FOR(LockHeldElsewhere(), 10000);
   ASSERT_NE(MacBooth(), nullptr);
   EXPECT_TRUE(MacBooth()->_helperOn);
   // The port is the only argument and is in the environment too.
@@ -148,22 +148,22 @@ TEST_F(Hosts, PluginStartsTheModeratorAppThenOnlyNotifiesIt) {
 
   // While it runs, later calls only tell it the new port.
   OnOtherThread([] { MacBoothEnsure("http://127.0.0.1:9302/mod"); });
-  QTRY_COMPARE(gPort, 9302);
+  BOOTH_TRY(gPort == 9302);
   QTest::qWait(300);
   ASSERT_EQ(Moderators().size(), size_t(1));
   EXPECT_EQ(Moderators().front().pid, pid);
 
   // After it quits the next call starts it again.
   DarwinForceTerminate(pid);
-  QTRY_VERIFY(Moderators().empty());
+  BOOTH_TRY(Moderators().empty());
   OnOtherThread([] { MacBoothEnsure("http://127.0.0.1:9303/mod"); });
-  QTRY_COMPARE_WITH_TIMEOUT(Moderators().size(), size_t(1), 10000);
+  BOOTH_TRY_FOR(Moderators().size() == size_t(1), 10000);
   EXPECT_NE(Moderators().front().pid, pid);
 
   // Closing ends the application and the booth.
   OnOtherThread([] { MacBoothClose(); });
-  QTRY_VERIFY_WITH_TIMEOUT(Moderators().empty(), 10000);
-  QTRY_VERIFY(MacBooth() == nullptr);
+  BOOTH_TRY_FOR(Moderators().empty(), 10000);
+  BOOTH_TRY(MacBooth() == nullptr);
 }
 
 TEST_F(Hosts, AppWithAnotherIdentifierOrNotExecutableOpensInProcess) {
@@ -193,7 +193,7 @@ TEST_F(Hosts, SecondLaunchHandsThePortToTheRunningCopy) {
   ASSERT_TRUE(MacModeratorTakeLock());
   EXPECT_FALSE(MacModeratorTakeLock());  // a second holder is refused
   MacModeratorStart(9501);
-  QTRY_VERIFY(MacBoothWindow() != nullptr);
+  BOOTH_TRY(MacBoothWindow() != nullptr);
   EXPECT_EQ(gPort, 9501);
 
   QProcess second;
@@ -206,7 +206,7 @@ TEST_F(Hosts, SecondLaunchHandsThePortToTheRunningCopy) {
   EXPECT_EQ(line[1], QByteArray("9502"));
   const double stamp = line[0].toDouble();
   EXPECT_NEAR(stamp, double(QDateTime::currentMSecsSinceEpoch()), 60000.0);
-  QTRY_COMPARE(gPort, 9502);
+  BOOTH_TRY(gPort == 9502);
 }
 
 TEST_F(Hosts, LaunchWithoutAPortOnlyBringsTheRunningCopyBack) {
@@ -214,7 +214,7 @@ TEST_F(Hosts, LaunchWithoutAPortOnlyBringsTheRunningCopyBack) {
   MacModeratorTakeLock();  // this process plays the running copy
   ASSERT_TRUE(LockHeldElsewhere());
   MacModeratorStart(9551);
-  QTRY_VERIFY(MacBoothWindow() != nullptr);
+  BOOTH_TRY(MacBoothWindow() != nullptr);
   auto* window = static_cast<QWidget*>(MacBoothWindow());
   gPort = 9999;  // a port handed over meanwhile
   window->hide();
@@ -222,7 +222,7 @@ TEST_F(Hosts, LaunchWithoutAPortOnlyBringsTheRunningCopyBack) {
   again.start(kBuiltApp + QStringLiteral("/Contents/MacOS/Tavro Moderator"), {});
   ASSERT_TRUE(again.waitForFinished(10000));
   EXPECT_EQ(again.exitCode(), 0);
-  QTRY_VERIFY(window->isVisible());
+  BOOTH_TRY(window->isVisible());
   EXPECT_EQ(gPort, 9551);  // the command line's port, as a click on the icon
   EXPECT_FALSE(QFileInfo::exists(MacPortFile()));
 }
@@ -230,11 +230,11 @@ TEST_F(Hosts, LaunchWithoutAPortOnlyBringsTheRunningCopyBack) {
 TEST_F(Hosts, NotifiedPortsOutsideTheRangeAreIgnored) {
   MakePluginBundle(false);
   MacModeratorStart(9601);
-  QTRY_COMPARE(gPort, 9601);
+  BOOTH_TRY(gPort == 9601);
   for (const char* info : {"{\"port\":0}", "{\"port\":70000}", "{\"port\":\"9700\"}", "{\"port\":9700.5}", "{}"})
     DarwinPostNotification("invalid.tavro.moderator.port", info);
   DarwinPostNotification("invalid.tavro.moderator.port", "{\"port\":9602}");
-  QTRY_COMPARE(gPort, 9602);
+  BOOTH_TRY(gPort == 9602);
   QTest::qWait(100);
   EXPECT_EQ(gPort, 9602);
 }
