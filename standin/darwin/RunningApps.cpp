@@ -51,7 +51,9 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The HOME a process runs with, or nothing when its environment is unreadable.
+// The HOME a process runs with. False when its environment cannot be read or
+// reads empty, as it does while the process is being exec'd or exits: such a
+// process may belong to anyone's session.
 bool ProcessHome(pid_t pid, std::string* home) {
   const std::string env = ReadWhole("/proc/" + std::to_string(pid) + "/environ");
   if (env.empty()) return false;
@@ -133,9 +135,10 @@ std::vector<DarwinRunningApp> DarwinRunningApplications(const std::string& bundl
     if (DarwinInfoPlistString(bundle, "CFBundleIdentifier") != bundleId) continue;
     if (!DarwinProcessRunning(pid)) continue;
     // One user session: processes started with another home folder belong
-    // to another session of the same account.
+    // to another session of the same account. One whose home cannot be read
+    // is never counted, so never signalled either.
     std::string home;
-    if (ProcessHome(pid, &home) && home != myHome) continue;
+    if (!ProcessHome(pid, &home) || home != myHome) continue;
     apps.push_back({pid, bundle, bundleId});
   }
   closedir(proc);

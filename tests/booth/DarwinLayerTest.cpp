@@ -3,14 +3,18 @@
 #include "BoothTestSupport.h"
 #include "standin/darwin/DistributedNotify.h"
 #include "standin/darwin/Launch.h"
+#include "standin/darwin/ProcessPath.h"
 #include "standin/darwin/RunningApps.h"
 
 #include <QTest>
 #include <atomic>
+#include <csignal>
 #include <mutex>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace boothtest;
@@ -62,6 +66,18 @@ TEST_F(DarwinLayer, LaunchedAppIsFoundByIdentifierUntilItIsEnded) {
   ASSERT_GT(elsewhere.pid, 0);
   QTest::qWait(100);
   EXPECT_EQ(DarwinRunningApplications("invalid.test.runner").size(), size_t(1));
+
+  // Nor is a process whose environment reads empty (as while it is exec'd or
+  // exits): its home is unknown, so it is never counted and never signalled.
+  const std::string exe = DarwinBundleExecutable(app.toStdString());
+  char* const argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("30"), nullptr};
+  char* const noEnv[] = {nullptr};
+  pid_t bare = 0;
+  ASSERT_EQ(posix_spawn(&bare, exe.c_str(), nullptr, nullptr, argv, noEnv), 0);
+  BOOTH_TRY(DarwinProcessRunning(bare) && DarwinProcessPath(bare) == exe);
+  EXPECT_EQ(DarwinRunningApplications("invalid.test.runner").size(), size_t(1));
+  kill(bare, SIGKILL);
+  waitpid(bare, nullptr, 0);
 
   EXPECT_TRUE(DarwinForceTerminate(launched.pid));
   EXPECT_TRUE(DarwinForceTerminate(elsewhere.pid));

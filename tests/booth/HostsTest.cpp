@@ -31,6 +31,14 @@ void OnOtherThread(const std::function<void()>& fn) {
 
 std::vector<DarwinRunningApp> Moderators() { return DarwinRunningApplications("invalid.tavro.moderator"); }
 
+// The pid of the one moderator application running, or 0 (with a failure
+// that says how many run) when there is not exactly one.
+pid_t OnlyModerator() {
+  const std::vector<DarwinRunningApp> apps = Moderators();
+  EXPECT_EQ(apps.size(), size_t(1)) << "moderator applications running";
+  return apps.size() == 1 ? apps.front().pid : 0;
+}
+
 QByteArray ProcFile(pid_t pid, const char* name) {
   return ReadFile(QStringLiteral("/proc/%1/%2").arg(pid).arg(QString::fromLatin1(name)));
 }
@@ -134,7 +142,8 @@ TEST_F(Hosts, PluginStartsTheModeratorAppThenOnlyNotifiesIt) {
   ASSERT_TRUE(Moderators().empty());
   OnOtherThread([] { MacBoothEnsure("http://127.0.0.1:9301/mod"); });
   BOOTH_TRY_FOR(Moderators().size() == size_t(1), 10000);
-  const pid_t pid = Moderators().front().pid;
+  const pid_t pid = OnlyModerator();
+  ASSERT_GT(pid, 0);
   EXPECT_EQ(MacBoothWindow(), nullptr);  // the application hosts the booth
   // The started copy holds the single-instance lock.
   BOOTH_TRY_FOR(LockHeldElsewhere(), 10000);
@@ -150,15 +159,16 @@ TEST_F(Hosts, PluginStartsTheModeratorAppThenOnlyNotifiesIt) {
   OnOtherThread([] { MacBoothEnsure("http://127.0.0.1:9302/mod"); });
   BOOTH_TRY(gPort == 9302);
   QTest::qWait(300);
-  ASSERT_EQ(Moderators().size(), size_t(1));
-  EXPECT_EQ(Moderators().front().pid, pid);
+  EXPECT_EQ(OnlyModerator(), pid);
 
   // After it quits the next call starts it again.
   DarwinForceTerminate(pid);
   BOOTH_TRY(Moderators().empty());
   OnOtherThread([] { MacBoothEnsure("http://127.0.0.1:9303/mod"); });
   BOOTH_TRY_FOR(Moderators().size() == size_t(1), 10000);
-  EXPECT_NE(Moderators().front().pid, pid);
+  const pid_t again = OnlyModerator();
+  ASSERT_GT(again, 0);
+  EXPECT_NE(again, pid);
 
   // Closing ends the application and the booth.
   OnOtherThread([] { MacBoothClose(); });
