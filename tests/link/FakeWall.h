@@ -47,6 +47,16 @@ class FakeWall : public QObject {
     });
     _server.listen(QHostAddress::LocalHost, 0);
   }
+  // The connections are the server's children and would go with it, after
+  // the members their slots use: cut them off from those slots and close them
+  // while everything is still here.
+  ~FakeWall() override {
+    _server.close();
+    for (QTcpSocket* s : _server.findChildren<QTcpSocket*>()) {
+      s->disconnect(this);
+      s->abort();
+    }
+  }
   int port() const { return _server.serverPort(); }
   void stop() { _server.close(); }
 
