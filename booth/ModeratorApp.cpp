@@ -13,7 +13,9 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -21,6 +23,8 @@
 namespace {
 
 constexpr int kDefaultPort = 8787;
+// How long a new copy waits for an ending copy to let go of the lock.
+constexpr int kEndingCopyWaitMs = 5000;
 
 // A port text counts when it begins with a digit.
 int PortValue(const QString& text) {
@@ -68,7 +72,16 @@ bool MacModeratorTakeLock() {
   return !taken;
 }
 
-void MacModeratorHandOver(int port) {
+bool MacModeratorWaitForLock(int limitMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  for (;;) {
+    if (MacModeratorTakeLock()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+bool MacModeratorHandOver(int port) {
   QDir().mkpath(MacModeratorFolder());
   QSaveFile file(MacPortFile());
   if (file.open(QIODevice::WriteOnly)) {
@@ -78,10 +91,10 @@ void MacModeratorHandOver(int port) {
   }
   const QJsonObject info {{QStringLiteral("port"), port}};
   // The running copy re-opens its booth on the port and comes to the front.
-  DarwinPostNotification(kMacPortNotification, QJsonDocument(info).toJson(QJsonDocument::Compact).toStdString());
+  return DarwinPostNotification(kMacPortNotification, QJsonDocument(info).toJson(QJsonDocument::Compact).toStdString()) > 0;
 }
 
-void MacModeratorReopen() { DarwinPostNotification(kMacReopenNotification, "{}"); }
+bool MacModeratorReopen() { return DarwinPostNotification(kMacReopenNotification, "{}") > 0; }
 
 void MacModeratorStart(int port) {
   MacApplyDockIcon();
@@ -110,11 +123,10 @@ int MacModeratorMain(int argc, char** argv) {
   if (!MacModeratorTakeLock()) {
     // Started again from a launcher with no port: the desktop's way of
     // clicking the running application's icon.
-    if (named)
-      MacModeratorHandOver(port);
-    else
-      MacModeratorReopen();
-    return 0;
+    const bool taken = named ? MacModeratorHandOver(port) : MacModeratorReopen();
+    // No running copy took it: the holder is a copy that is ending, which
+    // lets go of the lock in a moment. This copy then opens the booth.
+    if (taken || !MacModeratorWaitForLock(kEndingCopyWaitMs)) return 0;
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavro Moderator"));

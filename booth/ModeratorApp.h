@@ -21,12 +21,16 @@ QString MacPortFile();
 // process's life.
 bool MacModeratorTakeLock();
 
+// Waits up to limitMs (steady clock) for the lock: a copy that is ending
+// holds it until its last thread is gone.
+bool MacModeratorWaitForLock(int limitMs);
+
 // What a second launch does: writes moderator.port, tells the running copy
-// the port and asks it to the front.
-void MacModeratorHandOver(int port);
+// the port and asks it to the front. False when no running copy took it.
+bool MacModeratorHandOver(int port);
 // What a second launch without any port does: asks the running copy to the
-// front on its own port.
-void MacModeratorReopen();
+// front on its own port. False when no running copy took it.
+bool MacModeratorReopen();
 
 // Opens the booth on the port and listens for ports handed over later.
 void MacModeratorStart(int port);

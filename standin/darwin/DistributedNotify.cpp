@@ -81,6 +81,16 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
+// Waits (within the socket's receive time-out) for the listener's answer.
+bool Acknowledged(int fd) {
+  char ack = 0;
+  for (;;) {
+    const ssize_t n = recv(fd, &ack, 1, 0);
+    if (n < 0 && errno == EINTR) continue;
+    return n == 1 && ack == '1';
+  }
+}
+
 class Listener {
  public:
   ~Listener() { Stop(); }
@@ -156,9 +166,11 @@ class Listener {
       if (PeerIsMe(client)) {
         SetTimeouts(client, 1000);
         char buf[4096];
+        bool whole = false;
         for (;;) {
           const ssize_t n = recv(client, buf, sizeof buf, 0);
           if (n < 0 && errno == EINTR) continue;
+          whole = n == 0;
           if (n <= 0) break;
           message.append(buf, static_cast<size_t>(n));
           if (message.size() > kMaxMessage) {
@@ -166,6 +178,9 @@ class Listener {
             break;
           }
         }
+        if (!whole) message.clear();
+        // Tells the poster that a running listener took the message.
+        if (!message.empty()) (void)!send(client, "1", 1, MSG_NOSIGNAL);
       }
       close(client);
       Deliver(message);
@@ -229,14 +244,16 @@ int DarwinPostNotification(const std::string& name, const std::string& userInfoJ
     if (!FillAddress(path, &addr)) continue;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) continue;
-    SetTimeouts(fd, 500);
+    SetTimeouts(fd, 1000);
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
       // Nobody listens there any more: a socket left by a process that ended.
       if (errno == ECONNREFUSED) unlink(path.c_str());
       close(fd);
       continue;
     }
-    if (PeerIsMe(fd) && WriteAll(fd, message)) ++delivered;
+    // Taken once the listener answers: a process that is ending may still
+    // have its socket open, so a connection alone reaches nobody.
+    if (PeerIsMe(fd) && WriteAll(fd, message) && shutdown(fd, SHUT_WR) == 0 && Acknowledged(fd)) ++delivered;
     close(fd);
   }
   return delivered;

@@ -11,7 +11,8 @@ std::string DarwinNotifyFolder();
 
 // Posts a notification with its user info (a JSON object text) to every
 // observing process of this user, this one included. Returns how many
-// processes took it.
+// processes took it: those whose listener answered within a second (a process
+// that is ending may still accept the connection but answers nothing).
 int DarwinPostNotification(const std::string& name, const std::string& userInfoJson);
 
 // Runs on the listener thread for each notification of the observed name.

@@ -12,8 +12,14 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <atomic>
 #include <thread>
@@ -52,6 +58,24 @@ bool LockHeldElsewhere() {
   if (free) flock(fd, LOCK_UN);
   close(fd);
   return !free;
+}
+
+// The process that holds moderator.lock, as the kernel's list of locks names
+// it; 0 when nobody holds it.
+pid_t LockHolder() {
+  struct stat st {};
+  if (stat((MacModeratorFolder() + QStringLiteral("/moderator.lock")).toLocal8Bit().constData(), &st) != 0) return 0;
+  // "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF", the device in hex.
+  const QByteArray file = QStringLiteral("%1:%2:%3")
+                              .arg(major(st.st_dev), 2, 16, QLatin1Char('0'))
+                              .arg(minor(st.st_dev), 2, 16, QLatin1Char('0'))
+                              .arg(st.st_ino)
+                              .toLatin1();
+  for (const QByteArray& line : ReadFile(QStringLiteral("/proc/locks")).split('\n')) {
+    const QList<QByteArray> f = line.simplified().split(' ');
+    if (f.size() >= 6 && f[1] == "FLOCK" && f[4].toInt() > 0 && f[5] == file) return f[4].toInt();
+  }
+  return 0;
 }
 
 bool CopyTree(const QString& from, const QString& to) {
@@ -169,6 +193,9 @@ TEST_F(Hosts, PluginStartsTheModeratorAppThenOnlyNotifiesIt) {
   const pid_t again = OnlyModerator();
   ASSERT_GT(again, 0);
   EXPECT_NE(again, pid);
+  // The new copy stays up: it takes the lock once the ended one let go of it.
+  BOOTH_TRY_FOR(LockHolder() == again, 10000);
+  EXPECT_EQ(OnlyModerator(), again);
 
   // Closing ends the application and the booth.
   OnOtherThread([] { MacBoothClose(); });
@@ -217,6 +244,47 @@ TEST_F(Hosts, SecondLaunchHandsThePortToTheRunningCopy) {
   const double stamp = line[0].toDouble();
   EXPECT_NEAR(stamp, double(QDateTime::currentMSecsSinceEpoch()), 60000.0);
   BOOTH_TRY(gPort == 9502);
+}
+
+TEST_F(Hosts, LaunchWhileTheLastCopyEndsOpensOnceItLetsGoOfTheLock) {
+  MakePluginBundle(false);
+  QDir().mkpath(MacModeratorFolder());
+  const QByteArray lock = (MacModeratorFolder() + QStringLiteral("/moderator.lock")).toLocal8Bit();
+  ASSERT_TRUE(DarwinNotifyFolder().size() > 0 && QDir().mkpath(QString::fromStdString(DarwinNotifyFolder())));
+  const std::string socketPath = DarwinNotifyFolder() + "/999998.sock";
+  for (const QStringList& args : {QStringList {QStringLiteral("--port"), QStringLiteral("9521")}, QStringList {}}) {
+    // This process plays a copy that is ending: it still holds the lock and
+    // its socket still takes connections, but nothing reads or answers them.
+    const int held = open(lock.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+    unlink(socketPath.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+
+    QProcess next;
+    next.start(kBuiltApp + QStringLiteral("/Contents/MacOS/Tavro Moderator"), args);
+    ASSERT_TRUE(next.waitForStarted(10000));
+    const pid_t started = static_cast<pid_t>(next.processId());
+    // The new copy finds the lock held and tells the running copy; the
+    // ending one takes nothing. Once it lets go, the new copy opens.
+    const auto connected = [listener] {
+      pollfd p {listener, POLLIN, 0};
+      return poll(&p, 1, 0) == 1;
+    };
+    BOOTH_TRY_FOR(connected(), 10000);
+    close(held);
+    BOOTH_TRY_FOR(LockHolder() == started, 10000);
+    EXPECT_EQ(next.state(), QProcess::Running) << args.join(' ').toStdString();
+    next.kill();
+    next.waitForFinished(10000);
+    close(listener);
+    unlink(socketPath.c_str());
+  }
 }
 
 TEST_F(Hosts, LaunchWithoutAPortOnlyBringsTheRunningCopyBack) {
