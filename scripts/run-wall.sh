@@ -36,11 +36,16 @@ if [[ -x "$root/scripts/services/start.sh" ]]; then
 fi
 
 stop_services() {
+  # A closing terminal sends its hangup twice and an impatient user presses
+  # Ctrl-C again: neither may cut the stop short, nor reach stop.sh (it
+  # inherits the ignored signals).
+  trap '' HUP INT TERM
   if ((services_started)); then "$root/scripts/services/stop.sh" "$build" || true; fi
 }
 trap stop_services EXIT
 # A closed terminal (SIGHUP) reaches the host as well, which stops the wall as
-# Ctrl-C does; the shell waits for it and then stops the services.
+# Ctrl-C does (a second hangup ends it at once, the booth and the wall server
+# with it); the shell waits for it and then stops the services.
 trap 'exit 129' HUP
 
 if [[ ! -x "$support/runtime/node/bin/node" || ! -e "$support/video-wall/from-website" ]]; then

@@ -15,14 +15,18 @@
 #include <QApplication>
 #include <QTimer>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
+#include "host/ChildProcesses.h"
 #include "host/HostWindow.h"
 #include "host/WallHost.h"
 #include "host/app/JoinLine.h"
@@ -33,11 +37,34 @@
 namespace {
 
 std::atomic<bool> gStop{false};
+std::atomic<int> gSignals{0};
+int gFastExit[2] = {-1, -1};  // the signal handler's word to the fast-exit thread
+
+// How long the processes the host started get to end on a fast exit.
+constexpr int kFastExitGraceMs = 1500;
 
 // The first signal asks for a clean stop; a second one ends the program at
-// once.
+// once, yet not before the booth and the wall server it started (a closing
+// terminal sends its hangup twice). A third does not wait for those either.
 void OnSignal(int signal) {
-  if (gStop.exchange(true)) ::_exit(128 + signal);
+  const int count = ++gSignals;
+  gStop = true;
+  if (count == 1) return;
+  const unsigned char which = static_cast<unsigned char>(signal);
+  if (count > 2 || gFastExit[1] < 0 || ::write(gFastExit[1], &which, 1) != 1) ::_exit(128 + signal);
+}
+
+// The fast exit, on a thread of its own: the main thread may be anywhere,
+// even inside the plug-in.
+void StartFastExitThread() {
+  if (::pipe2(gFastExit, O_CLOEXEC) != 0) return;
+  std::thread([] {
+    unsigned char signal = 0;
+    while (::read(gFastExit[0], &signal, 1) < 0 && errno == EINTR) {
+    }
+    HostEndChildProcesses(kFastExitGraceMs);
+    ::_exit(128 + signal);
+  }).detach();
 }
 
 constexpr const char* kUsage =
@@ -147,6 +174,7 @@ int main(int argc, char** argv) {
   if (!logPath.empty()) log = std::fopen(logPath.c_str(), "a");
   options.log = log ? log : stdout;
 
+  StartFastExitThread();
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = OnSignal;
@@ -208,7 +236,9 @@ int main(int argc, char** argv) {
   if (log && log != stdout) std::fclose(log);
   if (host.RenderingStuck()) {
     // The effect still runs a draw call on the let-go thread: leave at once
-    // rather than tear down what that call may still touch.
+    // rather than tear down what that call may still touch. The plug-in was
+    // not released, so what it started is ended here.
+    HostEndChildProcesses(kFastExitGraceMs);
     std::fflush(nullptr);
     std::_Exit(3);
   }

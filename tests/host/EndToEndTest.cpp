@@ -177,15 +177,16 @@ class WallEndToEnd : public ::testing::Test {
   // Exit status of the host after the signal, or -1 when it did not end in time.
   int StopHost(int signal = SIGTERM) {
     ::kill(host, signal);
-    for (int i = 0; i < 300; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
       int status = 0;
       if (::waitpid(host, &status, WNOHANG) == host) {
         host = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (std::chrono::steady_clock::now() >= deadline) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return -1;
   }
 };
 
@@ -314,6 +315,25 @@ TEST_F(WallEndToEnd, ClosedTerminalStopsTheHostTheBoothAndTheServer) {
   EXPECT_EQ(StopHost(SIGHUP), 0) << ReadFile(home + "/host.out");
   EXPECT_TRUE(WaitFor([&] { return ProcessesWithHome(home).empty(); }, 10))
       << ProcessesWithHome(home).size() << " left";
+}
+
+// A closing terminal sends its hangup twice (the shell that leads the session
+// passes its own on), and the host takes the second as "exit at once". Even
+// so, the booth, which runs in a session of its own and never gets the
+// hangup, and the server are gone by the time the host has ended.
+TEST_F(WallEndToEnd, SecondHangupEndsTheHostAtOnceButNotBeforeTheBoothAndTheServer) {
+  StartHost();
+  ASSERT_TRUE(WaitFor([&] { return Http(port, "GET", "/api/display").status == 200; }, 40))
+      << ReadFile(home + "/host.out");
+  ASSERT_TRUE(WaitFor([&] { return ProcessesWithHome(home).size() >= 3; }, 20)) << ProcessesWithHome(home).size();
+  ::kill(host, SIGHUP);
+  // Apart enough to arrive as two signals, as a terminal's two do.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const int status = StopHost(SIGHUP);
+  ASSERT_NE(status, -1) << ReadFile(home + "/host.out");
+  const std::vector<pid_t> left = ProcessesWithHome(home);
+  EXPECT_TRUE(left.empty()) << left.size() << " left, the first " << (left.empty() ? 0 : left.front());
+  EXPECT_NE(Http(port, "GET", "/api/display").status, 200);
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+// Ending what the host started when it cannot wait for the plug-in: every
+// child goes (one that ignores SIGTERM is killed after the grace), with the
+// helpers in its process group.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "host/ChildProcesses.h"
+
+namespace {
+
+// Starts "sh -c SCRIPT" in a process group of its own.
+pid_t StartShell(const std::string& script) {
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
+  char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(script.c_str()), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, "/bin/sh", nullptr, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
+  return rc == 0 ? pid : 0;
+}
+
+bool Running(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(in, text)) return false;
+  const size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' && text[close + 2] != 'X';
+}
+
+template <typename Pred>
+bool WaitFor(Pred pred, int seconds = 10) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(HostChildProcesses, EveryChildAndItsGroupEndEvenOneThatIgnoresTheAsking) {
+  char tmpl[] = "/tmp/tavro-children-XXXXXX";
+  const std::string dir = ::mkdtemp(tmpl);
+  const std::string helperFile = dir + "/helper.pid";
+  const pid_t willing = StartShell("exec sleep 60");
+  // Ignores SIGTERM, and so does the helper it starts in its group.
+  const pid_t stubborn = StartShell("trap '' TERM; sleep 60 & echo $! > '" + helperFile + "'; wait");
+  ASSERT_GT(willing, 0);
+  ASSERT_GT(stubborn, 0);
+  pid_t helper = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    std::ifstream in(helperFile);
+    return static_cast<bool>(in >> helper) && helper > 0;
+  }));
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<pid_t> children = HostChildProcesses();
+    return std::count(children.begin(), children.end(), willing) == 1 &&
+           std::count(children.begin(), children.end(), stubborn) == 1;
+  }));
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(HostEndChildProcesses(300), 1);  // the stubborn one was killed
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(took, 0.3);
+  // Ended before the call returned, never reaped by it.
+  EXPECT_FALSE(Running(willing));
+  EXPECT_FALSE(Running(stubborn));
+  EXPECT_TRUE(HostChildProcesses().empty());
+  EXPECT_TRUE(WaitFor([&] { return !Running(helper); }));
+  int status = 0;
+  ASSERT_EQ(::waitpid(willing, &status, 0), willing);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  ASSERT_EQ(::waitpid(stubborn, &status, 0), stubborn);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  std::filesystem::remove_all(dir);
+}
