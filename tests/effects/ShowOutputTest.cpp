@@ -28,7 +28,8 @@ int PaintedPixels(const Target& t) {
 // `minPixels` painted pixels (or the time runs out); the last count.
 int DrawUntilPainted(OverlayMetal& r, Target& t, const OverlayFrame& f, int minPixels, int maxMs) {
   int painted = 0;
-  for (int ms = 0; ms < maxMs; ms += 20) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+  while (std::chrono::steady_clock::now() < deadline) {
     t.Fresh();
     r.Draw(t.enc.get(), kW, kH, f);
     painted = PaintedPixels(t);
@@ -84,7 +85,8 @@ TEST(ShowOutput, LayerIsGoneOnceTheShowEnds) {
   ASSERT_GE(DrawUntilPainted(r, t, ShowFrame("sexy"), 500, 3000), 500);  // the chase set
   // Its pictures live 180 s, but an ended show lets them go within 0.45 s.
   int left = -1;
-  for (int ms = 0; ms < 3000 && left != 0; ms += 20) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (left != 0 && std::chrono::steady_clock::now() < deadline) {
     t.Fresh();
     r.Draw(t.enc.get(), kW, kH, ShowFrame(""));
     left = PaintedPixels(t);

@@ -35,7 +35,8 @@ TEST(GameCardOnScreen, ComposerDrawsTheCardInTheFeaturedBox)
         return false;
     };
     bool shown = false;
-    for (int i = 0; i < 400 && !shown; ++i) {  // up to 8 s on a busy machine
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (!shown && std::chrono::steady_clock::now() < deadline) {
         tex->Fill(0, 0, 0, 0);
         auto enc = dev->NewRenderCommandEncoder(tex);
         r.Draw(enc.get(), 640, 360, f);

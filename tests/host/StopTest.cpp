@@ -51,7 +51,8 @@ class StuckEffectStop : public ::testing::TestWithParam<const char*> {
     // Lets a left thread finish its call and end; then the host can go.
     std::ofstream(dir + "/release") << "go";
     if (host) {
-      for (int i = 0; i < 500 && !host->RenderThreadEnded(); ++i)
+      const auto start = std::chrono::steady_clock::now();
+      while (!host->RenderThreadEnded() && SecondsSince(start) < 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       if (host->RenderThreadEnded()) delete host;
     } else {

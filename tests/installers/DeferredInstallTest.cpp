@@ -22,9 +22,11 @@ namespace fs = std::filesystem;
 
 // Waits up to the time for the child; its exit code, or -1.
 int WaitFor(pid_t pid, int ms) {
-  for (int waited = 0; waited <= ms; waited += 20) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   kill(pid, SIGKILL);

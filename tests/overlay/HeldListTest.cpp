@@ -18,12 +18,13 @@ std::shared_ptr<const DrawList> Published(OverlayMetal::Impl* s) {
 
 // Waits (bounded) for a list other than `old`.
 std::shared_ptr<const DrawList> NextPublished(OverlayMetal::Impl* s, const DrawList* old) {
-  for (int i = 0; i < 2000; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
     auto list = Published(s);
     if (list && list.get() != old) return list;
+    if (std::chrono::steady_clock::now() >= deadline) return nullptr;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return nullptr;
 }
 
 TEST(OverlayHeldList, PicturesOfAListStillHeldAreNotPaintedOver) {

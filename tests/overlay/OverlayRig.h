@@ -28,14 +28,15 @@ struct Target {
 
 // Waits (bounded) until the painter has published a list.
 inline bool WaitPublished(OverlayMetal::Impl* s, size_t minCmds = 0, int ms = 10000) {
-  for (int i = 0; i < ms / 5; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
     {
       std::lock_guard<std::mutex> g(s->publishLock);
       if (s->published && s->published->size() >= minCmds) return true;
     }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return false;
 }
 
 // While alive, the quads this thread's painter draws go into the list

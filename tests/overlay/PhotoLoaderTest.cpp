@@ -203,7 +203,8 @@ TEST(PhotoLoaderRenderer, PainterPublishesWhileADecodeIsHeld) {
   dec.Open();
   // A later pass shows the photo.
   bool shown = false;
-  for (int i = 0; i < 400 && !shown; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(16);
+  while (!shown && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     t.Fresh();
     r.Draw(t.enc.get(), 1280, 720, f);

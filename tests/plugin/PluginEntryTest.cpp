@@ -195,7 +195,7 @@ TEST_F(EntryTest, RacingStartsNeverCreateTwoPollThreads) {
   plugin.pollSleep = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
   for (int round = 0; round < 8; ++round) {
     plugin.OnStop();
-    for (int i = 0; i < 2000 && !plugin.Ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitUntil([&] { return plugin.Ended(); });
     ASSERT_TRUE(plugin.Ended());
     std::vector<std::thread> callers;
     for (int t = 0; t < 8; ++t) callers.emplace_back([&] { plugin.StartServerAndPoll(); });
@@ -211,7 +211,7 @@ TEST_F(EntryTest, ADrawAfterTheThreadEndedStartsItAgain) {
   plugin.pollSleep = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
   plugin.StartServerAndPoll();
   plugin.OnStop();
-  for (int i = 0; i < 2000 && !plugin.Ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WaitUntil([&] { return plugin.Ended(); });
   ASSERT_TRUE(plugin.Ended());
   plugin.OnDraw();  // running clear: nothing restarts
   EXPECT_TRUE(plugin.Ended());

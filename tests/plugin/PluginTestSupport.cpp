@@ -20,6 +20,15 @@
 
 namespace fs = std::filesystem;
 
+bool WaitUntil(const std::function<bool()>& pred, int ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() >= deadline) return pred();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 void WaitClockPast(double seconds) {
   while (PlatformNow() < seconds) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }

@@ -33,6 +33,9 @@ class TempHome {
 // (rate limits count from its start).
 void WaitClockPast(double seconds);
 
+// Waits until pred holds or ms passed on a steady clock; pred's last answer.
+bool WaitUntil(const std::function<bool()>& pred, int ms = 10000);
+
 void WriteFile(const std::string& path, const std::string& text);
 std::string ReadFile(const std::string& path);
 

@@ -453,10 +453,9 @@ TEST_F(PollTest, StopEndsTheThreadWithAShutdownRequest) {
   plugin.pollSleep = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
   plugin.StartServerAndPoll();
   plugin.StartServerAndPoll();  // a second start while running starts nothing
-  for (int i = 0; i < 400 && Posts("/api/display").empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WaitUntil([&] { return !Posts("/api/display").empty(); });
   plugin.OnStop();
-  for (int i = 0; i < 400 && !plugin.Ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WaitUntil([&] { return plugin.Ended(); });
   ASSERT_TRUE(plugin.Ended());
   auto shutdown = Posts("/api/shutdown");
   ASSERT_EQ(shutdown.size(), 1u);
@@ -468,14 +467,13 @@ TEST_F(PollTest, StopEndsTheThreadWithAShutdownRequest) {
 TEST_F(PollTest, StopTakesTheServersSettingsBeforeTheShutdown) {
   plugin.pollSleep = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
   plugin.StartServerAndPoll();
-  for (int i = 0; i < 400 && Posts("/api/settings").empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WaitUntil([&] { return !Posts("/api/settings").empty(); });
   {
     std::lock_guard<std::mutex> lk(mu);
     settings = "{\"ok\":true,\"settingsRev\":3,\"settings\":{\"autoApprove\":true}}";
   }
   plugin.OnStop();
-  for (int i = 0; i < 400 && !plugin.Ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WaitUntil([&] { return plugin.Ended(); });
   ASSERT_TRUE(plugin.Ended());
   const std::vector<std::string> paths = server.Paths();
   ASSERT_GE(paths.size(), 2u);
@@ -522,7 +520,7 @@ TEST_F(PollTest, StopFollowedAtOnceByStartKeepsTheSameThreadAndServer) {
     release = true;
   }
   cv.notify_all();
-  for (int i = 0; i < 400 && !plugin.Ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WaitUntil([&] { return plugin.Ended(); });
   EXPECT_TRUE(plugin.Ended());
   EXPECT_EQ(Posts("/api/shutdown").size(), 1u);
 }
