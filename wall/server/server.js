@@ -9,6 +9,7 @@ import { JsonFile, writeFileAtomic, removeStaleTemps, keepAside } from './persis
 import { Wall, HttpError, nightEnded, freshNight } from './wall.js';
 import { StateStore, SavedText, readNight } from './store/state-store.js';
 import { Findings, checkState, checkCatalog } from './store/shape.js';
+import { lockDataFolder, FolderTaken } from './store/folder-lock.js';
 import { Twitch } from './twitch.js';
 import { PluginItems } from './plugin-items.js';
 import { Guard, ConnectionGate } from './guard.js';
@@ -25,6 +26,8 @@ import { registerTwitchRoutes } from './routes/twitch.js';
 import { registerGameRoutes } from './routes/games.js';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
+/** The exit status of a wall that found its data folder in use by another wall. */
+export const FOLDER_TAKEN_EXIT = 3;
 export const SAVE_FAILED = 'The wall could not save that, so nothing changed. Try again.';
 
 /** A save that failed answers 503 with SAVE_FAILED (the store has already undone the change). */
@@ -147,6 +150,8 @@ function loadCatalog(file, log) {
  * time for every clock; clock: a clock of clock.js (its wall time may step while its timeline runs on).
  * Returns {server, port, close(), wall, items, games, twitch, events, store, queueVdj, askMusicVerify, onShutdown}. */
 export async function startWall({ dataDir, port = 8787, host, starterPid = 0, webDir = path.resolve(HERE, '..', 'web'), now: fixedNow, clock: givenClock, log = console.log, peerOf = (req) => req.socket.remoteAddress ?? '', eventLimits = {}, createGames = createRegisteredGames, bodyBudget = BODY_BUDGET, connectionLimits = {}, storeIo, compactMinBytes } = {}) {
+  // Before anything in the folder is read or written: a second wall on it stops here (FolderTaken).
+  const folderLock = await lockDataFolder(dataDir);
   const uploads = path.join(dataDir, 'uploads');
   fs.mkdirSync(uploads, { recursive: true });
   removeStaleTemps(dataDir);
@@ -226,11 +231,18 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
   server.requestTimeout = 60000;
   server.on('connection', (socket) => gate.admit(socket));
 
-  await new Promise((resolve, reject) => {
-    server.once('error', reject);
-    if (host) server.listen(port, host, resolve);
-    else server.listen(port, resolve);
-  });
+  try {
+    await new Promise((resolve, reject) => {
+      server.once('error', reject);
+      if (host) server.listen(port, host, resolve);
+      else server.listen(port, resolve);
+    });
+  } catch (err) {
+    // A taken port: the folder is free for a wall started on another one.
+    await store.close().catch(() => {});
+    await folderLock.release();
+    throw err;
+  }
   actualPort = server.address().port;
 
   const sweeper = setInterval(() => app.guard.sweep(), 60_000);
@@ -263,6 +275,7 @@ export async function startWall({ dataDir, port = 8787, host, starterPid = 0, we
       });
       await store.close();
       await catalogFile.flush();
+      await folderLock.release();
     })();
     return closing;
   }
@@ -291,6 +304,10 @@ async function main() {
   try {
     wall = await startWall({ dataDir, port, starterPid, host: process.env.TAVRO_LISTEN_HOST || undefined });
   } catch (err) {
+    if (err instanceof FolderTaken) {
+      console.log(`wall: ${err.message}; this one stops without touching it`);
+      process.exit(FOLDER_TAKEN_EXIT);
+    }
     console.log(`wall: could not start on port ${port}: ${err.code ?? err.message}`);
     process.exit(1);
   }
