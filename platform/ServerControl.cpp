@@ -9,10 +9,12 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +27,7 @@
 #include "platform/DataDir.h"
 #include "platform/Http.h"
 #include "platform/PlatformInternal.h"
+#include "standin/darwin/DistributedNotify.h"
 #include "standin/darwin/ProcessPath.h"
 #include "standin/darwin/Quarantine.h"
 #include "standin/darwin/SystemTools.h"
@@ -36,12 +39,22 @@ namespace {
 constexpr uint16_t kDefaultPort = 8787;
 // How long a held port is given to answer as a wall.
 constexpr int kTakenCheckMs = 1000;
+// How long a start waits for the port its stopped walls held to come free.
+constexpr int kPortFreeWaitMs = 2000;
+// How long a killed process is given to be collected.
+constexpr int kKillCollectMs = 1000;
+
+using SteadyClock = std::chrono::steady_clock;
+
+SteadyClock::time_point After(int ms) { return SteadyClock::now() + std::chrono::milliseconds(ms); }
 
 std::mutex gMu;
 // Read without the lock: the render thread asks for the port while a start or
 // stop may hold the lock through its waits for the child.
 std::atomic<uint16_t> gPort{kDefaultPort};
 pid_t gServerPid = 0;
+// The port the known child was started on.
+uint16_t gServerPort = 0;
 std::atomic<bool> gServe{false};
 // The port another program held at the last start; read by the render thread.
 std::atomic<uint16_t> gTaken{0};
@@ -110,26 +123,39 @@ bool Ended(pid_t pid) {
   return kill(pid, 0) != 0 || DarwinProcessPath(pid).empty();
 }
 
+// Every limit here is measured on the steady clock, never counted in sleeps:
+// on a loaded machine a 10 ms sleep can take far longer.
 void SignalOwned(pid_t pid) {
   if (pid < 2 || pid == getpid() || !Alive(pid)) return;
   killpg(pid, SIGTERM);
   kill(pid, SIGTERM);
   // The server's own stop closes its connections and saves its last
   // changes; it is given the grace for that, tested every 10 ms.
-  for (int i = 0; i <= kServerStopGraceMs / 10; ++i) {
-    if (i > 0) SleepMs(10);
-    if (Ended(pid)) return;
+  const auto grace = After(kServerStopGraceMs);
+  while (!Ended(pid)) {
+    if (SteadyClock::now() >= grace) {
+      killpg(pid, SIGKILL);
+      kill(pid, SIGKILL);
+      // Collect our own child once the kill has taken effect (a few ms), so
+      // no ended server lingers as a zombie that still answers the null
+      // signal.
+      const auto collect = After(kKillCollectMs);
+      while (!Ended(pid) && SteadyClock::now() < collect) SleepMs(5);
+      return;
+    }
+    SleepMs(10);
   }
-  killpg(pid, SIGKILL);
-  kill(pid, SIGKILL);
-  // Collect our own child once the kill has taken effect (a few ms), so no
-  // ended server lingers as a zombie that still answers the null signal.
-  int status = 0;
-  for (int i = 0; i < 10; ++i) {
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid || r < 0) break;
-    SleepMs(5);
+}
+
+// Caller holds gMu. A known child that has ended is collected and forgotten,
+// and server.pid goes when it names it: the file names only a live wall.
+void ReapLocked() {
+  if (gServerPid < 2 || !Ended(gServerPid)) return;
+  if (ReadPidFile() == gServerPid) {
+    const std::string pidFile = PidFilePath();
+    if (!pidFile.empty()) unlink(pidFile.c_str());
   }
+  gServerPid = 0;
 }
 
 // Caller holds gMu.
@@ -143,10 +169,42 @@ void KillKnownLocked() {
   if (fromFile != known && IsNamedNode(fromFile)) SignalOwned(fromFile);
 }
 
-void KillNodeOnPort(uint16_t port) {
-  if (port == 0) return;
+std::string SamePathForm(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path canon = std::filesystem::weakly_canonical(path, ec);
+  return ec ? std::filesystem::path(path).lexically_normal().string() : canon.string();
+}
+
+// The process is a wall of this data folder: a node process that server.pid
+// names, or one whose script (its first argument that is no option, taken
+// from its working folder when relative) is this data folder's
+// server/server.js. Nothing else is ever signalled by a sweep.
+bool IsOurWall(pid_t pid, pid_t fromFile) {
+  if (pid < 2 || pid == getpid() || !IsNamedNode(pid)) return false;
+  if (pid == fromFile) return true;
+  const std::string dataDir = PlatformDataDir();
+  if (dataDir.empty()) return false;
+  const std::vector<std::string> args = DarwinProcessArguments(pid);
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i].empty() || args[i][0] == '-') continue;
+    std::string script = args[i];
+    if (script[0] != '/') {
+      const std::string folder = DarwinProcessFolder(pid);
+      if (folder.empty()) return false;
+      script = folder + "/" + script;
+    }
+    return SamePathForm(script) == SamePathForm(dataDir + "/server/server.js");
+  }
+  return false;
+}
+
+// The processes listening on a TCP port, as lsof lists them (of this user
+// only, unless run as root); empty when lsof cannot run.
+std::vector<pid_t> ListenersOn(uint16_t port) {
+  std::vector<pid_t> found;
+  if (port == 0) return found;
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  if (pipe2(fds, O_CLOEXEC) != 0) return found;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
@@ -161,7 +219,7 @@ void KillNodeOnPort(uint16_t port) {
   close(fds[1]);
   if (rc != 0) {
     close(fds[0]);
-    return;
+    return found;
   }
   std::string out;
   char buf[256];
@@ -188,8 +246,48 @@ void KillNodeOnPort(uint16_t port) {
     if (digits.size() > 10) continue;
     long long pid = std::strtoll(digits.c_str(), nullptr, 10);
     if (pid < 2 || pid > 2147483647LL) continue;
-    if (IsNamedNode(static_cast<pid_t>(pid))) SignalOwned(static_cast<pid_t>(pid));
+    found.push_back(static_cast<pid_t>(pid));
   }
+  return found;
+}
+
+// Stops the walls of this data folder listening on the port; any other
+// program there is left alone (a start reports it as holding the port).
+void StopOurWallsOn(uint16_t port) {
+  const pid_t fromFile = ReadPidFile();
+  for (pid_t pid : ListenersOn(port))
+    if (IsOurWall(pid, fromFile)) SignalOwned(pid);
+}
+
+// A display reply is a JSON object; a page or plain text is another
+// program's answer.
+bool IsJsonObject(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  const size_t last = text.find_last_not_of(" \t\r\n");
+  return first != std::string::npos && text[first] == '{' && text[last] == '}';
+}
+
+// Another program holds the port: it is not free and no wall of this data
+// folder listens there (the known child on the server's port counts as one,
+// should lsof not list it). Sets the taken report: a wall that answers there
+// (of another folder, or of another user, whose process is never signalled
+// from here) is left to serve and not reported; anything else is.
+bool HeldByAnother(uint16_t port) {
+  if (PlatformPortFree(port)) return false;
+  pid_t known = 0;
+  {
+    std::lock_guard<std::mutex> lock(gMu);
+    ReapLocked();
+    if (port == gServerPort) known = gServerPid;
+  }
+  const pid_t fromFile = ReadPidFile();
+  if (known >= 2 && Alive(known)) return false;
+  for (pid_t pid : ListenersOn(port))
+    if (IsOurWall(pid, fromFile)) return false;
+  std::string reply;
+  const bool wall = HttpGet("127.0.0.1", port, "/api/display", reply, false, kTakenCheckMs) && IsJsonObject(reply);
+  gTaken = wall ? 0 : port;
+  return true;
 }
 
 std::string PrivateNodePath() { return RuntimeRoot() + "/node/bin/node"; }
@@ -344,24 +442,27 @@ std::string PlatformFindNode() {
 bool PlatformSpawnServer(uint16_t port) {
   if (!gServe.load()) return false;
   uint16_t usePort = port;
+  uint16_t oldPort;
   {
     std::lock_guard<std::mutex> lock(gMu);
     if (!gServe.load()) return false;
-    if (usePort == 0) usePort = gPort.load() ? gPort.load() : kDefaultPort;
+    oldPort = gPort.load() ? gPort.load() : kDefaultPort;
+    if (usePort == 0) usePort = oldPort;
+  }
+  // Looked at before anything is stopped: on a port another program holds
+  // the running wall stays as it is, and phones keep reaching it.
+  if (HeldByAnother(usePort)) return false;
+  {
+    std::lock_guard<std::mutex> lock(gMu);
     KillKnownLocked();
   }
-  KillNodeOnPort(usePort);
-  SleepMs(120);
-  // What still holds the port is no node of this machine's. A wall that
-  // answers there (started where it cannot be stopped from here) is left to
-  // serve; anything else is another program, which phones would reach while
-  // a server started now only fails on the taken address.
-  if (!PlatformPortFree(usePort)) {
-    std::string reply;
-    const bool wall = HttpGet("127.0.0.1", usePort, "/api/display", reply, false, kTakenCheckMs);
-    gTaken = wall ? 0 : usePort;
-    return false;
-  }
+  StopOurWallsOn(usePort);
+  if (oldPort != usePort) StopOurWallsOn(oldPort);
+  // A stopped wall's port is free at once; a program that took it meanwhile
+  // is reported as holding it.
+  const auto freeBy = After(kPortFreeWaitMs);
+  while (!PlatformPortFree(usePort) && SteadyClock::now() < freeBy) SleepMs(20);
+  if (HeldByAnother(usePort)) return false;
   gTaken = 0;
 
   if (!gServe.load()) return false;
@@ -376,6 +477,7 @@ bool PlatformSpawnServer(uint16_t port) {
   const pid_t pid = StartChild(node, dataDir, usePort);
   if (pid < 2) return false;
   gServerPid = pid;
+  gServerPort = usePort;
   gPort = usePort;
   if (FILE* f = std::fopen(PidFilePath().c_str(), "wb")) {
     std::fprintf(f, "%ld\n", static_cast<long>(pid));
@@ -391,7 +493,7 @@ void PlatformStopServer() {
     port = gPort;
     KillKnownLocked();
   }
-  KillNodeOnPort(port);
+  StopOurWallsOn(port);
 }
 
 bool PlatformPortFree(uint16_t port) {
@@ -447,7 +549,80 @@ uint16_t PlatformPortTaken() { return gTaken.load(); }
 
 bool PlatformServerRunning() {
   std::lock_guard<std::mutex> lock(gMu);
+  ReapLocked();
   if (gServerPid >= 2 && Alive(gServerPid)) return true;
   const pid_t fromFile = ReadPidFile();
-  return fromFile >= 2 && fromFile != getpid() && Alive(fromFile) && IsNamedNode(fromFile);
+  if (fromFile >= 2 && fromFile != getpid() && Alive(fromFile) && IsNamedNode(fromFile)) return true;
+  // A file naming a process that ended (or a zombie no one collected yet)
+  // names no wall.
+  if (fromFile >= 2 && fromFile != getpid() && Ended(fromFile)) {
+    const std::string pidFile = PidFilePath();
+    if (!pidFile.empty()) unlink(pidFile.c_str());
+  }
+  return false;
 }
+
+// ---- The server's one owner ----------------------------------------------------
+
+namespace {
+
+std::mutex gClaimMu;
+int gClaimFd = -1;
+int gClaims = 0;
+std::string gClaimPath;
+
+std::string OwnerFilePath() {
+  std::string dir = PlatformDataDir();
+  return dir.empty() ? std::string() : dir + "/server.owner";
+}
+
+}  // namespace
+
+bool PlatformClaimServer() {
+  std::lock_guard<std::mutex> lock(gClaimMu);
+  const std::string path = OwnerFilePath();
+  if (path.empty()) return false;
+  if (gClaims > 0 && path == gClaimPath) {
+    ++gClaims;
+    return true;
+  }
+  if (!PlatformEnsureDataDir()) return false;
+  const int fd = open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return false;
+  }
+  // A claim on another data folder (a test moved the home) is let go.
+  if (gClaimFd >= 0) close(gClaimFd);
+  gClaimFd = fd;
+  gClaims = 1;
+  gClaimPath = path;
+  return true;
+}
+
+void PlatformReleaseServer() {
+  std::lock_guard<std::mutex> lock(gClaimMu);
+  if (gClaims == 0 || --gClaims > 0) return;
+  close(gClaimFd);
+  gClaimFd = -1;
+  gClaimPath.clear();
+}
+
+bool PlatformServerClaimed() {
+  std::lock_guard<std::mutex> lock(gClaimMu);
+  const std::string path = OwnerFilePath();
+  if (path.empty()) return false;
+  if (gClaims > 0 && path == gClaimPath) return true;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);  // a shared lock taken for the look goes with the descriptor
+  return held;
+}
+
+bool PlatformAskServerOwner() {
+  return DarwinPostNotification(kServerRestartNotification, "{}") > 0;
+}
+
+bool PlatformPortHeldByAnother(uint16_t port) { return port != 0 && HeldByAnother(port) && gTaken.load() == port; }

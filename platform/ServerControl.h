@@ -12,10 +12,34 @@ void PlatformSetListenPort(uint16_t port);
 uint16_t PlatformListenPort();
 
 // Stops what runs and starts a fresh server (port 0: the current port).
+// A port another program holds is looked at first: then nothing is stopped,
+// the running wall stays, and the port is reported (PlatformPortTaken).
 bool PlatformSpawnServer(uint16_t port);
-// Stops the known child, the server.pid process and any node on the port.
+// Stops the known child, the server.pid process and the walls of this data
+// folder listening on the port. Another program on the port, node or not, is
+// never signalled.
 void PlatformStopServer();
+// The known child or the server.pid process runs. An ended child is
+// collected here, and a server.pid naming no live wall is removed.
 bool PlatformServerRunning();
+
+// One owner starts, restarts and stops the wall of a data folder: the
+// plug-in while it runs. Its claim is an exclusive lock on server.owner in
+// the data folder, held until released (or the process ends); claims in one
+// process are counted. False while another process holds it.
+bool PlatformClaimServer();
+void PlatformReleaseServer();
+// Some process (this one included) holds the claim.
+bool PlatformServerClaimed();
+// Asks the owner to start the wall again on the port layout.ini names
+// (after the booth wrote it, or installed new wall files). True when a
+// process took the notification.
+inline constexpr const char* kServerRestartNotification = "invalid.tavro.wall.restart";
+bool PlatformAskServerOwner();
+// The port is held by a program that is no wall of this data folder and
+// does not answer as a wall; a start there would fail. Updates the taken
+// report as a start does.
+bool PlatformPortHeldByAnother(uint16_t port);
 
 // The port can be bound where the server listens (TAVRO_LISTEN_HOST, else
 // every address). False while any program listens on it.

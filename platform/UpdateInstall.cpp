@@ -294,7 +294,9 @@ bool PlatformInstallPluginUpdate(std::string& message, PlatformProgressFn progre
 
   if (target.empty()) return Finish(message, kMsgNotSaved, false);
   fs::create_directories(ParentPath(target), ec);
-  PlatformStopServer();
+  // A running plug-in owns the wall: it is asked for the restart once the
+  // install is done, and nothing is stopped from here meanwhile.
+  if (!PlatformServerClaimed()) PlatformStopServer();
   Report(progress, progressCtx, 92);
 
   if (ReplaceTreeByRename(fresh, target)) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/Http.h"
@@ -300,14 +301,80 @@ INSTANTIATE_TEST_SUITE_P(Values, PidFileValues,
                                            PidFileCase{"Negative", "-5\n"}, PidFileCase{"Empty", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ServerControl, NodeListeningOnThePortIsSwept) {
-  const std::string js = "require('http').createServer((q,r)=>r.end('x')).listen(" +
-                         std::to_string(port_) + ",'127.0.0.1')";
-  pid_t node = Helper({"/usr/bin/node", "-e", js});
+// The stop sweep ends a node listener on the port only when it is a wall of
+// this data folder; a Node.js program of the user's own there is never
+// signalled, and a start reports the port as taken.
+TEST_F(ServerControl, OnlyWallsOfThisDataFolderAreSweptFromThePort) {
+  const std::string listen = "require('http').createServer((q,r)=>r.end('x')).listen(" + std::to_string(port_) +
+                             ",'127.0.0.1')";
+  struct Case {
+    const char* name;
+    std::function<pid_t()> start;
+    bool ours;
+  };
+  const std::string script = data_ + "/server/server.js";
+  const std::string other = home_.dataDir() + "/elsewhere/server/server.js";
+  WriteFile(data_ + "/server/listen.js", listen);
+  WriteFile(other, listen);
+  const Case cases[] = {
+      {"a node program of the user's own", [&] { return Helper({"/usr/bin/node", "-e", listen}); }, false},
+      {"a wall of another data folder", [&] { return Helper({"/usr/bin/node", other}); }, false},
+      {"this folder's wall started by hand", [&] {
+         WriteFile(script, listen);
+         return Helper({"/usr/bin/node", script});
+       }, true},
+  };
+  PlatformAllowServer(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pid_t node = c.start();
+    std::string reply;
+    ASSERT_TRUE(WaitFor([&] { return HttpGet("127.0.0.1", port_, "/", reply, false, 200); }, 10000));
+    PlatformStopServer();
+    if (c.ours) {
+      EXPECT_TRUE(WaitFor([&] { return !Running(node); }, 5000));
+      continue;
+    }
+    EXPECT_TRUE(Running(node)) << "never signalled";
+    EXPECT_FALSE(PlatformSpawnServer(port_));
+    EXPECT_EQ(PlatformPortTaken(), port_);
+    EXPECT_TRUE(PlatformPortHeldByAnother(port_));
+    EXPECT_TRUE(Running(node)) << "a start leaves it alone as well";
+    Finish(node);
+    ASSERT_TRUE(WaitFor([&] { return PlatformPortFree(port_); }, 5000));
+  }
+}
+
+// Apply on a port another program holds looks first: the running wall and
+// its server.pid stay as they are.
+TEST_F(ServerControl, AStartOnATakenPortLeavesTheRunningWall) {
+  const pid_t pid = StartReady("plain");
+  ASSERT_GT(pid, 1);
+  const uint16_t held = FreePort();
+  const std::string listen = "require('http').createServer((q,r)=>r.end('x')).listen(" + std::to_string(held) +
+                             ",'127.0.0.1')";
+  const pid_t node = Helper({"/usr/bin/node", "-e", listen});
   std::string reply;
-  ASSERT_TRUE(WaitFor([&] { return HttpGet("127.0.0.1", port_, "/", reply, false, 200); }, 10000));
-  PlatformStopServer();
-  EXPECT_TRUE(WaitFor([&] { return !Running(node); }, 1000));
+  ASSERT_TRUE(WaitFor([&] { return HttpGet("127.0.0.1", held, "/", reply, false, 200); }, 10000));
+  EXPECT_FALSE(PlatformSpawnServer(held));
+  EXPECT_EQ(PlatformPortTaken(), held);
+  EXPECT_TRUE(Running(pid)) << "the running wall was not stopped";
+  EXPECT_EQ(PidFromFile(), pid);
+  EXPECT_TRUE(PlatformServerRunning());
+  EXPECT_TRUE(Running(node));
+}
+
+// A child that fails at once (its port taken, its folder in use) is
+// collected, and server.pid never names it afterwards.
+TEST_F(ServerControl, AFailedChildIsCollectedAndItsPidFileGoes) {
+  WriteFile(data_ + "/server/server.js", "process.exit(3);");
+  PlatformAllowServer(true);
+  ASSERT_TRUE(PlatformSpawnServer(port_));
+  const pid_t pid = PidFromFile();
+  ASSERT_GT(pid, 1);
+  EXPECT_TRUE(WaitFor([&] { return !PlatformServerRunning(); }, 10000));
+  EXPECT_FALSE(FileExists(data_ + "/server.pid"));
+  EXPECT_NE(kill(pid, 0), 0) << "no zombie left";
 }
 
 // Another program (not node) listening on the wall's port, on loopback only.
