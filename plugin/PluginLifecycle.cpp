@@ -13,6 +13,7 @@
 #include "platform/Http.h"
 #include "platform/PlatformMac.h"
 #include "plugin/VideoWallPluginMac.h"
+#include "standin/darwin/DistributedNotify.h"
 
 namespace {
 
@@ -96,7 +97,10 @@ VideoWallPluginMac::~VideoWallPluginMac() {
         pollThread_.join();
     }
   }
-  PlatformStopServer();
+  if (restartObserver_) DarwinRemoveObserver(restartObserver_);
+  // The wall another process owns (a second host's plug-in) is left to it.
+  if (owner_ || !PlatformServerClaimed()) PlatformStopServer();
+  LetServerGo();
   if (PluginBoothCalls().close) PluginBoothCalls().close();
   CloseRendererWithin(renderer_);
   renderer_ = nullptr;
@@ -235,6 +239,12 @@ void VideoWallPluginMac::StartServerAndPoll() {
   PlatformAllowServer(true);
   running_.exchange(true);
   std::lock_guard<std::mutex> lk(startMu_);
+  if (!restartObserver_) {
+    // The booth asks the owner for a restart on the layout port (its Apply,
+    // an update install); the poll loop carries it out.
+    std::shared_ptr<std::atomic<bool>> asked = restartAsked_;
+    restartObserver_ = DarwinAddObserver(kServerRestartNotification, [asked](const std::string&) { asked->store(true); });
+  }
   if (pollThread_.joinable()) {
     if (!ended_.load()) return;  // the running body sees the flag set again
     if (pollThread_.get_id() == std::this_thread::get_id())
@@ -254,7 +264,9 @@ void VideoWallPluginMac::StartServerAndPoll() {
 void VideoWallPluginMac::PollThreadBody() {
   try {
     PlatformEnsureWallFiles();
-    if (WallFilesReady()) PlatformSpawnServer(ListenPort());
+    ClaimServer();
+    PlatformSetListenPort(ListenPort());
+    if (owner_ && WallFilesReady()) PlatformSpawnServer(ListenPort());
     PollLoop();
   } catch (...) {
   }
@@ -264,32 +276,36 @@ void VideoWallPluginMac::PollThreadBody() {
       ShutdownNode();
     } catch (...) {
     }
+    LetServerGo();
   }
   ended_.exchange(true);
 }
 
 void VideoWallPluginMac::ShutdownNode() {
+  if (!owner_ && PlatformServerClaimed()) return;  // another process's wall
   std::string reply;
   HttpPostJson("127.0.0.1", ListenPort(), "/api/shutdown", "{}", reply, 200);
   PlatformStopServer();
 }
 
 void VideoWallPluginMac::RestartFromBooth(int32_t mode, int32_t port) {
-  const uint16_t oldPort = ListenPort();
   if (mode < 0) mode = 0;
   {
     std::lock_guard<std::mutex> lk(frameMu_);
     set_.netMode = mode > 2 ? 2 : mode;
     if (mode >= 2 && port >= 1 && port <= 65535) set_.netPort = port;
   }
-  std::string reply;
-  HttpPostJson("127.0.0.1", oldPort, "/api/shutdown", "{}", reply, 200);
-  PlatformStopServer();
-  const uint16_t newPort = ListenPort();
-  PlatformSetListenPort(newPort);
-  PlatformSpawnServer(newPort);
+  if (owner_) MoveServer(ListenPort());
+}
+
+void VideoWallPluginMac::MoveServer(uint16_t port) {
+  // The QR and the poll take the new port before the start, so neither ever
+  // leads to the old one again; the start stops what serves first.
+  PlatformSetListenPort(port);
+  lastSettingsBody_.clear();
+  if (WallFilesReady() && !PlatformFindNode().empty()) PlatformSpawnServer(port);
   char address[64];
-  FormatBoothAddress(address, newPort);
+  FormatBoothAddress(address, port);
   {
     std::lock_guard<std::mutex> lk(addressMu_);
     std::memcpy(boothAddress_, address, sizeof address);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "platform/Http.h"
@@ -223,6 +224,41 @@ void VideoWallPluginMac::FollowLayoutFile() {
   }
 }
 
+void VideoWallPluginMac::ClaimServer() {
+  if (!owner_) owner_ = PlatformClaimServer();
+}
+
+void VideoWallPluginMac::LetServerGo() {
+  if (!owner_) return;
+  owner_ = false;
+  PlatformReleaseServer();
+}
+
+bool VideoWallPluginMac::LayoutNet(int& mode, int& port) const {
+  std::string text;
+  if (!ReadWholeFile(PlatformDataDir() + "/layout.ini", text)) return false;
+  WallSettings s = SettingsSnapshot();
+  LoadedKeys keys;
+  ParseLayoutText(text, s, keys);
+  mode = s.netMode;
+  port = s.netPort;
+  return true;
+}
+
+bool VideoWallPluginMac::FollowServerPort() {
+  if (!owner_) return false;
+  const bool asked = restartAsked_->exchange(false);
+  int mode = 0, port = 0;
+  if (LayoutNet(mode, port)) {
+    std::lock_guard<std::mutex> lk(frameMu_);
+    set_.netMode = mode;
+    set_.netPort = port;
+  }
+  if (!asked && ListenPort() == PlatformListenPort()) return false;
+  MoveServer(ListenPort());
+  return true;
+}
+
 void VideoWallPluginMac::PollLoop() {
   std::string lastBody;
   while (running_.load()) {
@@ -246,15 +282,18 @@ void VideoWallPluginMac::PollLoop() {
     }
     for (int i = 0; i < 4; ++i) decksKey += title[i] + "|" + artist[i] + ";";
 
-    // Another program holds the wall's port: nothing goes to it. A port
-    // chosen meanwhile in layout.ini (the booth's network change, or an edit)
-    // is followed, and the start is tried again each time.
+    // The owner (the one plug-in whose claim holds) follows the layout's
+    // port; another process's plug-in only polls.
+    ClaimServer();
+    const bool moved = FollowServerPort();
+    if (!running_.load()) return;
+
+    // Another program holds the wall's port: nothing goes to it, and the
+    // start is tried again each time.
     if (PlatformPortTaken() != 0 && PlatformPortTaken() == ListenPort()) {
-      FollowLayoutFile();
-      PlatformSetListenPort(ListenPort());
-      if (WallFilesReady() && !PlatformFindNode().empty()) PlatformSpawnServer(ListenPort());
+      if (owner_ && !moved && WallFilesReady() && !PlatformFindNode().empty()) PlatformSpawnServer(ListenPort());
       if (!running_.load()) return;
-      if (PlatformPortTaken() != 0) {
+      if (PlatformPortTaken() != 0 && PlatformPortTaken() == ListenPort()) {
         Sleep(kPortTakenRetryMs);
         continue;
       }
@@ -287,7 +326,7 @@ void VideoWallPluginMac::PollLoop() {
       continue;
     }
     if (!running_.load()) return;
-    if (!PlatformServerRunning() && !PlatformFindNode().empty()) PlatformSpawnServer(ListenPort());
+    if (owner_ && !PlatformServerRunning() && !PlatformFindNode().empty()) PlatformSpawnServer(ListenPort());
 
     // 9. The display state.
     std::string body;
@@ -295,7 +334,7 @@ void VideoWallPluginMac::PollLoop() {
     if (!HttpGet(kLocal, ListenPort(), "/api/display", body, false, 400,
                  HttpLimits{kDisplayReplyMaxBytes, &running_})) {
       if (!running_.load()) return;
-      if (!PlatformServerRunning() && !PlatformFindNode().empty()) PlatformSpawnServer(ListenPort());
+      if (owner_ && !PlatformServerRunning() && !PlatformFindNode().empty()) PlatformSpawnServer(ListenPort());
       Sleep(250);
       continue;
     }

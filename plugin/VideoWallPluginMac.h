@@ -114,6 +114,14 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   static constexpr int kPortTakenRetryMs = 1000;
   // Reads layout.ini again when it changed on disk (not during a drag).
   void FollowLayoutFile();
+  // The owner's wall serves on the port layout.ini names: a changed port (the
+  // booth's Apply, or an edit by hand) moves it on the next pass, the old
+  // server stopped and the QR, the poll and the booth moved with it; a
+  // restart the booth asks for starts it again there. True when it moved
+  // (or restarted) the wall.
+  bool FollowServerPort();
+  // This plug-in holds the server's one-owner claim (poll thread).
+  bool OwnsServer() const { return owner_; }
 
   // ---- host script bridge ----
   void QueueVdj(const std::string& text);
@@ -180,6 +188,15 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   void FillQrPromptsWith(const WallSettings& s, OverlayFrame& frame) const;
   void FeaturedHold(OverlayFrame& f);
   std::string LanAddress();
+  // Takes the server's claim when no other process holds it (poll thread).
+  void ClaimServer();
+  void LetServerGo();
+  // Stops what serves and starts the wall on the port; the QR, the poll and
+  // the booth follow it.
+  void MoveServer(uint16_t port);
+  // The network mode and port layout.ini names now; false without a
+  // readable file.
+  bool LayoutNet(int& mode, int& port) const;
 
   // Parameter word of the declared button.
   int32_t paramWord_ = 0;
@@ -225,6 +242,11 @@ class VideoWallPluginMac : public IVdjPluginVideoFx8, public IVdjVideoMouseCallb
   bool firstPush_ = false;
   double lastRepost_ = -100000.0;
   bool restartLatch_ = false;
+  bool owner_ = false;  // holds the server's claim (poll thread)
+  // Set by the restart notification (on its listener thread); outlives this
+  // object for a handler still running.
+  std::shared_ptr<std::atomic<bool>> restartAsked_ = std::make_shared<std::atomic<bool>>(false);
+  int restartObserver_ = 0;
   std::string lastSearch_;
   std::string lastNowKey_;
   std::string lastDecksPosted_;

@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -89,6 +90,13 @@ QWidget* MacConnectionPage::buildNet() {
 }
 
 void MacConnectionPage::syncState(const QJsonObject& state) {
+  // The wall answers on the port a restart asked for: the restart is done.
+  if (_awaitPort != 0 && MacObj(state, "net").value(QStringLiteral("port")).toInt() == _awaitPort &&
+      gPort == _awaitPort) {
+    MacSay(_netNow, QStringLiteral("Done. This Mac serves phones on port %1."), {QString::number(_awaitPort)});
+    _awaitPort = 0;
+    if (_awaitTimer) _awaitTimer->stop();
+  }
   // Join and network lines.
   const QString join = MacText(state, "joinUrl");
   if (!join.isEmpty()) MacSay(_joinLine, QStringLiteral("Join link: %1"), {join});
@@ -145,6 +153,12 @@ void MacConnectionPage::restartServer(QWidget*) {
     port = MacPortValue(_netPort->text());
     if (port == 0) port = 8787;
   }
+  // Looked at before anything is written: on a port another program holds
+  // the running wall stays as it is, on its port.
+  if (MacSettingsPortTaken(_seams, port)) {
+    sayPortTaken(port);
+    return;
+  }
   bool saved = MacLayoutSet(QStringLiteral("net_mode"), QString::number(_netMode));
   if (_netMode == 2) saved = MacLayoutSet(QStringLiteral("net_port"), QString::number(port)) && saved;
   if (_netMode == 1) {
@@ -163,14 +177,49 @@ void MacConnectionPage::restartServer(QWidget*) {
   }
   gPort = port;
   if (!MacSettingsStartWall(_seams, port)) {
-    // Nothing serves phones there: the same words as the status line's.
-    MacSay(_netNow,
-           QStringLiteral("Another program uses port %1, so the wall cannot start there. Close it, or "
-                          "choose a Custom port in Settings, Connection."),
-           {QString::number(port)});
+    sayPortTaken(port);
     return;
   }
   MacSay(_netNow, QStringLiteral("Restarting. This Mac serves phones on port %1."), {QString::number(port)});
+  // The result shows once the wall answers the booth's poll on the port, or
+  // the reason when it has not within the wait.
+  _awaitPort = port;
+  _awaitSince.start();
+  if (!_awaitTimer) {
+    _awaitTimer = new QTimer(this);
+    _awaitTimer->setInterval(kAwaitCheckMs);
+    connect(_awaitTimer, &QTimer::timeout, this, &MacConnectionPage::checkRestart);
+  }
+  _awaitTimer->start();
+}
+
+void MacConnectionPage::sayPortTaken(int port) {
+  // Nothing serves phones there: the same words as the status line's.
+  MacSay(_netNow,
+         QStringLiteral("Another program uses port %1, so the wall cannot start there. Close it, or "
+                        "choose a Custom port in Settings, Connection."),
+         {QString::number(port)});
+}
+
+void MacConnectionPage::checkRestart() {
+  if (_awaitPort == 0) {
+    _awaitTimer->stop();
+    return;
+  }
+  // A child this booth started that failed is collected, and server.pid goes.
+  if (!_seams.startWall) PlatformServerRunning();
+  if (_awaitSince.elapsed() < kAwaitAnswerMs) return;
+  const int port = _awaitPort;
+  _awaitPort = 0;
+  _awaitTimer->stop();
+  if (MacSettingsPortTaken(_seams, port)) {
+    sayPortTaken(port);
+    return;
+  }
+  MacSay(_netNow,
+         QStringLiteral("The wall does not answer on port %1 yet. It keeps trying; server.log in the data folder "
+                        "says why."),
+         {QString::number(port)});
 }
 
 // ----- The online link's code and the network check ----------------------------------------------

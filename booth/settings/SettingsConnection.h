@@ -10,11 +10,13 @@
 // until the DJ picks one here.
 #include "booth/pane/BoothPane.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 class MacBtn;
 class QLabel;
 class QLineEdit;
+class QTimer;
 struct MacSettingsSeams;
 
 // The address of the maker's online relay (a setting: TAVRO_RELAY_HOST), whose
@@ -47,6 +49,10 @@ class MacConnectionPage : public MacPane {
   void netMode(QWidget* sender);
   void showNetMode();
   void restartServer(QWidget* sender);
+  void sayPortTaken(int port);
+  // After an apply: the reason, when the wall has not answered on its port
+  // within the wait.
+  void checkRestart();
   void printQr(QWidget* sender);
   void printQrSheet(QWidget* sender);
   void newCode(QWidget* sender);
@@ -66,4 +72,11 @@ class MacConnectionPage : public MacPane {
   QLabel* _liveMsg = nullptr;
   bool _goLiveBusy = false;
   QPointer<QWidget> _printWindow;
+  // The port an apply waits for the wall on (0: none), since when, and how
+  // often the wait is looked at (the steady clock measures it).
+  static constexpr int kAwaitAnswerMs = 20000;
+  static constexpr int kAwaitCheckMs = 500;
+  int _awaitPort = 0;
+  QElapsedTimer _awaitSince;
+  QTimer* _awaitTimer = nullptr;
 };

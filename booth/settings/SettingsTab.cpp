@@ -36,9 +36,19 @@ bool MacSettingsConfirm(const MacSettingsSeams& seams, const QString& title, con
   return box.clickedButton() == first;
 }
 
+bool MacSettingsPortTaken(const MacSettingsSeams& seams, int port) {
+  return !seams.startWall && PlatformPortHeldByAnother(static_cast<uint16_t>(port));
+}
+
 bool MacSettingsStartWall(const MacSettingsSeams& seams, int port) {
   if (seams.startWall) {
     seams.startWall(port);
+    return true;
+  }
+  // While a plug-in runs it alone starts, restarts and stops the wall: it is
+  // asked, and starts it again on the port layout.ini names.
+  if (PlatformServerClaimed()) {
+    PlatformAskServerOwner();
     return true;
   }
   PlatformSetListenPort(static_cast<uint16_t>(port));

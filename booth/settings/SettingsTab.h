@@ -41,7 +41,12 @@ bool MacSettingsConfirm(const MacSettingsSeams& seams, const QString& title, con
                         const QString& okButton);
 // Starts the wall on a port; false when another program holds that port, so
 // nothing could start there (a start through the seam is taken as made).
+// While a plug-in runs, it owns the wall: it is asked to start it again on
+// the port layout.ini names, and nothing is started here.
 bool MacSettingsStartWall(const MacSettingsSeams& seams, int port);
+// Another program (no wall of this data folder) holds the port, so a wall
+// could not serve there; never with a start seam set.
+bool MacSettingsPortTaken(const MacSettingsSeams& seams, int port);
 
 class MacSettingsTab : public MacPane {
   Q_OBJECT

@@ -4,6 +4,7 @@
 #include "FakeLink.h"
 
 #include "booth/BoothCommon.h"
+#include "booth/BoothHost.h"
 #include "booth/MacBtn.h"
 #include "booth/settings/SettingBinder.h"
 #include "booth/settings/SettingsBlocked.h"
@@ -13,6 +14,7 @@
 #include "booth/settings/SettingsGuests.h"
 #include "booth/settings/SettingsTab.h"
 #include "platform/PlatformMac.h"
+#include "standin/darwin/DistributedNotify.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -26,6 +28,7 @@
 #include <QSlider>
 #include <QTcpServer>
 #include <QTextBlock>
+#include <atomic>
 #include <functional>
 
 using namespace linktest;
@@ -726,6 +729,7 @@ TEST(ConnectionPage, AStateWritesTheLinesAndTheModeUntilTheDjPicksOne) {
 TEST(ConnectionPage, ARestartOnAPortAnotherProgramHoldsSaysSoInsteadOfRestarting) {
   QFile::remove(MacLayoutPath());
   QDir().mkpath(QFileInfo(MacLayoutPath()).path());
+  ASSERT_TRUE(MacLayoutSet(QStringLiteral("net_port"), QStringLiteral("9100")));
   // Another program listens on the port the DJ types (and never answers as a wall).
   QTcpServer other;
   ASSERT_TRUE(other.listen(QHostAddress::LocalHost));
@@ -736,11 +740,50 @@ TEST(ConnectionPage, ARestartOnAPortAnotherProgramHoldsSaysSoInsteadOfRestarting
   page.rig.type(QStringLiteral("netPort"), port);
   page.rig.press(QStringLiteral("restartServer"));
   PlatformAllowServer(false);
-  EXPECT_EQ(MacLayoutValue(QStringLiteral("net_port")), port);
+  // Looked at first: nothing was written, so the running wall stays on its port.
+  EXPECT_EQ(MacLayoutValue(QStringLiteral("net_port")), QStringLiteral("9100"));
+  EXPECT_EQ(MacLayoutValue(QStringLiteral("net_mode")), QString());
   EXPECT_EQ(page.rig.find<QLabel>(QStringLiteral("netNow"))->text(),
             QStringLiteral("Another program uses port %1, so the wall cannot start there. Close it, or choose a "
                            "Custom port in Settings, Connection.")
                 .arg(port));
+}
+
+// While a plug-in runs it alone starts and stops the wall: Apply writes
+// layout.ini and asks it, starts nothing itself, and shows the result once
+// the wall answers on the new port.
+TEST(ConnectionPage, ApplyWhileAPlugInRunsAsksItAndShowsWhenTheWallAnswers) {
+  QFile::remove(MacLayoutPath());
+  QDir().mkpath(QFileInfo(MacLayoutPath()).path());
+  QFile::remove(PlatformDataDir().c_str() + QStringLiteral("/server.pid"));
+  // The plug-in holds the claim and hears the booth's ask.
+  ASSERT_TRUE(PlatformClaimServer());
+  std::atomic<int> asked {0};
+  const int observer = DarwinAddObserver(kServerRestartNotification, [&asked](const std::string&) { ++asked; });
+  ASSERT_GT(observer, 0);
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const int port = probe.serverPort();
+  probe.close();  // a free port
+
+  SeamRig<MacConnectionPage> page;
+  page.rig.press(QStringLiteral("2"));
+  page.rig.type(QStringLiteral("netPort"), QString::number(port));
+  page.rig.press(QStringLiteral("restartServer"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return asked.load() == 1; }, 10000));
+  DarwinRemoveObserver(observer);
+  PlatformReleaseServer();
+  EXPECT_EQ(MacLayoutValue(QStringLiteral("net_mode")), QStringLiteral("2"));
+  EXPECT_EQ(MacLayoutValue(QStringLiteral("net_port")), QString::number(port));
+  EXPECT_FALSE(QFile::exists(PlatformDataDir().c_str() + QStringLiteral("/server.pid"))) << "nothing started here";
+  EXPECT_EQ(gPort, port);
+  auto now = [&page] { return page.rig.find<QLabel>(QStringLiteral("netNow"))->text(); };
+  EXPECT_EQ(now(), QStringLiteral("Restarting. This Mac serves phones on port %1.").arg(port));
+  // The wall still answering on its old port is no answer yet.
+  page.sync(QJsonObject {{"net", QJsonObject {{"mode", 2}, {"port", 9100}}}});
+  EXPECT_EQ(now(), QStringLiteral("Restarting. This Mac serves phones on port %1.").arg(port));
+  page.sync(QJsonObject {{"net", QJsonObject {{"mode", 2}, {"port", port}}}});
+  EXPECT_EQ(now(), QStringLiteral("Done. This Mac serves phones on port %1.").arg(port));
 }
 
 TEST(ConnectionPage, ThePrintedJoinCardHoldsTheQrButNotItsPrintButton) {
