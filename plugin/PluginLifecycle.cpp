@@ -295,6 +295,7 @@ void VideoWallPluginMac::RestartFromBooth(int32_t mode, int32_t port) {
     set_.netMode = mode > 2 ? 2 : mode;
     if (mode >= 2 && port >= 1 && port <= 65535) set_.netPort = port;
   }
+  ClaimServer();
   if (owner_) MoveServer(ListenPort());
 }
 
