@@ -5,7 +5,7 @@
 // kind, name, card, checked, at}], wins [{voter, name, kind, prize}], outcomes {voter: {kind, result}},
 // sale {latest, code}, sold [{code, what, used}], gate (code-gate.js).
 import crypto from 'node:crypto';
-import { ok, fail, failKeep, player, kick, readText, readFlag, readInt, sameCode, isObj, isText, arrayOf, mapOf } from './framework.js';
+import { ok, fail, failKeep, player, kick, readText, readFlag, readInt, sameCode, isObj, isText, arrayOf, mapOf, isFlag, intIn, soundFields } from './framework.js';
 import { speak } from './speech.js';
 import { uiWord } from './words.js';
 import { newGate, soundGate, gateRefusal, gateMiss } from './code-gate.js';
@@ -27,7 +27,7 @@ export function initTickets(s) {
  * Whether the ticket state of a saved game (initTickets) is sound; `cell(n)` checks one cell of a card. A
  * guest's damaged cards, and damaged claims, wins and sold codes, go (with a log line); the rest is kept.
  */
-export function soundTickets(s, cell, log = () => {}) {
+export function soundTickets(s, cell, log = () => {}, stages = Object.keys(STAGE_WORDS)) {
   if (!isObj(s) || !isObj(s.cards) || !Number.isInteger(s.nextCard) || !isObj(s.sale) || !isObj(s.outcomes)) return false;
   s.gate = soundGate(s.gate);
   const card = (c) => isObj(c) && isText(c.id) && arrayOf(c.rows, (r) => arrayOf(r, cell)) && arrayOf(c.dabs, Number.isInteger);
@@ -41,7 +41,9 @@ export function soundTickets(s, cell, log = () => {}) {
     s[key] = kept;
     return true;
   };
-  return keep('claims', (c) => isObj(c) && isText(c.voter) && isText(c.kind)) && keep('wins', isObj)
+  // a claim or a win is of one of this game's prizes
+  return keep('claims', (c) => isObj(c) && isText(c.voter) && stages.includes(c.kind) && isText(c.name ?? ''))
+    && keep('wins', (w) => isObj(w) && stages.includes(w.kind) && isText(w.name) && isText(w.prize))
     && keep('sold', (x) => isObj(x) && isText(x.code));
 }
 
@@ -254,6 +256,12 @@ export function atLeastOneCard(cfg) {
  * The ticket keys of a start body both games read alike: paper only (paper on, mixed off) turns the phone
  * helpers and pay off. `singles`: the default count of free single tickets.
  */
+/** The ticket keys of a saved game's start keys (readTicketKeys), each damaged one set to its default. */
+export function soundTicketKeys(cfg, log, what) {
+  const flags = ['paperOnly', 'mixed', 'markCalled', 'autoDab', 'autoCall', 'autoArrange', 'manualCall', 'phoneCall', 'pay', 'speakWins'];
+  return soundFields(cfg, [...flags.map((k) => [k, isFlag, false]), ['singles', intIn(0, 20), 0], ['strips', intIn(0, 8), 0]], log, what);
+}
+
 export function readTicketKeys(body, singles) {
   const paper = readFlag(body, 'physicalTickets', false);
   const mixed = readInt(body, 'mixedTickets', 0, 1, 0) === 1;

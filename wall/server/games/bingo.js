@@ -4,11 +4,11 @@
 // stop) → confirm opens the next prize (line → two lines → full house, among those turned on) → after the
 // last prize "housewait" (the winner hold) → "results" (gameDuration) → the game is over, or an event waits
 // for its next game. Phone claims are checked against the called numbers before they reach the host.
-import { ok, fail, readInt, readFlag, readText, setPhase, OVER, randInt, player, rosterView, arrayOf } from './framework.js';
+import { ok, fail, readInt, readFlag, readText, setPhase, OVER, randInt, player, rosterView, arrayOf, isObj, isText, isFlag, intIn, soundFields } from './framework.js';
 import { ballCount, dealCards, cardNumbers, cardWins, cardProgress, callLabel, STRIP_SIZE } from './tickets/numbers.js';
 import {
   PAPER, STAGE_WORDS, initTickets, ticketCode, giveCards, cardsOf, dealtKeys, redeem, dab, addClaim, claimWaiting,
-  claimsView, claimLine, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys, soundTickets, atLeastOneCard,
+  claimsView, claimLine, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys, soundTickets, soundTicketKeys, atLeastOneCard,
 } from './bingo-claims.js';
 import { callWords } from './bingo-calls.js';
 import { holdNote, gateHolds } from './code-gate.js';
@@ -106,6 +106,7 @@ function eventOf(g, e) {
 export default {
   kind: 'bingo',
   title: 'Bingo',
+  phases: ['lobby', 'play', 'paused', 'housewait', 'results'],
   lobbyPhase: 'lobby',
   joinPhases: ['lobby', 'play', 'paused'],
   guestParts: ['cards'], // g.s.cards: one entry per guest; a guest's action touches only its own
@@ -349,7 +350,7 @@ export default {
           const count = readInt(body, 'count', 1, Infinity, 1);
           if (count > PDF_MAX) return fail(`Print at most ${PDF_MAX} tickets at a time.`);
           const balls = ballCount(body.balls);
-          return writeTicketsPdf({ dataDir: e.dataDir, balls, count, now: e.now, kind: 'bingo' });
+          return writeTicketsPdf({ dataDir: e.dataDir, balls, count, now: e.wallAt(e.now), kind: 'bingo' });
         },
       },
     };
@@ -357,8 +358,13 @@ export default {
 
   restore(g, log) {
     const balls = g.cfg.balls;
+    const prizes = (v) => isObj(v) && STAGES.every((k) => isText(v[k]));
+    soundTicketKeys(g.cfg, log, 'bingo');
+    soundFields(g.cfg, [['prize', isText, ''], ['prizes', prizes, { line: '', twoline: '', house: '' }], ['lobbyMin', intIn(1, 30), 2],
+      ['hostStart', isFlag, false], ['autoSec', intIn(0, 20), 5], ['showRecent', isFlag, false], ['callMode', (v) => ['numbers', 'slang', 'off'].includes(v), 'off'],
+      ['event', (v) => v === null || (isObj(v) && Number.isInteger(v.index) && isText(v.title) && isText(v.name)), null]], log, 'bingo');
     return [15, 30, 75, 90].includes(balls) && arrayOf(g.cfg.stages, (k) => STAGES.includes(k)) && Number.isInteger(g.s.stage)
-      && arrayOf(g.s.called, (n) => Number.isInteger(n) && n >= 1 && n <= balls) && soundTickets(g.s, Number.isInteger, log);
+      && arrayOf(g.s.called, (n) => Number.isInteger(n) && n >= 1 && n <= balls) && soundTickets(g.s, Number.isInteger, log, g.cfg.stages);
   },
 };
 

@@ -11,7 +11,7 @@
 //   moment) → "results", kept until the host ends the game.
 import {
   ok, fail, failKeep, readInt, readText, setPhase, randInt, shuffle, newCode, sameCode, join, player,
-  isObj, isText, isNum, arrayOf,
+  isObj, isText, isNum, arrayOf, intIn, soundFields,
 } from './framework.js';
 import { newGate, soundGate, gateRefusal, gateMiss, gateHolds, holdNote } from './code-gate.js';
 
@@ -67,6 +67,7 @@ function boxList(g, showPrizes) {
 export default {
   kind: 'boxes',
   title: 'Open the Box',
+  phases: ['join', 'choose', 'play', 'opening', 'offer', 'dealwait', 'taken', 'swap', 'swapwait', 'theirbox', 'final', 'ready', 'results'],
 
   readStart(body) {
     const count = readInt(body, 'boxCount', -1e9, 20, 8);
@@ -284,11 +285,16 @@ export default {
     };
   },
 
-  restore(g) {
+  restore(g, log) {
     const n = g.cfg.prizes?.length;
-    if (isObj(g.s)) g.s.gate = soundGate(g.s.gate);
+    soundFields(g.cfg, [['offerEvery', intIn(1, 10), 3], ['pickSec', intIn(5, 45), 15], ['openSec', intIn(1, 6), 2], ['popSec', intIn(1, 6), 2],
+      ['offerSec', intIn(5, 45), 15], ['boxWait', intIn(3, 30), 8]], log, 'box game');
+    if (!isObj(g.s)) return false;
+    g.s.gate = soundGate(g.s.gate);
+    soundFields(g.s, [['player', isText, ''], ['playerName', isText, ''], ['offer', isText, ''], ['won', isText, ''], ['their', isText, ''],
+      ['mine', intIn(0, n ?? 0), 0], ['opens', intIn(0, n ?? 0), 0]], log, 'box game');
     return arrayOf(g.cfg.prizes, isText) && typeof g.s.code === 'string'
-      && arrayOf(g.s.boxes, (b) => isObj(b) && Number.isInteger(b.n) && Number.isInteger(b.prize) && b.prize >= 0 && b.prize < n && typeof b.open === 'boolean')
+      && Array.isArray(g.s.boxes) && g.s.boxes.length === n && arrayOf(g.s.boxes, (b) => isObj(b) && Number.isInteger(b.n) && Number.isInteger(b.prize) && b.prize >= 0 && b.prize < n && typeof b.open === 'boolean' && isNum(b.openedAt))
       && arrayOf(g.s.struck, isNum) && g.s.struck.length === n && arrayOf(g.s.decisions, isObj);
   },
 };

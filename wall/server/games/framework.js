@@ -332,6 +332,24 @@ export const mapOf = (v, ok) => isObj(v) && Object.values(v).every(ok);
 export const isText = (v) => typeof v === 'string';
 export const isNum = (v) => typeof v === 'number' && Number.isFinite(v);
 
+/** A check for an integer in min..max. */
+export const intIn = (min, max) => (v) => Number.isInteger(v) && v >= min && v <= max;
+/** A check for a flag. */
+export const isFlag = (v) => typeof v === 'boolean';
+
+/**
+ * Check the fields a game reads of a saved record (its start keys, its own state): rules is a list of
+ * [key, check, default]; a field that fails its check takes the default, with a log line. Returns obj.
+ */
+export function soundFields(obj, rules, log, what) {
+  for (const [key, check, def] of rules) {
+    if (check(obj[key])) continue;
+    log?.(`games: the saved ${what} ${key} was damaged; ${JSON.stringify(def)} is used`);
+    obj[key] = structuredClone(def);
+  }
+  return obj;
+}
+
 // ---- packed records ------------------------------------------------------------------------------
 
 /**

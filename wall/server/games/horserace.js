@@ -3,7 +3,7 @@
 // (kept until the host ends the game, so the winners' codes stay on the booth). The odds are fixed when the
 // game starts; the finishing order is drawn when the race starts, weighted by the odds, from the crypto
 // source. Guests who picked the winner get a five-digit code, shown only on their phone and in the booth.
-import { ok, fail, readInt, readText, setPhase, randInt, randUnit, weightedIndex, newCode, player, kick, isObj, isText, isNum, arrayOf, mapOf } from './framework.js';
+import { ok, fail, readInt, readText, setPhase, randInt, randUnit, weightedIndex, newCode, player, kick, isObj, isText, isNum, arrayOf, mapOf, intIn, soundFields } from './framework.js';
 
 export const LANE_COLORS = ['#E11D48', '#2563EB', '#EAB308', '#16A34A', '#7C3AED', '#EA580C', '#DB2777', '#0D9488'];
 const NAMES = ['Thunder', 'Lightning', 'Blaze', 'Comet', 'Shadow', 'Rocket', 'Storm', 'Dash'];
@@ -35,6 +35,7 @@ function drawOrder(runners) {
 export default {
   kind: 'horserace',
   title: 'Race Game',
+  phases: ['lobby', 'bets', 'race', 'results'],
   lobbyPhase: 'lobby',
   joinPhases: ['lobby', 'bets'],
   guestParts: ['bets'], // g.s.bets: one pick per guest; a guest's action touches only its own
@@ -171,7 +172,14 @@ export default {
         if (!Number.isInteger(lane)) { delete g.s.bets[voter]; log?.('games: a damaged bet of the saved race dropped'); }
       }
     }
-    return arrayOf(g.s.runners, (r) => isObj(r) && Number.isInteger(r.lane) && isText(r.name) && isNum(r.odds)) && g.s.runners.length >= 4
-      && mapOf(g.s.bets, Number.isInteger) && mapOf(g.s.winCodes, isText) && isObj(g.s.confirmed) && (g.s.order === null || Array.isArray(g.s.order));
+    soundFields(g.cfg, [['prize', isText, ''], ['lobbyMin', intIn(1, 10), 2], ['betSec', intIn(15, 90), 45], ['raceSec', intIn(10, 120), 16]], log, 'race');
+    const runners = g.s?.runners;
+    const lanes = Array.isArray(runners) ? runners.map((_, i) => i + 1) : [];
+    // the finish order names every runner once (a race that has not run has none)
+    const order = g.s?.order === null ? !['race', 'results'].includes(g.phase)
+      : Array.isArray(g.s?.order) && g.s.order.length === lanes.length && lanes.every((l) => g.s.order.includes(l));
+    if (!order) log?.('games: the saved race has a damaged finish order');
+    return arrayOf(runners, (r, i) => isObj(r) && r.lane === i + 1 && isText(r.name) && isNum(r.odds) && isText(r.color) && isNum(r.seed) && isText(r.face)) && runners.length >= 4
+      && order && isNum(g.s.raceStart) && mapOf(g.s.bets, Number.isInteger) && mapOf(g.s.winCodes, isText) && isObj(g.s.confirmed);
   },
 };

@@ -207,7 +207,8 @@ export function createGames(ctx, opts = {}) {
     count = Number.isInteger(ctx.saved.count) && ctx.saved.count >= 0 ? ctx.saved.count : 0;
     const sg = ctx.saved.game;
     const m = isObject(sg) ? modules.get(sg.kind) : undefined;
-    if (m && isRecord(sg) && soundLists(sg, log) && (m.restore ? m.restore(sg, log) !== false : true)) {
+    const known = !m?.phases || m.phases.includes(sg?.phase); // a step the kind does not have cannot go on
+    if (m && isRecord(sg) && known && soundLists(sg, log) && (m.restore ? m.restore(sg, log) !== false : true)) {
       g = sg;
       // a deadline further off than its whole phase (saved by a wall whose clock stepped) gives the phase its
       // length again from now

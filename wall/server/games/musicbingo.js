@@ -6,12 +6,13 @@
 // Prizes: maxLine line prizes one after another, then the full house when maxHouse is on.
 import {
   ok, fail, readInt, readFlag, readText, setPhase, player, rosterView, newTeam, teamOf, membersOf, moveToTeam, fillTeams, shuffle, arrayOf,
+  isText, isFlag, intIn, soundFields,
 } from './framework.js';
 import { cardProgress } from './tickets/numbers.js';
 import { dealSongCards, stripSize } from './tickets/songs.js';
 import {
   PAPER, initTickets, ticketCode, giveCards, cardsOf, dealtKeys, redeem, dab, addClaim, claimWaiting, claimsView,
-  claimLine, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys, soundTickets, atLeastOneCard,
+  claimLine, rosterWithTickets, judgeAction, guestClaim, kickByName, readTicketKeys, soundTickets, soundTicketKeys, atLeastOneCard,
 } from './bingo-claims.js';
 import { writeTicketsPdf, PDF_MAX } from './tickets/pdf.js';
 import { holdNote, gateHolds } from './code-gate.js';
@@ -134,6 +135,7 @@ function afterJudge(g, at, e) {
 export default {
   kind: 'musicbingo',
   title: 'Music Bingo',
+  phases: ['lobby', 'teams', 'play', 'waiting', 'paused', 'housewait', 'results'],
   lobbyPhase: 'lobby',
   joinPhases: ['lobby', 'teams', 'play', 'paused', 'waiting'],
   guestParts: ['cards'], // g.s.cards: one entry per guest; a guest's action touches only its own
@@ -400,8 +402,12 @@ export default {
   },
 
   restore(g, log) {
+    soundTicketKeys(g.cfg, log, 'music bingo');
+    soundFields(g.cfg, [['prize', isText, ''], ['teams', isFlag, false], ['teamSize', intIn(2, 8), 4], ['teamMin', intIn(1, 15), 3],
+      ['lobbyMin', intIn(1, 30), 3], ['hostStart', isFlag, false], ['playSec', intIn(8, 60), 30], ['gapSec', intIn(2, 15), 3],
+      ['showNow', isFlag, true], ['showPlayed', isFlag, true]], log, 'music bingo');
     return arrayOf(g.s.order, Number.isInteger) && arrayOf(g.s.played, Number.isInteger) && Number.isInteger(g.s.pos)
-      && arrayOf(g.cfg.stages, (k) => k === 'line' || k === 'house') && Number.isInteger(g.s.stage) && soundTickets(g.s, Number.isInteger, log);
+      && arrayOf(g.cfg.stages, (k) => k === 'line' || k === 'house') && Number.isInteger(g.s.stage) && soundTickets(g.s, Number.isInteger, log, g.cfg.stages);
   },
 };
 
@@ -427,5 +433,5 @@ async function ticketsPdf(shelf, body, e) {
     heading: `Music Bingo · ticket ${i + 1} of ${count}`,
     cells: c.rows.map((r) => r.map((id) => (id ? `${songLabel(list.songs[id - 1])}\n${list.songs[id - 1].artist}` : ''))),
   }));
-  return writeTicketsPdf({ dataDir: e.dataDir, kind: 'music', tickets, title: 'Music Bingo', now: e.now, wide: false, big: false });
+  return writeTicketsPdf({ dataDir: e.dataDir, kind: 'music', tickets, title: 'Music Bingo', now: e.wallAt(e.now), wide: false, big: false });
 }

@@ -6,7 +6,8 @@
 // 20000 km. The photos are built before the game by the photo desk (place/photos.js), which also answers the
 // booth's build, refresh and token actions with or without a game.
 import {
-  ok, fail, readInt, readText, setPhase, player, teamOf, newTeam, membersOf, teamsWithout, moveToTeam, fillTeams, TEAM_NAME_MAX, isObj, arrayOf, mapOf,
+  ok, fail, readInt, readText, setPhase, player, teamOf, newTeam, membersOf, teamsWithout, moveToTeam, fillTeams, TEAM_NAME_MAX, isObj, isText, arrayOf, mapOf,
+  intIn, soundFields,
 } from './framework.js';
 import { createPhotoDesk } from './place/photos.js';
 import { distanceKm, readPoint, NO_PIN_KM } from './place/geo.js';
@@ -98,6 +99,7 @@ function nextRound(g, at, e) {
 const placeGame = {
   kind: 'place',
   title: 'Geo Guesser',
+  phases: ['lobby', 'teams', 'loading', 'guess', 'reveal', 'results'],
   lobbyPhase: 'lobby',
   joinPhases: ['lobby', 'teams'],
 
@@ -313,10 +315,15 @@ const placeGame = {
     return v;
   },
 
-  restore(g) {
+  restore(g, log) {
     const s = g.s;
-    return Array.isArray(g.cfg.places) && g.cfg.places.length >= g.cfg.rounds && Number.isInteger(s?.round)
-      && arrayOf(s.pins, (r) => r === null || mapOf(r, isObj)) && Array.isArray(s.km) && Array.isArray(s.skipped);
+    soundFields(g.cfg, [['seconds', intIn(10, 60), 20], ['revealSec', intIn(3, 15), 6], ['lobbyMin', intIn(1, 30), 3], ['teamSize', intIn(2, 8), 4],
+      ['teamMin', intIn(1, 15), 3], ['prize', isText, ''], ['mode', (v) => v === 'teams' || v === 'singles', 'singles']], log, 'place');
+    const point = (p) => isObj(p) && Number.isFinite(p.lat) && Number.isFinite(p.lon);
+    const place = (p) => point(p) && isText(p.name) && isText(p.file) && isText(p.credit ?? '');
+    return Number.isInteger(g.cfg.rounds) && arrayOf(g.cfg.places, place) && g.cfg.places.length >= g.cfg.rounds
+      && intIn(0, g.cfg.rounds - 1)(s?.round)
+      && arrayOf(s.pins, (r) => r === null || mapOf(r, point)) && arrayOf(s.km, (r) => r === null || mapOf(r, Number.isFinite)) && Array.isArray(s.skipped);
   },
 };
 

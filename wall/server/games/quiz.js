@@ -14,7 +14,7 @@
 // question is open, stop at the reveal, and the mixer is restored when the game reaches its results or ends.
 import {
   ok, fail, readInt, readText, readFlag, setPhase, player, teamOf, newTeam, membersOf, teamsWithout, moveToTeam, fillTeams, shuffle,
-  TEAM_NAME_MAX, isObj, isNum, arrayOf, mapOf,
+  TEAM_NAME_MAX, isObj, isNum, isText, isFlag, arrayOf, mapOf, intIn, soundFields,
 } from './framework.js';
 import { createQuizDesk, NOT_READY } from './quiz-own.js';
 
@@ -213,6 +213,7 @@ function readAnswerKey(body) {
 export default {
   kind: 'quiz',
   title: 'Pub Quiz',
+  phases: ['lobby', 'teams', 'ready', 'question', 'reveal', 'board', 'results'],
   lobbyPhase: 'lobby',
   joinPhases: ['lobby', 'teams'],
 
@@ -436,9 +437,16 @@ export default {
     return view;
   },
 
-  restore(g) {
-    return Array.isArray(g.cfg.quiz) && g.cfg.quiz.length > 0 && g.s !== null && typeof g.s === 'object'
-      && Number.isInteger(g.s.round) && Number.isInteger(g.s.q) && arrayOf(g.s.points, (r) => r === null || mapOf(r, isNum))
-      && mapOf(g.s.answers, isObj) && !!g.cfg.quiz[g.s.round];
+  restore(g, log) {
+    soundFields(g.cfg, [['prize', isText, ''], ['mode', (v) => v === 'teams' || v === 'singles', 'singles'], ['teamSize', intIn(2, 8), 4],
+      ['teamMin', intIn(1, 15), 3], ['lobbyMin', intIn(1, 30), 3], ['seconds', intIn(10, 60), 20], ['revealSec', intIn(3, 15), 6],
+      ['timers', isFlag, true]], log, 'quiz');
+    const maybe = (v, ok) => v === undefined || v === null || ok(v);
+    const question = (q) => isObj(q) && isText(q.question) && arrayOf(q.options, isText) && intIn(0, q.options.length - 1)(q.correct)
+      && maybe(q.picture, isText) && maybe(q.music, isText) && maybe(q.startSec, isNum);
+    const round = (r) => isObj(r) && isText(r.subject) && maybe(r.diffLabel, isText) && arrayOf(r.questions, question) && r.questions.length > 0;
+    return arrayOf(g.cfg.quiz, round) && g.cfg.quiz.length > 0 && isObj(g.s)
+      && intIn(0, g.cfg.quiz.length - 1)(g.s.round) && intIn(0, (g.cfg.quiz[g.s.round]?.questions.length ?? 1) - 1)(g.s.q)
+      && arrayOf(g.s.points, (r) => r === null || mapOf(r, isNum)) && mapOf(g.s.answers, isObj);
   },
 };

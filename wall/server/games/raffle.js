@@ -2,7 +2,7 @@
 // Phases: "ready" (waiting view) → next → "draw" (the bar runs raffleSec) → "show" → next → "draw" … With
 // slips, each colour range is cut into slips of raffleSlip consecutive numbers and a draw picks a slip.
 // Draws never repeat; when nothing is left the raffle is finished and `next` is refused.
-import { ok, fail, readInt, readFlag, readText, readColor, setPhase, remainMs, randInt, isObj, arrayOf } from './framework.js';
+import { ok, fail, readInt, readFlag, readText, readColor, setPhase, remainMs, randInt, isObj, isText, arrayOf, intIn, isFlag, soundFields } from './framework.js';
 
 export const PALETTE = {
   '#E11D48': 'Red', '#2563EB': 'Blue', '#EAB308': 'Gold', '#FACC15': 'Yellow', '#16A34A': 'Green', '#7C3AED': 'Purple',
@@ -44,6 +44,7 @@ function revealed(g) {
 export default {
   kind: 'raffle',
   title: 'Raffle',
+  phases: ['ready', 'draw', 'show'],
 
   readStart(body) {
     const list = body.tickets;
@@ -167,8 +168,11 @@ export default {
     };
   },
 
-  restore(g) {
-    return arrayOf(g.s.drawn, (d) => isObj(d) && Number.isInteger(d.t) && Number.isInteger(d.i) && d.t < g.cfg.tickets.length)
+  restore(g, log) {
+    soundFields(g.cfg, [['sec', intIn(1, 30), 1], ['slips', isFlag, false], ['slip', intIn(2, 20), 5], ['showCalled', isFlag, true],
+      ['showLeft', isFlag, true], ['prize', isText, '']], log, 'raffle');
+    const ticket = (t) => isObj(t) && intIn(1, 999)(t.from) && intIn(t.from, 999)(t.to) && isText(t.color) && isText(t.name);
+    return arrayOf(g.cfg.tickets, ticket) && arrayOf(g.s.drawn, (d) => isObj(d) && Number.isInteger(d.t) && Number.isInteger(d.i) && d.t < g.cfg.tickets.length)
       && arrayOf(g.cfg.tickets, isObj) && g.cfg.tickets.length > 0;
   },
 };

@@ -12,7 +12,7 @@
 //   "results" ends by itself after RESULTS_MS (the rules step to OVER).
 // - The open step's tally lives in memory only (per game, by `g.s.tally`); a restart opens an empty step.
 import crypto from 'node:crypto';
-import { ok, okShown, fail, OVER } from './framework.js';
+import { ok, okShown, fail, OVER, isNum, isFlag, intIn, soundFields } from './framework.js';
 import { freshSeed } from './touch/rng.js';
 import { isTouchGame, newTouchGame, readTouchStart, touchRules, touchVotes } from './touch/session.js';
 
@@ -122,8 +122,11 @@ export default {
     return { ...rules.guestKeys(gid, e.now), remainMs: Math.max(0, Math.round(rules.remainMs(e.now))) };
   },
 
-  restore(g) {
+  restore(g, log) {
     if (!isTouchGame(g.s) || typeof g.s.tally !== 'string') return false;
+    if (!['intro', 'play', 'score', 'results'].includes(g.s.phase)) { log?.(`games: the saved touch game is in an unknown step`); return false; }
+    soundFields(g.s, [...['clockAt', 'introEnd', 'nextStepAt', 'scoreEnd', 'resultsEnd', 'limitEnd', 'lastRoundEnd', 'pausedAt'].map((k) => [k, isNum, 0]),
+      ['minutes', intIn(0, 30), 0], ['unlimited', isFlag, false], ['lastRound', isFlag, false], ['paused', isFlag, false]], log, 'touch game');
     sync(g);
     return true;
   },

@@ -2,7 +2,7 @@
 // (uniformly, from the crypto source) and the spin is built to land on it: each spin starts from the previous
 // end angle, turns 4..8 whole times plus the way to a point inside the winner's wedge (never near its edges),
 // and lasts the action's spinMs. Phases: "ready" → spin → "spinning" → "results" → spin → …
-import { ok, fail, readInt, readText, setPhase, randInt, randUnit, isObj, isText, isNum, arrayOf } from './framework.js';
+import { ok, fail, readInt, readText, setPhase, randInt, randUnit, isObj, isText, isNum, arrayOf, intIn, soundFields } from './framework.js';
 
 const MAX_WEDGES = 12;
 const WEDGE_MAX = 40;
@@ -29,6 +29,7 @@ export function splitWedges(text) {
 export default {
   kind: 'wheel',
   title: 'Prize Wheel',
+  phases: ['ready', 'spinning', 'results'],
 
   readStart(body) {
     const raw = typeof body.wedges === 'string' ? splitWedges(body.wedges) : Array.isArray(body.wedges) ? body.wedges : [];
@@ -93,7 +94,8 @@ export default {
     return { wedges: g.cfg.wedges, spinning: g.phase === 'spinning', prize: g.phase === 'results' ? g.s.prize : '' };
   },
 
-  restore(g) {
+  restore(g, log) {
+    soundFields(g.cfg, [['spinMs', intIn(3000, 20000), 8000]], log, 'wheel');
     return arrayOf(g.cfg.wedges, isText) && g.cfg.wedges.length > 0 && arrayOf(g.s.results, isText) && isNum(g.s.angle)
       && (g.s.spin === null || (isObj(g.s.spin) && Number.isInteger(g.s.spin.winner) && g.s.spin.winner < g.cfg.wedges.length));
   },

@@ -67,8 +67,22 @@ export function touchVotes(g) {
 /** A saved game that the rules can take up again. */
 export function isTouchGame(g) {
   return Boolean(g) && typeof g === 'object' && typeof g.game === 'string' && Object.hasOwn(ENGINES, g.game)
-    && typeof g.phase === 'string' && Boolean(g.board) && typeof g.board === 'object' && Array.isArray(g.scores)
+    && typeof g.phase === 'string' && soundBoard(g.game, g.board) && Array.isArray(g.scores) && g.scores.every(Number.isFinite)
     && Number.isInteger(g.counter) && Number.isInteger(g.round) && Boolean(g.seeds) && typeof g.seeds === 'object';
+}
+
+/** A value of the same make as `like` (a number for a number, a list of such for a list, ...). */
+function sameMake(like, v) {
+  if (Array.isArray(like)) return Array.isArray(v) && (!like.length || v.every((x) => sameMake(like[0], x)));
+  if (typeof like === 'number') return Number.isFinite(v);
+  return typeof v === typeof like && v !== null;
+}
+
+/** A saved board holds every field of a new board of its engine, each of the same make, on a board of its size. */
+function soundBoard(game, board) {
+  if (!board || typeof board !== 'object') return false;
+  const fresh = ENGINES[game].create(1, {});
+  return Object.keys(fresh).every((k) => sameMake(fresh[k], board[k])) && board.n === fresh.n;
 }
 
 /**
