@@ -76,7 +76,9 @@ bool HasKey(const std::string& text, const char* key) {
 // value that is not empty; nullptr when neither is.
 const char* ReportedName(const std::string& server, const PushedKey& k) {
   for (const char* name : {k.server, k.serverAlias}) {
-    if (name && HasKey(server, name) && (k.kind == Kind::Links || !JsonString(server, name).empty())) return name;
+    // A brand address is cleared on the booth with an empty text.
+    const bool emptyCounts = k.kind == Kind::Links || k.kind == Kind::Brand;
+    if (name && HasKey(server, name) && (emptyCounts || !JsonString(server, name).empty())) return name;
   }
   return nullptr;
 }
@@ -169,6 +171,56 @@ bool Apply(const std::string& server, const char* name, const PushedKey& k, Wall
   return false;
 }
 
+// Where key's value stands in a flat JSON object text: [begin, end).
+bool ValueSpan(const std::string& text, const char* key, size_t& begin, size_t& end) {
+  const std::string head = "\"" + std::string(key) + "\":";
+  size_t at = text.find(head);
+  if (at == std::string::npos) return false;
+  at += head.size();
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+  begin = at;
+  int depth = 0;
+  bool inString = false;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (inString) {
+      if (c == '\\') {
+        ++at;
+      } else if (c == '"') {
+        inString = false;
+        if (depth == 0) {
+          end = at + 1;
+          return true;
+        }
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      if (depth == 0) break;  // the object's end closes a bare value
+      if (--depth == 0) {
+        end = at + 1;
+        return true;
+      }
+    } else if (c == ',' && depth == 0) {
+      break;
+    }
+  }
+  if (at > text.size() || depth != 0 || inString) return false;
+  end = at;
+  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
+  return end > begin;
+}
+
+// key's value in body becomes the one held has; a body without the key is
+// left as it is (the key is then taken as read every time).
+void FollowHeld(std::string& body, const char* key, const std::string& held) {
+  size_t b = 0, e = 0, hb = 0, he = 0;
+  if (!ValueSpan(body, key, b, e) || !ValueSpan(held, key, hb, he)) return;
+  body.replace(b, e - b, held, hb, he - hb);
+}
+
 }  // namespace
 
 bool JsonStringArray(const std::string& text, const char* key, size_t max, std::vector<std::string>& out) {
@@ -195,14 +247,16 @@ bool JsonStringArray(const std::string& text, const char* key, size_t max, std::
   return at < text.size();
 }
 
-SettingsTaken TakeServerSettings(const std::string& server, const std::string& lastAccepted, WallSettings& s,
+SettingsTaken TakeServerSettings(const std::string& server, std::string& lastAccepted, WallSettings& s,
                                  bool displayOnly) {
   SettingsTaken taken;
+  std::vector<const char*> differing;
   for (const PushedKey& k : kPushedKeys) {
     if (displayOnly && !k.inDisplay) continue;
     const char* name = ReportedName(server, k);
     if (!name) continue;
     if (SameAsPushed(server, name, lastAccepted, k)) continue;
+    differing.push_back(k.pushed);
     if (!Apply(server, name, k, s)) continue;
     if (k.kind == Kind::Links) {
       taken.iniKeys.insert(taken.iniKeys.end(), {"tip_link", "tip_link2", "tip_link3"});
@@ -210,6 +264,13 @@ SettingsTaken TakeServerSettings(const std::string& server, const std::string& l
       taken.iniKeys.push_back(k.ini);
     }
     if (k.kind == Kind::Lang || k.number == &WallSettings::reqTyped) taken.forcesRepost = true;
+  }
+  // The server and the plug-in now agree on these keys (or the plug-in holds
+  // the server's value within its own ranges): the next change is measured
+  // from there, not from the older push.
+  if (!differing.empty() && !lastAccepted.empty()) {
+    const std::string held = SettingsBody(s);
+    for (const char* key : differing) FollowHeld(lastAccepted, key, held);
   }
   return taken;
 }

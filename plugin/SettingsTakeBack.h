@@ -8,6 +8,11 @@
 // (the booth, /api/settings). A key the server still holds as pushed is left
 // alone, so a value changed here (a hand edit of layout.ini) goes out with
 // the next push instead of being overwritten.
+//
+// Once a key has been taken, the plug-in holds the server's value and no
+// longer the pushed one: the comparison for that key moves to what the
+// plug-in now holds, so that the booth setting it back to the pushed value
+// (text size 400 % and then 100 % again) is taken too.
 #include <string>
 #include <vector>
 
@@ -18,12 +23,16 @@ struct SettingsTaken {
   bool forcesRepost = false;         // the language or the typed-request switch changed
 };
 
+// The /api/settings body for the settings.
+std::string SettingsBody(const WallSettings& s);
+
 // server: JSON text holding the keys (the /api/display reply, or the
 // settings object of GET /api/settings); lastAccepted: the last accepted settings
-// body, "" when none was (every reported key is then taken as read).
-// displayOnly limits the keys to those /api/display reports. A key the
-// server does not report changes nothing.
-SettingsTaken TakeServerSettings(const std::string& server, const std::string& lastAccepted, WallSettings& s,
+// body, "" when none was (every reported key is then taken as read). Every
+// key the server reports differently from lastAccepted has its value there
+// replaced by the one s holds afterwards. displayOnly limits the keys to
+// those /api/display reports. A key the server does not report changes nothing.
+SettingsTaken TakeServerSettings(const std::string& server, std::string& lastAccepted, WallSettings& s,
                                  bool displayOnly);
 
 // The strings of a JSON array of strings standing as key's value (at most

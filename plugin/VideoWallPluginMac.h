@@ -279,8 +279,6 @@ std::string JsonEscape(const std::string& text);
 std::string CleanSearchText(const std::string& request);
 // The search job script for a cleaned text.
 std::string SearchJobScript(const std::string& cleaned);
-// The /api/settings body for the settings.
-std::string SettingsBody(const WallSettings& s);
 // The file is readable, 32 bytes to 8 MiB, and starts like a JPEG, PNG or WebP.
 bool FileLooksLikeImage(const std::string& path);
 // Path of a file in the plug-in bundle's brand folder, or "".

@@ -209,6 +209,22 @@ TEST_F(PollTest, SettingsComeFromChangedRepliesAfterTheFirstPush) {
     EXPECT_NE(file.find(line), std::string::npos) << line << file;
 }
 
+// The booth sets the text size to 400 % and then back to the 100 % the
+// plug-in pushed: the TV's settings and layout.ini follow both steps.
+TEST_F(PollTest, ATextSizeSetBackReachesTheTvAndTheFile) {
+  replies = {"{\"textScale\":100}", "{\"textScale\":400}"};
+  Run(2);
+  EXPECT_EQ(plugin.SettingsSnapshot().textScale, 400);
+  EXPECT_NE(home.ReadData("layout.ini").find("text_scale=400\n"), std::string::npos);
+  {
+    std::lock_guard<std::mutex> lk(mu);
+    replies = {"{\"textScale\":100}"};
+  }
+  Run(1);
+  EXPECT_EQ(plugin.SettingsSnapshot().textScale, 100);
+  EXPECT_NE(home.ReadData("layout.ini").find("text_scale=100\n"), std::string::npos) << home.ReadData("layout.ini");
+}
+
 TEST_F(PollTest, TextScaleFallsBackToTheOlderKeyAndBadLanguagesAreIgnored) {
   replies = {"{}", "{\"tvTextScale\":500,\"lang\":\"xx\",\"netId\":\"abcdefg\",\"netKey\":\"abcdefghijklmnop\"}"};
   const std::string id = plugin.SettingsSnapshot().netId;
@@ -412,7 +428,7 @@ class TakeBack : public ::testing::TestWithParam<TakeCase> {};
 
 TEST_P(TakeBack, TakesWhatTheServerChanged) {
   WallSettings s;
-  const std::string pushed = GetParam().lastAccepted == "body" ? SettingsBody(s) : GetParam().lastAccepted;
+  std::string pushed = GetParam().lastAccepted == "body" ? SettingsBody(s) : GetParam().lastAccepted;
   EXPECT_EQ(TakeServerSettings(GetParam().server, pushed, s, false).iniKeys, GetParam().iniKeys);
 }
 
@@ -431,6 +447,96 @@ INSTANTIATE_TEST_SUITE_P(
         TakeCase{"UnknownLanguageAndMissingKeysChangeNothing", "{\"lang\":\"xx\",\"theme\":\"\"}", "body", {}},
         TakeCase{"BackgroundFxFollowsWordFx", "{\"allowBackgroundFx\":true}", "body", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every key the server reports, set on the booth and then set back to the
+// value the plug-in last pushed: both steps reach the plug-in (and so
+// layout.ini), and a third report of the same value is no change.
+struct RoundTrip {
+  const char* key;  // as the server reports it
+  const char* ini;
+  const char* pushed;  // the value the plug-in starts with and pushes
+  const char* other;   // the booth's value
+  bool inDisplay;
+};
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.key; }
+
+class SetBack : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(SetBack, ASettingSetBackIsTakenToo) {
+  const RoundTrip& c = GetParam();
+  for (const bool displayOnly : {false, true}) {
+    if (displayOnly && !c.inDisplay) continue;
+    SCOPED_TRACE(displayOnly ? "from /api/display" : "from /api/settings");
+    WallSettings s;
+    s.mediaDir = "/albums/pushed";
+    const std::string start = SettingsBody(s);
+    std::string accepted = start;
+    const auto report = [&](const char* v) { return "{\"" + std::string(c.key) + "\":" + v + "}"; };
+    const std::vector<std::string> ini =
+        std::string(c.ini) == "tip_link" ? std::vector<std::string>{"tip_link", "tip_link2", "tip_link3"}
+                                         : std::vector<std::string>{c.ini};
+    EXPECT_EQ(TakeServerSettings(report(c.other), accepted, s, displayOnly).iniKeys, ini);
+    EXPECT_NE(SettingsBody(s), start);
+    EXPECT_EQ(TakeServerSettings(report(c.other), accepted, s, displayOnly).iniKeys, std::vector<std::string>{});
+    EXPECT_EQ(TakeServerSettings(report(c.pushed), accepted, s, displayOnly).iniKeys, ini) << "set back";
+    EXPECT_EQ(SettingsBody(s), start);
+    EXPECT_EQ(TakeServerSettings(report(c.pushed), accepted, s, displayOnly).iniKeys, std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKey, SetBack,
+    ::testing::Values(
+        RoundTrip{"autoApprove", "auto_approve", "false", "true", false},
+        RoundTrip{"repeatMessages", "repeat", "true", "false", false},
+        RoundTrip{"allowMessages", "allow_messages", "true", "false", true},
+        RoundTrip{"gameChat", "game_chat", "false", "true", false},
+        RoundTrip{"allowRequests", "allow_requests", "true", "false", true},
+        RoundTrip{"allowPhotos", "allow_photos", "false", "true", true},
+        RoundTrip{"typedRequests", "req_typed", "false", "true", true},
+        RoundTrip{"reqMusic", "req_music", "true", "false", false},
+        RoundTrip{"reqVideo", "req_video", "true", "false", false},
+        RoundTrip{"reqKaraoke", "req_karaoke", "true", "false", false},
+        RoundTrip{"reqStyles", "req_styles", "true", "false", false},
+        RoundTrip{"reqDecades", "req_decades", "true", "false", false},
+        RoundTrip{"reqArt", "req_art", "true", "false", false},
+        RoundTrip{"allowAllEmojis", "allow_all_emojis", "false", "true", false},
+        RoundTrip{"allowMultipleEmojis", "allow_multiple_emojis", "false", "true", false},
+        RoundTrip{"allowUnlimitedVoting", "allow_unlimited_voting", "false", "true", false},
+        RoundTrip{"allowGuestColors", "allow_guest_colors", "false", "true", false},
+        RoundTrip{"allowReactions", "allow_reactions", "true", "false", true},
+        RoundTrip{"allowWordFx", "allow_word_fx", "false", "true", true},
+        RoundTrip{"allowTipFx", "allow_tip_fx", "false", "true", true},
+        RoundTrip{"allowVenueFx", "allow_venue_fx", "false", "true", true},
+        RoundTrip{"allowHotFx", "allow_hot_fx", "true", "false", true},
+        RoundTrip{"hotNeed", "hot_need", "8", "20", true},
+        RoundTrip{"hotWindowSec", "hot_window", "60", "120", true},
+        RoundTrip{"showTipsOnWall", "show_tips", "false", "true", false},
+        RoundTrip{"tipLinks", "tip_link", "[\"\",\"\",\"\"]", "[\"https://tip.example/a\",\"\",\"\"]", false},
+        RoundTrip{"duration", "highlight_sec", "7.0", "30", false},
+        RoundTrip{"theme", "theme", "\"club\"", "\"neon\"", true},
+        RoundTrip{"mediaDir", "media_dir", "\"/albums/pushed\"", "\"/albums/booth\"", false},
+        RoundTrip{"brandUrl", "brand_url", "\"\"", "\"https://venue.example\"", false},
+        RoundTrip{"textScale", "text_scale", "100", "400", true},
+        RoundTrip{"tvTextScale", "text_scale", "100", "400", true},
+        RoundTrip{"hideQrCaption", "hide_qr_caption", "false", "true", true},
+        RoundTrip{"qrCaptionHidden", "hide_qr_caption", "false", "true", true},
+        RoundTrip{"lang", "lang", "\"en\"", "\"ar\"", true}),
+    [](const auto& info) { return std::string(info.param.key); });
+
+// A value taken from the server moves the comparison for that key only: a
+// hand edit of another key still waits for its push.
+TEST(SetBackOthers, AHandEditOfAnotherKeyStays) {
+  WallSettings s;
+  std::string accepted = SettingsBody(s);
+  s.hotNeed = 12;  // edited by hand, not pushed yet
+  EXPECT_EQ(TakeServerSettings("{\"textScale\":400,\"hotNeed\":8}", accepted, s, true).iniKeys,
+            std::vector<std::string>{"text_scale"});
+  EXPECT_EQ(TakeServerSettings("{\"textScale\":100,\"hotNeed\":8}", accepted, s, true).iniKeys,
+            std::vector<std::string>{"text_scale"});
+  EXPECT_EQ(s.hotNeed, 12);
+  EXPECT_EQ(s.textScale, 100);
+}
 
 TEST(SettingsBodyText, KeysInOrderWithEscapedTexts) {
   WallSettings s;
