@@ -27,6 +27,7 @@ export const MODULES = [raffle, wheel, horserace, boxes, quiz, place, bingo, mus
 const SEAM_ACTIONS = new Set(['end', 'pause', 'resume', 'begin', 'next', 'kick-player', 'assign-team', 'unassign-team', 'rename-team', 'delete-team']);
 const VDJ_TIMEOUT_MS = 6000; // a deck job with no ack by then: the video effect is off in the DJ software
 const VERIFY_TIMEOUT_MS = 8000;
+const MAX_TIMER_MS = 2 ** 31 - 1;
 const MAX_STEPS = 10_000; // deadlines handled in one catch-up (a long downtime cannot loop forever)
 
 export const RUNNING = 'A game is running. End it first.';
@@ -352,7 +353,8 @@ export function createGames(ctx, opts = {}) {
     if (timer) clearTimeout(timer);
     timer = null;
     if (!g || g.paused || !g.deadline || !mod()?.clocked) return;
-    timer = setTimeout(() => { timer = null; advance(ctx.now()); if (!timer) arm(); }, Math.max(0, g.deadline - ctx.now()));
+    // a deadline beyond what a timer can wait (2^31 - 1 ms) is looked at again when that wait is over
+    timer = setTimeout(() => { timer = null; advance(ctx.now()); if (!timer) arm(); }, Math.min(MAX_TIMER_MS, Math.max(0, g.deadline - ctx.now())));
     timer.unref?.();
   }
 
