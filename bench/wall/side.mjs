@@ -285,7 +285,7 @@ async function runScene(name, cpu) {
     console.log(`  wall ${loopLine(loopWall)}\n  bare ${loopLine(loopBare)}`);
     if (PROF) {
       const file = fs.readdirSync(PROF).find((f) => f.endsWith('.cpuprofile') && !profsBefore.has(f));
-      if (file) console.log(`  where the wall's time goes (its whole run, set-up included; self time): ${topFunctions(path.join(PROF, file)).join('; ')}`);
+      if (file) console.log(`  where the wall's busy time goes (its whole run, set-up included; self time): ${topFunctions(path.join(PROF, file)).join('; ')}`);
     }
     console.log(`booth /api/state every second: wall p50 ${f2(bw.p50)} ms p99 ${f2(bw.p99)} ms (${bw.n}, ${(bw.bytes / 1024).toFixed(0)} KiB); bare p50 ${f2(bb.p50)} ms p99 ${f2(bb.p99)} ms`);
     const side = (label, r) => `${label}: ${r.posts !== undefined ? `${r.posts} posts, ${r.failed} failed, post p50 ${f2(r.act.p50)} p99 ${f2(r.act.p99)} ms, page p99 ${f2(r.view.p99)} ms`
@@ -321,7 +321,7 @@ async function stopped(child, file) {
   try { return JSON.parse(fs.readFileSync(file, 'utf8')); } catch { return null; }
 }
 
-/** The five functions of a V8 CPU profile with the most self time, each with its share. */
+/** The five functions of a V8 CPU profile with the most self time, each with its share of the busy time (idle left out). */
 function topFunctions(file) {
   const prof = JSON.parse(fs.readFileSync(file, 'utf8'));
   const byId = new Map(prof.nodes.map((n) => [n.id, n]));
@@ -330,7 +330,7 @@ function topFunctions(file) {
   prof.samples.forEach((id, i) => {
     const f = byId.get(id)?.callFrame;
     const dt = prof.timeDeltas[i] ?? 0;
-    if (!f) return;
+    if (!f || f.functionName === '(idle)') return;
     const name = `${f.functionName || '(anonymous)'} ${f.url ? `${path.basename(f.url)}:${f.lineNumber + 1}` : ''}`.trim();
     self.set(name, (self.get(name) ?? 0) + dt);
     total += dt;
