@@ -37,7 +37,9 @@ const MAX_REQUESTS = 50_000;
 // The night's clock starts once the wall answers and the pictures are made (see main).
 let t0 = Date.now();
 let end = t0 + SECONDS * 1000;
-const agent = new http.Agent({ keepAlive: true, maxSockets: 64 });
+// Idle connections are let go after 4 s, before the wall's 5 s keep-alive ends them (which races a request sent
+// at that moment); a request that still meets a connection the wall just closed is sent again once on a new one.
+const agent = new http.Agent({ keepAlive: true, maxSockets: 64, timeout: 4000 });
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const rnd = (n) => Math.floor(Math.random() * n);
 const pick = (xs) => xs[rnd(xs.length)];
@@ -82,7 +84,7 @@ function request(method, p, body, headers = {}, retry = true) {
     const data = body === undefined ? undefined : JSON.stringify(body);
     const started = process.hrtime.bigint();
     const req = http.request({
-      host: '127.0.0.1', port: PORT, method, path: p, agent, timeout: 10_000,
+      host: '127.0.0.1', port: PORT, method, path: p, agent: retry ? agent : false, timeout: 10_000,
       headers: { ...headers, ...(data ? { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(data) } : {}) },
     }, (res) => {
       const chunks = [];
@@ -98,7 +100,8 @@ function request(method, p, body, headers = {}, retry = true) {
     });
     req.on('timeout', () => req.destroy(new Error('timeout')));
     req.on('error', (e) => {
-      // A kept-alive socket that the server closed as it was reused: sent again once, as browsers do.
+      // A kept-alive socket that the server closed as it was reused: sent again once, on a new connection, as
+      // browsers do.
       if (retry && req.reusedSocket && e.code === 'ECONNRESET') {
         note(key, 'retried', 0);
         resolve(request(method, p, body, headers, false));
