@@ -267,8 +267,9 @@ if la:
 PY
 if [[ -s "$work/host.perf" ]]; then
   echo "where the host's time goes (perf, cpu-clock, $perfsec s from minute 1; self time):"
-  perf report -i "$work/host.perf" --stdio --no-children --sort symbol 2>/dev/null | grep -E '^ +[0-9.]+%' | head -5 | sed -E 's/[[:space:]]+-[[:space:]]+-[[:space:]]*$//; s/[[:space:]]+$//; s/^ */  /'
-  echo "  by thread:" $(perf report -i "$work/host.perf" --stdio --no-children --sort comm 2>/dev/null | grep -E '^ +[0-9.]+%' | head -5 | awk '{printf "%s %s; ", $2, $1}')
+  # sed -n, not head: the report is read to its end, so nothing dies of a closed pipe (set -o pipefail).
+  perf report -i "$work/host.perf" --stdio --no-children --sort symbol 2>/dev/null | grep -E '^ +[0-9.]+%' | sed -n 1,5p | sed -E 's/[[:space:]]+-[[:space:]]+-[[:space:]]*$//; s/[[:space:]]+$//; s/^ */  /'
+  echo "  by thread:" $(perf report -i "$work/host.perf" --stdio --no-children --sort comm 2>/dev/null | grep -E '^ +[0-9.]+%' | sed -n 1,5p | awk '{p = $1; $1 = ""; sub(/^ +/, ""); printf "%s %s; ", $0, p}')
 fi
 echo "(logs in $work)"
 ((failed == 0)) || { echo "night failed: see the lines above and $work/night.log" >&2; exit 1; }
