@@ -26,7 +26,8 @@
 #                 night's layout.ini) instead of 8787
 #   --perf S      where the host's time goes: perf samples it (cpu-clock,
 #                 which needs no hardware counters) for S seconds from the
-#                 night's second minute; prints the top symbols and threads
+#                 night's 60th second (a third of a shorter night); prints the
+#                 top symbols and threads
 #
 # Exit code 1 when a slice of the night failed (night.mjs says why: a request
 # refused for a reason it does not expect, a 5xx, a lost post, a part of the
@@ -151,7 +152,8 @@ pids+=($!)
 ( while :; do printf '%s\t%s\n' "$(date +%s)" "$(cut -d' ' -f1 /proc/loadavg)"; sleep 10; done >"$work/load.tsv" ) &
 pids+=($!)
 if ((perfsec > 0)); then
-  ( sleep 60; "${guestrun[@]}" perf record -q -e cpu-clock -F 499 -p "$hostpid" -o "$work/host.perf" -- sleep "$perfsec" >"$work/perf.log" 2>&1 ) &
+  perfat=$((seconds / 3 < 60 ? seconds / 3 : 60))
+  ( sleep "$perfat"; "${guestrun[@]}" perf record -q -e cpu-clock -F 499 -p "$hostpid" -o "$work/host.perf" -- sleep "$perfsec" >"$work/perf.log" 2>&1 ) &
   pids+=($!)
 fi
 # night.mjs plays at most 600 s; a longer night is several of them in a row.
@@ -266,9 +268,10 @@ if la:
     print(f"load average (1 min) over the night: median {la[len(la) // 2]:.1f}, min {la[0]:.1f}, max {la[-1]:.1f} ({len(la)} readings, {os.cpu_count()} cores)")
 PY
 if [[ -s "$work/host.perf" ]]; then
-  echo "where the host's time goes (perf, cpu-clock, $perfsec s from minute 1; self time):"
-  # sed -n, not head: the report is read to its end, so nothing dies of a closed pipe (set -o pipefail).
-  perf report -i "$work/host.perf" --stdio --no-children --sort symbol 2>/dev/null | grep -E '^ +[0-9.]+%' | sed -n 1,5p | sed -E 's/[[:space:]]+-[[:space:]]+-[[:space:]]*$//; s/[[:space:]]+$//; s/^ */  /'
+  echo "where the host's time goes (perf, cpu-clock, $perfsec s from second $perfat; self time):"
+  # sed -n, not head: the report is read to its end, so nothing dies of a closed pipe (set -o pipefail);
+  # a report with no lines (perf still writing when the night ended) ends nothing either.
+  perf report -i "$work/host.perf" --stdio --no-children --sort symbol 2>/dev/null | grep -E '^ +[0-9.]+%' | sed -n 1,5p | sed -E 's/[[:space:]]+-[[:space:]]+-[[:space:]]*$//; s/[[:space:]]+$//; s/^ */  /' || true
   echo "  by thread:" $(perf report -i "$work/host.perf" --stdio --no-children --sort comm 2>/dev/null | grep -E '^ +[0-9.]+%' | sed -n 1,5p | awk '{p = $1; $1 = ""; sub(/^ +/, ""); printf "%s %s; ", $0, p}')
 fi
 echo "(logs in $work)"
