@@ -48,7 +48,9 @@ export async function call(base, method, p, body, headers = {}) {
     init.body = typeof body === 'string' ? body : JSON.stringify(body);
     init.headers['Content-Type'] ??= 'application/json';
   }
-  const res = await fetch(base + p, { ...init, signal: AbortSignal.timeout(5000) });
+  // A generous limit: on a loaded machine a ticket PDF alone took over 5 s; a request that never
+  // answers still ends its case.
+  const res = await fetch(base + p, { ...init, signal: AbortSignal.timeout(30_000) });
   const text = await res.text();
   let json = null;
   try { json = JSON.parse(text); } catch { /* not JSON */ }
