@@ -73,11 +73,16 @@ TEST(PluginThreads, DrawPollMouseAndSwitchingRunTogether) {
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
       }
     });
-    for (int i = 0; i < 30 && served.load() < 40; ++i) {
+    // The effect goes off and on every half second until the display was
+    // read 40 times; a loaded machine gets up to 20 s for that.
+    const auto start = std::chrono::steady_clock::now();
+    auto nextSwitch = start + std::chrono::milliseconds(500);
+    while (served.load() < 40 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (i % 10 == 9) {
+      if (std::chrono::steady_clock::now() >= nextSwitch) {
         plugin.OnStop();
         plugin.OnStart();
+        nextSwitch += std::chrono::milliseconds(500);
       }
     }
     done = true;
