@@ -211,10 +211,12 @@ TEST_F(SettingsView, ThePrintedJoinCardHoldsTheJoinAddress) {
   ASSERT_TRUE(QFileInfo(b->settingsTab().seams().printToPdf).size() > 0);
   QProcess raster;
   raster.start("pdftoppm", {"-r", "150", "-png", "-singlefile", b->settingsTab().seams().printToPdf, dir.filePath("card")});
-  ASSERT_TRUE(raster.waitForFinished(30000));
+  // The card is printed as one 1200 dpi picture of about 100 megapixels: reading it back takes
+  // some 20 s on an idle machine, so a loaded one gets up to 100 s.
+  ASSERT_TRUE(raster.waitForFinished(100000));
   ASSERT_EQ(raster.exitCode(), 0) << raster.readAllStandardError().toStdString();
   QProcess scan;
   scan.start("zbarimg", {"--raw", "-q", dir.filePath("card.png")});
-  ASSERT_TRUE(scan.waitForFinished(30000));
+  ASSERT_TRUE(scan.waitForFinished(100000));
   EXPECT_EQ(QString::fromUtf8(scan.readAllStandardOutput()).trimmed(), address);
 }
