@@ -297,9 +297,11 @@ TEST_F(WallEndToEnd, PortTakenByAnotherProgramIsToldNotOfferedToGuests) {
 
   if (std::system("command -v zbarimg >/dev/null 2>&1") == 0) {
     const std::string picture = home + "/tv.png";
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(picture); }, 10));
+    // The terminal's line comes from the host's own look at the port; the plug-in finds the port
+    // taken on its own start, which a loaded machine may run a few seconds later.
     const std::string cmd = "zbarimg -q --raw '" + picture + "' >/dev/null 2>&1";
-    EXPECT_NE(std::system(cmd.c_str()), 0) << "the TV picture still carries a QR code";
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(picture) && std::system(cmd.c_str()) != 0; }, 30))
+        << "the TV picture still carries a QR code";
   }
   EXPECT_EQ(StopHost(), 0) << ReadFile(out);
 }
