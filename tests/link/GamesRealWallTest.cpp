@@ -330,7 +330,7 @@ class GamesRealWallPlace : public GamesRealWall {
       standin.waitForReadyRead(50);
       heard += standin.readAllStandardOutput();
       return heard.contains('\n');
-    }));
+    }, 30000));  // a node start under load
     const int port = heard.trimmed().split(' ').value(1).toInt();
     ASSERT_GT(port, 0) << heard.constData();
     qputenv("TAVRO_PLACE_ENCYCLOPEDIA", QStringLiteral("http://127.0.0.1:%1/w/api.php").arg(port).toUtf8());
