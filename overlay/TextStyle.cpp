@@ -24,6 +24,10 @@
 thread_local float g_tvTextScale = 1.0f;
 
 namespace {
+thread_local std::vector<DrawnText>* t_drawnLog = nullptr;
+}  // namespace
+
+namespace {
 
 // A 72-dpi device so that font points equal pixels when measuring.
 QPaintDevice* MeasureDevice() {
@@ -175,13 +179,11 @@ QString IsolateFields(const QString& text, Qt::LayoutDirection* direction) {
   }
   if (start < text.size()) fields.push_back({start, text.size() - start});
   if (fields.size() < 2) return text;
-  bool anyLeft = false, anyRight = false;
-  for (const Field& f : fields) {
-    const int d = FieldDirection(QStringView(text).mid(f.start, f.len));
-    anyRight = anyRight || d > 0;
-    anyLeft = anyLeft || d <= 0;
-  }
-  if (!anyRight) return text;
+  // Every field is isolated once any holds right-to-left letters, also
+  // where they follow others ("Alexandria الإسكندرية · 1"): left open, the
+  // count after them would join their run and stand before them.
+  bool anyLeft = false;
+  for (const Field& f : fields) anyLeft = anyLeft || FieldDirection(QStringView(text).mid(f.start, f.len)) <= 0;
   QString out;
   out.reserve(text.size() + 2 * static_cast<qsizetype>(fields.size()));
   qsizetype at = 0;
@@ -621,7 +623,11 @@ float FitText(const QString& text, const Box& box, TextStyle style, float lo, fl
   style.wrap = true;
   lo = std::max(lo, SmallestTextSize());
   hi = std::max(hi, lo);
-  for (int i = 0; i < 8; ++i) {
+  // Halved until the range is under a quarter pixel on the canvas: a fixed
+  // number of halvings leaves steps that grow with the text scale, and a
+  // larger scale could then settle a few percent smaller than a smaller one.
+  const float scale = std::max(g_tvTextScale, 0.01f);
+  for (int i = 0; i < 16 && (hi - lo) * scale > 0.25f; ++i) {
     const float mid = (lo + hi) / 2;
     style.size = mid;
     const QSizeF m = MeasureText(text, box.w, style);
@@ -642,12 +648,22 @@ bool DrawText(QPainter* ctx, const QString& text, const Box& box, const TextStyl
   std::unique_ptr<TextSetter> s;
   const float smallest = SmallestTextSize();
   if (box.w >= 4 && box.h >= 4) {
+    const auto fits = [&] {
+      const QSizeF m = Measured(text, box.w, style, nullptr);
+      return m.width() <= box.w && m.height() <= box.h;
+    };
     // Each step aims at the size that fits; a large text scale may take a few.
+    float over = 0;  // the smallest size seen that does not fit
+    bool fit = false;
     for (int i = 0; i < 10; ++i) {
       s.reset();
       const QSizeF m = Measured(text, box.w, style, &s);
       const double tw = m.width(), th = m.height();
-      if (tw <= box.w && th <= box.h) break;
+      if (tw <= box.w && th <= box.h) {
+        fit = true;
+        break;
+      }
+      over = style.size;
       double f = 0.9;
       if (tw > box.w && tw > 1) f = std::min(box.w / tw, 0.9);
       if (th > box.h && th > 1) f = std::min(box.h / th, f);
@@ -655,6 +671,23 @@ bool DrawText(QPainter* ctx, const QString& text, const Box& box, const TextStyl
       if (next >= style.size - 0.2f) break;
       style.size = next;
       s.reset();  // made for the size before
+    }
+    // A wrapped text's height falls faster than its size (fewer lines as
+    // well as lower ones), so the steps above overshoot, the more the larger
+    // the text scale. The size grows back to the largest that still fits,
+    // between the step that fits and the one before it: a larger scale then
+    // never sets a text smaller than a smaller scale does in the same box.
+    if (fit && over > style.size) {
+      float lo = style.size, hi = over;
+      for (int i = 0; i < 8 && hi - lo > std::max(0.004f * hi, 0.05f); ++i) {
+        style.size = (lo + hi) / 2;
+        if (fits())
+          lo = style.size;
+        else
+          hi = style.size;
+      }
+      style.size = lo;
+      s.reset();  // LaidSetter lays it out at the settled size
     }
   }
   TextSetter* laid = LaidSetter(text, std::max(static_cast<double>(box.w), 1.0), style, std::move(s));
@@ -670,8 +703,11 @@ bool DrawText(QPainter* ctx, const QString& text, const Box& box, const TextStyl
   if (clip) ctx->setClipRect(QRectF(box.x, box.y, box.w, box.h), Qt::IntersectClip);
   const bool whole = laid->Draw(ctx, box.x, top, box.w, height);
   ctx->restore();
+  if (t_drawnLog) t_drawnLog->push_back(DrawnText{text, box, std::max(style.size * g_tvTextScale, 1.0f), whole});
   return whole;
 }
+
+void SetDrawnTextLog(std::vector<DrawnText>* log) { t_drawnLog = log; }
 
 bool Label(QPainter* ctx, const std::string& utf8, const Box& box, const TextStyle& style) {
   if (utf8.empty()) return true;

@@ -106,7 +106,8 @@ TextStyle FamilyStyle(const char* family, float size, const Col& col, bool wrap,
 // remembered, not laid out again.
 QSizeF MeasureText(const QString& text, float maxW, const TextStyle& style);
 // The largest size in [lo, hi] at which the text fits the box (wrapping),
-// by eight bisection steps; lo unchanged for empty text or a box under 4 px.
+// by bisection to a quarter pixel on the canvas; lo unchanged for empty text
+// or a box under 4 px.
 float FitText(const QString& text, const Box& box, TextStyle style, float lo, float hi);
 // Shrinks the size until the text fits, never under 4 pixels on the canvas
 // (whatever the text scale), then draws it from the top of the box (centred
@@ -114,6 +115,17 @@ float FitText(const QString& text, const Box& box, TextStyle style, float lo, fl
 // box. Returns true when the whole text was set inside the box (an empty
 // text counts as whole; a box under 2 px sets nothing).
 bool DrawText(QPainter* ctx, const QString& text, const Box& box, const TextStyle& style, bool clip);
+// A text DrawText set: the text, its box, the font size in canvas pixels it
+// settled on (the text scale applied) and whether it was set whole.
+struct DrawnText {
+  QString text;
+  Box box;
+  float px = 0;
+  bool whole = false;
+};
+// While a list is attached, every DrawText of the calling thread appends to
+// it (tests read the sizes a card's texts came out at); null detaches it.
+void SetDrawnTextLog(std::vector<DrawnText>* log);
 // Texts laid out once are kept per thread (by text, font, size and width)
 // and drawn again without a new layout; this empties the calling thread's.
 void ForgetLaidTextForTest();

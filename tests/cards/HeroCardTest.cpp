@@ -2,6 +2,7 @@
 // and from the feed, replacement by a new id, the timer bar and the burst.
 #include "CardRig.h"
 #include "overlay/CardSteps.h"
+#include "overlay/TextStyle.h"
 #include "overlay/cards/HeroCard.h"
 
 namespace {
@@ -174,4 +175,56 @@ TEST_F(HeroTest, EditPlaceholderSaysHighlightWithTheOrangeOutline) {
   // The word in the shout-out accent in the middle.
   EXPECT_GT(RegionShare(impl.heroTex, W / 4, H / 3, W / 2, H / 3, 255, 122, 24, 30, 200), 0.01);
   EXPECT_TRUE(FlatQuads(Group(f, p)).empty());  // no timer in edit mode
+}
+
+// A larger TV text size never sets the featured post's sender or its words
+// smaller than a smaller text size does: the header grows and the body keeps
+// at least the size it had, within the card. (Reaction chips grow with the
+// text size and take their room from the words; they are left out here.)
+TEST_F(HeroTest, NoLineIsSmallerAtALargerTextSize) {
+  struct Case {
+    const char* text;
+    LayoutRect rect;
+  } cases[] = {
+      {"Happy birthday Tom!", LayoutRect{0.3f, 0.1f, 0.4f, 0.5f}},
+      {"Happy birthday Tom! Have the best night of your life, from all of table six",
+       LayoutRect{0.3f, 0.1f, 0.4f, 0.5f}},
+      {"Happy birthday Tom! Have the best night of your life, from all of table six",
+       LayoutRect{0.0f, 0.0f, 0.69896f, 0.71203f}},
+      {"Play something we can all dance to please, the floor is waiting and so are we",
+       LayoutRect{0.3f, 0.1f, 0.3f, 0.3f}},
+  };
+  const float saved = g_tvTextScale;
+  std::vector<DrawnText> drawn;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    float name = 0, body = 0, lastScale = 0;
+    for (float scale : {1.0f, 1.5f, 2.0f, 3.0f, 4.0f}) {
+      OverlayFrame f = HeroFrame(3.0f);
+      f.text = c.text;
+      f.heroRect = c.rect;
+      f.textScale = scale;
+      g_tvTextScale = scale;
+      drawn.clear();
+      SetDrawnTextLog(&drawn);
+      PaintHeroCard(impl, f, Pass(f));
+      SetDrawnTextLog(nullptr);
+      g_tvTextScale = saved;
+      float nameNow = 0, bodyNow = 0;
+      for (const DrawnText& d : drawn) {
+        if (d.text == QStringLiteral("Ann")) nameNow = d.px;
+        if (d.text == QString::fromUtf8(c.text)) {
+          bodyNow = d.px;
+          EXPECT_TRUE(d.whole) << "at " << scale * 100 << " %";
+        }
+      }
+      ASSERT_GT(nameNow, 0) << "at " << scale * 100 << " %";
+      ASSERT_GT(bodyNow, 0) << "at " << scale * 100 << " %";
+      EXPECT_GE(nameNow, 0.98f * name) << "sender at " << scale * 100 << " % against " << lastScale * 100 << " %";
+      EXPECT_GE(bodyNow, 0.98f * body) << "words at " << scale * 100 << " % against " << lastScale * 100 << " %";
+      name = nameNow;
+      body = bodyNow;
+      lastScale = scale;
+    }
+  }
 }

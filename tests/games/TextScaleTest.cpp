@@ -1,8 +1,12 @@
 // A larger TV text size never takes a line off a game screen: every text a
-// screen sets is still set whole in its box, shrunk or wrapped to fit.
+// screen sets is still set whole in its box, shrunk or wrapped to fit, and
+// none comes out smaller than at a smaller text size.
 #include "CardFixture.h"
 
 #include "overlay/TextStyle.h"
+
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -59,25 +63,51 @@ std::vector<ScreenCase> Screens(double now)
 
 using TextScaleCard = CardFixture;
 
-TEST_F(TextScaleCard, EveryLineStaysWholeAtEveryTextSize)
+TEST_F(TextScaleCard, EveryLineStaysWholeAndNoneShrinksAtALargerTextSize)
 {
     struct Size {
         int w, h;
     } sizes[] = {{1280, 720}, {800, 450}};
+    // The size each text was set at, by screen, card size and the text's
+    // place among the texts the screen sets with the same words.
+    using TextKey = std::pair<std::string, int>;
+    std::map<std::string, std::map<TextKey, float>> before;
+    std::vector<DrawnText> drawn;
     for (float scale : {1.0f, 1.5f, 2.0f, 3.0f, 4.0f}) {
         for (const Size& sz : sizes) {
             for (const ScreenCase& c : Screens(now)) {
                 Set(c.kind, c.phase, c.packed);
                 f.gameRemain = c.remain;
                 f.gameTitle = "Tuesday Pub Night";
+                f.gameHeadline = std::string(c.kind) == "quiz" && std::string(c.phase) == "question"
+                                     ? "Which city has the oldest underground railway in the world?"
+                                     : "";
                 g_tvTextScale = scale;
+                drawn.clear();
+                SetDrawnTextLog(&drawn);
                 const bool painted = Paint(sz.w, sz.h);
+                SetDrawnTextLog(nullptr);
                 g_tvTextScale = 1;
                 ASSERT_TRUE(painted) << c.name;
                 EXPECT_FALSE(probe.texts.empty()) << c.name;
                 for (const GameTextCall& call : probe.texts)
                     EXPECT_TRUE(call.whole) << c.name << " at " << scale * 100 << " % on " << sz.w << "x" << sz.h
                                             << ": \"" << call.text << "\" in " << call.box.w << "x" << call.box.h;
+                const std::string screen = std::string(c.name) + " on " + std::to_string(sz.w);
+                std::map<TextKey, float> now;
+                std::map<std::string, int> seen;
+                for (const DrawnText& d : drawn) {
+                    const std::string text = d.text.toStdString();
+                    now[{text, seen[text]++}] = d.px;
+                }
+                for (const auto& [key, px] : before[screen]) {
+                    const auto it = now.find(key);
+                    if (it == now.end()) continue;
+                    EXPECT_GE(it->second, 0.98f * px)
+                        << c.name << " on " << sz.w << "x" << sz.h << ": \"" << key.first << "\" is set at "
+                        << it->second << " px at " << scale * 100 << " %, " << px << " px at a smaller size";
+                }
+                before[screen] = std::move(now);
             }
         }
     }
