@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libarchive-tools lsof procps tar bzip2 xz-utils openssl ca-certificates
-  zbar-tools fontconfig fonts-urw-base35 fonts-dejavu-core fonts-noto-color-emoji
+  zbar-tools fontconfig fonts-urw-base35 fonts-dejavu-core fonts-noto-color-emoji fonts-wqy-microhei
   xvfb xauth
   chromium
   poppler-utils sox espeak-ng

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGlyphRun>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -638,6 +640,7 @@ TEST(OverlayText, NamesKeepTheirPlaceInMixedLines) {
   const QString muhammad = QString::fromUtf8("\u0645\u062d\u0645\u062f");        // محمد
   const QString line = QString::fromUtf8("\u0633\u0637\u0631");                  // سطر
   const QString dot = QString::fromUtf8(" \u00b7 ");
+  const QString alex = QString::fromUtf8("\u0627\u0644\u0625\u0633\u0643\u0646\u062f\u0631\u064a\u0629");  // الإسكندرية
   struct Case {
     QString text;
     std::vector<QString> leftToRight;  // the fields as they stand on screen, from the left
@@ -646,6 +649,11 @@ TEST(OverlayText, NamesKeepTheirPlaceInMixedLines) {
       {nur + QString::fromUtf8(" \u2014 ") + "Amira", {nur, "Amira"}},
       {"1  " + nur, {"1", nur}},
       {"Amira  \u00b7  " + nur + "  \u00b7  3/4", {"Amira", nur, "3/4"}},
+      // A field that starts left to right and ends right to left keeps its
+      // count after it: a quiz answer and its votes, a box title and number.
+      {"Alexandria " + alex + "   \u00b7   1", {"Alexandria", alex, "1"}},
+      {"Team " + nur + "   \u00b7   3/4", {"Team", nur, "3/4"}},
+      {"Alexandria " + alex + "  12", {"Alexandria", alex, "12"}},
       // Right-to-left throughout: the line reads from the right.
       {muhammad + dot + line, {line, muhammad}},
       // One field: the bidirectional order of the text itself.
@@ -672,6 +680,68 @@ TEST(OverlayText, NamesKeepTheirPlaceInMixedLines) {
   Qt::LayoutDirection d = Qt::LeftToRight;
   EXPECT_EQ(IsolateFields("Ann  \u00b7  1 line", &d), "Ann  \u00b7  1 line");
   EXPECT_EQ(d, Qt::LayoutDirectionAuto);
+}
+
+}  // namespace
+
+namespace {
+
+// The font pixels (alpha over half) of a text drawn white into a w x h canvas.
+int InkOf(const QString& text, const TextStyle& style, int w, int h, int fromX = 0, int toX = -1) {
+  Canvas c;
+  if (!c.Begin(w, h, true)) return -1;
+  DrawText(c.ctx.get(), text, Box{0, 0, static_cast<float>(w), static_cast<float>(h)}, style, true);
+  c.ctx->end();
+  if (toX < 0) toX = w;
+  int ink = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = fromX; x < toX; ++x) ink += c.px[(static_cast<size_t>(y) * w + x) * 4 + 3] > 128;
+  return ink;
+}
+
+// A title in Japanese, Chinese or Korean shows on the TV in every look: each
+// letter the look's font lacks comes from a face that has it (the CJK face
+// installed with the others), never from the missing-letter box or nothing.
+TEST(OverlayText, CjkTitlesAreSetInAFaceThatHasTheirLetters) {
+  const QString titles[] = {QString::fromUtf8("千と千尋の神隠し — Kiko"), QString::fromUtf8("夜に駆ける"),
+                            QString::fromUtf8("月亮代表我的心"), QString::fromUtf8("강남스타일")};
+  for (const char* family : {"Helvetica Neue", "Palatino", "Georgia", "Avenir Next"}) {
+    for (const bool bold : {false, true}) {
+      TextStyle st = FamilyStyle(family, 30, Col{1, 1, 1, 1}, false, bold, false);
+      for (const QString& title : titles) {
+        SCOPED_TRACE(std::string(family) + (bold ? " bold: " : ": ") + title.toStdString());
+        auto s = MakeSetter(title, st);
+        QTextLayout layout(s->text, s->font);
+        layout.setFormats(s->formats);
+        layout.beginLayout();
+        layout.createLine().setLineWidth(4000);
+        layout.endLayout();
+        int letters = 0, missing = 0;
+        for (const QGlyphRun& run : layout.glyphRuns())
+          for (const quint32 glyph : run.glyphIndexes()) {
+            ++letters;
+            missing += glyph == 0;
+          }
+        EXPECT_GT(letters, 0);
+        EXPECT_EQ(missing, 0);
+      }
+      // Drawn, the letters fill about as much of their line as Latin ones do.
+      const int cjk = InkOf(QString::fromUtf8("千と千尋"), st, 400, 60);
+      const int latin = InkOf(QStringLiteral("MMMM"), st, 400, 60);
+      EXPECT_GT(cjk, latin / 3) << family << (bold ? " bold" : "");
+    }
+  }
+}
+
+// A letter that no installed face has leaves the rest of the title as it is.
+TEST(OverlayText, ALetterNoFaceHasBlanksOnlyItself) {
+  const TextStyle st = FamilyStyle("Helvetica Neue", 30, Col{1, 1, 1, 1}, false, true, false);
+  const QString plain = QStringLiteral("Kiko Live");
+  const QString odd = QStringLiteral("Kiko ") + QChar(0xE000) + QStringLiteral(" Live");
+  const int inkPlain = InkOf(plain, st, 600, 60);
+  EXPECT_GT(inkPlain, 200);
+  EXPECT_GE(InkOf(odd, st, 600, 60), inkPlain * 9 / 10);
+  EXPECT_GT(InkOf(QString::fromUtf8("千と千尋 ") + QChar(0xE000), st, 600, 60), 600);
 }
 
 }  // namespace
