@@ -350,8 +350,18 @@ TEST_F(OneWall, EveryDjActionLeavesOneWallOnTheLayoutPortAndLosesNoPost) {
          EXPECT_EQ(Http(before, "GET", "/api/display").status, 200) << "the running wall was left as it was";
          EXPECT_EQ(::kill(own, 0), 0) << "the DJ's own program was never signalled";
          EXPECT_EQ(Http(mine, "GET", "/").body, "mine");
+         // kill -9 of the wall in this state: the next change still ends with one wall.
+         for (pid_t w : WallsOf(dataDir)) ::kill(w, SIGKILL);
          const int p = FreePort();
          WriteLayout(p);
+         return p;
+       }},
+      {"the host stopped and started again during an apply",
+       [&] {
+         const int p = FreePort();
+         Apply(p);
+         EXPECT_EQ(StopHost(), 0) << ReadFile(home + "/host.out");
+         StartHost();
          return p;
        }},
   };

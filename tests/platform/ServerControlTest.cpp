@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -234,6 +235,23 @@ TEST_F(ServerControl, ChildIgnoringTermIsKilledAfterTheGrace) {
   EXPECT_GE(ms, kServerStopGraceMs - 20) << "SIGTERM got its grace first";
   EXPECT_LT(ms, kServerStopGraceMs + 1000);
   EXPECT_FALSE(PlatformServerRunning());
+}
+
+// The grace is measured time, not a count of sleeps: on a busy machine each
+// 10 ms sleep oversleeps (here made certain with a 40 ms timer slack on the
+// stopping thread), and a stop that counted 200 of them took ten seconds.
+TEST_F(ServerControl, TheGraceIsMeasuredOnTheSteadyClockWhenSleepsOversleep) {
+  const pid_t pid = StartReady("ignore-term");
+  ASSERT_GT(pid, 1);
+  long long ms = 0;
+  std::thread stopper([&ms] {
+    prctl(PR_SET_TIMERSLACK, 40UL * 1000 * 1000, 0, 0, 0);
+    ms = TimedStop();
+  });
+  stopper.join();
+  EXPECT_NE(kill(pid, 0), 0);
+  EXPECT_GE(ms, kServerStopGraceMs - 20);
+  EXPECT_LT(ms, kServerStopGraceMs + 1000);
 }
 
 // A server that takes a while to save its last changes after SIGTERM (it
