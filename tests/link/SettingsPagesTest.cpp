@@ -802,7 +802,9 @@ TEST(ConnectionPage, ThePrintedJoinCardHoldsTheQrButNotItsPrintButton) {
   QProcess raster;
   raster.start(QStringLiteral("pdftoppm"), {"-r", "50", "-png", "-singlefile", page.seams.printToPdf,
                                             dir.filePath(QStringLiteral("card"))});
-  ASSERT_TRUE(raster.waitForFinished(30000));
+  // The card is printed as one 1200 dpi picture of about 100 megapixels: reading it back takes
+  // some 20 s on an idle machine, so a loaded one gets up to 100 s.
+  ASSERT_TRUE(raster.waitForFinished(100000));
   ASSERT_EQ(raster.exitCode(), 0);
   const QImage paper(dir.filePath(QStringLiteral("card.png")));
   ASSERT_FALSE(paper.isNull());
