@@ -4,7 +4,12 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import http from 'node:http';
+import net from 'node:net';
+import { spawn } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
 import { startWall } from '../server/server.js';
+
+const SERVER_JS = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', 'server', 'server.js');
 
 export function tempDir(prefix = 'tavro-wall-') {
   return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
@@ -41,6 +46,49 @@ export async function startTestWall(opts = {}) {
   };
 }
 
+/** A loopback port free at the moment of asking (another process may take it before it is used). */
+export function freePort() {
+  return new Promise((resolve) => {
+    const srv = net.createServer().listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => resolve(port));
+    });
+  });
+}
+
+/**
+ * server.js in its own process, as the system starts it (starter: the pid it watches, 0 for none), on a data
+ * folder of its own. Resolves {child, base, port} once the wall says it listens, however long a loaded machine
+ * takes; a port taken between the pick and the start is picked again.
+ */
+export async function spawnWallProcess(dataDir, starter = 0) {
+  for (let attempt = 0; attempt < 5; attempt += 1) {
+    const port = await freePort();
+    const child = spawn(process.execPath, [SERVER_JS, String(starter), String(port)], {
+      cwd: path.dirname(SERVER_JS), env: { ...process.env, TAVRO_DATA: dataDir, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: dataDir },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    const said = await new Promise((resolve) => {
+      let out = '';
+      const timer = setTimeout(() => resolve({ out: `${out}(no word for 90 s)` }), 90_000);
+      child.stdout.on('data', (d) => {
+        out += d;
+        if (out.includes('wall: listening on port')) { clearTimeout(timer); resolve({ ok: true, out }); }
+      });
+      child.stderr.on('data', (d) => { out += d; });
+      child.once('exit', () => { clearTimeout(timer); resolve({ out }); });
+    });
+    if (said.ok) return { child, base: `http://127.0.0.1:${port}`, port };
+    if (child.exitCode === null) child.kill('SIGKILL');
+    if (!said.out.includes('EADDRINUSE')) throw new Error(`the wall did not start: ${said.out}`);
+  }
+  throw new Error('the wall found no free port');
+}
+
+/** A request that hangs fails the test, but only after a wait no loaded machine comes near (a PDF of many tickets
+ * takes seconds when every core is busy). */
+const CALL_LIMIT_MS = 60_000;
+
 /** One request; returns {status, json, text, headers}. body: object (sent as JSON) or string (sent as is). */
 export async function call(base, method, p, body, headers = {}) {
   const init = { method, headers: { ...headers } };
@@ -48,9 +96,7 @@ export async function call(base, method, p, body, headers = {}) {
     init.body = typeof body === 'string' ? body : JSON.stringify(body);
     init.headers['Content-Type'] ??= 'application/json';
   }
-  // A generous limit: on a loaded machine a ticket PDF alone took over 5 s; a request that never
-  // answers still ends its case.
-  const res = await fetch(base + p, { ...init, signal: AbortSignal.timeout(30_000) });
+  const res = await fetch(base + p, { ...init, signal: AbortSignal.timeout(CALL_LIMIT_MS) });
   const text = await res.text();
   let json = null;
   try { json = JSON.parse(text); } catch { /* not JSON */ }
@@ -107,7 +153,7 @@ export const dataUrl = (buf, type = 'image/png') => `data:${type};base64,${buf.t
 /** A request through node:http, which lets a test set any Host header. */
 export function rawCall(port, method, p, { headers = {}, body } = {}) {
   return new Promise((resolve, reject) => {
-    const req = http.request({ host: '127.0.0.1', port, method, path: p, headers, timeout: 5000 }, (res) => {
+    const req = http.request({ host: '127.0.0.1', port, method, path: p, headers, timeout: CALL_LIMIT_MS }, (res) => {
       const chunks = [];
       res.on('data', (c) => chunks.push(c));
       res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, text: Buffer.concat(chunks).toString() }));

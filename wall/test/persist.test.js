@@ -1,46 +1,16 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import net from 'node:net';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
-import { fileURLToPath } from 'node:url';
-import { tempDir, call, as, makePng, dataUrl, startTestWall } from './helpers.js';
+import { tempDir, call, as, makePng, dataUrl, startTestWall, spawnWallProcess } from './helpers.js';
 
-const SERVER = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', 'server', 'server.js');
-
-function freePort() {
-  return new Promise((resolve) => {
-    const s = net.createServer();
-    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
-  });
-}
-
-/** Start server.js as the system does, on a free loopback port (another port when that one was taken meanwhile). */
-async function spawnWall(dataDir, starter = process.pid) {
-  for (let attempt = 0; attempt < 3; attempt++) {
-    const port = await freePort();
-    const child = spawn(process.execPath, [SERVER, String(starter), String(port)], {
-      cwd: path.dirname(SERVER), env: { ...process.env, TAVRO_DATA: dataDir, TAVRO_LISTEN_HOST: '127.0.0.1', HOME: dataDir },
-      stdio: ['ignore', 'pipe', 'pipe'],
-    });
-    const base = `http://127.0.0.1:${port}`;
-    for (let i = 0; i < 100 && child.exitCode === null; i++) {
-      try {
-        await call(base, 'GET', '/api/display');
-        return { child, base };
-      } catch {
-        await new Promise((r) => setTimeout(r, 50));
-      }
-    }
-    child.kill('SIGKILL');
-  }
-  throw new Error('wall did not start');
-}
+/** Start server.js as the system does, on a free loopback port. */
+const spawnWall = (dataDir, starter = process.pid) => spawnWallProcess(dataDir, starter);
 
 const exited = (child) => new Promise((r) => (child.exitCode !== null ? r(child.exitCode) : child.once('exit', (code) => r(code))));
 
-test('every acknowledged write survives SIGKILL', { timeout: 30_000 }, async (t) => {
+test('every acknowledged write survives SIGKILL', { timeout: 120_000 }, async (t) => {
   const dataDir = tempDir();
   t.after(() => fs.rmSync(dataDir, { recursive: true, force: true }));
   let { child, base } = await spawnWall(dataDir);
@@ -83,7 +53,7 @@ test('every acknowledged write survives SIGKILL', { timeout: 30_000 }, async (t)
   assert.equal(await exited(child), 0);
 });
 
-test('a guest\'s posts carry their activity: after SIGKILL the client row and every retry id come back', { timeout: 30_000 }, async (t) => {
+test('a guest\'s posts carry their activity: after SIGKILL the client row and every retry id come back', { timeout: 120_000 }, async (t) => {
   const dataDir = tempDir();
   t.after(() => fs.rmSync(dataDir, { recursive: true, force: true }));
   let { child, base } = await spawnWall(dataDir);
@@ -120,7 +90,7 @@ test('a guest\'s posts carry their activity: after SIGKILL the client row and ev
   assert.deepEqual([s.counts.pending, s.counts.requests], [3, 1]);
 });
 
-test('the wall stops when its starter is gone', { timeout: 15_000 }, async (t) => {
+test('the wall stops when its starter is gone', { timeout: 120_000 }, async (t) => {
   const dataDir = tempDir();
   t.after(() => fs.rmSync(dataDir, { recursive: true, force: true }));
   const sleeper = spawn(process.execPath, ['-e', 'setTimeout(()=>{}, 60000)'], { stdio: 'ignore' });

@@ -97,7 +97,8 @@ test('place photos: every service failure is an error on the build line, never a
   for (const c of cases) {
     const dir = tempData(t);
     s.handler.setFault(c.fault);
-    const desk = createPhotoDesk({ dataDir: dir, encyclopedia: c.api ?? s.api, timeoutMs: 300 });
+    // only the service that never answers meets the time-out; the rest answer within any load
+    const desk = createPhotoDesk({ dataDir: dir, encyclopedia: c.api ?? s.api, timeoutMs: c.fault === 'timeout' ? 300 : 60_000 });
     const { v } = await built(desk, 2);
     assert.equal(v.error, c.error, c.fault || c.api);
     assert.equal(v.status, 'failed', c.fault);
@@ -109,7 +110,7 @@ test('place photos: every service failure is an error on the build line, never a
   // a failed rebuild keeps the set that was there
   s.handler.setFault('');
   const dir = tempData(t);
-  const desk = createPhotoDesk({ dataDir: dir, encyclopedia: s.api, timeoutMs: 300 });
+  const desk = createPhotoDesk({ dataDir: dir, encyclopedia: s.api, timeoutMs: 60_000 });
   const good = (await built(desk, 2)).v;
   s.handler.setFault('malformed');
   const { v } = await built(desk, 3);

@@ -90,11 +90,12 @@ test('trivia client: errors, time-outs, garbage and huge bodies are refused with
   ];
   for (const [what, handler, want] of cases) {
     const base = await fakeService(t, handler);
-    const client = createTriviaClient({ base, timeoutMs: 400 });
+    // only the silent service meets the time-out; every other answer has all the time a loaded machine needs
+    const client = createTriviaClient({ base, timeoutMs: want.source.includes('in time') ? 400 : 60_000 });
     await assert.rejects(client.fetchQuestions({ amount: 1 }), want, what);
   }
   // a closed port: the internet text
-  await assert.rejects(createTriviaClient({ base: 'http://127.0.0.1:1', timeoutMs: 2000 }).fetchQuestions({ amount: 1 }), /Check the internet on this Mac/);
+  await assert.rejects(createTriviaClient({ base: 'http://127.0.0.1:1', timeoutMs: 60_000 }).fetchQuestions({ amount: 1 }), /Check the internet on this Mac/);
 
   // garbage inside good items is cleaned like guest text
   const base = await fakeService(t, (req, res) => json(res, req.url.startsWith('/api_token')

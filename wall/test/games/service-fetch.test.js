@@ -27,14 +27,15 @@ test('service fetch: bodies of 2xx only, redirects named, byte cap, time-out, of
   });
   t.after(() => s.close());
   const at = (p) => `http://127.0.0.1:${s.port}${p}`;
-  const opts = { maxBytes: 1024, timeoutMs: 300 };
+  // a time-out only the silent address meets, however loaded the machine
+  const opts = { maxBytes: 1024, timeoutMs: 60_000 };
   const okr = await fetchOnce(at('/ok'), opts);
   assert.deepEqual([okr.status, okr.type, okr.body.toString(), okr.location], [200, 'application/json', '{"a":1}', undefined]);
   const miss = await fetchOnce(at('/missing'), opts);
   assert.deepEqual([miss.status, miss.body.length], [404, 0], 'an error page is not read, however long');
   assert.equal((await fetchOnce(at('/moved'), opts)).location, '/ok');
   for (const [p, kind] of [['/declared', 'huge'], ['/streamed', 'huge'], ['/silent', 'timeout']]) {
-    await assert.rejects(fetchOnce(at(p), opts), (e) => e instanceof FetchError && e.kind === kind, p);
+    await assert.rejects(fetchOnce(at(p), kind === 'timeout' ? { ...opts, timeoutMs: 300 } : opts), (e) => e instanceof FetchError && e.kind === kind, p);
   }
   const closed = (await serve(http.createServer(), () => {}));
   await closed.close();
@@ -56,7 +57,7 @@ test('service fetch: an https stand-in is trusted only through TAVRO_SERVICE_CA'
   const before = process.env.TAVRO_SERVICE_CA;
   t.after(() => { if (before === undefined) delete process.env.TAVRO_SERVICE_CA; else process.env.TAVRO_SERVICE_CA = before; });
   const url = `https://127.0.0.1:${s.port}/`;
-  const opts = { maxBytes: 1024, timeoutMs: 3000 };
+  const opts = { maxBytes: 1024, timeoutMs: 60_000 };
   delete process.env.TAVRO_SERVICE_CA;
   await assert.rejects(fetchOnce(url, opts), (e) => e.kind === 'offline', 'an unknown CA is refused');
   process.env.TAVRO_SERVICE_CA = f('ca.pem');

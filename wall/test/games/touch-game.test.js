@@ -12,7 +12,7 @@ import { startTestWall, call, joinGuest, as } from '../helpers.js';
 import { makeGames, startBody, parsePacked, T0 } from './fixture.js';
 import { crashableWall } from './crash.js';
 import { INTRO_MS, RESULTS_MS, MAX_CATCHUP_STEPS } from '../../server/games/touch/session.js';
-import { stepMs } from '../../server/games/touch/snake.js';
+import { stepMs, create as snakeBoard } from '../../server/games/touch/snake.js';
 
 const head = (packed) => parsePacked(packed).TBODY[0][0].split(';')[0].split(',').map(Number);
 
@@ -176,9 +176,10 @@ test('touch: the results headline the best round, not the last one', async () =>
   await h.act('begin');
   h.tick(stepMs);
   h.state();
-  // a game in its last round after a first round of 10
+  // a game in its last round after a first round of 10, nothing eaten yet in this one (a fresh board: the
+  // step above may have put the food in the snake's mouth)
   const snap = h.games.snapshot();
-  Object.assign(snap.game.s, { scores: [10], round: 2, lastRound: true });
+  Object.assign(snap.game.s, { scores: [10], round: 2, lastRound: true, board: snakeBoard(1) });
   const r = makeGames({ saved: snap, t: h.clock.t });
   assert.deepEqual(await r.act('end'), { ok: true });
   const d = r.display();
