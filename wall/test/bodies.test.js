@@ -72,17 +72,20 @@ test('body bytes in flight are bounded over all requests; guests beyond it get 5
   const a = await joinGuest(w.base, 'A');
   const b = await joinGuest(w.base, 'B');
   // A slow upload holds 700 KB of the budget while it comes in.
+  // (the wall takes a declared length from the budget as the request comes in, before any listener added here runs)
+  const arrived = new Promise((r) => w.server.once('request', (req, res) => r(res)));
   const slow = net.connect(w.port, '127.0.0.1');
   t.after(() => slow.destroy());
   slow.write(`POST /api/guest/post HTTP/1.1\r\nHost: x\r\nX-Tavro-Guest: ${a}\r\nContent-Length: 700000\r\n\r\n{"text":"`);
-  await new Promise((r) => setTimeout(r, 100));
+  const slowRes = await arrived;
   const r = await fetch(`${w.base}/api/guest/post`, { method: 'POST', headers: { 'X-Tavro-Guest': b }, body: JSON.stringify({ text: 'x'.repeat(600_000) }) });
   assert.equal(r.status, 503);
   assert.equal(r.headers.get('retry-after'), '5');
   assert.match((await r.json()).error, /busy/);
   // Once the slow upload is gone, its share is free again.
+  const gone = slowRes.closed ? null : new Promise((r) => slowRes.once('close', r));
   slow.destroy();
-  await new Promise((res) => setTimeout(res, 100));
+  await gone;
   const again = await fetch(`${w.base}/api/guest/post`, { method: 'POST', headers: { 'X-Tavro-Guest': b }, body: JSON.stringify({ text: 'x'.repeat(600_000) }) });
   assert.equal(again.status, 200);
 });

@@ -1,7 +1,7 @@
 // The games seam as phones and the booth use it, with a small stand-in games module.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { startTestWall, call, joinGuest, as } from './helpers.js';
+import { startTestWall, call, joinGuest, as, waitUntil } from './helpers.js';
 
 /** A tapping game: each guest's taps count; every tap changes the revision. */
 function tapGames(ctx) {
@@ -145,12 +145,8 @@ async function openEvents(w, headers = {}) {
   return {
     res,
     get ended() { return ended; },
-    async next(pattern, ms = 3000) {
-      const end = Date.now() + ms;
-      while (!pattern.test(text)) {
-        if (Date.now() > end) throw new Error(`no ${pattern} in ${JSON.stringify(text)}`);
-        await new Promise((r) => setTimeout(r, 20));
-      }
+    async next(pattern) {
+      await waitUntil(() => pattern.test(text), `${pattern} in ${JSON.stringify(text)}`);
       return text;
     },
     async close() {
@@ -180,8 +176,7 @@ test('the event stream tells phones when the game changed, and holds no timer on
   assert.equal(w.events.open, 2);
   await s.close();
   await second.close();
-  for (let i = 0; i < 50 && w.events.open; i++) await new Promise((r) => setTimeout(r, 20));
-  assert.equal(w.events.open, 0);
+  await waitUntil(() => w.events.open === 0, 'the streams to close');
   assert.equal(w.events.timer, null, 'no shared timer while no stream is open');
 });
 
@@ -190,7 +185,6 @@ test('an event stream ends by itself after its maximum age', async (t) => {
   t.after(() => w.stop());
   const s = await openEvents(w);
   await s.next(/event: game/);
-  for (let i = 0; i < 100 && !s.ended; i++) await new Promise((r) => setTimeout(r, 20));
-  assert.equal(s.ended, true);
+  await waitUntil(() => s.ended, 'the stream to end');
   assert.equal(w.events.open, 0);
 });

@@ -85,6 +85,17 @@ export async function spawnWallProcess(dataDir, starter = 0) {
   throw new Error('the wall found no free port');
 }
 
+/** Waits until fn() gives a truthy value (returned), checking every 20 ms; fails after a deadline no loaded machine nears. */
+export async function waitUntil(fn, what, ms = 30_000) {
+  const end = performance.now() + ms;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (performance.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
 /** A request that hangs fails the test, but only after a wait no loaded machine comes near (a PDF of many tickets
  * takes seconds when every core is busy). */
 const CALL_LIMIT_MS = 60_000;

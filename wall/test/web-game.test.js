@@ -84,7 +84,7 @@ test('without the event stream the page polls the live game; a broken or unknown
   front.setGame({ kind: 'quiz', active: true, phase: 'question', rev: 1 });
   await page.waitForFunction(() => document.querySelector('#gameCard h3')?.textContent === 'question 1');
   front.game = { kind: 'quiz', active: true, phase: 'reveal', rev: 2 }; // no event: only the poll can see it
-  await page.waitForFunction(() => document.querySelector('#gameCard h3')?.textContent === 'reveal 2', null, { timeout: 2500 });
+  await page.waitForFunction(() => document.querySelector('#gameCard h3')?.textContent === 'reveal 2');
 
   for (const kind of ['bingo', 'darts']) {
     front.setGame({ kind, active: true, phase: 'open', rev: 3 });

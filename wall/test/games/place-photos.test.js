@@ -12,7 +12,7 @@ import { PLACES } from '../../server/games/place/places.js';
 import { distanceKm } from '../../server/games/place/geo.js';
 import { sniffImage } from '../../server/images.js';
 import { createHandler, STANDIN_TOKEN } from '../../../scripts/services/place-standin.mjs';
-import { startTestWall, call, joinGuest, as } from '../helpers.js';
+import { startTestWall, call, joinGuest, as, waitUntil } from '../helpers.js';
 
 async function standin(t, service) {
   const handler = createHandler({ service });
@@ -166,12 +166,10 @@ test('place photos: the token stays on the server: the booth reads it back, phon
   assert.equal((await act({ action: 'place-token-save', token: 7 })).error, 'token must be text.');
   assert.equal((await act({ action: 'place-token' })).token, STANDIN_TOKEN);
   assert.equal((await act({ action: 'place-build', count: 2 })).ok, true);
-  let st;
-  for (let i = 0; i < 100; i += 1) {
-    st = (await call(w.base, 'GET', '/api/state')).json;
-    if (st.game.placeBuild.status !== 'building') break;
-    await new Promise((r) => setTimeout(r, 20));
-  }
+  const st = await waitUntil(async () => {
+    const now = (await call(w.base, 'GET', '/api/state')).json;
+    return now.game.placeBuild.status !== 'building' && now;
+  }, 'the build to finish');
   assert.equal(st.game.placeBuild.status, 'ready', st.game.placeBuild.error);
   assert.equal((await call(w.base, 'POST', '/api/game-start', { kind: 'place', rounds: 2, lobbyMin: 1 })).json.ok, true);
   assert.equal((await act({ action: 'place-build', count: 2 })).error, 'A game is on. End it before you build or refresh.');

@@ -5,7 +5,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
-import { startTestWall, call, joinGuest, as } from '../helpers.js';
+import { startTestWall, call, joinGuest, as, waitUntil } from '../helpers.js';
 import { startBody, T0 } from './fixture.js';
 import { placeDataDir } from './place-fixture.js';
 import { createHandler } from '../../../scripts/services/place-standin.mjs';
@@ -199,11 +199,12 @@ test('place server: teams pin once per team; a photo gone from disk is replaced 
   d = await display(w);
   assert.equal(d.gamePhase, 'loading', 'no photo on disk: loading, not a broken card');
   assert.equal(d.gamePhoto, '');
-  for (let i = 0; i < 50 && d.gamePhase === 'loading'; i += 1) {
-    await new Promise((r) => setTimeout(r, 20));
+  // "loading" looks for its photo again each second of the game's clock while the fetch runs
+  d = await waitUntil(async () => {
     clock.t += 1000;
-    d = await display(w);
-  }
+    const now = await display(w);
+    return now.gamePhase !== 'loading' && now;
+  }, 'the stand-in photo');
   assert.equal(d.gamePhase, 'guess');
   assert.ok(fs.existsSync(d.gamePhoto), 'a stand-in photo was fetched');
   assert.notEqual(d.gamePhoto, `${dir}/uploads/${files[0]}`, 'under a new name');
