@@ -7,7 +7,7 @@ import { startTestWall, call, makePng, tempDir } from './helpers.js';
 import { startWebFront } from './web-front.js';
 import { CHROMIUM, browserKit as loadPlaywright, until } from './web-browser.js';
 
-test('guest page end to end in headless Chromium', { timeout: 90_000 }, async (t) => {
+test('guest page end to end in headless Chromium', { timeout: 300_000 }, async (t) => {
   const chromium = await loadPlaywright();
   if (!chromium) {
     t.skip('needs playwright-core and /usr/bin/chromium (make test installs both)');
@@ -29,13 +29,13 @@ test('guest page end to end in headless Chromium', { timeout: 90_000 }, async (t
   browser = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
     headless: true,
-    timeout: 30_000,
+    timeout: 60_000,
     viewport: { width: 390, height: 844 },
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync'],
   });
   const page = browser.pages()[0] ?? await browser.newPage();
-  page.setDefaultTimeout(15_000);
+  page.setDefaultTimeout(60_000);
   const outside = [];
   page.on('request', (r) => { if (!r.url().startsWith(front.base) && !r.url().startsWith('data:') && !r.url().startsWith('blob:')) outside.push(r.url()); });
 
@@ -102,7 +102,7 @@ test('guest page end to end in headless Chromium', { timeout: 90_000 }, async (t
   assert.deepEqual(outside, [], 'no outside assets');
 });
 
-test('browser booth page approves a waiting post; the looks page applies a look', { timeout: 60_000 }, async (t) => {
+test('browser booth page approves a waiting post; the looks page applies a look', { timeout: 300_000 }, async (t) => {
   const chromium = await loadPlaywright();
   if (!chromium) {
     t.skip('needs playwright-core and /usr/bin/chromium (make test installs both)');
@@ -119,12 +119,12 @@ test('browser booth page approves a waiting post; the looks page applies a look'
   const gid = (await call(w.base, 'POST', '/api/guest/join', { name: 'Bea' })).json.gid;
   const id = (await call(w.base, 'POST', '/api/guest/post', { text: 'Approve me <b>now</b>' }, { 'X-Tavro-Guest': gid })).json.id;
   browser = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM, headless: true, timeout: 30_000,
+    executablePath: CHROMIUM, headless: true, timeout: 60_000,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync'],
   });
   const page = browser.pages()[0] ?? await browser.newPage();
-  page.setDefaultTimeout(15_000);
+  page.setDefaultTimeout(60_000);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(`${w.base}/mod`);

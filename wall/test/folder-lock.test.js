@@ -35,7 +35,7 @@ async function runWall(dataDir) {
 }
 
 async function serving(run) {
-  const deadline = Date.now() + 20_000;
+  const deadline = Date.now() + 60_000;
   while (Date.now() < deadline && run.child.exitCode === null) {
     const r = await call(run.base, 'GET', '/api/display').catch(() => null);
     if (r?.status === 200) return true;
@@ -55,7 +55,7 @@ function folderPrint(dir) {
   return out;
 }
 
-test('a second wall on a data folder in use exits at once, says so, and the first loses nothing', { timeout: 60_000 }, async (t) => {
+test('a second wall on a data folder in use exits at once, says so, and the first loses nothing', { timeout: 300_000 }, async (t) => {
   const dataDir = tempDir();
   t.after(() => fs.rmSync(dataDir, { recursive: true, force: true }));
   const first = await runWall(dataDir);

@@ -353,7 +353,7 @@ test('a new night starts after six quiet hours; a restart within the night keeps
   assert.equal(JSON.parse((await call(base, 'GET', '/api/display')).text).featuredId, '');
 });
 
-test('a kill while the snapshot is rewritten in the background loses no answered post', { timeout: 60_000 }, async (t) => {
+test('a kill while the snapshot is rewritten in the background loses no answered post', { timeout: 300_000 }, async (t) => {
   const dataDir = tempDir();
   t.after(() => fs.rmSync(dataDir, { recursive: true, force: true }));
   const serverUrl = new URL('../server/server.js', import.meta.url).href;

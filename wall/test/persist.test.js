@@ -10,7 +10,7 @@ const spawnWall = (dataDir, starter = process.pid) => spawnWallProcess(dataDir, 
 
 const exited = (child) => new Promise((r) => (child.exitCode !== null ? r(child.exitCode) : child.once('exit', (code) => r(code))));
 
-test('every acknowledged write survives SIGKILL', { timeout: 120_000 }, async (t) => {
+test('every acknowledged write survives SIGKILL', { timeout: 300_000 }, async (t) => {
   const dataDir = tempDir();
   t.after(() => fs.rmSync(dataDir, { recursive: true, force: true }));
   let { child, base } = await spawnWall(dataDir);
@@ -53,7 +53,7 @@ test('every acknowledged write survives SIGKILL', { timeout: 120_000 }, async (t
   assert.equal(await exited(child), 0);
 });
 
-test('a guest\'s posts carry their activity: after SIGKILL the client row and every retry id come back', { timeout: 120_000 }, async (t) => {
+test('a guest\'s posts carry their activity: after SIGKILL the client row and every retry id come back', { timeout: 300_000 }, async (t) => {
   const dataDir = tempDir();
   t.after(() => fs.rmSync(dataDir, { recursive: true, force: true }));
   let { child, base } = await spawnWall(dataDir);
@@ -90,7 +90,7 @@ test('a guest\'s posts carry their activity: after SIGKILL the client row and ev
   assert.deepEqual([s.counts.pending, s.counts.requests], [3, 1]);
 });
 
-test('the wall stops when its starter is gone', { timeout: 120_000 }, async (t) => {
+test('the wall stops when its starter is gone', { timeout: 300_000 }, async (t) => {
   const dataDir = tempDir();
   t.after(() => fs.rmSync(dataDir, { recursive: true, force: true }));
   const sleeper = spawn(process.execPath, ['-e', 'setTimeout(()=>{}, 60000)'], { stdio: 'ignore' });

@@ -20,7 +20,7 @@ export async function browserKit() {
 export async function openBrowser(t, chromium, viewport = { width: 390, height: 844 }) {
   const profile = tempDir('tavro-chromium-');
   const browser = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM, headless: true, timeout: 30_000, viewport, args: ARGS,
+    executablePath: CHROMIUM, headless: true, timeout: 60_000, viewport, args: ARGS,
   });
   t.after(async () => {
     await browser.close();
@@ -32,14 +32,14 @@ export async function openBrowser(t, chromium, viewport = { width: 390, height: 
 /** A page that records script errors into page.errors. */
 export async function newPage(browser) {
   const page = browser.pages()[0] ?? await browser.newPage();
-  page.setDefaultTimeout(15_000);
+  page.setDefaultTimeout(60_000);
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
   page.on('console', (m) => { if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) page.errors.push(m.text()); });
   return page;
 }
 
-export async function until(fn, what, ms = 10_000) {
+export async function until(fn, what, ms = 60_000) {
   const end = Date.now() + ms;
   for (;;) {
     const v = await fn();

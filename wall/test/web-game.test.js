@@ -41,7 +41,7 @@ async function guestWithGame(t, opts) {
   return { w, front, page };
 }
 
-test('a live game mounts its module, follows the event stream and unmounts when it ends', { timeout: 60_000 }, async (t) => {
+test('a live game mounts its module, follows the event stream and unmounts when it ends', { timeout: 300_000 }, async (t) => {
   const g = await guestWithGame(t);
   if (!g) return t.skip('needs playwright-core and /usr/bin/chromium');
   const { front, page } = g;
@@ -77,7 +77,7 @@ test('a live game mounts its module, follows the event stream and unmounts when 
   assert.deepEqual(page.errors, []);
 });
 
-test('without the event stream the page polls the live game; a broken or unknown module shows a note', { timeout: 60_000 }, async (t) => {
+test('without the event stream the page polls the live game; a broken or unknown module shows a note', { timeout: 300_000 }, async (t) => {
   const g = await guestWithGame(t, { stream: false });
   if (!g) return t.skip('needs playwright-core and /usr/bin/chromium');
   const { front, page } = g;

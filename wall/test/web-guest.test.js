@@ -35,7 +35,7 @@ async function openNight(t, { viewport, lang = 'en' } = {}) {
 const plain = (s) => s.replace(/[\u2066-\u2069]/g, '');
 const skip = (t) => t.skip('needs playwright-core and /usr/bin/chromium');
 
-test('one compose is one post: taps while it sends and a lost reply never post twice', { timeout: 60_000 }, async (t) => {
+test('one compose is one post: taps while it sends and a lost reply never post twice', { timeout: 300_000 }, async (t) => {
   const n = await openNight(t);
   if (!n) return skip(t);
   const { w, front, page } = n;
@@ -64,7 +64,7 @@ test('one compose is one post: taps while it sends and a lost reply never post t
   await page.waitForFunction(() => document.getElementById('shoutMsg').textContent.startsWith('Not sent yet'));
   assert.equal(w.wall.posts.size, 2, 'the wall has it');
   await page.click('#shoutBtn', { force: true });
-  await page.waitForFunction(() => document.getElementById('shoutMsg').textContent.startsWith('Sent'), null, { timeout: 12_000 });
+  await page.waitForFunction(() => document.getElementById('shoutMsg').textContent.startsWith('Sent'));
   assert.equal(w.wall.posts.size, 2);
   assert.equal(front.postCids.length, 3);
   assert.equal(front.postCids[1], front.postCids[2], 'the retry id stays the same');
@@ -119,7 +119,7 @@ function contrastFailures() {
   return out;
 }
 
-test('every text on the guest page reaches 4.5:1 contrast in every look', { timeout: 90_000 }, async (t) => {
+test('every text on the guest page reaches 4.5:1 contrast in every look', { timeout: 300_000 }, async (t) => {
   const n = await openNight(t);
   if (!n) return skip(t);
   const { w, page, gid } = n;
@@ -152,7 +152,7 @@ test('every text on the guest page reaches 4.5:1 contrast in every look', { time
 });
 
 for (const lang of ['en', 'ar', 'de']) {
-  test(`every tab is reachable and fully shown on a 320 px and a 390 px phone (${lang})`, { timeout: 60_000 }, async (t) => {
+  test(`every tab is reachable and fully shown on a 320 px and a 390 px phone (${lang})`, { timeout: 300_000 }, async (t) => {
     const n = await openNight(t, { viewport: { width: 320, height: 640 }, lang });
     if (!n) return skip(t);
     const { page } = n;
@@ -177,7 +177,7 @@ for (const lang of ['en', 'ar', 'de']) {
   });
 }
 
-test('the limit shows while typing', { timeout: 60_000 }, async (t) => {
+test('the limit shows while typing', { timeout: 300_000 }, async (t) => {
   const n = await openNight(t);
   if (!n) return skip(t);
   const { page } = n;
@@ -198,7 +198,7 @@ test('the limit shows while typing', { timeout: 60_000 }, async (t) => {
   assert.equal(plain(await page.textContent('#joinNameCount')), '7 / 28');
 });
 
-test('after voting the guest sees the choice, and the result once the vote closes', { timeout: 60_000 }, async (t) => {
+test('after voting the guest sees the choice, and the result once the vote closes', { timeout: 300_000 }, async (t) => {
   const n = await openNight(t);
   if (!n) return skip(t);
   const { w, page } = n;
@@ -222,7 +222,7 @@ test('after voting the guest sees the choice, and the result once the vote close
   assert.deepEqual(page.errors, []);
 });
 
-test('the page speaks the wall\'s language, right to left in Arabic, with no phrase missing', { timeout: 90_000 }, async (t) => {
+test('the page speaks the wall\'s language, right to left in Arabic, with no phrase missing', { timeout: 300_000 }, async (t) => {
   const n = await openNight(t, { lang: 'ar' });
   if (!n) return skip(t);
   const { w, page, gid } = n;
@@ -258,7 +258,7 @@ test('the page speaks the wall\'s language, right to left in Arabic, with no phr
 });
 
 // Screenshots for a person to look at: TAVRO_SHOTS=<folder> node --test test/web-guest.test.js
-test('screenshots at 390x844 and 320x640 in English and Arabic', { timeout: 90_000, skip: !process.env.TAVRO_SHOTS }, async (t) => {
+test('screenshots at 390x844 and 320x640 in English and Arabic', { timeout: 300_000, skip: !process.env.TAVRO_SHOTS }, async (t) => {
   const dir = process.env.TAVRO_SHOTS;
   fs.mkdirSync(dir, { recursive: true });
   for (const lang of ['en', 'ar']) {

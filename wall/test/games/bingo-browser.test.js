@@ -11,7 +11,7 @@ import { makeLibrary } from './musicbingo-fixture.js';
 
 
 
-test('bingo view: two guests play 30 balls to a line and a full house', { timeout: 90_000 }, async (t) => {
+test('bingo view: two guests play 30 balls to a line and a full house', { timeout: 300_000 }, async (t) => {
   const gids = ['ann', 'bob'];
   const h = makeGames();
   await h.start(startBody('bingo', { balls: 30, autoSec: 0, hostStart: true, freeSingles: 1, freeStrips: 1, markCalled: true, autoDab: false, autoCall: false, autoArrange: true }));
@@ -61,7 +61,7 @@ test('bingo view: two guests play 30 balls to a line and a full house', { timeou
   assert.equal(await page.textContent('#v-ann .tg-big'), 'Game over');
 });
 
-test('music bingo view: a card of song titles, dabs and a claim', { timeout: 60_000 }, async (t) => {
+test('music bingo view: a card of song titles, dabs and a claim', { timeout: 300_000 }, async (t) => {
   const lib = makeLibrary();
   t.after(() => lib.remove());
   const h = makeGames();

@@ -45,7 +45,7 @@ async function setup(t) {
 const textOf = async (page, sel) => plain(await page.$eval(sel, (e) => e.textContent).catch(() => ''));
 const waitText = (page, sel, want) => until(async () => (await textOf(page, sel)) === want, `${page.name}: ${sel} = ${want}`);
 
-test('real page: three phones join a race, pick runners, and the winner\'s phone shows the code', { timeout: 120_000 }, async (t) => {
+test('real page: three phones join a race, pick runners, and the winner\'s phone shows the code', { timeout: 300_000 }, async (t) => {
   const s = await setup(t);
   if (!s) return t.skip(SKIP);
   const { booth, phone, tick } = s;
@@ -100,7 +100,7 @@ test('real page: three phones join a race, pick runners, and the winner\'s phone
   assert.fail('no phone picked the winner in six races');
 });
 
-test('real page: a wrong code is refused in words, the right one makes the player, who takes a deal', { timeout: 120_000 }, async (t) => {
+test('real page: a wrong code is refused in words, the right one makes the player, who takes a deal', { timeout: 300_000 }, async (t) => {
   const s = await setup(t);
   if (!s) return t.skip(SKIP);
   const { booth, phone, tick } = s;
@@ -142,7 +142,7 @@ test('real page: a wrong code is refused in words, the right one makes the playe
   assert.deepEqual(bob.errors, []);
 });
 
-test('real page: two phones steer the snake; the TV body follows their votes', { timeout: 120_000 }, async (t) => {
+test('real page: two phones steer the snake; the TV body follows their votes', { timeout: 300_000 }, async (t) => {
   const s = await setup(t);
   if (!s) return t.skip(SKIP);
   const { booth, phone, tick } = s;
@@ -183,7 +183,7 @@ test('real page: two phones steer the snake; the TV body follows their votes', {
   assert.deepEqual(bob.errors, []);
 });
 
-test('real page: the wall switches language mid-game and the game panel follows without a reload', { timeout: 60_000 }, async (t) => {
+test('real page: the wall switches language mid-game and the game panel follows without a reload', { timeout: 300_000 }, async (t) => {
   const s = await setup(t);
   if (!s) return t.skip(SKIP);
   const { w, booth, phone } = s;

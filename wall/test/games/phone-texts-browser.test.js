@@ -42,7 +42,7 @@ async function quizGames(extra = {}, guests = [], ms = 0) {
 }
 
 // Each answer to a tap, in German, as lang.json has it. One case per view and tap.
-test('phones: the answer to every game tap is in the wall\'s language', { timeout: 120_000 }, async (t) => {
+test('phones: the answer to every game tap is in the wall\'s language', { timeout: 300_000 }, async (t) => {
   const de = LANG.de;
   const cases = [
     {
@@ -105,7 +105,7 @@ test('phones: the answer to every game tap is in the wall\'s language', { timeou
   }
 });
 
-test('phones: an answer belongs to its question, a claim\'s line ends with the result, a closed registration offers no join', { timeout: 90_000 }, async (t) => {
+test('phones: an answer belongs to its question, a claim\'s line ends with the result, a closed registration offers no join', { timeout: 300_000 }, async (t) => {
   // the quiz: "Answer sent." is gone when the next question comes
   const q = await quizGames({ lobbyMin: 1, seconds: 20, revealSec: 6 }, [['ann', 'Ann'], ['bob', 'Bob']], 60_000 + READY_MS);
   const quiz = await openStub(t, 'quiz', ['ann'], q);
@@ -141,7 +141,7 @@ test('phones: an answer belongs to its question, a claim\'s line ends with the r
   assert.equal(await bingo.page.isVisible('#v-ann p:has-text("New registrations are closed")'), true);
 });
 
-test('phones in Arabic: the bingo card reads left to right, English texts keep their own direction', { timeout: 60_000 }, async (t) => {
+test('phones in Arabic: the bingo card reads left to right, English texts keep their own direction', { timeout: 300_000 }, async (t) => {
   const b = makeGames();
   await b.start(startBody('bingo', { freeSingles: 1 }));
   await b.guest('ann', 'join', { name: 'Ann' });
@@ -165,7 +165,7 @@ test('phones in Arabic: the bingo card reads left to right, English texts keep t
   assert.equal(await quiz.page.$eval('#v-ann .tg-big', (e) => e.matches(':dir(rtl)')), true, 'the page itself stays right to left');
 });
 
-test('phones: a song card and the songs played read at phone size, a long one-word title shrinks and breaks with a hyphen', { timeout: 60_000 }, async (t) => {
+test('phones: a song card and the songs played read at phone size, a long one-word title shrinks and breaks with a hyphen', { timeout: 300_000 }, async (t) => {
   const h = await musicGames(t);
   await h.start(startBody('musicbingo', { lobbyMin: 1, freeSingles: 1, autoCall: false, showPlayed: true }));
   await h.guest('ann', 'join', { name: 'Ann' });

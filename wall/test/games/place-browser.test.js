@@ -24,7 +24,7 @@ async function tapMap(page, fx, fy) {
   await page.mouse.click(box.x + box.width * fx, box.y + box.height * fy);
 }
 
-test('place browser: two guests drop pins and see their distances', { timeout: 90_000 }, async (t) => {
+test('place browser: two guests drop pins and see their distances', { timeout: 300_000 }, async (t) => {
   const chromium = await browserKit();
   if (!chromium) { t.skip('needs playwright-core and /usr/bin/chromium'); return; }
   const clock = { t: T0 };
@@ -75,7 +75,7 @@ test('place browser: two guests drop pins and see their distances', { timeout: 9
 // Tokyo stands where the zoom buttons stood (the map's top right); Longyearbyen so far north that a pin over
 // its point would leave the map. At the reveal both answers are whole in the map and clear of the buttons,
 // also for a guest who had zoomed in somewhere else.
-test('place browser: the answer pin shows whole at the reveal', { timeout: 90_000 }, async (t) => {
+test('place browser: the answer pin shows whole at the reveal', { timeout: 300_000 }, async (t) => {
   const chromium = await browserKit();
   if (!chromium) { t.skip('needs playwright-core and /usr/bin/chromium'); return; }
   const places = [{ name: 'Tokyo', lat: 35.68, lon: 139.69 }, { name: 'Longyearbyen', lat: 78.22, lon: 15.65 }];

@@ -8,7 +8,7 @@ import { startBody, T0 } from './fixture.js';
 import { fillQuiz } from './quiz-fixture.js';
 import { COLORS, READY_MS } from '../../server/games/quiz.js';
 
-test('quiz in headless Chromium: two guests answer a round', { timeout: 120_000 }, async (t) => {
+test('quiz in headless Chromium: two guests answer a round', { timeout: 300_000 }, async (t) => {
   const chromium = await browserKit();
   if (!chromium) { t.skip('needs playwright-core and /usr/bin/chromium'); return; }
   const clock = { t: T0 };

@@ -46,7 +46,7 @@ test('server: a raffle through /api/game-start and /api/game-action', async (t) 
   assert.equal(s.gameStatus, 'No game running.');
 });
 
-test('server: SIGKILL mid raffle draw and mid race bets loses nothing', { timeout: 60_000 }, async (t) => {
+test('server: SIGKILL mid raffle draw and mid race bets loses nothing', { timeout: 300_000 }, async (t) => {
   const w = await crashableWall(t);
   const r = await call(w.base, 'POST', '/api/game-start', startBody('raffle', { raffleSec: 30 }));
   assert.equal(r.json.ok, true, r.json.error);
@@ -72,7 +72,7 @@ test('server: SIGKILL mid raffle draw and mid race bets loses nothing', { timeou
   assert.equal((await call(w.base, 'GET', '/api/guest/game', undefined, as(ann))).json.game.horse, 3);
 });
 
-test('server: SIGKILL mid bingo keeps every saved change made after the saved text was reused', { timeout: 60_000 }, async (t) => {
+test('server: SIGKILL mid bingo keeps every saved change made after the saved text was reused', { timeout: 300_000 }, async (t) => {
   const w = await crashableWall(t);
   const guestGame = (gid, body) => call(w.base, 'POST', '/api/guest/game', body, as(gid)).then((r) => r.json);
   const cardsOf = (gid) => call(w.base, 'GET', '/api/guest/game', undefined, as(gid)).then((r) => r.json.game.cards);

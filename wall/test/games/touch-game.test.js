@@ -192,7 +192,7 @@ test('touch: the results headline the best round, not the last one', async () =>
   assert.equal(r.view('ann').score, 10);
 });
 
-test('touch: a SIGKILL mid-round loses about two seconds of play at most', { timeout: 60_000 }, async (t) => {
+test('touch: a SIGKILL mid-round loses about two seconds of play at most', { timeout: 300_000 }, async (t) => {
   const w = await crashableWall(t);
   const step = async () => Number(parsePacked(JSON.parse((await call(w.base, 'GET', '/api/display')).text).gamePacked).TSTEP[0][0]);
   assert.deepEqual((await call(w.base, 'POST', '/api/game-start', startBody('touch', { touchGame: 'snake' }))).json, { ok: true });

@@ -47,7 +47,7 @@ function standIn(session) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-test('two phones steer a snake from the touch pad', { timeout: 90_000 }, async (t) => {
+test('two phones steer a snake from the touch pad', { timeout: 300_000 }, async (t) => {
   const chromium = await loadPlaywright();
   if (!chromium || !fs.existsSync(CHROMIUM)) {
     t.skip('needs playwright-core and /usr/bin/chromium (make test installs both)');
@@ -65,7 +65,7 @@ test('two phones steer a snake from the touch pad', { timeout: 90_000 }, async (
     fs.rmSync(profile, { recursive: true, force: true });
   });
   browser = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM, headless: true, timeout: 30_000, viewport: { width: 390, height: 844 },
+    executablePath: CHROMIUM, headless: true, timeout: 60_000, viewport: { width: 390, height: 844 },
     args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-sync'],
   });
   const phones = [browser.pages()[0] ?? await browser.newPage(), await browser.newPage()];

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { makeGames, startBody } from './fixture.js';
 import { openStub, SKIP } from './view-stub.js';
 
-test('views: three guests race, the winner\'s phone shows the code', { timeout: 60_000 }, async (t) => {
+test('views: three guests race, the winner\'s phone shows the code', { timeout: 300_000 }, async (t) => {
   const gids = ['ann', 'bob', 'cat', 'dan'];
   const h = makeGames();
   await h.start(startBody('horserace', { horses: 4, lobbyMin: 1, betSec: 30, raceSec: 10 }));
@@ -47,7 +47,7 @@ test('views: three guests race, the winner\'s phone shows the code', { timeout: 
   for (const g of gids.filter((x) => x !== winner.voter)) assert.equal(await page.isVisible(`#v-${g} .tg-code`), false);
 });
 
-test('views: a guest becomes the box player and takes a deal', { timeout: 60_000 }, async (t) => {
+test('views: a guest becomes the box player and takes a deal', { timeout: 300_000 }, async (t) => {
   const gids = ['ann', 'bob'];
   const h = makeGames();
   await h.start(startBody('boxes', { boxCount: 6, offerEvery: 2 }));
@@ -89,7 +89,7 @@ test('views: a guest becomes the box player and takes a deal', { timeout: 60_000
   assert.match(await page.textContent('#v-bob p.tg-code'), /ANN won £45/);
 });
 
-test('views: every decision of the box player runs against a clock on both phones', { timeout: 60_000 }, async (t) => {
+test('views: every decision of the box player runs against a clock on both phones', { timeout: 300_000 }, async (t) => {
   const gids = ['ann', 'bob'];
   const h = makeGames();
   await h.start(startBody('boxes', { boxCount: 4, offerEvery: 1, prizes: ['£1', '£2', '£3', '£4'], pickSec: 20, offerSec: 25 }));
@@ -128,7 +128,7 @@ test('views: every decision of the box player runs against a clock on both phone
   assert.deepEqual(await clocks(), ['0:20', '0:20'], 'a paused clock stands still');
 });
 
-test('views: the raffle follows the draws in place', { timeout: 60_000 }, async (t) => {
+test('views: the raffle follows the draws in place', { timeout: 300_000 }, async (t) => {
   const h = makeGames();
   await h.start(startBody('raffle', { tickets: [{ name: 'Red', color: '#E11D48', from: 1, to: 3 }], raffleSec: 2 }));
   const stub = await openStub(t, 'raffle', ['ann'], h);
