@@ -125,7 +125,10 @@ test('place photos: street photos with a saved token, panoramas named as such, a
   const s = await standin(t, 'street');
   const dir = tempData(t);
   const log = [];
-  const desk = createPhotoDesk({ dataDir: dir, street: s.base, log: (l) => log.push(l) });
+  // the photo taken near each place goes round the ones found (the stand-in's third is a panorama), so a
+  // set of ten holds both kinds whatever the random draw would have been
+  let turn = 0;
+  const desk = createPhotoDesk({ dataDir: dir, street: s.base, log: (l) => log.push(l), pick: (n) => (turn++) % n });
   assert.deepEqual(desk.tokenRead(), { ok: true, token: '', saved: false, error: '' });
   assert.equal((await desk.tokenSave('two words')).error, 'That does not look like an access token.');
   assert.deepEqual(await desk.tokenSave(` ${STANDIN_TOKEN} `), { ok: true, token: STANDIN_TOKEN, saved: true, error: '' });
@@ -141,7 +144,7 @@ test('place photos: street photos with a saved token, panoramas named as such, a
     const near = PLACES.find((x) => `Near ${x.name}` === p.name);
     assert.ok(distanceKm(p.lat, p.lon, near.lat, near.lon) < 3, 'the truth is where the picture was taken');
   }
-  assert.ok(set.some((p) => p.pano), 'a panorama came among ten');
+  assert.ok(set.some((p) => p.pano) && set.some((p) => !p.pano), 'panoramas and flat photos came among ten');
 
   await desk.tokenSave('MLY|1|not-the-right-one');
   const refused = (await built(desk, 1)).v;

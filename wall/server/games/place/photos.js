@@ -50,7 +50,8 @@ export function spreadOrder(list, pick = (n) => crypto.randomInt(0, n)) {
 
 /**
  * opts: {dataDir, log, encyclopedia, street (addresses; else TAVRO_PLACE_ENCYCLOPEDIA / TAVRO_PLACE_STREET,
- * else the public services), timeoutMs, places (the list)}.
+ * else the public services), timeoutMs, places (the list), pick(n) (a random index below n: which of the street
+ * photos found near a place is taken; crypto by default)}.
  */
 export function createPhotoDesk(opts = {}) {
   const dataDir = opts.dataDir ?? '';
@@ -62,6 +63,7 @@ export function createPhotoDesk(opts = {}) {
   const encyclopedia = () => opts.encyclopedia || process.env.TAVRO_PLACE_ENCYCLOPEDIA || DEFAULT_ENCYCLOPEDIA;
   const street = () => opts.street || process.env.TAVRO_PLACE_STREET || DEFAULT_STREET;
   const net = { timeoutMs: opts.timeoutMs };
+  const pickOf = opts.pick ?? ((n) => crypto.randomInt(0, n));
 
   let places = loadSet(); // [{file, credit, lat, lon, name, pano}]
   let want = places.length;
@@ -118,7 +120,7 @@ export function createPhotoDesk(opts = {}) {
     if (token) {
       const found = await imagesNear(street(), token, place.lat, place.lon, net);
       if (!found.length) return null;
-      const pick = found[crypto.randomInt(0, found.length)];
+      const pick = found[pickOf(found.length)];
       const file = await download(pick.url, pick.pano);
       return { file, credit: cleanLine(`${pick.author} · ${STREET_LICENCE}`, 100), lat: pick.lat, lon: pick.lon, name: cleanLine(`Near ${place.name}`, 80), pano: pick.pano };
     }
