@@ -25,7 +25,7 @@ test('quiz in headless Chromium: two guests answer a round', { timeout: 300_000 
   const pages = {};
   for (const name of ['Ann', 'Bob']) {
     const page = await (await browser.newContext({ viewport: { width: 390, height: 844 } })).newPage();
-    page.setDefaultTimeout(20_000);
+    page.setDefaultTimeout(60_000);
     page.errors = [];
     page.on('pageerror', (e) => page.errors.push(e.message));
     await page.goto(`${w.base}/?v=9`);

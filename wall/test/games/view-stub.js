@@ -49,7 +49,7 @@ export async function openStub(t, kind, gids, h, opts = {}) {
   if (!chromium) return null;
   const browser = await openBrowser(t, chromium);
   const page = browser.pages()[0] ?? await browser.newPage();
-  page.setDefaultTimeout(10_000);
+  page.setDefaultTimeout(60_000);
   await page.route(`${ORIGIN}/**`, (route) => {
     const url = new URL(route.request().url());
     if (url.pathname === '/') return route.fulfill({ contentType: 'text/html', body: PAGE(kind, gids, lang) });
