@@ -182,8 +182,10 @@ test('phones: a song card and the songs played read at phone size, a long one-wo
   const long = [['Supercalifragilisticexpialidocious', 'Julie Andrews'], ['Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch', 'Côr'],
     ['Достопримечательности', 'Кино'], ['Rindfleischetikettierungsüberwachung', 'Kraftwerk']];
   const ids = view.cards[0].rows.flat().filter(Boolean);
-  [...common, ...long].forEach((song, i) => { view.songs[ids[i]] = song; });
   const played = [...view.called].reverse();
+  // the titles chosen for the card go on songs not played yet: a played song on the card takes the played list's
+  const unplayed = ids.filter((id) => !played.includes(id));
+  [...common, ...long].forEach((song, i) => { view.songs[unplayed[i]] = song; });
   long.forEach((song, i) => { view.songs[played[i]] = song; });
   view.last = played[0];
   await page.evaluate((v) => window.refresh({ ann: v }), view);
@@ -235,6 +237,7 @@ test('phones: a song card and the songs played read at phone size, a long one-wo
     const floor = title.words.some((w) => isLong(w.word)) ? 12 : 13;
     assert.ok(title.size >= floor && artist.size >= 11, `${title.text}: ${title.size} / ${artist.size} px`);
   }
-  assert.ok(cells[0][0].size >= 15, 'a title whose words fit keeps the card size');
-  assert.ok(cells[common.length][0].size < 15, 'a long word is drawn smaller');
+  const cellOf = (id) => cells[ids.indexOf(id)];
+  assert.ok(cellOf(unplayed[0])[0].size >= 15, 'a title whose words fit keeps the card size');
+  assert.ok(cellOf(unplayed[common.length])[0].size < 15, 'a long word is drawn smaller');
 });
