@@ -239,6 +239,8 @@ test('the page speaks the wall\'s language, right to left in Arabic, with no phr
   await call(w.base, 'POST', '/api/vote-start', { title: 'Q', options: ['A', 'B'], duration: 600 });
   await page.waitForSelector('#voteCard:not([hidden]) #voteOptions button');
   await page.click('#voteOptions button');
+  // the vote is sent in the background: close the vote once the wall has counted it
+  await until(async () => (await call(w.base, 'GET', '/api/state')).json.voteSummary === 'A 1 · B 0', 'the vote counted');
   await call(w.base, 'POST', '/api/vote-stop', {});
   await page.waitForFunction(() => !document.getElementById('voteResult').classList.contains('hidden'));
   assert.equal(plain(await page.textContent('#voteResult')), 'النتيجة: فاز A بنسبة 100% من الأصوات.');
