@@ -5,6 +5,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { makeGames, startBody } from './fixture.js';
 import { openStub, SKIP } from './view-stub.js';
+import { until } from '../web-browser.js';
 
 test('views: three guests race, the winner\'s phone shows the code', { timeout: 300_000 }, async (t) => {
   const gids = ['ann', 'bob', 'cat', 'dan'];
@@ -106,7 +107,10 @@ test('views: every decision of the box player runs against a clock on both phone
   await h.act('box-continue');
   await refresh();
   assert.deepEqual(await clocks(), ['0:20', '0:20'], 'pick a box');
+  // a tap reaches the seam after the click returns: the clock moves once the box is open
+  const opened = (n) => until(() => h.state().game.box.boxes.filter((b) => b.open).length === n, `${n} boxes open`);
   await page.click('#v-ann .tg-box >> nth=0');
+  await opened(1);
   h.tick(7000);
   await refresh();
   assert.equal(h.state().game.box.phase, 'dealwait');
@@ -117,6 +121,7 @@ test('views: every decision of the box player runs against a clock on both phone
   assert.deepEqual(await clocks(), ['0:20', '0:20'], 'the offer');
   await page.click('#v-ann button:has-text("No deal")');
   await page.click('#v-ann .tg-box >> nth=1');
+  await opened(2);
   h.tick(7000);
   await refresh();
   assert.equal(h.state().game.box.phase, 'swap');
