@@ -6,6 +6,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { makeGames, startBody } from './fixture.js';
 import { openStub, SKIP } from './view-stub.js';
+import { until } from '../web-browser.js';
 import { cardWins } from '../../server/games/tickets/numbers.js';
 import { makeLibrary } from './musicbingo-fixture.js';
 
@@ -31,8 +32,8 @@ test('bingo view: two guests play 30 balls to a line and a full house', { timeou
   const first = await page.getAttribute('#v-ann .tb-card >> nth=0', 'data-card');
   const cell = page.locator(`#v-ann .tb-card[data-card="${first}"] .tb-cell >> nth=0`);
   await cell.click();
-  await refresh();
-  assert.equal(await cell.getAttribute('data-dab'), '1');
+  // the dab reaches the seam after the click returns; the cell shows it at the update after that
+  await until(async () => { await refresh(); return (await cell.getAttribute('data-dab')) === '1'; }, 'the dab shown');
 
   for (const [stage, button] of [['line', 'Claim 1 line'], ['twoline', 'Claim 2 lines'], ['house', 'Claim full house']]) {
     const cards = () => gids.flatMap((g) => h.view(g).cards.map((c) => ({ g, c })));
