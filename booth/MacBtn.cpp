@@ -115,8 +115,9 @@ QImage MacBtn::render(const QSize& size, bool pressed) {
 
 void MacBtn::paintButton(QPainter& p, const QRectF& bounds, bool pressed) const {
   p.setRenderHint(QPainter::Antialiasing, true);
-  // A button that cannot be pressed shows faded, whatever its style.
-  if (!isEnabled()) p.setOpacity(0.4);
+  // A button that cannot be pressed shows faded, whatever its style; a badge
+  // is never pressed and shows its state in full.
+  if (!isEnabled() && !_badge) p.setOpacity(0.4);
   const QRectF R = bounds.adjusted(1, 1, -1, -1);
   const QString title = text();
   if (_pill) {
@@ -155,9 +156,10 @@ void MacBtn::paintButton(QPainter& p, const QRectF& bounds, bool pressed) const 
   }
   if (_strip) {
     const bool event = objectName() == QLatin1String("event");
-    QColor fill = event ? (_on ? MacRgb(28, 72, 96) : MacRgb(18, 32, 42)) : (_on ? MacRgb(46, 32, 24) : MacRgb(22, 22, 30));
-    const QColor ink =
-        event ? (_on ? MacRgb(232, 246, 255) : MacRgb(170, 206, 224)) : (_on ? MacRgb(255, 228, 204) : MacRgb(176, 176, 190));
+    QColor fill =
+        event ? (_on ? MacRgb(28, 72, 96) : MacRgb(18, 32, 42)) : (_on ? MacRgb(46, 32, 24) : MacRgb(22, 22, 30));
+    const QColor ink = event ? (_on ? MacRgb(232, 246, 255) : MacRgb(170, 206, 224))
+                             : (_on ? MacRgb(255, 228, 204) : MacRgb(176, 176, 190));
     const QColor bar = event ? MacRgb(72, 168, 214) : MacAccent();
     if (pressed) fill = Darken(fill, 0.16);
     QPainterPath shape;
@@ -178,8 +180,8 @@ void MacBtn::paintButton(QPainter& p, const QRectF& bounds, bool pressed) const 
     return;
   }
   // Plain and icon styles.
-  const bool brandMark = _mark == QLatin1String("discord") || _mark == QLatin1String("facebook") ||
-                         _mark == QLatin1String("site");
+  const bool brandMark =
+      _mark == QLatin1String("discord") || _mark == QLatin1String("facebook") || _mark == QLatin1String("site");
   QColor fill = _on ? _onColor.value_or(MacAccent()) : MacRgb(54, 54, 68);
   if (_mark == QLatin1String("discord")) fill = MacRgb(88, 101, 242);
   if (_mark == QLatin1String("facebook")) fill = MacRgb(24, 119, 242);

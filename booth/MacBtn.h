@@ -19,6 +19,13 @@ class MacBtn : public QAbstractButton {
   void setPill(bool pill);
   bool notice() const { return _notice; }
   void setNotice(bool notice) { _notice = notice; }
+  // A badge only tells a state: it cannot be pressed (keep it disabled) yet
+  // draws at full strength, not faded like a button that is off for now.
+  bool badge() const { return _badge; }
+  void setBadge(bool badge) {
+    _badge = badge;
+    update();
+  }
   bool strip() const { return _strip; }
   void setStrip(bool strip) { _strip = strip; }
   QString mark() const { return _mark; }
@@ -57,6 +64,7 @@ class MacBtn : public QAbstractButton {
   bool _on = false;
   bool _pill = false;
   bool _notice = false;
+  bool _badge = false;
   bool _strip = false;
   QString _mark;
   std::optional<QColor> _onColor, _inkColor, _edgeColor;

@@ -1,8 +1,8 @@
 #include "booth/MacViews.h"
 
 #include "booth/BoothCommon.h"
-#include "booth/pane/RowLists.h"
 #include "booth/link/LinkCommon.h"
+#include "booth/pane/RowLists.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -32,7 +32,10 @@ QSize EqualRowSize(const QWidget* row, bool minimum) {
   for (QObject* child : row->children()) {
     auto* w = qobject_cast<QWidget*>(child);
     if (!w || w->isHidden()) continue;
-    const QSize hint = minimum ? w->minimumSizeHint() : w->sizeHint();
+    // A hint within the view's own limits, as a layout would take it: a
+    // button's fixed height (scaled by the booth zoom) wins over its hint.
+    const QSize hint =
+        (minimum ? w->minimumSizeHint() : w->sizeHint()).expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
     widest = std::max(widest, hint.width());
     tallest = std::max(tallest, hint.height());
     ++count;

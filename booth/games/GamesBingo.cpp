@@ -294,18 +294,22 @@ QString MacBingoPane::bingoTicketHelp() const {
     return QStringLiteral(
         "No card on the phone. On Live, press the prize that is open, then Claim verified or False "
         "claim.");
-  if (singlesOnly) return QStringLiteral("0 means none. Each phone gets that many single tickets when they join.");
+  if (singlesOnly)
+    return QStringLiteral(
+        "Each phone gets that many single tickets when they join. If none are set, each phone "
+        "still gets one single ticket.");
   if (balls == 75)
     return QStringLiteral(
-        "0 means none. Each phone gets that many single tickets when they join, and that many "
-        "strips. A strip is 3 cards.");
+        "Each phone gets that many single tickets when they join, and that many strips. A strip "
+        "is 3 cards. If none are set, each phone still gets one single ticket.");
   if (balls == 30)
     return QStringLiteral(
-        "0 means none. Each phone gets that many single tickets when they join, and that many "
-        "strips. A strip is 2 cards.");
+        "Each phone gets that many single tickets when they join, and that many strips. A strip "
+        "is 2 cards. If none are set, each phone still gets one single ticket.");
   return QStringLiteral(
-      "0 means none. Each phone gets that many single tickets when they join, and that many full 90 "
-      "strips. A strip is 6 cards, with every number from 1 to 90 once.");
+      "Each phone gets that many single tickets when they join, and that many full 90 strips. A "
+      "strip is 6 cards, with every number from 1 to 90 once. If none are set, each phone still "
+      "gets one single ticket.");
 }
 
 void MacBingoPane::layoutBingo() {

@@ -83,7 +83,7 @@ void MacMusicBingoPane::buildPlayAndTickets() {
   _mode = Pop(QStringLiteral("musicMode"), {QStringLiteral("Singles"), QStringLiteral("Teams")}, {"singles", "teams"});
   wire(_mode, &MacMusicBingoPane::musicModeChanged);
   _teamRows = {sliderRow(QStringLiteral("musicTeamSize"), QStringLiteral("Players in a team"), 2, 8, 4),
-               sliderRow(QStringLiteral("musicTeamMin"), QStringLiteral("Minutes to join"), 1, 15, 3)};
+               sliderRow(QStringLiteral("musicTeamMin"), QStringLiteral("Team forming (min)"), 1, 15, 3)};
   _lobbyRow = sliderRow(QStringLiteral("musicLobby"), QStringLiteral("Join time (min)"), 1, 30, 3);
   addView(
       QStringLiteral("musicbingo.play"),
@@ -255,7 +255,8 @@ void MacMusicBingoPane::refreshMusicForm() {
         "2 tickets, 90 songs is 6.");
   else
     note = QStringLiteral(
-        "0 means none. Each phone gets that many single tickets when they join, and that many "
-        "strips. A strip covers every song once. 30 songs is 2 tickets, 90 songs is 6.");
+        "Each phone gets that many single tickets when they join, and that many strips. A strip "
+        "covers every song once. 30 songs is 2 tickets, 90 songs is 6. If none are set, each "
+        "phone still gets one single ticket.");
   MacSetCaption(_ticketNote, note);
 }

@@ -53,7 +53,7 @@ void MacPlacePane::buildViews() {
   QLabel* modeLabel = MacLabel(QStringLiteral("Singles or teams"));
   modeLabel->setWordWrap(false);
   _teamSize = sliderRow(QStringLiteral("placeTeam"), QStringLiteral("Players in a team"), 2, 8, 4);
-  _teamMin = sliderRow(QStringLiteral("placeTeamMin"), QStringLiteral("Minutes to join"), 1, 15, 3);
+  _teamMin = sliderRow(QStringLiteral("placeTeamMin"), QStringLiteral("Team forming (min)"), 1, 15, 3);
   _teamSize->hide();
   _teamMin->hide();
   _people = new QPlainTextEdit;

@@ -112,7 +112,7 @@ void MacQuizPane::buildQuizPanes() {
   wire(mode, &MacQuizPane::quizMode);
 
   _quizTeamRow = sliderRow(QStringLiteral("teamSize"), QStringLiteral("Players in a team"), 2, 8, 4);
-  _quizTeamMinRow = sliderRow(QStringLiteral("teamMin"), QStringLiteral("Minutes to join"), 1, 15, 3);
+  _quizTeamMinRow = sliderRow(QStringLiteral("teamMin"), QStringLiteral("Team forming (min)"), 1, 15, 3);
   _quizSecRow = sliderRow(QStringLiteral("seconds"), QStringLiteral("Seconds to answer"), 10, 60, 20);
   _quizRevealRow = sliderRow(QStringLiteral("revealSec"), QStringLiteral("Answer stays (sec)"), 3, 15, 6);
   QWidget* lobby = sliderRow(QStringLiteral("quizLobby"), QStringLiteral("Join time (min)"), 1, 30, 3);

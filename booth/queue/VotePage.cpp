@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,7 +72,10 @@ void MacVotePage::syncState(const QJsonObject& state) {
 
 QWidget* MacVotePage::buildVote() {
   auto caption = [](const QString& text) {
+    // A caption keeps to one line: a wrapped one stands taller than the room
+    // its column gives it at a large booth zoom.
     QLabel* l = MacLabel(text);
+    l->setWordWrap(false);
     l->setFont(MacFont(12, QFont::DemiBold));
     Grey(l);
     return l;
@@ -140,9 +144,15 @@ QWidget* MacVotePage::buildVote() {
   _voteHint = MacLabel(QStringLiteral("How long the poll runs."));
   Grey(_voteHint);
 
-  // The clock: three columns of "+", the value, "−" and the unit tag.
+  // The clock: three columns of "+", the value, "−" and the unit tag, with a
+  // colon between the values. Laid out on a grid of fixed sizes, which the
+  // booth zoom scales as it scales every other fixed size.
   auto* clock = new QWidget;
   clock->setFixedSize(72 * 2 + 56, 96);
+  auto* grid = new QGridLayout(clock);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(0);
+  grid->setVerticalSpacing(2);
   _voteH = MacField(QStringLiteral("00"));
   _voteM = MacField(QStringLiteral("01"));
   _voteS = MacField(QStringLiteral("00"));
@@ -153,35 +163,34 @@ QWidget* MacVotePage::buildVote() {
   const QList<QLabel*> tags = {_voteTagH, _voteTagM, _voteTagS};
   const QString letters = QStringLiteral("hms");
   for (int i = 0; i < 3; ++i) {
-    const int x = 72 * i;
+    const int column = 2 * i;
     for (const QString& sign : {QStringLiteral("+"), QStringLiteral("-")}) {
       MacBtn* nudge =
           button(sign == QLatin1String("+") ? QStringLiteral("+") : QStringLiteral("−"), &MacVotePage::voteStep);
       nudge->setObjectName(letters.at(i) + sign);
-      nudge->setParent(clock);
-      nudge->setGeometry(x, sign == QLatin1String("+") ? 0 : 56, 56, 22);
-      nudge->setFixedHeight(22);
+      nudge->setFixedSize(56, 22);
+      grid->addWidget(nudge, sign == QLatin1String("+") ? 0 : 2, column);
     }
     QLineEdit* value = values.at(i);
-    value->setParent(clock);
     value->setAlignment(Qt::AlignCenter);
     value->setFont(ClockFont(15, QFont::Medium));
-    value->setFixedHeight(30);
-    value->setGeometry(x, 24, 56, 30);
+    value->setFixedSize(56, 30);
+    grid->addWidget(value, 1, column);
     limitVoteField(value, QStringLiteral("lim:2d"));
     QLabel* tag = tags.at(i);
-    tag->setParent(clock);
     tag->setWordWrap(false);
     tag->setAlignment(Qt::AlignCenter);
     tag->setFont(MacFont(11, QFont::DemiBold));
+    tag->setFixedSize(56, 16);
     Grey(tag);
-    tag->setGeometry(x, 80, 56, 16);
+    grid->addWidget(tag, 3, column);
     if (i < 2) {
-      auto* colon = new QLabel(QStringLiteral(":"), clock);
+      auto* colon = new QLabel(QStringLiteral(":"));
       colon->setObjectName(QStringLiteral("dyn"));  // not a caption
       colon->setFont(ClockFont(16, QFont::DemiBold));
       colon->setAlignment(Qt::AlignCenter);
-      colon->setGeometry(x + 56, 24, 16, 30);
+      colon->setFixedSize(16, 30);
+      grid->addWidget(colon, 1, column + 1);
     }
   }
 

@@ -67,6 +67,9 @@ QWidget* MacGuestsPage::build() {
   _rules = MacNoteBox(true);
   _rules->setObjectName(QStringLiteral("rules"));
   MacBtn* saveRulesBtn = button(QStringLiteral("Save rules"), &MacGuestsPage::saveRules);
+  // The caption beside its button keeps to one line, which the row is as high as.
+  QLabel* rulesCaption = MacLabel(QStringLiteral("Wall rules. One line each."));
+  rulesCaption->setWordWrap(false);
   saveRulesBtn->setObjectName(QStringLiteral("saveRules"));
   _guestPerm = MacSettingsPage(
       {MacSection(QStringLiteral("LANGUAGE")), MacRowOf({MacLabel(QStringLiteral("Language")), _lang}),
@@ -75,7 +78,7 @@ QWidget* MacGuestsPage::build() {
        _binder.pair(QStringLiteral("Name colours"), QStringLiteral("allowGuestColors")),
        MacLabel(QStringLiteral("Guests pick a colour for their name. Each name can be used once tonight.")),
        MacSection(QStringLiteral("REQUESTS TAB")), MacSideBySide({MacGroup(reqLeft), MacGroup(reqRight)}),
-       MacActions({MacLabel(QStringLiteral("Wall rules. One line each.")), saveRulesBtn}), _rules});
+       MacActions({rulesCaption, saveRulesBtn}), _rules});
 
   _tip1 = MacNamedField("tip1", "https://paypal.me/yourname");
   _tip2 = MacNamedField("tip2", "https://monzo.me/yourname");

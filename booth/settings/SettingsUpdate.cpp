@@ -97,6 +97,23 @@ void SetLine(QLabel* line, const QString& english) {
   line->setText(Say(english));
 }
 
+// A version line, "Head  value": the head is a booth word; the value a version
+// as it came or, with phrase, a booth text. Both are kept on the line, which
+// the caption walk leaves alone, so a language change draws it again whole.
+void SetVersionLine(QLabel* line, const QString& head, const QString& value, bool phrase) {
+  if (!line) return;
+  line->setProperty("macHead", head);
+  line->setProperty("macValue", value);
+  line->setProperty("macValueIsPhrase", phrase);
+  line->setText(Say(head) + QStringLiteral("  ") + (phrase ? Say(value) : value));
+}
+
+void RedrawVersionLine(QLabel* line) {
+  if (line && line->property("macHead").isValid())
+    SetVersionLine(line, line->property("macHead").toString(), line->property("macValue").toString(),
+                   line->property("macValueIsPhrase").toBool());
+}
+
 // The maker's pages: a setting, else the fallback.
 QString PageAddress(const char* env, const QString& fallback) {
   const QByteArray v = qgetenv(env);
@@ -119,10 +136,12 @@ MacUpdatePage::MacUpdatePage(const MacPaneDoors& doors, bool setup, QObject* par
 MacUpdatePage::~MacUpdatePage() = default;
 
 QWidget* MacUpdatePage::build() {
-  _localVer = MacLabel(QStringLiteral("This Mac  %1").arg(MacInstalledVersion()));
+  _localVer = MacLabel(QString());
   _localVer->setObjectName(QStringLiteral("dyn"));
-  _remoteVer = MacLabel(QStringLiteral("Latest  Install Node first"));
+  SetVersionLine(_localVer, QStringLiteral("This Mac"), MacInstalledVersion(), false);
+  _remoteVer = MacLabel(QString());
   _remoteVer->setObjectName(QStringLiteral("dyn"));
+  SetVersionLine(_remoteVer, QStringLiteral("Latest"), QStringLiteral("Install Node first"), true);
   _updStatus = MacLabel(_setup ? QStringLiteral("Install Node first") : QStringLiteral("Checking for updates..."));
   _updStatus->setFont(MacFont(13, QFont::DemiBold));
   QPalette pal = _updStatus->palette();
@@ -173,6 +192,12 @@ QString MacUpdatePage::latestText() const { return _remoteVer ? _remoteVer->text
 QString MacUpdatePage::percentText() const { return _nodePct ? _nodePct->text() : QString(); }
 QString MacUpdatePage::notesText() const { return _updNotes ? _updNotes->text() : QString(); }
 
+void MacUpdatePage::languageChanged(const QString& lang) {
+  MacPane::languageChanged(lang);
+  RedrawVersionLine(_localVer);
+  RedrawVersionLine(_remoteVer);
+}
+
 void MacUpdatePage::layoutUpdatePage() {
   // The page lays itself out; the change list follows the width it is given.
   if (_updNotes) _updNotes->refit();
@@ -186,12 +211,14 @@ void MacUpdatePage::setSetup(bool setup) {
     if (ownNode) {
       _nodeBtn->setOn(true);
       _nodeBtn->setEnabled(false);
+      _nodeBtn->setBadge(true);
       MacSetTitle(_nodeBtn, QStringLiteral("Node installed"));
       _nodeBtn->setOnColor(MacRgb(16, 140, 78));
       _nodeBtn->setInkColor(QColor(Qt::white));
     } else {
       _nodeBtn->setOn(false);
       _nodeBtn->setEnabled(!_installing);
+      _nodeBtn->setBadge(false);
       MacSetTitle(_nodeBtn, QStringLiteral("Install Node"));
       _nodeBtn->setInkColor(std::nullopt);
     }
@@ -207,9 +234,7 @@ void MacUpdatePage::setSetup(bool setup) {
 
 void MacUpdatePage::checkUpdate() {
   if (!PlatformOwnNode()) {
-    if (_remoteVer)
-      _remoteVer->setText(Say(QStringLiteral("Latest")) + QStringLiteral("  ") +
-                          Say(QStringLiteral("Install Node first")));
+    SetVersionLine(_remoteVer, QStringLiteral("Latest"), QStringLiteral("Install Node first"), true);
     SetLine(_updStatus, QStringLiteral("Install Node first"));
     if (_updGo) _updGo->hide();
     return;
@@ -232,9 +257,8 @@ void MacUpdatePage::checkUpdate() {
       [](MacUpdatePage* p, const Reply& r) {
         if (!PlatformOwnNode()) return;
         const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.body));
-        const QString latest = Say(QStringLiteral("Latest")) + QStringLiteral("  ");
         if (!r.reached || !doc.isObject()) {
-          if (p->_remoteVer) p->_remoteVer->setText(latest + Say(QStringLiteral("Not available")));
+          SetVersionLine(p->_remoteVer, QStringLiteral("Latest"), QStringLiteral("Not available"), true);
           SetLine(p->_updStatus, QStringLiteral("Could not reach the update server."));
           if (p->_updGo) p->_updGo->hide();
           emit p->badgeChanged(QString(), false);
@@ -243,9 +267,9 @@ void MacUpdatePage::checkUpdate() {
         const QJsonObject info = doc.object();
         const QString published = MacStr(info.value(QStringLiteral("version"))).trimmed();
         const QString installed = MacInstalledVersion();
-        if (p->_remoteVer)
-          p->_remoteVer->setText(latest + (published.isEmpty() ? Say(QStringLiteral("Not available")) : published));
-        if (p->_localVer) p->_localVer->setText(Say(QStringLiteral("This Mac")) + QStringLiteral("  ") + installed);
+        SetVersionLine(p->_remoteVer, QStringLiteral("Latest"),
+                       published.isEmpty() ? QStringLiteral("Not available") : published, published.isEmpty());
+        SetVersionLine(p->_localVer, QStringLiteral("This Mac"), installed, false);
         const bool ready = PlatformWallFilesReady();
         const bool marked = PlatformWebsiteUpdated();
         const bool newer = !published.isEmpty() && MacVersionValue(published) > MacVersionValue(installed);

@@ -43,6 +43,8 @@ class MacUpdatePage : public MacPane {
   void setSetup(bool setup);
   // The shared progress bar and its percentage (clamped to 0..100), both shown.
   void setProgress(int percent);
+  // Draws the version lines again in the new language.
+  void languageChanged(const QString& lang) override;
   // The end of a Node.js install, on the main thread.
   void finishInstall(bool ok, const QString& message);
   // An install runs (one at a time, of either kind).

@@ -119,6 +119,22 @@ TEST_F(Frame, SetupModeWithRuntimeButNoUpdateMarker) {
   EXPECT_EQ(b->_timer, nullptr);
 }
 
+// "Node installed" only tells a state: it cannot be pressed, yet it is drawn
+// in full like a button that can, not faded like one that is off for now.
+TEST_F(Frame, NodeInstalledBadgeIsNotDrawnFaded) {
+  InstallRuntime(true, false);
+  auto b = Built();
+  MacBtn* node = NodeButton(*b);
+  ASSERT_FALSE(node->isEnabled());
+  const QImage shown = node->render(QSize(160, 24), false);
+  node->setEnabled(true);
+  EXPECT_EQ(shown, node->render(QSize(160, 24), false));
+  // A button that is only off for now still fades.
+  node->setBadge(false);
+  node->setEnabled(false);
+  EXPECT_NE(shown, node->render(QSize(160, 24), false));
+}
+
 TEST_F(Frame, ReadyBoothShowsMessagesWithTenTabsAndPolls) {
   InstallRuntime(true, true);
   auto b = Built();

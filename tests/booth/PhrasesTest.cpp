@@ -2,15 +2,18 @@
 #include "BoothTestSupport.h"
 #include "booth/MacBtn.h"
 #include "booth/pane/PaneKit.h"
+#include "booth/settings/SettingsUpdate.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSet>
 #include <memory>
 
@@ -97,7 +100,8 @@ TEST_F(Phrases, SwitchingThereAndBackRestoresEveryCaption) {
   ASSERT_EQ(french.size(), english.size());
   EXPECT_NE(french, english);
   EXPECT_EQ(b->_tabButtons[3]->title(), MacPhrase(QStringLiteral("fr"), QStringLiteral("Tips")));
-  EXPECT_EQ(qobject_cast<QComboBox*>(MacBoothController::findId(QStringLiteral("lang"), b->_root))->itemText(2), QStringLiteral("French"));  // language names stay English
+  EXPECT_EQ(qobject_cast<QComboBox*>(MacBoothController::findId(QStringLiteral("lang"), b->_root))->itemText(2),
+            QStringLiteral("French"));  // language names stay English
   // The look pop-up shows French but still knows the English look word.
   auto* looks = qobject_cast<QComboBox*>(MacBoothController::findId(QStringLiteral("looks"), b->_root));
   const int newYear = looks->findText(MacPhrase(QStringLiteral("fr"), QStringLiteral("New Year")));
@@ -180,6 +184,106 @@ TEST_F(Phrases, EveryShownCaptionHasAnEntryInEveryShippedPack) {
       const QJsonValue v = pack.value(caption);
       EXPECT_TRUE(v.isString() && !v.toString().isEmpty())
           << "pack " << lang.toStdString() << " lacks \"" << caption.toStdString() << "\"";
+    }
+  }
+}
+
+// The status lines the booth writes (through a voice, MacSay or MacPhrase)
+// are read from its sources: every English text given to them there has an
+// entry in every pack, or a DJ in another language reads English mid-night.
+TEST_F(Phrases, EveryTextTheBoothSaysHasAnEntryInEveryShippedPack) {
+  InstallLangJson();
+  const QJsonObject booth = MacLangAll().value(QStringLiteral("booth")).toObject();
+  const QRegularExpression call(QStringLiteral(R"re((?:\bMacPhrase|\bMacSay|\bsay|\bMacSetTitle)\s*\()re"));
+  const QRegularExpression literal(QStringLiteral(R"re(QStringLiteral\(((?:\s*"(?:[^"\\]|\\.)*")+)\s*\))re"));
+  const QRegularExpression piece(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
+  const QRegularExpression word(QStringLiteral(R"re(^[A-Z%0-9]|\s)re")), letter(QStringLiteral("[A-Za-z]"));
+  QSet<QString> said;
+  QDirIterator files(QStringLiteral(TAVRO_SOURCE_DIR "/booth"), {QStringLiteral("*.cpp")}, QDir::Files,
+                     QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString source = QString::fromUtf8(ReadFile(files.next()));
+    for (auto calls = call.globalMatch(source); calls.hasNext();) {
+      // The call's arguments, up to its closing parenthesis.
+      const qsizetype start = calls.next().capturedEnd();
+      qsizetype end = start;
+      for (int depth = 1; depth > 0 && end < source.size(); ++end) {
+        const QChar c = source.at(end);
+        if (c == QLatin1Char('"'))
+          for (++end; end < source.size() && source.at(end) != QLatin1Char('"'); ++end)
+            if (source.at(end) == QLatin1Char('\\')) ++end;
+        depth += c == QLatin1Char('(') ? 1 : c == QLatin1Char(')') ? -1 : 0;
+      }
+      const QString args = source.mid(start, end - start);
+      for (auto lits = literal.globalMatch(args); lits.hasNext();) {
+        QString text;
+        for (auto parts = piece.globalMatch(lits.next().captured(1)); parts.hasNext();)
+          text += parts.next().captured(1).replace(QStringLiteral("\\\""), QStringLiteral("\""));
+        // Words and sentences; object names ("rndcat%1") and marks ("—") are not.
+        if (text.contains(word) && text.contains(letter)) said.insert(text);
+      }
+    }
+  }
+  // The prize words the claim line looks up by the claim's kind.
+  for (const char* prize : {"1 line", "2 lines", "full house"}) said.insert(QString::fromUtf8(prize));
+  for (const char* sample : {"Type an offer first.", "%1 claims %2", "Select a song in the list first."})
+    ASSERT_TRUE(said.contains(QString::fromUtf8(sample))) << sample;
+  for (const QString& lang : booth.keys()) {
+    const QJsonObject pack = booth.value(lang).toObject();
+    for (const QString& text : said) {
+      const QJsonValue v = pack.value(text);
+      EXPECT_TRUE(v.isString() && !v.toString().isEmpty())
+          << "pack " << lang.toStdString() << " lacks \"" << text.toStdString() << "\"";
+    }
+  }
+}
+
+// The Update page's version lines are written whole ("Latest  Install Node
+// first"): they follow the language there and back like every caption.
+TEST_F(Phrases, VersionLinesFollowTheLanguageThereAndBack) {
+  InstallLangJson();
+  auto b = std::make_unique<MacBoothController>();
+  b->build();  // no Node yet: the published version waits for it
+  const QString english = QStringLiteral("Latest  Install Node first");
+  ASSERT_EQ(b->_updatePage->latestText(), english);
+  for (const char* lang : {"fr", "ar"}) {
+    b->applyLanguage(QString::fromLatin1(lang));
+    EXPECT_EQ(b->_updatePage->latestText(),
+              MacPhrase(QString::fromLatin1(lang), QStringLiteral("Latest")) + QStringLiteral("  ") +
+                  MacPhrase(QString::fromLatin1(lang), QStringLiteral("Install Node first")))
+        << lang;
+    b->applyLanguage(QStringLiteral("en"));
+    EXPECT_EQ(b->_updatePage->latestText(), english) << lang;
+  }
+}
+
+// A game's team-forming time and its join (lobby) time sit one above the
+// other: their captions share no word in English, French or Arabic.
+TEST_F(Phrases, TeamFormingAndJoinTimeCaptionsAreToldApart) {
+  InstallLangJson();
+  InstallRuntime(true, true);
+  auto b = std::make_unique<MacBoothController>();
+  b->build();
+  auto caption = [&](const char* slider) {
+    QWidget* s = MacBoothController::findId(QString::fromLatin1(slider), b->contentRoot());
+    EXPECT_NE(s, nullptr) << slider;
+    QLabel* l = s ? s->parentWidget()->findChild<QLabel*>() : nullptr;
+    return l ? l->text() : QString();
+  };
+  auto words = [](const QString& text) {
+    QSet<QString> out;
+    for (const QString& w : text.toLower().split(QRegularExpression(QStringLiteral("[\\s()]+")), Qt::SkipEmptyParts))
+      if (w.size() > 3) out.insert(w);
+    return out;
+  };
+  for (const char* lang : {"en", "fr", "ar"}) {
+    b->applyLanguage(QString::fromLatin1(lang));
+    for (const auto& [team, lobby] : {std::pair {"teamMin", "quizLobby"}, std::pair {"musicTeamMin", "musicLobby"},
+                                      std::pair {"placeTeamMin", "placeLobby"}}) {
+      const QString t = caption(team), j = caption(lobby);
+      ASSERT_FALSE(t.isEmpty() || j.isEmpty()) << team;
+      EXPECT_FALSE(words(t).intersects(words(j)))
+          << lang << ": \"" << t.toStdString() << "\" beside \"" << j.toStdString() << "\"";
     }
   }
 }

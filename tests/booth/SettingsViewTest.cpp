@@ -40,7 +40,8 @@ void Click(MacBoothController& b, const char* ident) {
 // A control of the Settings tab by its identifier.
 template <class W>
 W* Named(MacBoothController& b, const char* ident) {
-  return qobject_cast<W*>(MacBoothController::findId(QString::fromLatin1(ident), b._pages.value(QStringLiteral("settings"))));
+  return qobject_cast<W*>(
+      MacBoothController::findId(QString::fromLatin1(ident), b._pages.value(QStringLiteral("settings"))));
 }
 
 // Visible widgets of a page reaching past its right edge (a control the DJ
@@ -56,6 +57,51 @@ QStringList Overflowing(QWidget* page) {
                  .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))
                  .arg(r.left())
                  .arg(r.right());
+  }
+  return out;
+}
+
+// What the DJ cannot read whole on a page: a shown button or label that
+// reaches past its shown parent (cut off), a label shorter than its text
+// needs, and shown siblings that overlap; as "name (class): why" lines.
+QStringList CutOff(QWidget* page) {
+  QStringList out;
+  auto name = [](QWidget* w) {
+    const QLabel* l = qobject_cast<QLabel*>(w);
+    return QStringLiteral("%1 (%2)").arg(l ? QStringLiteral("\"%1\"").arg(l->text().left(40)) : w->objectName(),
+                                         QString::fromLatin1(w->metaObject()->className()));
+  };
+  for (QWidget* w : page->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(page) || w->isWindow()) continue;
+    auto* label = qobject_cast<QLabel*>(w);
+    if (!qobject_cast<QAbstractButton*>(w) && !label) continue;
+    QWidget* parent = w->parentWidget();
+    if (!parent->rect().contains(w->geometry()))
+      out << name(w) + QStringLiteral(": %1x%2 at %3,%4 outside its parent %5x%6")
+                           .arg(w->width())
+                           .arg(w->height())
+                           .arg(w->x())
+                           .arg(w->y())
+                           .arg(parent->width())
+                           .arg(parent->height());
+    if (label && !label->text().isEmpty() && label->objectName() != QLatin1String("dyn")) {
+      // The height the text takes at the label's width, in the font it draws with.
+      const QFontMetrics metrics(label->font());
+      const int needed = label->wordWrap() ? metrics
+                                                 .boundingRect(QRect(0, 0, label->contentsRect().width(), 100000),
+                                                               Qt::TextWordWrap, label->text())
+                                                 .height()
+                                           : metrics.height();
+      if (label->contentsRect().height() + 1 < needed)
+        out << name(w) + QStringLiteral(": %1 high, its text needs %2").arg(label->height()).arg(needed);
+    }
+    if (!parent->layout()) continue;
+    for (QObject* o : parent->children()) {
+      auto* other = qobject_cast<QWidget*>(o);
+      if (!other || other == w || !other->isVisibleTo(page) || other->isWindow()) continue;
+      if (w->geometry().intersects(other->geometry()) && w < other)
+        out << name(w) + QStringLiteral(": overlaps ") + name(other);
+    }
   }
   return out;
 }
@@ -109,6 +155,43 @@ TEST_F(SettingsView, EveryPageFitsTheWindowInEnglishAndArabic) {
       EXPECT_TRUE(page->isVisible());
       EXPECT_EQ(Overflowing(b->contentRoot()), QStringList());
       Shot(b->contentRoot(), QStringLiteral("%1-%2").arg(QString::fromLatin1(lang), QString::fromLatin1(v.name)));
+    }
+  }
+}
+
+// At the largest booth text size (150 %) every row of the game kinds, the
+// game's buttons, the Vote page and the Guests page shows whole, in English,
+// Arabic and French.
+TEST_F(SettingsView, AtTheLargestTextSizeEveryRowShowsWhole) {
+  MacDefaults()->setValue("tavro.boothZoom", 150);
+  auto b = Ready();
+  QList<MacBtn*> kinds = b->_gamesTab->kindButtons();
+  for (const char* lang : {"en", "ar", "fr"}) {
+    b->applyLanguage(QString::fromLatin1(lang));
+    auto look = [&](const QString& what, const char* page) {
+      SCOPED_TRACE(std::string(lang) + " " + what.toStdString());
+      // Laid out and painted as the DJ sees it (a paint settles late layouts).
+      QApplication::processEvents();
+      b->contentRoot()->grab();
+      QApplication::processEvents();
+      EXPECT_EQ(CutOff(b->_pages.value(QString::fromLatin1(page))).join(QLatin1Char('\n')).toStdString(), "");
+      Shot(b->contentRoot(), QStringLiteral("150-%1-%2").arg(QString::fromLatin1(lang), what));
+    };
+    Click(*b, "games");
+    for (MacBtn* kind : kinds) {
+      ASSERT_TRUE(boothreach::ClickShown(*b, kind)) << kind->objectName().toStdString();
+      look(kind->objectName(), "games");
+      for (MacBtn* pane : b->_gamesTab->paneButtons()) {
+        if (!boothreach::ClickShown(*b, pane)) continue;
+        look(kind->objectName() + QLatin1Char('-') + pane->objectName(), "games");
+      }
+    }
+    Click(*b, "vote");
+    look(QStringLiteral("vote"), "vote");
+    b->showPage(QStringLiteral("settings"));
+    for (const char* set : {"display", "guests", "brand", "blocked", "connection", "update"}) {
+      Click(*b, set);
+      look(QString::fromLatin1(set), "settings");
     }
   }
 }
@@ -189,7 +272,8 @@ TEST_F(SettingsView, ThePrintedJoinCardHoldsTheJoinAddress) {
   b->settingsTab().showSet("connection");
   // No join link yet: nothing is drawn.
   Click(*b, "printQr");
-  EXPECT_EQ(Named<QLabel>(*b, "netNow")->text(), QStringLiteral("Turn the wall on. The TV shows the QR once the join link is ready."));
+  EXPECT_EQ(Named<QLabel>(*b, "netNow")->text(),
+            QStringLiteral("Turn the wall on. The TV shows the QR once the join link is ready."));
   EXPECT_EQ(b->settingsTab().pane<MacConnectionPage>()->printWindow(), nullptr);
 
   const QString address = QStringLiteral("http://192.168.1.20:8787/?v=7");

@@ -5,6 +5,7 @@
 #include "booth/games/GamesBingo.h"
 #include "booth/games/GamesBingoBoard.h"
 #include "booth/games/GamesCommon.h"
+#include "booth/games/GamesMusic.h"
 
 #include <QDir>
 #include <QFontMetricsF>
@@ -59,6 +60,27 @@ class GamesBingo : public GamesTest {
     Press("event-add");
   }
 };
+
+// Phone cards only: a game set to no singles and no strips still deals each
+// phone one single ticket, and the help says so for every ball count (music
+// bingo's help alike); "0 means none" holds only beside paper tickets.
+TEST_F(GamesBingo, PhoneTicketHelpSaysNoneSetStillDealsOneCard) {
+  Build();
+  ASSERT_TRUE(Tap("bingo"));
+  const QString rule = QStringLiteral("If none are set, each phone still gets one single ticket.");
+  for (const char* balls : {"ball-15", "ball-30", "ball-75", "ball-90"}) {
+    Press(balls);
+    const QString help = MacEnglishKey(Bingo()->bit("ticketHelp"), "macEng");
+    EXPECT_TRUE(help.endsWith(rule) && !help.contains(QStringLiteral("0 means none")))
+        << balls << ": " << help.toStdString();
+    Flag("mixed", true);
+    EXPECT_TRUE(MacEnglishKey(Bingo()->bit("ticketHelp"), "macEng").startsWith(QStringLiteral("0 means none.")));
+    Flag("mixed", false);
+  }
+  ASSERT_TRUE(Tap("musicbingo"));
+  const QString music = MacEnglishKey(booth->_gamesTab->game<MacMusicBingoPane>()->ticketNote(), "macEng");
+  EXPECT_TRUE(music.endsWith(rule) && !music.contains(QStringLiteral("0 means none"))) << music.toStdString();
+}
 
 TEST_F(GamesBingo, RowsFollowPaperMixedPayAndTheBallCount) {
   Build();
