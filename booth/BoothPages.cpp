@@ -58,34 +58,6 @@ constexpr TabDef kTabs[] = {{"Messages", "messages"}, {"Requests", "requests"}, 
 
 bool SetupMode() { return !(PlatformOwnNode() && PlatformWebsiteUpdated()); }
 
-// The Update page, the Settings tab's last: the header's badge shows what it
-// found, and the booth answers its asks (set-up mode, showing it, the wall
-// once the wall files are in).
-MacUpdatePage* MakeUpdatePage(MacBoothController* b) {
-  auto* page = new MacUpdatePage(b->_settings->pageDoors(), b->_setup);
-  QObject::connect(page, &MacUpdatePage::badgeChanged, b, [b](const QString& title, bool upToDate) {
-    MacBtn* badge = b->_updateBadge;
-    if (!badge) return;
-    if (title.isEmpty()) {
-      badge->hide();
-      return;
-    }
-    badge->setNotice(true);
-    MacSetTitle(badge, title);
-    badge->setOn(upToDate);
-    badge->setVisible(!b->_setup);
-  });
-  QObject::connect(page, &MacUpdatePage::setupChanged, b, &MacBoothController::applySetup);
-  QObject::connect(page, &MacUpdatePage::shown, b, [b] { b->openUpdate(nullptr); });
-  QObject::connect(page, &MacUpdatePage::wallReady, b, [b] {
-    MacSettingsStartWall(b->_settings->seams(), gPort);
-    b->showPage(QStringLiteral("messages"));
-    b->startPolling();
-  });
-  b->_settings->addPage(QStringLiteral("update"), page);
-  return page;
-}
-
 // A plain container whose layout has no margins.
 QWidget* Wrap(QLayout* layout, int left, int top, int right, int bottom) {
   auto* w = new QWidget;
@@ -103,7 +75,7 @@ MacBoothController::MacBoothController() {
   _notifyNew = true;
   _boothZoom = 100;
   _settings = new MacSettingsTab(doors(), this);
-  _messages = new MacMessagesPage(doors(), this);
+  _messages = new MacMessagesPage(doors(), deskSeams(), this);
   _requests = new MacRequestsPage(doors(), _settings->binder(), this);
   addQueueRowMenus();
 
@@ -206,7 +178,6 @@ void MacBoothController::build() {
   QWidget* footerView = Wrap(footer, 12, 0, 12, 6);
 
   // Pages.
-  _messages->chooseOpenFile = [this](const QStringList& types) { return MacChooseOpenFile(this, types); };
   addPane(_messages);
   _pages.insert(QStringLiteral("messages"), _messages->view());
   addPane(_requests);
@@ -245,7 +216,7 @@ void MacBoothController::build() {
   addPane(_clientsPage);
   _pages.insert(QStringLiteral("clients"), _clientsPage->view());
   buildSettings();
-  _updatePage = MakeUpdatePage(this);
+  buildUpdatePage();
   _infoTab = new MacInfoTab(doors());
   addPane(_infoTab);
   _pages.insert(QStringLiteral("info"), _infoTab->view());
@@ -339,6 +310,34 @@ QWidget* MacBoothController::findId(const QString& ident, QWidget* view) {
 
 // ----- The Settings tab ----------------------------------------------------------------------
 
+void MacBoothController::buildUpdatePage() {
+  // The Update page, the Settings tab's last: it asks the booth through its
+  // signals (the header's badge, set-up mode, showing it, the wall once the
+  // wall files are in).
+  _updatePage = new MacUpdatePage(_settings->pageDoors(), _setup);
+  connect(_updatePage, &MacUpdatePage::badgeChanged, this, &MacBoothController::showUpdateBadge);
+  connect(_updatePage, &MacUpdatePage::setupChanged, this, &MacBoothController::applySetup);
+  connect(_updatePage, &MacUpdatePage::shown, this, [this] { openUpdate(nullptr); });
+  connect(_updatePage, &MacUpdatePage::wallReady, this, [this] {
+    MacSettingsStartWall(_settings->seams(), gPort);
+    showPage(QStringLiteral("messages"));
+    startPolling();
+  });
+  _settings->addPage(QStringLiteral("update"), _updatePage);
+}
+
+void MacBoothController::showUpdateBadge(const QString& title, bool upToDate) {
+  if (!_updateBadge) return;
+  if (title.isEmpty()) {
+    _updateBadge->hide();
+    return;
+  }
+  _updateBadge->setNotice(true);
+  MacSetTitle(_updateBadge, title);
+  _updateBadge->setOn(upToDate);
+  _updateBadge->setVisible(!_setup);
+}
+
 void MacBoothController::buildSettings() {
   MacSettingBinder& binder = _settings->binder();
   connect(&binder, &MacSettingBinder::languageFromWall, this, &MacBoothController::applyLanguage);
@@ -351,7 +350,7 @@ void MacBoothController::buildSettings() {
   connect(_settings, &MacSettingsTab::pageShown, this, [this](const QString& id) {
     if (id == QLatin1String("update") && _updatePage) _updatePage->layoutUpdatePage();
   });
-  _settings->seams().chooseOpenFile = [this](const QStringList& types) { return MacChooseOpenFile(this, types); };
+  _settings->seams().desk = deskSeams();
   auto* display = new MacDisplayPage(_settings->pageDoors(), binder, _settings->seams(), _boothZoom);
   connect(display, &MacDisplayPage::boothZoomPicked, this, &MacBoothController::setBoothZoom);
   _settings->addPage(QStringLiteral("display"), display);
@@ -364,11 +363,6 @@ void MacBoothController::buildSettings() {
   _pages.insert(QStringLiteral("settings"), _settings->view());
   _settings->setSetup(_setup);
   _settings->showSet(QStringLiteral("display"));
-}
-
-void MacBoothController::bindSetting(QWidget* control, const QString& key, MacSettingKind kind, bool once,
-                                     bool missingClears, int index) {
-  _settings->binder().bind(control, key, kind, once, missingClears, index);
 }
 
 MacPaneDoors MacBoothController::doors() { return MacPaneDoors {&link(), &_voice, _lists}; }

@@ -9,7 +9,10 @@
 //   BoothWindow.cpp      window, hosts, placement, window events, shutdown
 //   BoothZoom.cpp        the zoom of the whole window
 //   BoothPhrases.cpp     language changes
-//   link/                the booth link, the poll and its fan-out, the default row menu
+//   root/                the root's poll and its fan-out (RootPoll, RootMirror),
+//                        the default row menu, photos and the wall switch, and
+//                        the desktop hand-offs (RootDesk)
+//   link/                the booth link itself (HTTP) and how a reply reads
 #include "booth/MacRow.h"
 #include "booth/pane/BoothPane.h"
 #include "booth/pane/BoothVoice.h"
@@ -59,17 +62,17 @@ class MacBoothController : public QObject {
   // Takes a pane: it gets every polled state (after the settings and the
   // header lines) and every language change.
   void addPane(MacPane* pane);
-  // The desktop hand-offs given to the pages: the choosers and the clipboard
-  // below when set, else the platform's own.
+  // The desktop hand-offs given to the pages: each runs the booth's own
+  // (desk()) at the time it is used.
   MacDeskSeams deskSeams();
+  // The booth's own hand-offs, the platform's unless replaced here (a host or
+  // a test gives its own file panels, clipboard or browser).
+  MacDeskSeams& desk();
   MacMessagesPage& messagesPage() { return *_messages; }
   MacRequestsPage& requestsPage() { return *_requests; }
   MacVotePage& votePage() { return *_votePage; }
   MacTwitchPage& twitchPage() { return *_twitchPage; }
   MacSettingsTab& settingsTab() { return *_settings; }
-  // Binds a control of another tab to its server key (the Settings tab's binder).
-  void bindSetting(QWidget* control, const QString& key, MacSettingKind kind, bool once = false,
-                   bool missingClears = false, int index = 0);
 
   QList<MacPane*> _panes;
   MacMessagesPage* _messages = nullptr;
@@ -87,6 +90,9 @@ class MacBoothController : public QObject {
   // --- Window content, pages and set-up mode ---------------------------------------------
   void build();
   void buildSettings();
+  void buildUpdatePage();
+  // What the Update page asks the header's badge to show (an empty title hides it).
+  void showUpdateBadge(const QString& title, bool upToDate);
   void applySetup();
   void showPage(const QString& page);
   void tab(QWidget* sender);
@@ -132,10 +138,6 @@ class MacBoothController : public QObject {
   void addQueueRowMenus();
   void presentPhoto(const QImage& image);
   void open(const QString& address);
-  // The file panels and the clipboard, replaceable by a host or a test.
-  std::function<QString(const QStringList& types)> _chooseOpenFile;
-  std::function<QString(const QString& proposedName)> _chooseSaveFile;
-  std::function<void(const QString& text)> _copyText;
 
   // --- State of the frame and the link ----------------------------------------------------
   QWidget* _root = nullptr;
@@ -155,6 +157,7 @@ class MacBoothController : public QObject {
   int _boothZoom = 100;
   QJsonObject _state;
   MacHttpLink* _link = nullptr;
+  MacDeskSeams _desk;
 
  private:
   void wire(QWidget* control, Action action);

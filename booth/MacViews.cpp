@@ -65,15 +65,12 @@ MacRowModel::MacRowModel(MacRowLists* lists, const QString& name, QObject* paren
 
 int MacRowModel::rowCount(const QModelIndex& parent) const {
   if (parent.isValid() || !_lists) return 0;
-  auto it = _lists->rows.constFind(_name);
-  return it == _lists->rows.constEnd() ? 0 : static_cast<int>(it->size());
+  return static_cast<int>(_lists->rows(_name).size());
 }
 
 const MacRow* MacRowModel::rowAt(int row) const {
   if (!_lists) return nullptr;
-  auto it = _lists->rows.constFind(_name);
-  if (it == _lists->rows.constEnd() || row < 0 || row >= it->size()) return nullptr;
-  return &it->at(row);
+  return _lists->rowAt(_name, row);
 }
 
 QVariant MacRowModel::data(const QModelIndex& index, int role) const {

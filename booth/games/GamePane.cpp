@@ -5,6 +5,7 @@
 #include "booth/BoothPhrases.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
+#include "booth/games/GamesCommon.h"
 #include "booth/link/LinkCommon.h"
 #include "booth/pane/BoothVoice.h"
 #include "booth/pane/PaneKit.h"
@@ -14,12 +15,6 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <cmath>
-
-namespace {
-
-const QString kNoAnswer = QStringLiteral("The wall did not answer. Install Node on the Update page, then try again.");
-
-}  // namespace
 
 QStringList MacGamePane::panes(const QString&) const { return {QStringLiteral("play")}; }
 
@@ -76,13 +71,7 @@ void MacGamePane::postAction(const QJsonObject& body, const QString& fallback) {
 }
 
 void MacGamePane::showReply(const std::optional<QJsonObject>& reply, const QString& fallback) {
-  const QString error = reply ? MacStr(reply->value(QStringLiteral("error"))) : QString();
-  if (!error.isEmpty())
-    voice().show(error);
-  else if (reply && reply->value(QStringLiteral("ok")).toBool())
-    voice().say(fallback);
-  else if (!reply)
-    voice().say(kNoAnswer);
+  MacSayGameReply(voice(), reply, fallback);
 }
 
 // ----- Set-up controls --------------------------------------------------------------------------

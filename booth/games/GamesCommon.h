@@ -1,6 +1,7 @@
 #pragma once
 // Pieces the Games tab's files share: reading numbers out of typed text, the
-// raffle palette, and the one-line labels of the page.
+// raffle palette, the one-line labels and columns of the page, the claim and
+// status lines, and what a game request's reply says.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -14,8 +15,7 @@
 #include <functional>
 #include <optional>
 
-class MacBoothController;
-
+class MacBoothVoice;
 class QLabel;
 class QSlider;
 
@@ -76,3 +76,7 @@ QWidget* MacTopColumn(const QList<QWidget*>& views, const QMargins& margins, boo
 QWidget* MacStackPane(const QList<QWidget*>& views, QWidget** stack = nullptr);
 // A column of views, spacing apart; hidden ones take no room.
 QWidget* MacColumn(const QList<QWidget*>& views, int spacing);
+// Says on a game voice what a game request came to: the reply's error as it
+// stands, else `fallback` when the wall took it, else that the wall did not
+// answer (with where to look first).
+void MacSayGameReply(MacBoothVoice& voice, const std::optional<QJsonObject>& reply, const QString& fallback);

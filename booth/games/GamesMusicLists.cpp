@@ -112,9 +112,7 @@ void MacMusicBingoPane::refillSources(const QJsonObject& playlist) {
 // ----- Tables ---------------------------------------------------------------------------------
 
 MacTable* MacMusicBingoPane::musicGrid(const QString& name) const {
-  for (MacTable* t : lists().tables)
-    if (t->name() == name) return t;
-  return nullptr;
+  return lists().tableOf(name);
 }
 
 void MacMusicBingoPane::fillMusic(const QString& name, const QJsonArray& items, const QString& kind, QString* sig) {
@@ -136,7 +134,7 @@ void MacMusicBingoPane::fillMusic(const QString& name, const QJsonArray& items, 
   MacTable* table = musicGrid(name);
   const int picked = table ? table->selectedIndex() : -1;
   lists().fill(name, items, kind);
-  if (table && picked >= 0 && picked < lists().rows.value(name).size()) table->selectIndex(picked);
+  if (table && picked >= 0 && picked < lists().rows(name).size()) table->selectIndex(picked);
 }
 
 // ----- The painter ----------------------------------------------------------------------------

@@ -356,7 +356,7 @@ QJsonObject MacQuizPane::quizPlan() const {
 bool MacQuizPane::quizSelection(int* round, int* index, QString* kind, QString* media) const {
   if (!_quizTable) return false;
   const int at = _quizTable->selectedIndex();
-  const QVector<MacRow> rows = lists().rows.value(QStringLiteral("quizq"));
+  const QVector<MacRow> rows = lists().rows(QStringLiteral("quizq"));
   if (at < 0 || at >= rows.size()) return false;
   const MacRow& row = rows.at(at);
   if (row.kind == QLatin1String("quizhead")) return false;

@@ -200,7 +200,7 @@ void MacQuizPane::paintQuizFromState() {
   }
 
   // 8. The list and the two pop-ups.
-  if (lists().rows.contains(QStringLiteral("quizq")) && _quizTable && sig != _quizListSig) {
+  if (lists().has(QStringLiteral("quizq")) && _quizTable && sig != _quizListSig) {
     _quizListSig = sig;
     int round = -1, index = -1;
     if (!quizSelection(&round, &index, nullptr, nullptr)) round = index = -1;
@@ -208,7 +208,7 @@ void MacQuizPane::paintQuizFromState() {
     int keep = -1;
     for (int i = 0; i < rows.size(); ++i)
       if (rows.at(i).rid == QStringLiteral("%1,%2").arg(round).arg(index)) keep = i;
-    lists().rows.insert(QStringLiteral("quizq"), rows);
+    lists().setRows(QStringLiteral("quizq"), rows);
     _quizTable->reload();
     if (keep >= 0) _quizTable->selectIndex(keep);
 
@@ -244,8 +244,8 @@ void MacQuizPane::paintQuizFromState() {
   }
 
   // 9. Players and teams.
-  if (_quizPlayers && lists().rows.contains(QStringLiteral("quizp")) &&
-      lists().rows.contains(QStringLiteral("quizt"))) {
+  if (_quizPlayers && lists().has(QStringLiteral("quizp")) &&
+      lists().has(QStringLiteral("quizt"))) {
     QVector<MacRow> players, teams;
     QString people;
     for (const QJsonValue& v : MacArr(game, "roster")) {
@@ -284,8 +284,8 @@ void MacQuizPane::paintQuizFromState() {
     }
     if (people != _quizPeopleSig) {
       _quizPeopleSig = people;
-      lists().rows.insert(QStringLiteral("quizp"), players);
-      lists().rows.insert(QStringLiteral("quizt"), teams);
+      lists().setRows(QStringLiteral("quizp"), players);
+      lists().setRows(QStringLiteral("quizt"), teams);
       _quizPlayers->reload();
       if (_quizTeams) _quizTeams->reload();
     }
@@ -348,7 +348,7 @@ void MacQuizPane::addRowMenus() {
     QList<MacMenuItem> items = MacMenuItems({QStringLiteral("Kick")});
     if (popValue(QStringLiteral("gameMode"), QStringLiteral("singles")) != QLatin1String("teams")) return items;
     items << MacMenuItem {QStringLiteral("Off team"), {}, {}};
-    const QVector<MacRow> teams = lists().rows.value(QStringLiteral("quizt"));
+    const QVector<MacRow> teams = lists().rows(QStringLiteral("quizt"));
     for (int i = 0; i < teams.size() && i < 16; ++i) {
       const MacRow& team = teams.at(i);
       QString teamName = !team.who.isEmpty() ? team.who : team.title;

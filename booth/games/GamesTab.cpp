@@ -25,8 +25,6 @@ constexpr KindDef kKinds[] = {{"quiz", "Pub Quiz"},     {"bingo", "Bingo"},     
                               {"wheel", "Prize wheel"}, {"horserace", "Race Game"}, {"touch", "Touch"},
                               {"place", "Geo Guesser"}, {"boxes", "Open the Box"},  {"raffle", "Raffle"}};
 
-const QString kNoAnswer = QStringLiteral("The wall did not answer. Install Node on the Update page, then try again.");
-
 const char* HintFor(const QString& kind) {
   static const QHash<QString, const char*> hints {
       {"bingo", "Guests tick numbers themselves. First claim pauses. Confirm or False claim."},
@@ -507,26 +505,12 @@ void MacGamesTab::startGame(QWidget*) {
   if (owner && !owner->readyToStart(kind)) return;
   _gameVoice.say(QStringLiteral("Starting…"));
   api(QStringLiteral("POST"), QStringLiteral("/api/game-start"), gameBody(),
-      [this](const std::optional<QJsonObject>& reply) { showGameReply(reply, QStringLiteral("Game started.")); });
+      [this](const std::optional<QJsonObject>& reply) {
+        MacSayGameReply(_gameVoice, reply, QStringLiteral("Game started."));
+      });
 }
 
 // ----- The shared buttons --------------------------------------------------------------------
-
-void MacGamesTab::postGame(const QJsonObject& body, const QString& fallback) {
-  _gameVoice.say(fallback);
-  api(QStringLiteral("POST"), QStringLiteral("/api/game-action"), body,
-      [this, fallback](const std::optional<QJsonObject>& reply) { showGameReply(reply, fallback); });
-}
-
-void MacGamesTab::showGameReply(const std::optional<QJsonObject>& reply, const QString& fallback) {
-  const QString error = reply ? MacStr(reply->value(QStringLiteral("error"))) : QString();
-  if (!error.isEmpty())
-    _gameVoice.show(error);
-  else if (reply && reply->value(QStringLiteral("ok")).toBool())
-    _gameVoice.say(fallback);
-  else if (!reply)
-    _gameVoice.say(kNoAnswer);
-}
 
 void MacGamesTab::beginGame(QWidget*) { post(QStringLiteral("/api/game-action"), {{"action", "begin"}}); }
 

@@ -82,9 +82,6 @@ class MacGamesTab : public MacPane {
   MacBoothVoice& gameVoice();
   // Redraws the shared buttons from the last state (also run by every sync).
   void syncGameChrome();
-  // A game action: shows the waiting text, then the reply's.
-  void postGame(const QJsonObject& body, const QString& fallback);
-  void showGameReply(const std::optional<QJsonObject>& reply, const QString& fallback);
   // The shared buttons' actions (a test or an outside driver may run them
   // whatever the buttons show).
   void startGame(QWidget* sender);

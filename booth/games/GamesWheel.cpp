@@ -52,12 +52,13 @@ void MacWheelPane::buildWheelPane() {
     connect(f, &QLineEdit::textEdited, this, &MacWheelPane::saveWheelSetup);
     _wedgeFields << f;
     MacBtn* number = button(QString::number(i + 1), &MacWheelPane::wedgeFocus);
-    number->setObjectName(ident);
+    number->setObjectName(QStringLiteral("wedgeNo%1").arg(i));
     number->setFixedWidth(36);
     columns[i < 6 ? 0 : 1]->addWidget(MacRowOf({number, f}));
   }
 
   _wheelWin = MacLabel(QStringLiteral("Winner shows here after the spin."));
+  // A saved spin time out of range is no choice of the DJ's: a new wheel's 8.
   int spin = d->value(QStringLiteral("tavro.wheelSpinSec"), 0).toInt();
   if (spin < 3 || spin > 20) spin = 8;
   QWidget* box = MacPageBox(
@@ -84,15 +85,18 @@ void MacWheelPane::saveWheelSetup() {
   for (QLineEdit* f : _wedgeFields) texts << f->text();
   const auto d = MacDefaults();
   d->setValue(QStringLiteral("tavro.wheelPrizes"), texts);
-  d->setValue(QStringLiteral("tavro.wheelSpinSec"), std::clamp(slide(QStringLiteral("spinSec"), 8), 3, 20));
+  d->setValue(QStringLiteral("tavro.wheelSpinSec"), spinSeconds());
 }
 
 void MacWheelPane::slid(const QString& key, int) {
   if (key == QLatin1String("spinSec")) saveWheelSetup();
 }
 
+int MacWheelPane::spinSeconds() const { return std::clamp(slide(QStringLiteral("spinSec"), 8), 3, 20); }
+
 void MacWheelPane::wedgeFocus(QWidget* sender) {
-  const QString ident = sender ? sender->objectName() : QString();
+  // "wedgeNo<i>" focuses the field "wedge<i>".
+  const QString ident = sender ? sender->objectName().replace(QStringLiteral("wedgeNo"), QStringLiteral("wedge")) : QString();
   for (QLineEdit* f : _wedgeFields)
     if (f->objectName() == ident) {
       f->setFocus(Qt::OtherFocusReason);
@@ -135,7 +139,7 @@ void MacWheelPane::addToStart(QJsonObject& body, const QString&) const {
   for (QLineEdit* f : _wedgeFields)
     if (const QString w = f->text().trimmed(); !w.isEmpty()) wedges << w;
   body.insert("wedges", wedges.join(QLatin1Char(',')));
-  body.insert("spinMs", std::clamp(slide(QStringLiteral("spinSec"), 8), 3, 20) * 1000);
+  body.insert("spinMs", spinSeconds() * 1000);
 }
 
 bool MacWheelPane::readyToStart(const QString&) {
@@ -147,7 +151,7 @@ bool MacWheelPane::readyToStart(const QString&) {
 }
 
 bool MacWheelPane::next(const QString&) {
-  postAction({{"action", "spin"}, {"spinMs", std::clamp(slide(QStringLiteral("spinSec"), 8), 3, 20) * 1000}},
+  postAction({{"action", "spin"}, {"spinMs", spinSeconds() * 1000}},
              QStringLiteral("Spinning…"));
   return true;
 }

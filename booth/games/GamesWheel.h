@@ -34,6 +34,8 @@ class MacWheelPane : public MacGamePane {
   void closeWedgeGaps();
   void saveWheelSetup();
   void wedgeFocus(QWidget* sender);
+  // The spin time the slider shows, in seconds (3 to 20).
+  int spinSeconds() const;
   void syncWheelChrome();
 
   QJsonObject _state;

@@ -1,23 +1,20 @@
 #pragma once
-// Helpers of the booth's server link shared by its files and its tests.
+// What the booth's link and the root's own files (booth/root/: the poll, the
+// mirror, the photos, the desktop hand-offs) share with the pages and tests:
+// how a reply reads (taken or refused), the request deadline, the counts of a
+// polled state, the file panels, and the photo helpers.
 #include <QByteArray>
-#include <QColor>
 #include <QImage>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-class MacBoothController;
 class QLabel;
 class QWidget;
 
-// The file panels: the booth's own choosers when set, else Qt's dialogs.
-// An empty path means the DJ cancelled.
-QString MacChooseOpenFile(MacBoothController* booth, const QStringList& types);
-// The platform's panel for a file to open of one of the types.
+// The platform's panel for a file to open of one of the types (empty: cancelled).
 QString MacOpenFilePanel(const QStringList& types);
-QString MacChooseSaveFile(MacBoothController* booth, const QString& proposedName);
 
 // The full length of a top-level list of a polled state: `counts.<key>` when
 // the wall sends it as a whole number of at least 0, else the size of the
@@ -64,12 +61,4 @@ QWidget* MacPhotoWindow();
 // The first n characters of text (UTF-16 units), never ending inside a
 // surrogate pair.
 QString MacCutChars(const QString& text, int n);
-
-// Colours of a one-line table cell for a row of the named list: the text,
-// and the background when the cell draws one (the race runners).
-struct MacLineInk {
-  QColor text;
-  QColor background;  // invalid: none
-};
-MacLineInk MacLineInkFor(const QString& list, const QString& title, const QString& mark);
 

@@ -1,9 +1,19 @@
 #pragma once
 // A booth component: one tab, one settings page or one game pane. It owns its
 // controls and its state as private members; its header shows only what
-// others may call. It reaches the rest of the booth through two doors only:
+// others may call. It reaches the rest of the booth through its doors
+// (MacPaneDoors) only:
 //   link()  - the booth link: send a request, get its reply or a miss
 //   voice() - the status line: show a text in the booth language
+//   lists() - the row lists: the tables it owns, their rows and row menus
+// A few components are handed more when they are made, and their
+// constructors say so: a page that keeps a wall setting of its own (Requests,
+// Vote, Twitch, every settings page) gets the Settings tab's binder; a page
+// with files, the clipboard or the browser (Messages, Vote, Twitch) gets the
+// desktop hand-offs (MacDeskSeams); a settings page gets the Settings tab's
+// seams (its dialogs, with the same hand-offs inside). Nothing else of the
+// booth is within its reach. It asks the booth's frame for the rest (the
+// update badge, set-up mode, a photo window) through its signals.
 // State comes in one way: the controller's poll hands every pane the polled
 // /api/state through sync(). While a sync runs the pane's wired actions do not
 // run (the no-echo guard), so writing a control from the state never posts it
@@ -36,8 +46,9 @@ class MacBoothVoice;
 class MacRowLists;
 class QWidget;
 
-// The two doors a pane is given, and the booth's row lists its tables show
-// (a pane fills, reads and adds menus to its own lists only).
+// The three doors every pane is given: the link, the voice, and the booth's
+// row lists its tables show (a pane fills, reads and adds menus to its own
+// lists only). What some panes are handed beside them is named above.
 struct MacPaneDoors {
   MacBoothLink* link = nullptr;
   MacBoothVoice* voice = nullptr;

@@ -1,4 +1,4 @@
-// The booth's named row lists, their tables, their row menus and selections.
+// The booth's named row lists, their _tables, their row menus and selections.
 #include "booth/pane/RowLists.h"
 
 #include "booth/BoothCommon.h"
@@ -198,16 +198,16 @@ QList<MacMenuItem> MacMenuItems(const QStringList& acts) {
 MacTable* MacRowLists::table(const QString& name) {
   auto* table = new MacTable(this, name);
   table->setMenu(new QMenu(name, table));
-  rows.insert(name, {});
-  tables << table;
+  _rows.insert(name, {});
+  _tables << table;
   // A table deleted before the lists leaves them, so nothing walks it later.
-  connect(table, &QObject::destroyed, this, [this, table] { tables.removeOne(table); });
+  connect(table, &QObject::destroyed, this, [this, table] { _tables.removeOne(table); });
   return table;
 }
 
 MacRowLists::~MacRowLists() {
   // A table made for a list whose page was never placed is the lists'.
-  const QList<MacTable*> loose = tables;
+  const QList<MacTable*> loose = _tables;
   for (MacTable* table : loose)
     if (!table->parent()) delete table;
 }
@@ -215,13 +215,13 @@ MacRowLists::~MacRowLists() {
 void MacRowLists::setLocked(bool locked) {
   if (_locked == locked) return;
   _locked = locked;
-  for (MacTable* t : tables)
+  for (MacTable* t : _tables)
     if (MacQueueName(t->name())) t->viewport()->update();
 }
 
 void MacRowLists::fill(const QString& name, const QJsonArray& items, const QString& kind) {
-  auto it = rows.find(name);
-  if (it == rows.end()) return;
+  auto it = _rows.find(name);
+  if (it == _rows.end()) return;
   QVector<MacRow> rows;
   rows.reserve(std::min<qsizetype>(items.size(), kTableRowsMax));
   for (const QJsonValue& v : items) {
@@ -234,15 +234,15 @@ void MacRowLists::fill(const QString& name, const QJsonArray& items, const QStri
 }
 
 void MacRowLists::reload(const QString& name) {
-  for (MacTable* t : tables)
+  for (MacTable* t : _tables)
     if (t->name() == name) t->reload();
 }
 
 std::optional<MacRow> MacRowLists::selected(const QString& name) const {
-  for (MacTable* table : tables) {
+  for (MacTable* table : _tables) {
     if (table->name() != name) continue;
     const int index = table->selectedIndex();
-    const QVector<MacRow> list = rows.value(name);
+    const QVector<MacRow> list = _rows.value(name);
     if (index < 0 || index >= list.size()) return std::nullopt;
     return list.at(index);
   }
@@ -250,7 +250,7 @@ std::optional<MacRow> MacRowLists::selected(const QString& name) const {
 }
 
 void MacRowLists::linkTables() {
-  for (MacTable* table : tables) {
+  for (MacTable* table : _tables) {
     if (table->property("macLinked").toBool()) continue;
     table->setProperty("macLinked", true);
     QObject::connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& at) {
@@ -271,13 +271,13 @@ void MacRowLists::selectionChanged(MacTable* table) {
   if (!table) return;
   const QString name = table->name();
   const int index = table->selectedIndex();
-  const QVector<MacRow> list = rows.value(name);
+  const QVector<MacRow> list = _rows.value(name);
   if (index < 0 || index >= list.size()) return;
   if (MacQueueName(name)) table->viewport()->update();
   emit rowPicked(name, list.at(index));
 }
 
-void MacRowLists::addMenu(const QString& key, const MacRowMenu& menu) { menus.insert(key, menu); }
+void MacRowLists::addMenu(const QString& key, const MacRowMenu& menu) { _menus.insert(key, menu); }
 
 void MacRowLists::openMenu(MacTable* table, int row) {
   if (!table) return;
@@ -304,20 +304,20 @@ void MacRowLists::prepareMenu(QMenu* menu) {
   menu->clear();
   MacDirectWindow(menu);
   MacTable* table = nullptr;
-  for (MacTable* t : tables)
+  for (MacTable* t : _tables)
     if (t->menu() == menu) table = t;
   if (!table) return;
   const QString name = table->name();
   const int clicked = table->property("macClicked").isValid() ? table->property("macClicked").toInt() : -1;
-  const QVector<MacRow> list = rows.value(name);
+  const QVector<MacRow> list = _rows.value(name);
   if (clicked < 0 || clicked >= list.size()) return;
   table->selectIndex(clicked);
   const MacRow row = list.at(clicked);
   const QString lang = MacAppliedLang();
 
   // The table's own menu, else the menu of the row's kind, else the default.
-  const QString key = menus.contains(name) ? name : menus.contains(row.kind) ? row.kind : QString();
-  const MacRowMenu rowMenu = menus.value(key);
+  const QString key = _menus.contains(name) ? name : _menus.contains(row.kind) ? row.kind : QString();
+  const MacRowMenu rowMenu = _menus.value(key);
   if (!rowMenu.items) return;
   const QString inkKind = rowMenu.inkKind.isEmpty() ? row.kind : rowMenu.inkKind;
   for (const MacMenuItem& item : rowMenu.items(row)) {
@@ -337,10 +337,22 @@ void MacRowLists::runMenuItem(QAction* item) {
   const QVariantMap payload = item->data().toMap();
   const QVariant rowValue = payload.value(QStringLiteral("row"));
   if (!rowValue.canConvert<MacRow>()) return;
-  const MacRowMenu menu = menus.value(payload.value(QStringLiteral("menu")).toString());
+  const MacRowMenu menu = _menus.value(payload.value(QStringLiteral("menu")).toString());
   if (!menu.run) return;
   menu.run(
       MacMenuItem {payload.value(QStringLiteral("act")).toString(), payload.value(QStringLiteral("suffix")).toString(),
                    payload.value(QStringLiteral("extra")).toMap()},
       rowValue.value<MacRow>());
+}
+
+MacTable* MacRowLists::tableOf(const QString& name) const {
+  for (MacTable* t : _tables)
+    if (t->name() == name) return t;
+  return nullptr;
+}
+
+const MacRow* MacRowLists::rowAt(const QString& name, int row) const {
+  auto it = _rows.constFind(name);
+  if (it == _rows.constEnd() || row < 0 || row >= it->size()) return nullptr;
+  return &it->at(row);
 }

@@ -6,6 +6,7 @@
 // their menus and hears their selections; it touches no other pane's lists.
 #include "booth/MacRow.h"
 
+#include <QColor>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -18,6 +19,14 @@
 #include <optional>
 
 class MacTable;
+
+// Colours of a one-line table cell for a row of the named list: the text,
+// and the background when the cell draws one (the race runners).
+struct MacLineInk {
+  QColor text;
+  QColor background;  // invalid: none
+};
+MacLineInk MacLineInkFor(const QString& list, const QString& title, const QString& mark);
 class QAction;
 class QMenu;
 
@@ -77,13 +86,25 @@ class MacRowLists : public QObject {
   // A table's selection changed: emits rowPicked for its selected row.
   void selectionChanged(MacTable* table);
 
-  QHash<QString, QVector<MacRow>> rows;
-  QList<MacTable*> tables;
-  QHash<QString, MacRowMenu> menus;
+  // The rows of the named list (none for a list never made).
+  QVector<MacRow> rows(const QString& name) const { return _rows.value(name); }
+  // Row `row` of the named list as the list holds it; nullptr past its end.
+  const MacRow* rowAt(const QString& name, int row) const;
+  // A list of that name was made (by its first table).
+  bool has(const QString& name) const { return _rows.contains(name); }
+  // Puts rows a pane built itself in its list; its tables reload when it asks.
+  void setRows(const QString& name, const QVector<MacRow>& rows) { _rows.insert(name, rows); }
+  // Every table made here that still exists, oldest first.
+  const QList<MacTable*>& tables() const { return _tables; }
+  // The table showing the named list made first; nullptr when there is none.
+  MacTable* tableOf(const QString& name) const;
 
  signals:
   void rowPicked(const QString& list, const MacRow& row);
 
  private:
   bool _locked = false;
+  QHash<QString, QVector<MacRow>> _rows;
+  QList<MacTable*> _tables;
+  QHash<QString, MacRowMenu> _menus;
 };

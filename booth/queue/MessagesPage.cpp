@@ -44,7 +44,8 @@ const QStringList& PictureTypes() {
 
 }  // namespace
 
-MacMessagesPage::MacMessagesPage(const MacPaneDoors& doors, QObject* parent) : MacPane(doors, parent) {
+MacMessagesPage::MacMessagesPage(const MacPaneDoors& doors, const MacDeskSeams& desk, QObject* parent)
+    : MacPane(doors, parent), _desk(desk) {
   lists().addMenu(QStringLiteral("msg"),
                   MacQueueMenu({"Approve and show", "Reject", "Block guest"}, true,
                                [this](const MacMenuItem& item, const MacRow& row) { menuAct(item, row); }));
@@ -152,7 +153,7 @@ void MacMessagesPage::postShout(QWidget*) {
 }
 
 void MacMessagesPage::addPhoto(QWidget*) {
-  const QString path = chooseOpenFile ? chooseOpenFile(PictureTypes()) : MacOpenFilePanel(PictureTypes());
+  const QString path = _desk.openFile(PictureTypes());
   if (path.isEmpty()) return;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kPhotoMaxBytes) {
@@ -204,3 +205,5 @@ void MacMessagesPage::trigger(QWidget*) {
           voice().say(QStringLiteral("The wall did not start that background."));
       });
 }
+
+qint64 MacMessagesPage::waiting() const { return lists().rows(QStringLiteral("msg")).size(); }

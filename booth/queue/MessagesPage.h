@@ -5,6 +5,7 @@
 // Hold, which keeps the TV on what it shows; and a background look put on the
 // TV for a few seconds.
 #include "booth/pane/BoothPane.h"
+#include "booth/pane/DeskSeams.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,11 +21,11 @@ struct MacRow;
 class MacMessagesPage : public MacPane {
   Q_OBJECT
  public:
-  explicit MacMessagesPage(const MacPaneDoors& doors, QObject* parent = nullptr);
+  // desk: where "Add photo" asks for a picture file.
+  MacMessagesPage(const MacPaneDoors& doors, const MacDeskSeams& desk, QObject* parent = nullptr);
 
-  // Where "Add photo" asks for a picture file of one of the types; empty:
-  // cancelled. Unset: the platform's file panel.
-  std::function<QString(const QStringList& types)> chooseOpenFile;
+  // The guests' messages listed, waiting for the DJ.
+  qint64 waiting() const;
   // The photo staged for the next shout-out, as a data URL; empty: none.
   const QString& stagedPhoto() const { return _stagedPhoto; }
 
@@ -50,4 +51,5 @@ class MacMessagesPage : public MacPane {
   QString _stagedPhoto, _stagedName;
   // The shout-out last sent and its retry id: a resend of the same one keeps the id.
   QString _shout, _shoutCid;
+  MacDeskSeams _desk;
 };

@@ -178,3 +178,10 @@ void MacRequestsPage::importSpotify(QWidget*) {
   post(QStringLiteral("/api/couple/spotify"),
        {{_spotList == QLatin1String("ban") ? QStringLiteral("banUrl") : QStringLiteral("mustUrl"), _spotLink->text()}});
 }
+
+qint64 MacRequestsPage::waiting() const {
+  qint64 open = 0;
+  for (const MacRow& r : lists().rows(QStringLiteral("req")))
+    if (r.mark != QLatin1String("played") && r.mark != QLatin1String("refuse")) ++open;
+  return open;
+}

@@ -29,6 +29,8 @@ class MacRequestsPage : public MacPane {
   bool alerts() const { return _reqAlerts; }
   // Requests are left out of the title's waiting count and its mark.
   bool silent() const { return _reqSilent; }
+  // The requests listed that are neither played nor refused.
+  qint64 waiting() const;
 
  private:
   QWidget* build() override { return buildRequests(); }

@@ -8,6 +8,7 @@
 #include "booth/pane/RowLists.h"
 #include "booth/settings/SettingBinder.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -66,7 +67,7 @@ QWidget* MacTwitchPage::buildTwitch() {
   _twitchDecksPage =
       MacPageFill({MacLabel(QStringLiteral("Off by default. On reads decks 1 to 4. Check a song on Twitch, then "
                                            "Mark Allowed or Not safe here. Untouched songs stay Unknown.")),
-                   MacScrollTable(decks), markRow()});
+                   MacScrollTable(decks)});
 
   _twitchSearch = MacField(QString());
   _twitchSearch->setObjectName(QStringLiteral("twitchSearch"));
@@ -83,7 +84,7 @@ QWidget* MacTwitchPage::buildTwitch() {
   _twitchList->setObjectName(QStringLiteral("twitchList"));
   MacBtn* find = button(QStringLiteral("Search"), &MacTwitchPage::twitchFind);
   find->setObjectName(QStringLiteral("twitchFind"));
-  _twitchLibPage = MacPageFill({MacRowOf({_twitchSearch, _twitchFilter, find}), _twitchList, markRow()});
+  _twitchLibPage = MacPageFill({MacRowOf({_twitchSearch, _twitchFilter, find}), _twitchList});
 
   _twitchListMode = new QComboBox;
   _twitchListMode->setObjectName(QStringLiteral("twitchListMode"));
@@ -116,12 +117,22 @@ QWidget* MacTwitchPage::buildTwitch() {
   _twitchListsPage->hide();
 
   QWidget* page = MacSubTabPage(top, {_twitchDecksPage, _twitchLibPage, _twitchListsPage});
+  // One row of check and mark buttons under the decks and the library alike:
+  // it acts on the song picked on the sub-page shown.
+  _twitchMarks = markRow();
+  if (auto* column = qobject_cast<QBoxLayout*>(page->layout())) {
+    auto* holder = new QWidget;
+    auto* line = new QVBoxLayout(holder);
+    line->setContentsMargins(8, 0, 8, 6);
+    line->addWidget(_twitchMarks);
+    column->addWidget(holder, 0);
+  }
   MacPaintBackground(page, MacPanel());
   lists().linkTables();
   return page;
 }
 
-// The check and mark buttons under the decks and under the library search.
+// The check and mark buttons, under the decks and the library search.
 // The mark buttons are told apart by their identifiers, in any language.
 QWidget* MacTwitchPage::markRow() {
   MacBtn* checkSong = button(QStringLiteral("Check on Twitch"), &MacTwitchPage::twitchCheckSong);
@@ -162,6 +173,7 @@ void MacTwitchPage::twitchTab(QWidget* sender) {
   _twitchDecksPage->setVisible(_twitchPane == QLatin1String("decks"));
   _twitchLibPage->setVisible(_twitchPane == QLatin1String("library"));
   _twitchListsPage->setVisible(_twitchPane == QLatin1String("lists"));
+  if (_twitchMarks) _twitchMarks->parentWidget()->setVisible(_twitchPane != QLatin1String("lists"));
   for (MacBtn* b : _twitchTabs) b->setOn(b == sender);
 }
 

@@ -61,4 +61,5 @@ class MacTwitchPage : public MacPane {
   QLineEdit *_twitchSearch = nullptr, *_twitchArtist = nullptr;
   QPlainTextEdit *_twitchList = nullptr, *_twitchArtists = nullptr;
   QWidget *_twitchDecksPage = nullptr, *_twitchLibPage = nullptr, *_twitchListsPage = nullptr;
+  QWidget* _twitchMarks = nullptr;
 };

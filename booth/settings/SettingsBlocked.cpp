@@ -22,11 +22,6 @@ namespace {
 
 const QString kBlock = QStringLiteral("block");
 
-MacBtn* Named(MacBtn* b, const char* ident) {
-  b->setObjectName(QString::fromLatin1(ident));
-  return b;
-}
-
 }  // namespace
 
 MacBlockedPage::MacBlockedPage(const MacPaneDoors& doors, MacSettingsSeams& seams, QObject* parent)
@@ -52,16 +47,16 @@ QWidget* MacBlockedPage::build() {
   blockScroll->setMinimumHeight(150);
   QWidget* left = MacGroup(
       {MacSection(QStringLiteral("BLOCKED WORDS")), _stars,
-       MacActions({Named(button(QStringLiteral("Get list"), &MacBlockedPage::getWordList), "getWordList"),
-                   Named(button(QStringLiteral("Turn off"), &MacBlockedPage::wordOff), "wordOff")}),
-       MacRowOf({_wordAdd, Named(button(QStringLiteral("Add"), &MacBlockedPage::addWord), "addWord"),
-                 Named(button(QStringLiteral("Remove"), &MacBlockedPage::wordRemove), "wordRemove")}),
+       MacActions({MacNamed(button(QStringLiteral("Get list"), &MacBlockedPage::getWordList), "getWordList"),
+                   MacNamed(button(QStringLiteral("Turn off"), &MacBlockedPage::wordOff), "wordOff")}),
+       MacRowOf({_wordAdd, MacNamed(button(QStringLiteral("Add"), &MacBlockedPage::addWord), "addWord"),
+                 MacNamed(button(QStringLiteral("Remove"), &MacBlockedPage::wordRemove), "wordRemove")}),
        _words});
   QWidget* right = MacGroup(
       {MacSection(QStringLiteral("BLOCKED GUESTS")), MacLabel(QStringLiteral("Right-click a name to unblock that phone.")),
        blockScroll,
-       MacActions({Named(button(QStringLiteral("Unblock"), &MacBlockedPage::unblockGuest), "unblockGuest"),
-                   Named(button(QStringLiteral("Unblock all"), &MacBlockedPage::unblockAll), "unblockAll")})});
+       MacActions({MacNamed(button(QStringLiteral("Unblock"), &MacBlockedPage::unblockGuest), "unblockGuest"),
+                   MacNamed(button(QStringLiteral("Unblock all"), &MacBlockedPage::unblockAll), "unblockAll")})});
   QWidget* page = MacSettingsPage({MacSideBySide({left, right})});
   lists().linkTables();
   return page;

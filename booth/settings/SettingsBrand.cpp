@@ -16,21 +16,11 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
-
-namespace {
-
-MacBtn* Named(MacBtn* b, const char* ident) {
-  b->setObjectName(QString::fromLatin1(ident));
-  return b;
-}
-
-}  // namespace
 
 MacBrandPage::MacBrandPage(const MacPaneDoors& doors, MacSettingBinder& binder, MacSettingsSeams& seams,
                            QObject* parent)
@@ -55,19 +45,19 @@ QWidget* MacBrandPage::build() {
        MacSideBySide(
            {MacGroup(
                 {MacSection(QStringLiteral("WEBSITE")), _brandUrl,
-                 MacActions({Named(button(QStringLiteral("Save website"), &MacBrandPage::saveBrand), "saveBrand")})}),
+                 MacActions({MacNamed(button(QStringLiteral("Save website"), &MacBrandPage::saveBrand), "saveBrand")})}),
             MacGroup(
                 {MacSection(QStringLiteral("LOGO")),
                  MacLabel(QStringLiteral("PNG with a transparent background. Wide 800 x 200 works best. Square 512 x "
                                          "512 also works. Max 2 MB.")),
-                 MacActions({Named(button(QStringLiteral("Choose PNG"), &MacBrandPage::chooseLogo), "chooseLogo"),
-                             Named(button(QStringLiteral("Remove logo"), &MacBrandPage::clearLogo), "clearLogo")}),
+                 MacActions({MacNamed(button(QStringLiteral("Choose PNG"), &MacBrandPage::chooseLogo), "chooseLogo"),
+                             MacNamed(button(QStringLiteral("Remove logo"), &MacBrandPage::clearLogo), "clearLogo")}),
                  _logoStatus})}),
        MacSection(QStringLiteral("GUEST APP BACKGROUND")),
        MacLabel(QStringLiteral(
            "Pick the look on guest phones. Tavro Theme is the usual page and cannot be changed. Save a new "
            "look in the editor.")),
-       MacActions({_guestLooks, Named(button(QStringLiteral("Edit looks"), &MacBrandPage::editLooks), "editLooks")}),
+       MacActions({_guestLooks, MacNamed(button(QStringLiteral("Edit looks"), &MacBrandPage::editLooks), "editLooks")}),
        _guestLookStatus});
 }
 
@@ -87,9 +77,7 @@ void MacBrandPage::saveBrand(QWidget*) { _binder.post(QJsonObject {{QStringLiter
 // ----- Logo ------------------------------------------------------------------------------------
 
 void MacBrandPage::chooseLogo(QWidget*) {
-  const QString path = _seams.chooseOpenFile ? _seams.chooseOpenFile({QStringLiteral("png")})
-                                             : QFileDialog::getOpenFileName(nullptr, QString(), QString(),
-                                                                            QStringLiteral("Files (*.png)"));
+  const QString path = _seams.desk.openFile({QStringLiteral("png")});
   if (path.isEmpty()) return;
   QByteArray bytes;
   QFile file(path);

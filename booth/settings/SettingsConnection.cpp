@@ -28,11 +28,6 @@ QLabel* NamedLabel(const char* ident, const char* text) {
   return l;
 }
 
-MacBtn* Named(MacBtn* b, const char* ident) {
-  b->setObjectName(QString::fromLatin1(ident));
-  return b;
-}
-
 }  // namespace
 
 QString MacRelayHost() {
@@ -49,15 +44,15 @@ MacConnectionPage::MacConnectionPage(const MacPaneDoors& doors, MacSettingsSeams
 QWidget* MacConnectionPage::build() {
   _connNet = buildNet();
   _connLive = buildLive();
-  return MacSubPages({Named(button(QStringLiteral("IP Config"), &MacConnectionPage::connTab), "ip"),
-                      Named(button(QStringLiteral("Go Live"), &MacConnectionPage::connTab), "live")},
+  return MacSubPages({MacNamed(button(QStringLiteral("IP Config"), &MacConnectionPage::connTab), "ip"),
+                      MacNamed(button(QStringLiteral("Go Live"), &MacConnectionPage::connTab), "live")},
                      {_connNet, _connLive});
 }
 
 QWidget* MacConnectionPage::buildNet() {
-  _netStd = Named(button(QStringLiteral("Tavro Standard  8787"), &MacConnectionPage::netMode), "0");
-  _netOnline = Named(button(QStringLiteral("Online"), &MacConnectionPage::netMode), "1");
-  _netCustom = Named(button(QStringLiteral("Custom port"), &MacConnectionPage::netMode), "2");
+  _netStd = MacNamed(button(QStringLiteral("Tavro Standard  8787"), &MacConnectionPage::netMode), "0");
+  _netOnline = MacNamed(button(QStringLiteral("Online"), &MacConnectionPage::netMode), "1");
+  _netCustom = MacNamed(button(QStringLiteral("Custom port"), &MacConnectionPage::netMode), "2");
   for (MacBtn* b : {_netStd, _netOnline, _netCustom}) {
     b->setOnColor(MacRgb(16, 140, 78));
     b->setInkColor(QColor(Qt::white));
@@ -69,10 +64,10 @@ QWidget* MacConnectionPage::buildNet() {
   _netPort->setFixedWidth(100);
   _netNow = NamedLabel("netNow", "");
   MacBtn* restart =
-      Named(button(QStringLiteral("Apply Change and Restart Server"), &MacConnectionPage::restartServer), "restartServer");
-  MacBtn* print = Named(button(QStringLiteral("Print QR"), &MacConnectionPage::printQr), "printQr");
-  MacBtn* code = Named(button(QStringLiteral("New code"), &MacConnectionPage::newCode), "newCode");
-  MacBtn* check = Named(button(QStringLiteral("Check this Mac"), &MacConnectionPage::checkMac), "checkMac");
+      MacNamed(button(QStringLiteral("Apply Change and Restart Server"), &MacConnectionPage::restartServer), "restartServer");
+  MacBtn* print = MacNamed(button(QStringLiteral("Print QR"), &MacConnectionPage::printQr), "printQr");
+  MacBtn* code = MacNamed(button(QStringLiteral("New code"), &MacConnectionPage::newCode), "newCode");
+  MacBtn* check = MacNamed(button(QStringLiteral("Check this Mac"), &MacConnectionPage::checkMac), "checkMac");
   _wifiLine = NamedLabel("wifiLine", "Wi-Fi: —");
   _addrLine = NamedLabel("addrLine", "Address: —");
   _portLine = NamedLabel("portLine", "Port: —");

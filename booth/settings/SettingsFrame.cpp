@@ -161,6 +161,11 @@ QPlainTextEdit* MacNoteBox(bool editable) {
   return text;
 }
 
+MacBtn* MacNamed(MacBtn* button, const char* ident) {
+  button->setObjectName(QString::fromLatin1(ident));
+  return button;
+}
+
 QLineEdit* MacNamedField(const char* ident, const char* placeholder) {
   QLineEdit* f = MacField(QString());
   f->setObjectName(QString::fromLatin1(ident));

@@ -48,6 +48,8 @@ QSlider* MacSettingsSlider(const QString& ident, int min, int max, int value, QO
                            const std::function<void()>& action);
 // A one-line field named ident, with its placeholder.
 QLineEdit* MacNamedField(const char* ident, const char* placeholder);
+// The button under an object name (tests and outside drivers find it by that name).
+MacBtn* MacNamed(MacBtn* button, const char* ident);
 // A box of notes 110 high in the booth's white text; editable or read-only.
 QPlainTextEdit* MacNoteBox(bool editable);
 // Opens an address with the desktop's handler; nothing for an invalid one.

@@ -7,6 +7,7 @@
 // State: the tab's sync walks the wall's settings over the bound controls
 // first (the booth language among them), then hands the state to each page.
 #include "booth/pane/BoothPane.h"
+#include "booth/pane/DeskSeams.h"
 #include "booth/settings/SettingBinder.h"
 
 #include <QColor>
@@ -28,8 +29,8 @@ struct MacSettingsSeams {
   std::function<QString()> chooseFolder;
   // A colour from a start colour; invalid: cancelled.
   std::function<QColor(const QColor& start)> chooseColor;
-  // A file to open of one of the types; empty: cancelled.
-  std::function<QString(const QStringList& types)> chooseOpenFile;
+  // The desktop hand-offs (file panels, clipboard, browser) the pages share with every other page.
+  MacDeskSeams desk;
   // Where a print goes: empty, the print panel; else a PDF file of that path.
   QString printToPdf;
   // Starts the local wall server on a port, stopping the one that runs.

@@ -216,8 +216,8 @@ TEST_F(Frame, QueuePagesStartOnTheirFirstViews) {
   }
   const QStringList tables = {"msg", "req", "couple", "live", "rej", "tip", "client"};
   for (const QString& t : tables) {
-    EXPECT_TRUE(b->_lists->rows.contains(t)) << t.toStdString();
-    EXPECT_TRUE(b->_lists->rows.value(t).isEmpty());
+    EXPECT_TRUE(b->_lists->has(t)) << t.toStdString();
+    EXPECT_TRUE(b->_lists->rows(t).isEmpty());
   }
   // Switching the sub-views of the Requests page.
   b->showPage(QStringLiteral("requests"));
@@ -236,8 +236,8 @@ TEST_F(Frame, TablesOfQueuesAndListsDiffer) {
   EXPECT_EQ(client->itemDelegate()->sizeHint(option, QModelIndex()).height(), 36);
   EXPECT_EQ(msg->viewport()->palette().color(QPalette::Window), MacQueueDark());
   EXPECT_EQ(client->viewport()->palette().color(QPalette::Window), MacPanel());
-  EXPECT_EQ(b._lists->tables.size(), 2);
-  EXPECT_TRUE(b._lists->rows.value(QStringLiteral("msg")).isEmpty());
+  EXPECT_EQ(b._lists->tables().size(), 2);
+  EXPECT_TRUE(b._lists->rows(QStringLiteral("msg")).isEmpty());
   delete msg;
   delete client;
 }
@@ -253,7 +253,7 @@ TEST_F(Frame, TablesLiveUntilTheBoothOrTheirViewLetsThemGo) {
     placed = b._lists->table(QStringLiteral("client"));
     placed->setParent(&view);
     delete b._lists->table(QStringLiteral("req"));
-    EXPECT_EQ(b._lists->tables, (QList<MacTable*> {loose.data(), placed.data()}));
+    EXPECT_EQ(b._lists->tables(), (QList<MacTable*> {loose.data(), placed.data()}));
     b._lists->reload(QStringLiteral("req"));
   }
   EXPECT_TRUE(loose.isNull());
@@ -268,17 +268,17 @@ TEST_F(Frame, RefilledTableKeepsTheSelectedRowById) {
     for (const QString& id : ids) out.push_back(MacRow {.rid = id, .text = QStringLiteral("post ") + id});
     return out;
   };
-  b._lists->rows[QStringLiteral("msg")] = rows({"a", "b", "c"});
+  b._lists->setRows(QStringLiteral("msg"), rows({"a", "b", "c"}));
   b._lists->reload(QStringLiteral("msg"));
   table->selectIndex(1);
   EXPECT_EQ(table->selectedRid(), QStringLiteral("b"));
   // A new post arrives above: the selection follows "b", not index 1.
-  b._lists->rows[QStringLiteral("msg")] = rows({"new", "a", "b", "c"});
+  b._lists->setRows(QStringLiteral("msg"), rows({"new", "a", "b", "c"}));
   b._lists->reload(QStringLiteral("msg"));
   EXPECT_EQ(table->selectedIndex(), 2);
   EXPECT_EQ(table->selectedRid(), QStringLiteral("b"));
   // The selected post is gone: nothing stays selected.
-  b._lists->rows[QStringLiteral("msg")] = rows({"new", "a", "c"});
+  b._lists->setRows(QStringLiteral("msg"), rows({"new", "a", "c"}));
   b._lists->reload(QStringLiteral("msg"));
   EXPECT_EQ(table->selectedIndex(), -1);
   delete table;

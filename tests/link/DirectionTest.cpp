@@ -98,7 +98,7 @@ TEST_F(Direction, ArabicTurnsTheWholeBoothWindowAndEveryOtherLanguageTurnsItBack
   EXPECT_TRUE(Falling(TabEdges()));
   // A row menu opened now reads right to left too.
   MacTable* msg = nullptr;
-  for (MacTable* t : b->_lists->tables)
+  for (MacTable* t : b->_lists->tables())
     if (t->name() == QLatin1String("msg")) msg = t;
   ASSERT_NE(msg, nullptr);
   ASSERT_NE(msg->menu(), nullptr);

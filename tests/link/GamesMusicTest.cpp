@@ -185,11 +185,11 @@ TEST_F(GamesMusic, TablesRefillWhenAMarkChangesAndKeepTheirSelection) {
   Build();
   ASSERT_TRUE(Tap("musicbingo"));
   State(Playlist({{"status", "ready"}, {"count", 10}, {"songs", Songs(10)}}));
-  ASSERT_EQ(booth->_lists->rows.value("musicSong").size(), 10);
+  ASSERT_EQ(booth->_lists->rows("musicSong").size(), 10);
   Table("musicSong")->selectIndex(6);
   // Song 3 goes missing: shown at once, the selection kept.
   State(Playlist({{"status", "ready"}, {"count", 10}, {"songs", Songs(10, 3)}}));
-  EXPECT_EQ(booth->_lists->rows.value("musicSong").at(3).mark, QStringLiteral("missing"));
+  EXPECT_EQ(booth->_lists->rows("musicSong").at(3).mark, QStringLiteral("missing"));
   EXPECT_EQ(Table("musicSong")->selectedIndex(), 6);
   // Fewer rows than the selected index: nothing selected.
   State(Playlist({{"status", "ready"}, {"count", 5}, {"songs", Songs(5)}}));
@@ -199,19 +199,19 @@ TEST_F(GamesMusic, TablesRefillWhenAMarkChangesAndKeepTheirSelection) {
   QJsonObject game {
       {"kind", "musicbingo"}, {"active", true}, {"phase", "paused"}, {"played", played}, {"songTotal", 30}};
   State(Playlist({}, game));
-  ASSERT_EQ(booth->_lists->rows.value("musicPlayed").size(), 3);
-  EXPECT_EQ(booth->_lists->rows.value("musicPlayed").at(2).mark, QStringLiteral("now"));
+  ASSERT_EQ(booth->_lists->rows("musicPlayed").size(), 3);
+  EXPECT_EQ(booth->_lists->rows("musicPlayed").at(2).mark, QStringLiteral("now"));
   EXPECT_EQ(Music()->playedLine()->text(), QStringLiteral("3 of 30 played"));
   game.insert("phase", "results");
   State(Playlist({}, game));
-  EXPECT_EQ(booth->_lists->rows.value("musicPlayed").at(2).mark, QString());
+  EXPECT_EQ(booth->_lists->rows("musicPlayed").at(2).mark, QString());
   // Players only while the game is music bingo.
   game.insert("roster", QJsonArray {QJsonObject {{"voter", "v1"}, {"name", "Ann"}}});
   State(Playlist({}, game));
-  EXPECT_EQ(booth->_lists->rows.value("musicPeople").size(), 1);
+  EXPECT_EQ(booth->_lists->rows("musicPeople").size(), 1);
   game.insert("kind", "quiz");
   State(Playlist({}, game));
-  EXPECT_TRUE(booth->_lists->rows.value("musicPeople").isEmpty());
+  EXPECT_TRUE(booth->_lists->rows("musicPeople").isEmpty());
 }
 
 TEST_F(GamesMusic, TheTicketFormAndTheLiveButtons) {

@@ -75,7 +75,7 @@ class GamesQuiz : public GamesTest {
   QString QuizStatus() { return Quiz()->statusLine()->text(); }
   QStringList Titles(const QString& table) {
     QStringList out;
-    for (const MacRow& r : booth->_lists->rows.value(table))
+    for (const MacRow& r : booth->_lists->rows(table))
       out << (r.detail.isEmpty() ? r.title : r.title + QStringLiteral("    ") + r.detail);
     return out;
   }
@@ -360,7 +360,7 @@ TEST_F(GamesQuiz, TheLiveViewPaintsTheWallsQuizStates) {
   const QStringList want {"Round 1    Music  ·  Hard  ·  Reusing", "Who?    Her    Internet  ·  Picture  ·  Used",
                           longQ.left(179) + QStringLiteral("…    Long"), "Round 2    Reusing"};
   EXPECT_EQ(Titles("quizq"), want);
-  const QVector<MacRow> rows = booth->_lists->rows.value("quizq");
+  const QVector<MacRow> rows = booth->_lists->rows("quizq");
   EXPECT_EQ(rows.at(1).kind, QStringLiteral("web"));
   EXPECT_EQ(rows.at(1).mark, QStringLiteral("picture"));
   EXPECT_EQ(rows.at(2).rid, QStringLiteral("0,2"));  // the skipped entry keeps its place

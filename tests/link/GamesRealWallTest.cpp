@@ -92,7 +92,7 @@ class GamesRealWall : public GamesTest {
   void RunnerMenu(const QString& titleStart, const QString& act) {
     MacTable* table = Table("runner");
     ASSERT_NE(table, nullptr);
-    const QVector<MacRow> rows = booth->_lists->rows.value("runner");
+    const QVector<MacRow> rows = booth->_lists->rows("runner");
     int row = -1;
     for (int i = 0; i < rows.size(); ++i)
       if (rows.at(i).title.startsWith(titleStart)) row = i;
@@ -180,16 +180,16 @@ TEST_F(GamesRealWall, RaceRunsWithGuestsAndTheBoothConfirmsTheWinner) {
   // The DJ pauses and resumes, then removes Ed from the runner list.
   PauseAndResume();
   RunnerMenu("Ed", "Remove");
-  EXPECT_EQ(booth->_lists->rows.value("runner").size(), 4);
+  EXPECT_EQ(booth->_lists->rows("runner").size(), 4);
   ASSERT_TRUE(WaitPhase("results", 40000));
   // Every lane had a bet, so one runner won: the booth confirms the winner.
   QString winner;
-  for (const MacRow& r : booth->_lists->rows.value("runner"))
+  for (const MacRow& r : booth->_lists->rows("runner"))
     if (r.horseWin) winner = r.title.section(QLatin1Char(' '), 0, 0);
   ASSERT_FALSE(winner.isEmpty());
   RunnerMenu(winner, "Confirm");
   bool claimed = false;
-  for (const MacRow& r : booth->_lists->rows.value("runner"))
+  for (const MacRow& r : booth->_lists->rows("runner"))
     claimed = claimed || r.title == winner + QStringLiteral("    Claimed");
   EXPECT_TRUE(claimed);
   End();
@@ -286,15 +286,15 @@ TEST_F(GamesRealWall, QuizOfOneRoundTypedInTheBoothAndPlayed) {
     PollOnce();
     return booth->_gamesTab->game<MacQuizPane>()->statusLine()->text() == QStringLiteral("Ready. 5 questions.");
   })) << booth->_gamesTab->game<MacQuizPane>()->statusLine()->text().toStdString();
-  ASSERT_EQ(booth->_lists->rows.value("quizq").size(), 6);  // the round's head and its questions
-  EXPECT_EQ(booth->_lists->rows.value("quizq").at(1).title, QStringLiteral("Question 1?"));
+  ASSERT_EQ(booth->_lists->rows("quizq").size(), 6);  // the round's head and its questions
+  EXPECT_EQ(booth->_lists->rows("quizq").at(1).title, QStringLiteral("Question 1?"));
 
   Start();
   const QByteArray ann = Guest("Ann");
   ASSERT_TRUE(Play(ann, {{"action", "join"}}).value("ok").toBool());
   PollOnce();
-  ASSERT_EQ(booth->_lists->rows.value("quizp").size(), 1);
-  EXPECT_EQ(booth->_lists->rows.value("quizp").at(0).title, QStringLiteral("Ann"));
+  ASSERT_EQ(booth->_lists->rows("quizp").size(), 1);
+  EXPECT_EQ(booth->_lists->rows("quizp").at(0).title, QStringLiteral("Ann"));
   // Lobby, the round's card, then five questions each answered and shown.
   ASSERT_TRUE(Tap("game-next"));
   ASSERT_TRUE(WaitPhase("ready"));
@@ -512,7 +512,7 @@ TEST_F(GamesRealWallMusic, AListBuiltFromTheLibraryAndAClipPlayedOnTheStandInDec
       << music->listLine()->text().toStdString();
   EXPECT_EQ(booth->_gamesTab->pane(), QStringLiteral("build"));  // the build switched to its pane
   EXPECT_TRUE(music->listLine()->text().contains(QLatin1String("Friday Mix")));
-  EXPECT_GE(booth->_lists->rows.value("musicSong").size(), 16);
+  EXPECT_GE(booth->_lists->rows("musicSong").size(), 16);
   for (QProgressBar* bar : music->phaseBars()) EXPECT_EQ(bar->value(), 100);
 
   Flag("musicHost", true);
@@ -525,11 +525,11 @@ TEST_F(GamesRealWallMusic, AListBuiltFromTheLibraryAndAClipPlayedOnTheStandInDec
       [&] {
         Decks();
         PollOnce();
-        return !playing.isEmpty() && !booth->_lists->rows.value("musicPlayed").isEmpty();
+        return !playing.isEmpty() && !booth->_lists->rows("musicPlayed").isEmpty();
       },
       15000));
   EXPECT_TRUE(playing.startsWith(library));
-  EXPECT_EQ(booth->_lists->rows.value("musicPlayed").last().mark, QStringLiteral("now"));
+  EXPECT_EQ(booth->_lists->rows("musicPlayed").last().mark, QStringLiteral("now"));
   EXPECT_TRUE(music->playedLine()->text().startsWith(QLatin1String("1 of ")))
       << music->playedLine()->text().toStdString();
   End();

@@ -138,7 +138,7 @@ TEST(WheelPane, AWedgeNumberSelectsItsField) {
     SCOPED_TRACE(i);
     ForgetWheel();
     WheelRig rig;
-    rig.press(QStringLiteral("wedge%1").arg(i));
+    rig.press(QStringLiteral("wedgeNo%1").arg(i));
     QLineEdit* f = rig.pane->wedgeFields().at(i);
     EXPECT_EQ(rig.window.focusWidget(), f);
     EXPECT_EQ(f->selectedText(), f->text());

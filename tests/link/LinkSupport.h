@@ -78,15 +78,15 @@ class LinkTest : public ::testing::Test {
       WriteFile(DataFolder() + QStringLiteral("/from-website"), "1\n");
     }
     booth = std::make_unique<MacBoothController>();
-    booth->_chooseOpenFile = [this](const QStringList& types) {
+    booth->desk().chooseOpenFile = [this](const QStringList& types) {
       openTypes = types;
       return chosenFile;
     };
-    booth->_chooseSaveFile = [this](const QString& name) {
+    booth->desk().chooseSaveFile = [this](const QString& name) {
       proposedName = name;
       return chosenSave;
     };
-    booth->_copyText = [this](const QString& text) { copied = text; };
+    booth->desk().copyText = [this](const QString& text) { copied = text; };
     booth->build();
     if (booth->_timer) booth->_timer->stop();
     WaitFor([this] { return !booth->_polling; });
@@ -107,7 +107,7 @@ class LinkTest : public ::testing::Test {
   }
 
   MacTable* Table(const QString& name) {
-    for (MacTable* t : booth->_lists->tables)
+    for (MacTable* t : booth->_lists->tables())
       if (t->name() == name) return t;
     return nullptr;
   }

@@ -75,16 +75,16 @@ TEST_F(Mirror, AStateFillsRowsCountsLinesAndControlsAndPostsNothing) {
   Ensure("block");
   PollOnce();
 
-  EXPECT_EQ(booth->_lists->rows.value("msg").size(), 2);
-  EXPECT_EQ(booth->_lists->rows.value("req").size(), 1);
-  EXPECT_EQ(booth->_lists->rows.value("live").size(), 1);
-  EXPECT_EQ(booth->_lists->rows.value("rej").size(), 1);
-  EXPECT_EQ(booth->_lists->rows.value("tip").size(), 2);
-  EXPECT_EQ(booth->_lists->rows.value("client").size(), 1);
-  EXPECT_EQ(booth->_lists->rows.value("block").size(), 1);
-  ASSERT_EQ(booth->_lists->rows.value("couple").size(), 2);
-  EXPECT_EQ(booth->_lists->rows.value("couple").at(0).rid, QStringLiteral("c1"));
-  EXPECT_EQ(booth->_lists->rows.value("msg").at(1).photo, QStringLiteral("/uploads/p1.jpg"));
+  EXPECT_EQ(booth->_lists->rows("msg").size(), 2);
+  EXPECT_EQ(booth->_lists->rows("req").size(), 1);
+  EXPECT_EQ(booth->_lists->rows("live").size(), 1);
+  EXPECT_EQ(booth->_lists->rows("rej").size(), 1);
+  EXPECT_EQ(booth->_lists->rows("tip").size(), 2);
+  EXPECT_EQ(booth->_lists->rows("client").size(), 1);
+  EXPECT_EQ(booth->_lists->rows("block").size(), 1);
+  ASSERT_EQ(booth->_lists->rows("couple").size(), 2);
+  EXPECT_EQ(booth->_lists->rows("couple").at(0).rid, QStringLiteral("c1"));
+  EXPECT_EQ(booth->_lists->rows("msg").at(1).photo, QStringLiteral("/uploads/p1.jpg"));
 
   EXPECT_EQ(booth->_status->text(), QStringLiteral("2 messages    1 requests    2 tips    1 live"));
   EXPECT_TRUE(booth->_pin->text().startsWith(QStringLiteral("Venue PIN  482913   Give this")));
@@ -132,8 +132,8 @@ TEST_F(Mirror, TheSpotifyListInViewDecidesTheCoupleRows) {
   ASSERT_TRUE(Tap("spotify"));
   ASSERT_TRUE(Tap("ban"));
   PollOnce();
-  ASSERT_EQ(booth->_lists->rows.value("couple").size(), 1);
-  EXPECT_EQ(booth->_lists->rows.value("couple").at(0).rid, QStringLiteral("c3"));
+  ASSERT_EQ(booth->_lists->rows("couple").size(), 1);
+  EXPECT_EQ(booth->_lists->rows("couple").at(0).rid, QStringLiteral("c3"));
 }
 
 TEST_F(Mirror, NoPendingPostsLeaveTheTabTitleBare) {

@@ -141,11 +141,11 @@ TEST_F(Poll, AnAnswerIsFollowedByClientsAndTwitchDecks) {
                                                                {"title", "B"}, {"artist", "A"}},
                                                   "not an object", 7}}});
   Build();
-  ASSERT_TRUE(WaitFor([&] { return booth->_lists->rows.value("twitch").size() == 1 && booth->_lists->rows.value("client").size() == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return booth->_lists->rows("twitch").size() == 1 && booth->_lists->rows("client").size() == 2; }));
   EXPECT_EQ(wall.countOf("/api/clients"), 1);
   EXPECT_EQ(wall.countOf("/api/twitch"), 1);
-  EXPECT_EQ(booth->_lists->rows.value("client").size(), 2);
-  const QVector<MacRow> decks = booth->_lists->rows.value("twitch");
+  EXPECT_EQ(booth->_lists->rows("client").size(), 2);
+  const QVector<MacRow> decks = booth->_lists->rows("twitch");
   ASSERT_EQ(decks.size(), 1);
   EXPECT_EQ(decks.at(0).rid, QStringLiteral("2"));
   EXPECT_EQ(decks.at(0).title, QStringLiteral("Deck 2"));
@@ -157,8 +157,8 @@ TEST_F(Poll, AnAnswerIsFollowedByClientsAndTwitchDecks) {
   wall.script("/api/clients", Scripted {.drop = true});
   wall.script("/api/twitch", Scripted {.drop = true});
   PollOnce();
-  EXPECT_TRUE(WaitFor([&] { return booth->_lists->rows.value("client").isEmpty(); }));
-  EXPECT_TRUE(WaitFor([&] { return booth->_lists->rows.value("twitch").isEmpty(); }));
+  EXPECT_TRUE(WaitFor([&] { return booth->_lists->rows("client").isEmpty(); }));
+  EXPECT_TRUE(WaitFor([&] { return booth->_lists->rows("twitch").isEmpty(); }));
 }
 
 TEST_F(Poll, PostsAlwaysCarryAnObjectAndPlainRequestsCarryNoBody) {
@@ -295,10 +295,10 @@ TEST_F(Poll, OversizedStateIsAMissAndLongListsAreCut) {
   wall.json("/api/state", stateOf(1, 4 * 1024 * 1024 + 10));
   Build();
   EXPECT_EQ(booth->_wallMiss, 1);
-  EXPECT_TRUE(booth->_lists->rows.value("msg").isEmpty());
+  EXPECT_TRUE(booth->_lists->rows("msg").isEmpty());
 
   wall.json("/api/state", stateOf(kTableRowsMax + 300, 3 * 1024 * 1024));
   PollOnce();
   EXPECT_EQ(booth->_wallMiss, 0);
-  EXPECT_EQ(booth->_lists->rows.value("msg").size(), kTableRowsMax);
+  EXPECT_EQ(booth->_lists->rows("msg").size(), kTableRowsMax);
 }

@@ -41,7 +41,7 @@ TEST(TipsPage, ShowsTheStatesTipsAndTheSelectedOnesFullText) {
   EXPECT_EQ(detail->text(), QStringLiteral("Select a tip to confirm it. Right-click a row to interact."));
   rig.pane->sync(
       QJsonObject {{"tips", QJsonArray {Item("t1", "Fay", "for the DJ"), "not a row", Item("t2", "Gil", "")}}});
-  ASSERT_EQ(rig.lists.rows.value("tip").size(), 2);
+  ASSERT_EQ(rig.lists.rows("tip").size(), 2);
   rig.find<MacTable>(QStringLiteral("tip"))->selectIndex(0);
   EXPECT_TRUE(detail->text().startsWith(QStringLiteral("Fay for the DJ\n\nCheck the money")))
       << detail->text().toStdString();
@@ -69,9 +69,9 @@ TEST(TipsPage, EachMenuItemSendsItsRequestAndARefusalIsShown) {
 TEST(ClientsPage, ShowsThePhonesOfTheStateAndOfTheirOwnReplyAndBlocksByVoter) {
   PaneRig<MacClientsPage> rig;
   rig.pane->sync(QJsonObject {{"clients", QJsonArray {Item("v1", "Ann", "")}}});
-  ASSERT_EQ(rig.lists.rows.value("client").size(), 1);
+  ASSERT_EQ(rig.lists.rows("client").size(), 1);
   rig.pane->showClients(QJsonArray {Item("v1", "Ann", ""), Item("v2", "Bo", "")});
-  ASSERT_EQ(rig.lists.rows.value("client").size(), 2);
+  ASSERT_EQ(rig.lists.rows("client").size(), 2);
   const MenuCase cases[] = {
       {"Block", "/api/client-block", {{"voter", "v2"}}},
       {"Unblock", "/api/client-unblock", {{"voter", "v2"}}},
@@ -87,15 +87,15 @@ TEST(ClientsPage, ShowsThePhonesOfTheStateAndOfTheirOwnReplyAndBlocksByVoter) {
   }
   // No reply to the poll's own request empties the list until the next one.
   rig.pane->showClients(QJsonArray());
-  EXPECT_TRUE(rig.lists.rows.value("client").isEmpty());
+  EXPECT_TRUE(rig.lists.rows("client").isEmpty());
 }
 
 TEST(LivePage, ShowsTheFeedAndTheRejectedOneAtATimeWithTheSelectedRowsText) {
   PaneRig<MacLivePage> rig;
   rig.pane->sync(QJsonObject {{"feed", QJsonArray {Item("p1", "Ann", "on the TV")}},
                               {"rejected", QJsonArray {Item("p2", "Bo", "turned down"), Item("p3", "Cy", "")}}});
-  ASSERT_EQ(rig.lists.rows.value("live").size(), 1);
-  ASSERT_EQ(rig.lists.rows.value("rej").size(), 2);
+  ASSERT_EQ(rig.lists.rows("live").size(), 1);
+  ASSERT_EQ(rig.lists.rows("rej").size(), 2);
   auto* live = rig.find(QStringLiteral("liveList"));
   auto* rejected = rig.find(QStringLiteral("rejList"));
   EXPECT_TRUE(live->isVisible());
@@ -224,7 +224,7 @@ TEST(MessagesPage, EachButtonSendsItsRequestAndShowsWhatTheWallSaid) {
        ""},
   };
   for (const MessagesCase& c : cases) {
-    PaneRig<MacMessagesPage> rig;
+    PaneRig<MacMessagesPage> rig{MacDeskSeams {}};
     rig.status.setText(QStringLiteral("before"));
     if (*c.typed) rig.type(QStringLiteral("djText"), QString::fromUtf8(c.typed));
     if (c.look) {
@@ -249,14 +249,17 @@ TEST(MessagesPage, EachButtonSendsItsRequestAndShowsWhatTheWallSaid) {
 }
 
 TEST(MessagesPage, AStagedPhotoGoesWithTheShoutOutAndIsClearedOnceTaken) {
-  PaneRig<MacMessagesPage> rig;
+  std::function<QString(const QStringList&)> chooseOpenFile;
+  MacDeskSeams desk;
+  desk.chooseOpenFile = [&](const QStringList& types) { return chooseOpenFile(types); };
+  PaneRig<MacMessagesPage> rig(desk);
   const QString path = QDir::tempPath() + QStringLiteral("/tavro-messages-page.png");
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'p'));
   file.close();
   QStringList asked;
-  rig.pane->chooseOpenFile = [&](const QStringList& types) {
+  chooseOpenFile = [&](const QStringList& types) {
     asked = types;
     return path;
   };
@@ -284,7 +287,7 @@ TEST(MessagesPage, AStagedPhotoGoesWithTheShoutOutAndIsClearedOnceTaken) {
   EXPECT_EQ(rig.find<MacBtn>(QStringLiteral("addPhoto"))->title(), QStringLiteral("Add photo"));
   EXPECT_EQ(rig.find<QLabel>(QStringLiteral("photoNote"))->text(), QStringLiteral("Type a shoutout."));
   // A file that is no picture stages nothing.
-  rig.pane->chooseOpenFile = [](const QStringList&) { return QDir::tempPath() + QStringLiteral("/tavro-none.txt"); };
+  chooseOpenFile = [](const QStringList&) { return QDir::tempPath() + QStringLiteral("/tavro-none.txt"); };
   rig.press(QStringLiteral("addPhoto"));
   EXPECT_TRUE(rig.pane->stagedPhoto().isEmpty());
   QFile::remove(path);
@@ -298,7 +301,7 @@ TEST(MessagesPage, ShowsTheWaitingPostsAndHoldAndEachMenuItemSendsItsRequest) {
       {"View photo", "/uploads/m1.jpg", {}},
   };
   for (const MenuCase& c : cases) {
-    PaneRig<MacMessagesPage> rig;
+    PaneRig<MacMessagesPage> rig{MacDeskSeams {}};
     QJsonObject withPhoto = Item("m1", "Ann", "happy birthday");
     withPhoto.insert(QStringLiteral("photo"), QStringLiteral("/uploads/m1.jpg"));
     rig.pane->sync(QJsonObject {{"pending", QJsonArray {withPhoto}}, {"night", QJsonObject {{"hold", true}}}});
@@ -389,8 +392,8 @@ TEST(RequestsPage, ShowsTheQueueOrTheCouplesListInViewAndTheLockFromTheNight) {
                            {"couple", couple},
                            {"night", QJsonObject {{"reqLock", true}}}};
   rig.pane->sync(state);
-  EXPECT_EQ(rig.lists.rows.value("req").size(), 2);
-  EXPECT_EQ(rig.lists.rows.value("couple").size(), 1);
+  EXPECT_EQ(rig.lists.rows("req").size(), 2);
+  EXPECT_EQ(rig.lists.rows("couple").size(), 1);
   EXPECT_TRUE(rig.find<QCheckBox>(QStringLiteral("lockList"))->isChecked());
   EXPECT_TRUE(rig.lists.locked());
   rig.find<MacTable>(QStringLiteral("req"))->selectIndex(0);
@@ -404,12 +407,12 @@ TEST(RequestsPage, ShowsTheQueueOrTheCouplesListInViewAndTheLockFromTheNight) {
   QJsonObject later = state;
   later.remove(QStringLiteral("night"));
   rig.pane->sync(later);
-  EXPECT_EQ(rig.lists.rows.value("couple").size(), 2);
+  EXPECT_EQ(rig.lists.rows("couple").size(), 2);
   EXPECT_TRUE(rig.lists.locked());
   rig.pane->sync(QJsonObject {{"night", QJsonObject {{"reqLock", false}}}});
   EXPECT_FALSE(rig.find<QCheckBox>(QStringLiteral("lockList"))->isChecked());
   EXPECT_FALSE(rig.lists.locked());
-  EXPECT_TRUE(rig.lists.rows.value("couple").isEmpty());
+  EXPECT_TRUE(rig.lists.rows("couple").isEmpty());
   // The wall's typed requests reach "Library Only Search" through the binder.
   binder.apply(QJsonObject {{"typedRequests", true}});
   EXPECT_FALSE(rig.find<QCheckBox>(QStringLiteral("librarySearch"))->isChecked());

@@ -54,7 +54,7 @@ class RealWall : public LinkTest {
   }
 
   int IndexOf(const QString& list, const QString& text) {
-    const QVector<MacRow> rows = booth->_lists->rows.value(list);
+    const QVector<MacRow> rows = booth->_lists->rows(list);
     for (int i = 0; i < rows.size(); ++i)
       if (rows.at(i).text == text) return i;
     return -1;
@@ -89,9 +89,9 @@ TEST_F(RealWall, TheDjRunsTheNightFromTheBooth) {
   Post(ann, "second from Ann");
   Post(bo, "hello from Bo");
   PollOnce();
-  ASSERT_EQ(booth->_lists->rows.value("msg").size(), 3);
+  ASSERT_EQ(booth->_lists->rows("msg").size(), 3);
   EXPECT_TRUE(booth->_status->text().startsWith(QStringLiteral("3 messages")));
-  EXPECT_EQ(booth->_lists->rows.value("client").size(), 2);
+  EXPECT_EQ(booth->_lists->rows("client").size(), 2);
 
   // Approve: waiting -> on screen.
   Act("msg", "first from Ann", "Approve and show");
@@ -108,17 +108,17 @@ TEST_F(RealWall, TheDjRunsTheNightFromTheBooth) {
   EXPECT_GE(IndexOf("msg", "second from Ann"), 0);
   // Block Bo from his post; his guest lands in the blocked list.
   Act("msg", "hello from Bo", "Block guest");
-  ASSERT_EQ(booth->_lists->rows.value("block").size(), 1);
-  EXPECT_EQ(booth->_lists->rows.value("block").at(0).who, QStringLiteral("Bo"));
+  ASSERT_EQ(booth->_lists->rows("block").size(), 1);
+  EXPECT_EQ(booth->_lists->rows("block").at(0).who, QStringLiteral("Bo"));
   EXPECT_EQ(IndexOf("msg", "hello from Bo"), -1);
   EXPECT_FALSE(Call("POST", "/api/guest/post", {{"kind", "shoutout"}, {"text", "let me in"}}, bo).value("ok").toBool());
   // Unblock him again from the blocked list.
-  const MacRow blocked = booth->_lists->rows.value("block").at(0);
+  const MacRow blocked = booth->_lists->rows("block").at(0);
   booth->_lists->openMenu(Table("block"), 0);
   MenuOf(Table("block"))->actions().value(0)->trigger();
   Settle(300);
   PollOnce();
-  EXPECT_TRUE(booth->_lists->rows.value("block").isEmpty());
+  EXPECT_TRUE(booth->_lists->rows("block").isEmpty());
   Post(bo, "back again");
   PollOnce();
   EXPECT_GE(IndexOf("msg", "back again"), 0);

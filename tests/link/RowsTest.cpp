@@ -81,9 +81,9 @@ TEST_F(Rows, FillSkipsNonObjectsAndSelectionWritesTheReadOut) {
   wall.json("/api/state", {});
   Build();
   booth->_lists->fill("tip", QJsonArray {"text", QJsonObject {{"id", "t1"}, {"name", "Fay"}, {"text", "thanks"}}}, "tip");
-  ASSERT_EQ(booth->_lists->rows.value("tip").size(), 1);
+  ASSERT_EQ(booth->_lists->rows("tip").size(), 1);
   booth->_lists->fill("nosuchlist", QJsonArray {QJsonObject {}}, "x");
-  EXPECT_FALSE(booth->_lists->rows.contains("nosuchlist"));
+  EXPECT_FALSE(booth->_lists->has("nosuchlist"));
 
   MacTable* tips = Table("tip");
   auto* detailTip = qobject_cast<QLineEdit*>(Find(QStringLiteral("detailTip")));

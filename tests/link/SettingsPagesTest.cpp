@@ -558,8 +558,8 @@ TEST(BlockedPage, AStateShowsTheWordsStarsAndGuestsWithoutPostingAndTheFieldEmpt
   EXPECT_EQ(words->toPlainText(), QStringLiteral("darn\nheck   off"));
   EXPECT_EQ(page.rig.pane->wordList().size(), 2);
   EXPECT_TRUE(page.rig.find<QCheckBox>(QStringLiteral("stars"))->isChecked());
-  ASSERT_EQ(page.rig.lists.rows.value("block").size(), 1);
-  EXPECT_EQ(page.rig.lists.rows.value("block").at(0).rid, QStringLiteral("g1"));
+  ASSERT_EQ(page.rig.lists.rows("block").size(), 1);
+  EXPECT_EQ(page.rig.lists.rows("block").at(0).rid, QStringLiteral("g1"));
   EXPECT_TRUE(page.rig.link.sent.isEmpty());
   // A state without the night keeps the list; an empty list says how to fill it.
   page.sync(QJsonObject {});

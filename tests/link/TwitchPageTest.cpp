@@ -192,8 +192,8 @@ TEST(TwitchPage, EachActSendsItsRequestAndTheAnswerIsShownWhereTheDjLooks) {
 TEST(TwitchPage, ACheckCopiesTheChosenSongAndOpensTheCatalogAndAMarkWithoutOneSendsNothing) {
   TwitchRig t;
   t.page().showDecks(QJsonArray {Decks()});
-  ASSERT_EQ(t.rig.lists.rows.value("twitch").size(), 1);
-  const MacRow deck = t.rig.lists.rows.value("twitch").at(0);
+  ASSERT_EQ(t.rig.lists.rows("twitch").size(), 1);
+  const MacRow deck = t.rig.lists.rows("twitch").at(0);
   EXPECT_EQ(deck.rid, QStringLiteral("2"));
   EXPECT_EQ(deck.title, QStringLiteral("Deck 2"));
   EXPECT_EQ(deck.detail, QStringLiteral("Deck Artist - Deck Song  Unknown"));

@@ -19,7 +19,7 @@ class Twitch : public LinkTest {
     wall.json("/api/state", {});
     wall.json("/api/twitch", {{"decks", QJsonArray {QJsonObject {{"deck", 1}, {"title", "Deck Song"}, {"artist", "Deck Artist"}, {"line", "Deck 1"}}}}});
     Build();
-    ASSERT_TRUE(WaitFor([&] { return booth->_lists->rows.value("twitch").size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return booth->_lists->rows("twitch").size() == 1; }));
     wall.clearLog();
   }
   MacBtn* Named(const char* id) {

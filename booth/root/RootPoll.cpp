@@ -9,6 +9,7 @@
 #include "booth/link/HttpLink.h"
 #include "booth/link/LinkCommon.h"
 #include "booth/queue/ClientsPage.h"
+#include "booth/queue/MessagesPage.h"
 #include "booth/queue/RequestsPage.h"
 #include "booth/queue/TwitchPage.h"
 #include "booth/settings/SettingsUpdate.h"
@@ -44,21 +45,6 @@ MacBoothLink& MacBoothController::link() {
 void MacBoothController::api(const QString& method, const QString& path, const std::optional<QJsonObject>& body,
                              Done done) {
   link().send(method, path, body, std::move(done));
-}
-
-bool MacTaken(const std::optional<QJsonObject>& reply) {
-  if (!reply) return false;
-  if (!MacText(*reply, "error").isEmpty()) return false;
-  const QJsonValue ok = reply->value(QStringLiteral("ok"));
-  return !(ok.isBool() && !ok.toBool());
-}
-
-QString MacRefusal(const std::optional<QJsonObject>& reply, const QString& refused) {
-  if (MacTaken(reply)) return {};
-  const QString lang = MacAppliedLang();
-  if (!reply) return MacPhrase(lang, QStringLiteral("The wall did not answer."));
-  const QString error = MacText(*reply, "error");
-  return error.isEmpty() ? MacPhrase(lang, refused) : MacWallText(lang, error);
 }
 
 void MacBoothController::post(const QString& path, const QJsonObject& body) {
@@ -120,12 +106,8 @@ void MacBoothController::poll() {
 }
 
 void MacBoothController::refreshTitle() {
-  const qint64 msgs = _lists->rows.value(QStringLiteral("msg")).size();
-  qint64 reqs = 0;
-  if (!_requests->silent()) {
-    for (const MacRow& r : _lists->rows.value(QStringLiteral("req")))
-      if (r.mark != QLatin1String("played") && r.mark != QLatin1String("refuse")) ++reqs;
-  }
+  const qint64 msgs = _messages->waiting();
+  const qint64 reqs = _requests->silent() ? 0 : _requests->waiting();
   const qint64 total = msgs + reqs;
   if (gPrevMsg >= 0 && _notifyNew) {
     if (msgs > gPrevMsg || (_requests->alerts() && !_requests->silent() && reqs > gPrevReq)) _alertOn = true;

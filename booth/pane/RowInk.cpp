@@ -1,12 +1,6 @@
 // The ink of a table row: runners with a bet, photo and game rows stand out.
 #include "booth/BoothCommon.h"
-#include "booth/MacBoothController.h"
-#include "booth/MacViews.h"
-#include "booth/link/LinkCommon.h"
-
-#include <QItemSelectionModel>
-#include <QLineEdit>
-#include <QMenu>
+#include "booth/pane/RowLists.h"
 
 MacLineInk MacLineInkFor(const QString& list, const QString& title, const QString& mark) {
   if (list == QLatin1String("runner"))

@@ -1,15 +1,11 @@
-// The Games page: the kind picker, the pane host that stacks every game pane,
-// the shared action buttons, and the chrome that follows the polled state
-// (which buttons show, their titles, the hint). The booth keeps no memory of
-// a started game: every decision below is taken again from the last
-// /api/state reply, so a game started elsewhere gets the same buttons.
+// The helpers the Games tab's files share (GamesCommon.h).
 #include "booth/BoothCommon.h"
 #include "booth/BoothMirror.h"
 #include "booth/BoothPhrases.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
 #include "booth/games/GamesCommon.h"
-#include "booth/games/GamesTab.h"
+#include "booth/pane/BoothVoice.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -174,5 +170,14 @@ QWidget* MacStackPane(const QList<QWidget*>& views, QWidget** stack) {
   return MacPaneScroll(doc);
 }
 
-// ----- Slider action -------------------------------------------------------------------------
+// ----- Game replies --------------------------------------------------------------------------
 
+void MacSayGameReply(MacBoothVoice& voice, const std::optional<QJsonObject>& reply, const QString& fallback) {
+  const QString error = reply ? MacStr(reply->value(QStringLiteral("error"))) : QString();
+  if (!error.isEmpty())
+    voice.show(error);
+  else if (reply && reply->value(QStringLiteral("ok")).toBool())
+    voice.say(fallback);
+  else if (!reply)
+    voice.say(QStringLiteral("The wall did not answer. Install Node on the Update page, then try again."));
+}
