@@ -371,4 +371,3 @@ void MacBoothController::addPane(MacPane* pane) {
   pane->setParent(this);
   _panes << pane;
 }
-

@@ -74,25 +74,8 @@ class MacBoothController : public QObject {
   MacTwitchPage& twitchPage() { return *_twitchPage; }
   MacSettingsTab& settingsTab() { return *_settings; }
 
-  QList<MacPane*> _panes;
-  MacMessagesPage* _messages = nullptr;
-  MacRequestsPage* _requests = nullptr;
-  MacVotePage* _votePage = nullptr;
-  MacTwitchPage* _twitchPage = nullptr;
-  MacClientsPage* _clientsPage = nullptr;
-  MacSettingsTab* _settings = nullptr;
-  MacUpdatePage* _updatePage = nullptr;
-  MacInfoTab* _infoTab = nullptr;
-  MacGamesTab* _gamesTab = nullptr;
-  MacLineVoice _voice;
-  MacRowLists* const _lists = new MacRowLists(this);
-
   // --- Window content, pages and set-up mode ---------------------------------------------
   void build();
-  void buildSettings();
-  void buildUpdatePage();
-  // What the Update page asks the header's badge to show (an empty title hides it).
-  void showUpdateBadge(const QString& title, bool upToDate);
   void applySetup();
   void showPage(const QString& page);
   void tab(QWidget* sender);
@@ -132,12 +115,38 @@ class MacBoothController : public QObject {
   void poll();
   // An answered GET /api/state: the header lines, then every pane in order.
   void pollAnswered(const QJsonObject& state);
-  void noteState(const QJsonObject& state);
   void refreshTitle();
-  // The row menu of every row no page names (approve, reject, block).
-  void addQueueRowMenus();
   void presentPhoto(const QImage& image);
   void open(const QString& address);
+
+ private:
+  // The booth tests read the root's state through their probe
+  // (tests/BoothProbe.h); no booth code reaches it from outside.
+  friend class MacBoothProbe;
+
+  void wire(QWidget* control, Action action);
+  void buildSettings();
+  void buildUpdatePage();
+  // What the Update page asks the header's badge to show (an empty title hides it).
+  void showUpdateBadge(const QString& title, bool upToDate);
+  void noteState(const QJsonObject& state);
+  // The row menu of every row no page names (approve, reject, block).
+  void addQueueRowMenus();
+
+  // --- The components ---------------------------------------------------------------------
+  QList<MacPane*> _panes;
+  MacMessagesPage* _messages = nullptr;
+  MacRequestsPage* _requests = nullptr;
+  MacVotePage* _votePage = nullptr;
+  MacTwitchPage* _twitchPage = nullptr;
+  MacClientsPage* _clientsPage = nullptr;
+  MacSettingsTab* _settings = nullptr;
+  MacUpdatePage* _updatePage = nullptr;
+  MacInfoTab* _infoTab = nullptr;
+  MacGamesTab* _gamesTab = nullptr;
+  MacLineVoice _voice;
+  MacRowLists* const _lists = new MacRowLists(this);
+
 
   // --- State of the frame and the link ----------------------------------------------------
   QWidget* _root = nullptr;
@@ -158,7 +167,4 @@ class MacBoothController : public QObject {
   QJsonObject _state;
   MacHttpLink* _link = nullptr;
   MacDeskSeams _desk;
-
- private:
-  void wire(QWidget* control, Action action);
 };

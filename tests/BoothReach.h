@@ -4,6 +4,7 @@
 // enabled. A tab or game pane that is not showing is opened first with its
 // buttons, as the DJ would; a hidden row or holder is never opened for the test.
 #include "booth/MacBoothController.h"
+#include "BoothProbe.h"
 #include "booth/MacBtn.h"
 #include "booth/games/GamesTab.h"
 
@@ -22,9 +23,9 @@ inline bool ClickShown(MacBoothController& b, MacBtn* button) {
 
 // Opens the tab that holds w when another tab is showing, by its tab button.
 inline void ShowTabOf(MacBoothController& b, const QWidget* w) {
-  for (auto it = b._pages.constBegin(); it != b._pages.constEnd(); ++it) {
+  for (auto it = In(b)._pages.constBegin(); it != In(b)._pages.constEnd(); ++it) {
     if (!it.value()->isAncestorOf(w) || !it.value()->isHidden()) continue;
-    for (MacBtn* tab : b._tabButtons)
+    for (MacBtn* tab : In(b)._tabButtons)
       if (tab->objectName() == it.key()) ClickShown(b, tab);
   }
 }
@@ -32,16 +33,16 @@ inline void ShowTabOf(MacBoothController& b, const QWidget* w) {
 // Opens the game pane ("kind.pane") that holds w when another pane is showing:
 // the kind's button first when another kind is picked, then the pane's button.
 inline void ShowPaneOf(MacBoothController& b, const QWidget* w) {
-  const QHash<QString, QWidget*> panes = b._gamesTab->paneViews();
+  const QHash<QString, QWidget*> panes = In(b)._gamesTab->paneViews();
   for (auto it = panes.constBegin(); it != panes.constEnd(); ++it) {
     if (!it.value()->isAncestorOf(w) || !it.value()->isHidden()) continue;
     const QString kind = it.key().section(QLatin1Char('.'), 0, 0);
     const QString pane = it.key().section(QLatin1Char('.'), 1);
-    const QString picked = b._gamesTab->kind();
+    const QString picked = In(b)._gamesTab->kind();
     if (picked != kind)
-      for (MacBtn* k : b._gamesTab->kindButtons())
+      for (MacBtn* k : In(b)._gamesTab->kindButtons())
         if (k->objectName() == kind) ClickShown(b, k);
-    for (MacBtn* p : b._gamesTab->paneButtons())
+    for (MacBtn* p : In(b)._gamesTab->paneButtons())
       if (p->objectName() == pane && ClickShown(b, p)) break;
   }
 }

@@ -1,10 +1,10 @@
 // The helpers the Games tab's files share (GamesCommon.h).
+#include "booth/games/GamesCommon.h"
 #include "booth/BoothCommon.h"
 #include "booth/BoothMirror.h"
 #include "booth/BoothPhrases.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
-#include "booth/games/GamesCommon.h"
 #include "booth/pane/BoothVoice.h"
 
 #include <QBoxLayout>

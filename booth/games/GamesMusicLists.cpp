@@ -111,9 +111,7 @@ void MacMusicBingoPane::refillSources(const QJsonObject& playlist) {
 
 // ----- Tables ---------------------------------------------------------------------------------
 
-MacTable* MacMusicBingoPane::musicGrid(const QString& name) const {
-  return lists().tableOf(name);
-}
+MacTable* MacMusicBingoPane::musicGrid(const QString& name) const { return lists().tableOf(name); }
 
 void MacMusicBingoPane::fillMusic(const QString& name, const QJsonArray& items, const QString& kind, QString* sig) {
   QString now;

@@ -244,8 +244,7 @@ void MacQuizPane::paintQuizFromState() {
   }
 
   // 9. Players and teams.
-  if (_quizPlayers && lists().has(QStringLiteral("quizp")) &&
-      lists().has(QStringLiteral("quizt"))) {
+  if (_quizPlayers && lists().has(QStringLiteral("quizp")) && lists().has(QStringLiteral("quizt"))) {
     QVector<MacRow> players, teams;
     QString people;
     for (const QJsonValue& v : MacArr(game, "roster")) {

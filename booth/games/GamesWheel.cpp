@@ -96,7 +96,8 @@ int MacWheelPane::spinSeconds() const { return std::clamp(slide(QStringLiteral("
 
 void MacWheelPane::wedgeFocus(QWidget* sender) {
   // "wedgeNo<i>" focuses the field "wedge<i>".
-  const QString ident = sender ? sender->objectName().replace(QStringLiteral("wedgeNo"), QStringLiteral("wedge")) : QString();
+  const QString ident =
+      sender ? sender->objectName().replace(QStringLiteral("wedgeNo"), QStringLiteral("wedge")) : QString();
   for (QLineEdit* f : _wedgeFields)
     if (f->objectName() == ident) {
       f->setFocus(Qt::OtherFocusReason);
@@ -151,7 +152,6 @@ bool MacWheelPane::readyToStart(const QString&) {
 }
 
 bool MacWheelPane::next(const QString&) {
-  postAction({{"action", "spin"}, {"spinMs", spinSeconds() * 1000}},
-             QStringLiteral("Spinning…"));
+  postAction({{"action", "spin"}, {"spinMs", spinSeconds() * 1000}}, QStringLiteral("Spinning…"));
   return true;
 }

@@ -61,4 +61,3 @@ QWidget* MacPhotoWindow();
 // The first n characters of text (UTF-16 units), never ending inside a
 // surrogate pair.
 QString MacCutChars(const QString& text, int n);
-

@@ -45,16 +45,16 @@ QWidget* MacBlockedPage::build() {
   _blockTable = lists().table(kBlock);
   QScrollArea* blockScroll = MacScrollTable(_blockTable);
   blockScroll->setMinimumHeight(150);
-  QWidget* left = MacGroup(
-      {MacSection(QStringLiteral("BLOCKED WORDS")), _stars,
-       MacActions({MacNamed(button(QStringLiteral("Get list"), &MacBlockedPage::getWordList), "getWordList"),
-                   MacNamed(button(QStringLiteral("Turn off"), &MacBlockedPage::wordOff), "wordOff")}),
-       MacRowOf({_wordAdd, MacNamed(button(QStringLiteral("Add"), &MacBlockedPage::addWord), "addWord"),
-                 MacNamed(button(QStringLiteral("Remove"), &MacBlockedPage::wordRemove), "wordRemove")}),
-       _words});
+  QWidget* left =
+      MacGroup({MacSection(QStringLiteral("BLOCKED WORDS")), _stars,
+                MacActions({MacNamed(button(QStringLiteral("Get list"), &MacBlockedPage::getWordList), "getWordList"),
+                            MacNamed(button(QStringLiteral("Turn off"), &MacBlockedPage::wordOff), "wordOff")}),
+                MacRowOf({_wordAdd, MacNamed(button(QStringLiteral("Add"), &MacBlockedPage::addWord), "addWord"),
+                          MacNamed(button(QStringLiteral("Remove"), &MacBlockedPage::wordRemove), "wordRemove")}),
+                _words});
   QWidget* right = MacGroup(
-      {MacSection(QStringLiteral("BLOCKED GUESTS")), MacLabel(QStringLiteral("Right-click a name to unblock that phone.")),
-       blockScroll,
+      {MacSection(QStringLiteral("BLOCKED GUESTS")),
+       MacLabel(QStringLiteral("Right-click a name to unblock that phone.")), blockScroll,
        MacActions({MacNamed(button(QStringLiteral("Unblock"), &MacBlockedPage::unblockGuest), "unblockGuest"),
                    MacNamed(button(QStringLiteral("Unblock all"), &MacBlockedPage::unblockAll), "unblockAll")})});
   QWidget* page = MacSettingsPage({MacSideBySide({left, right})});

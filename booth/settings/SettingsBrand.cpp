@@ -43,9 +43,9 @@ QWidget* MacBrandPage::build() {
       {MacHeading(QStringLiteral("YOUR BRAND")),
        MacLabel(QStringLiteral("Put your venue website and logo on the QR card and guest phones.")),
        MacSideBySide(
-           {MacGroup(
-                {MacSection(QStringLiteral("WEBSITE")), _brandUrl,
-                 MacActions({MacNamed(button(QStringLiteral("Save website"), &MacBrandPage::saveBrand), "saveBrand")})}),
+           {MacGroup({MacSection(QStringLiteral("WEBSITE")), _brandUrl,
+                      MacActions(
+                          {MacNamed(button(QStringLiteral("Save website"), &MacBrandPage::saveBrand), "saveBrand")})}),
             MacGroup(
                 {MacSection(QStringLiteral("LOGO")),
                  MacLabel(QStringLiteral("PNG with a transparent background. Wide 800 x 200 works best. Square 512 x "

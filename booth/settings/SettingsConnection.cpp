@@ -63,8 +63,8 @@ QWidget* MacConnectionPage::buildNet() {
   _netPort->setObjectName(QStringLiteral("netPort"));
   _netPort->setFixedWidth(100);
   _netNow = NamedLabel("netNow", "");
-  MacBtn* restart =
-      MacNamed(button(QStringLiteral("Apply Change and Restart Server"), &MacConnectionPage::restartServer), "restartServer");
+  MacBtn* restart = MacNamed(
+      button(QStringLiteral("Apply Change and Restart Server"), &MacConnectionPage::restartServer), "restartServer");
   MacBtn* print = MacNamed(button(QStringLiteral("Print QR"), &MacConnectionPage::printQr), "printQr");
   MacBtn* code = MacNamed(button(QStringLiteral("New code"), &MacConnectionPage::newCode), "newCode");
   MacBtn* check = MacNamed(button(QStringLiteral("Check this Mac"), &MacConnectionPage::checkMac), "checkMac");

@@ -1,5 +1,6 @@
 // The controller's start values, set-up mode, pages, containers and lookup.
 #include "BoothReach.h"
+#include "BoothProbe.h"
 #include "BoothTestSupport.h"
 #include "booth/MacBtn.h"
 #include "booth/MacViews.h"
@@ -32,11 +33,11 @@ class Frame : public BoothTest {
   }
   // The Update page's Install Node button.
   static MacBtn* NodeButton(const MacBoothController& b) {
-    return b._updatePage->view()->findChild<MacBtn*>(QStringLiteral("nodeBtn"));
+    return In(b)._updatePage->view()->findChild<MacBtn*>(QStringLiteral("nodeBtn"));
   }
   static QStringList VisiblePages(const MacBoothController& b) {
     QStringList shown;
-    for (auto it = b._pages.constBegin(); it != b._pages.constEnd(); ++it)
+    for (auto it = In(b)._pages.constBegin(); it != In(b)._pages.constEnd(); ++it)
       if (!it.value()->isHidden()) shown << it.key();
     return shown;
   }
@@ -57,10 +58,10 @@ TEST_F(Frame, NetworkModeFromSettingsFileIsClamped) {
 TEST_F(Frame, UserDefaultsReplaceStartValuesOnlyWhenValid) {
   {
     MacBoothController b;
-    EXPECT_EQ(b._boothZoom, 100);
+    EXPECT_EQ(In(b)._boothZoom, 100);
     EXPECT_TRUE(b.requestsPage().alerts());
     EXPECT_FALSE(b.requestsPage().silent());
-    EXPECT_TRUE(b._notifyNew);
+    EXPECT_TRUE(In(b)._notifyNew);
   }
   {
     auto d = MacDefaults();
@@ -70,33 +71,33 @@ TEST_F(Frame, UserDefaultsReplaceStartValuesOnlyWhenValid) {
   }
   {
     MacBoothController b;
-    EXPECT_EQ(b._boothZoom, 100);
+    EXPECT_EQ(In(b)._boothZoom, 100);
     EXPECT_FALSE(b.requestsPage().alerts());
     EXPECT_TRUE(b.requestsPage().silent());
   }
   MacDefaults()->setValue(QStringLiteral("tavro.boothZoom"), 150);
-  EXPECT_EQ(MacBoothController()._boothZoom, 150);
+  EXPECT_EQ(In(MacBoothController())._boothZoom, 150);
 }
 
 TEST_F(Frame, SetupModeWithoutRuntimeShowsUpdateAndDoesNotPoll) {
   auto b = Built();
-  EXPECT_TRUE(b->_setup);
+  EXPECT_TRUE(In(b)._setup);
   EXPECT_EQ(VisiblePages(*b), QStringList {QStringLiteral("settings")});
   EXPECT_EQ(b->settingsTab().shownPage(), QStringLiteral("update"));
-  ASSERT_FALSE(b->_tabButtons.isEmpty());
-  for (MacBtn* t : b->_tabButtons) EXPECT_TRUE(t->isHidden()) << t->objectName().toStdString();
+  ASSERT_FALSE(In(b)._tabButtons.isEmpty());
+  for (MacBtn* t : In(b)._tabButtons) EXPECT_TRUE(t->isHidden()) << t->objectName().toStdString();
   for (const char* tab : {"messages", "games", "settings"}) {
-    QWidget* t = MacBoothController::findId(QString::fromLatin1(tab), b->_tabStrip);
+    QWidget* t = MacBoothController::findId(QString::fromLatin1(tab), In(b)._tabStrip);
     ASSERT_NE(t, nullptr) << tab;
     EXPECT_TRUE(t->isHidden()) << tab;
   }
-  EXPECT_TRUE(b->_pin->isHidden());
-  EXPECT_TRUE(b->_wall->isHidden());
-  EXPECT_EQ(b->_status->text(), QStringLiteral("Tap Install Node first."));
+  EXPECT_TRUE(In(b)._pin->isHidden());
+  EXPECT_TRUE(In(b)._wall->isHidden());
+  EXPECT_EQ(In(b)._status->text(), QStringLiteral("Tap Install Node first."));
   EXPECT_EQ(NodeButton(*b)->title(), QStringLiteral("Install Node"));
   EXPECT_TRUE(NodeButton(*b)->isEnabled());
-  EXPECT_EQ(b->_timer, nullptr);
-  QWidget* settings = b->_pages.value(QStringLiteral("settings"));
+  EXPECT_EQ(In(b)._timer, nullptr);
+  QWidget* settings = In(b)._pages.value(QStringLiteral("settings"));
   QWidget* update = MacBoothController::findId(QStringLiteral("update"), settings);
   QWidget* display = MacBoothController::findId(QStringLiteral("display"), settings);
   ASSERT_NE(update, nullptr);
@@ -111,12 +112,12 @@ TEST_F(Frame, SetupModeWithoutRuntimeShowsUpdateAndDoesNotPoll) {
 TEST_F(Frame, SetupModeWithRuntimeButNoUpdateMarker) {
   InstallRuntime(true, false);
   auto b = Built();
-  EXPECT_TRUE(b->_setup);
-  EXPECT_EQ(b->_status->text(), QStringLiteral("Node is installed. Tap Update."));
+  EXPECT_TRUE(In(b)._setup);
+  EXPECT_EQ(In(b)._status->text(), QStringLiteral("Node is installed. Tap Update."));
   EXPECT_TRUE(NodeButton(*b)->on());
   EXPECT_FALSE(NodeButton(*b)->isEnabled());
   EXPECT_EQ(NodeButton(*b)->title(), QStringLiteral("Node installed"));
-  EXPECT_EQ(b->_timer, nullptr);
+  EXPECT_EQ(In(b)._timer, nullptr);
 }
 
 // "Node installed" only tells a state: it cannot be pressed, yet it is drawn
@@ -138,28 +139,28 @@ TEST_F(Frame, NodeInstalledBadgeIsNotDrawnFaded) {
 TEST_F(Frame, ReadyBoothShowsMessagesWithTenTabsAndPolls) {
   InstallRuntime(true, true);
   auto b = Built();
-  EXPECT_FALSE(b->_setup);
-  ASSERT_EQ(b->_tabButtons.size(), 10);
+  EXPECT_FALSE(In(b)._setup);
+  ASSERT_EQ(In(b)._tabButtons.size(), 10);
   const QStringList ids = {"messages", "requests", "live",    "tips",     "vote",
                            "games",    "twitch",   "clients", "settings", "info"};
   for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(b->_tabButtons[i]->objectName(), ids[i]);
-    EXPECT_FALSE(b->_tabButtons[i]->isHidden());
-    EXPECT_TRUE(b->_pages.contains(ids[i]));
+    EXPECT_EQ(In(b)._tabButtons[i]->objectName(), ids[i]);
+    EXPECT_FALSE(In(b)._tabButtons[i]->isHidden());
+    EXPECT_TRUE(In(b)._pages.contains(ids[i]));
   }
   EXPECT_EQ(VisiblePages(*b), QStringList {QStringLiteral("messages")});
-  EXPECT_TRUE(b->_tabButtons[0]->on());
-  EXPECT_EQ(b->_status->text(), QStringLiteral("Waiting for guests…"));
-  EXPECT_TRUE(b->_updateBadge->isHidden());
-  EXPECT_TRUE(b->_wall->on());
-  ASSERT_NE(b->_timer, nullptr);
-  EXPECT_TRUE(b->_timer->isActive());
+  EXPECT_TRUE(In(b)._tabButtons[0]->on());
+  EXPECT_EQ(In(b)._status->text(), QStringLiteral("Waiting for guests…"));
+  EXPECT_TRUE(In(b)._updateBadge->isHidden());
+  EXPECT_TRUE(In(b)._wall->on());
+  ASSERT_NE(In(b)._timer, nullptr);
+  EXPECT_TRUE(In(b)._timer->isActive());
 
-  b->tab(b->_tabButtons[3]);
+  b->tab(In(b)._tabButtons[3]);
   EXPECT_EQ(VisiblePages(*b), QStringList {QStringLiteral("tips")});
-  EXPECT_EQ(b->_page, QStringLiteral("tips"));
-  EXPECT_TRUE(b->_tabButtons[3]->on());
-  EXPECT_FALSE(b->_tabButtons[0]->on());
+  EXPECT_EQ(In(b)._page, QStringLiteral("tips"));
+  EXPECT_TRUE(In(b)._tabButtons[3]->on());
+  EXPECT_FALSE(In(b)._tabButtons[0]->on());
   b->showPage(QStringLiteral("nowhere"));
   EXPECT_TRUE(VisiblePages(*b).isEmpty());
 }
@@ -195,12 +196,12 @@ TEST_F(Frame, QueuePagesStartOnTheirFirstViews) {
   EXPECT_FALSE(live->isHidden());
   EXPECT_TRUE(rejected->isHidden());
   // Alerts on and Silent off by default.
-  auto* alertsYes = qobject_cast<MacBtn*>(MacBoothController::findId(QStringLiteral("local.reqAlerts|yes"), b->_root));
-  auto* silentNo = qobject_cast<MacBtn*>(MacBoothController::findId(QStringLiteral("local.reqSilent|no"), b->_root));
+  auto* alertsYes = qobject_cast<MacBtn*>(MacBoothController::findId(QStringLiteral("local.reqAlerts|yes"), In(b)._root));
+  auto* silentNo = qobject_cast<MacBtn*>(MacBoothController::findId(QStringLiteral("local.reqSilent|no"), In(b)._root));
   ASSERT_TRUE(alertsYes && silentNo);
   EXPECT_TRUE(alertsYes->on());
   EXPECT_TRUE(silentNo->on());
-  auto* looks = qobject_cast<QComboBox*>(MacBoothController::findId(QStringLiteral("looks"), b->_root));
+  auto* looks = qobject_cast<QComboBox*>(MacBoothController::findId(QStringLiteral("looks"), In(b)._root));
   ASSERT_NE(looks, nullptr);
   ASSERT_EQ(looks->count(), 37);
   EXPECT_EQ(looks->itemText(0), QStringLiteral("Birthday"));
@@ -216,8 +217,8 @@ TEST_F(Frame, QueuePagesStartOnTheirFirstViews) {
   }
   const QStringList tables = {"msg", "req", "couple", "live", "rej", "tip", "client"};
   for (const QString& t : tables) {
-    EXPECT_TRUE(b->_lists->has(t)) << t.toStdString();
-    EXPECT_TRUE(b->_lists->rows(t).isEmpty());
+    EXPECT_TRUE(In(b)._lists->has(t)) << t.toStdString();
+    EXPECT_TRUE(In(b)._lists->rows(t).isEmpty());
   }
   // Switching the sub-views of the Requests page.
   b->showPage(QStringLiteral("requests"));
@@ -228,16 +229,16 @@ TEST_F(Frame, QueuePagesStartOnTheirFirstViews) {
 
 TEST_F(Frame, TablesOfQueuesAndListsDiffer) {
   MacBoothController b;
-  MacTable* msg = b._lists->table(QStringLiteral("msg"));
-  MacTable* client = b._lists->table(QStringLiteral("client"));
+  MacTable* msg = In(b)._lists->table(QStringLiteral("msg"));
+  MacTable* client = In(b)._lists->table(QStringLiteral("client"));
   QStyleOptionViewItem option;
   option.rect = QRect(0, 0, 400, 10);
   EXPECT_EQ(msg->itemDelegate()->sizeHint(option, QModelIndex()).height(), 66);  // 62 and 4 between
   EXPECT_EQ(client->itemDelegate()->sizeHint(option, QModelIndex()).height(), 36);
   EXPECT_EQ(msg->viewport()->palette().color(QPalette::Window), MacQueueDark());
   EXPECT_EQ(client->viewport()->palette().color(QPalette::Window), MacPanel());
-  EXPECT_EQ(b._lists->tables().size(), 2);
-  EXPECT_TRUE(b._lists->rows(QStringLiteral("msg")).isEmpty());
+  EXPECT_EQ(In(b)._lists->tables().size(), 2);
+  EXPECT_TRUE(In(b)._lists->rows(QStringLiteral("msg")).isEmpty());
   delete msg;
   delete client;
 }
@@ -249,12 +250,12 @@ TEST_F(Frame, TablesLiveUntilTheBoothOrTheirViewLetsThemGo) {
   QPointer<MacTable> loose, placed;
   {
     MacBoothController b;
-    loose = b._lists->table(QStringLiteral("msg"));
-    placed = b._lists->table(QStringLiteral("client"));
+    loose = In(b)._lists->table(QStringLiteral("msg"));
+    placed = In(b)._lists->table(QStringLiteral("client"));
     placed->setParent(&view);
-    delete b._lists->table(QStringLiteral("req"));
-    EXPECT_EQ(b._lists->tables(), (QList<MacTable*> {loose.data(), placed.data()}));
-    b._lists->reload(QStringLiteral("req"));
+    delete In(b)._lists->table(QStringLiteral("req"));
+    EXPECT_EQ(In(b)._lists->tables(), (QList<MacTable*> {loose.data(), placed.data()}));
+    In(b)._lists->reload(QStringLiteral("req"));
   }
   EXPECT_TRUE(loose.isNull());
   EXPECT_FALSE(placed.isNull());
@@ -262,24 +263,24 @@ TEST_F(Frame, TablesLiveUntilTheBoothOrTheirViewLetsThemGo) {
 
 TEST_F(Frame, RefilledTableKeepsTheSelectedRowById) {
   MacBoothController b;
-  MacTable* table = b._lists->table(QStringLiteral("msg"));
+  MacTable* table = In(b)._lists->table(QStringLiteral("msg"));
   auto rows = [](QStringList ids) {
     QVector<MacRow> out;
     for (const QString& id : ids) out.push_back(MacRow {.rid = id, .text = QStringLiteral("post ") + id});
     return out;
   };
-  b._lists->setRows(QStringLiteral("msg"), rows({"a", "b", "c"}));
-  b._lists->reload(QStringLiteral("msg"));
+  In(b)._lists->setRows(QStringLiteral("msg"), rows({"a", "b", "c"}));
+  In(b)._lists->reload(QStringLiteral("msg"));
   table->selectIndex(1);
   EXPECT_EQ(table->selectedRid(), QStringLiteral("b"));
   // A new post arrives above: the selection follows "b", not index 1.
-  b._lists->setRows(QStringLiteral("msg"), rows({"new", "a", "b", "c"}));
-  b._lists->reload(QStringLiteral("msg"));
+  In(b)._lists->setRows(QStringLiteral("msg"), rows({"new", "a", "b", "c"}));
+  In(b)._lists->reload(QStringLiteral("msg"));
   EXPECT_EQ(table->selectedIndex(), 2);
   EXPECT_EQ(table->selectedRid(), QStringLiteral("b"));
   // The selected post is gone: nothing stays selected.
-  b._lists->setRows(QStringLiteral("msg"), rows({"new", "a", "c"}));
-  b._lists->reload(QStringLiteral("msg"));
+  In(b)._lists->setRows(QStringLiteral("msg"), rows({"new", "a", "c"}));
+  In(b)._lists->reload(QStringLiteral("msg"));
   EXPECT_EQ(table->selectedIndex(), -1);
   delete table;
 }
@@ -349,7 +350,7 @@ TEST_F(Frame, WidgetBuildersMakeWhatTheyName) {
   ASSERT_EQ(pop->count(), 3);
   EXPECT_EQ(pop->itemData(1).toString(), QStringLiteral("teams"));
   EXPECT_FALSE(pop->itemData(2).isValid());
-  QWidget* holder = MacScrollTable(b._lists->table(QStringLiteral("client")));
+  QWidget* holder = MacScrollTable(In(b)._lists->table(QStringLiteral("client")));
   EXPECT_TRUE(MacViewGrows(holder));
   QWidget flex;
   flex.setObjectName(QStringLiteral("flex"));

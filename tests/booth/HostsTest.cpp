@@ -2,6 +2,7 @@
 // application started from the bundle, the single instance and the port
 // hand-over, and window placement.
 #include "BoothTestSupport.h"
+#include "BoothProbe.h"
 #include "booth/BoothExports.h"
 #include "booth/ModeratorApp.h"
 #include "standin/darwin/DistributedNotify.h"
@@ -172,7 +173,7 @@ TEST_F(Hosts, PluginStartsTheModeratorAppThenOnlyNotifiesIt) {
   // The started copy holds the single-instance lock.
   BOOTH_TRY_FOR(LockHeldElsewhere(), 10000);
   ASSERT_NE(MacBooth(), nullptr);
-  EXPECT_TRUE(MacBooth()->_helperOn);
+  EXPECT_TRUE(In(MacBooth())._helperOn);
   // The port is the only argument and is in the environment too.
   const QList<QByteArray> argv = ProcFile(pid, "cmdline").split('\0');
   ASSERT_GE(argv.size(), 2);
@@ -211,7 +212,7 @@ TEST_F(Hosts, AppWithAnotherIdentifierOrNotExecutableOpensInProcess) {
   WriteFile(app + QStringLiteral("/Contents/Info.plist"), plist);
   MacBoothEnsure("http://127.0.0.1:9401/mod");
   EXPECT_NE(MacBoothWindow(), nullptr);
-  EXPECT_FALSE(MacBooth()->_helperOn);
+  EXPECT_FALSE(In(MacBooth())._helperOn);
   QTest::qWait(200);
   EXPECT_TRUE(Moderators().empty());
   MacCloseStep();

@@ -1,6 +1,7 @@
 // The Info tab in the real window: eight topics, each a shipped topic file
 // laid out by the manual's view, and the fallback line for a missing topic.
 #include "BoothTestSupport.h"
+#include "BoothProbe.h"
 #include "link/FakeLink.h"
 #include "booth/MacBtn.h"
 #include "booth/settings/InfoTab.h"
@@ -26,7 +27,7 @@ TEST_F(InfoTab, EveryTopicShowsItsShippedManualPage) {
   MacBoothController b;
   b.build();
   b.showPage(QStringLiteral("info"));
-  const MacInfoTab& info = *b._infoTab;
+  const MacInfoTab& info = *In(b)._infoTab;
   QStringList topics;
   for (MacBtn* t : info.topics()) topics << t->objectName();
   EXPECT_EQ(topics, (QStringList {"start", "features", "booth", "vote", "games", "tips", "words", "help"}));

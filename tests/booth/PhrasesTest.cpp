@@ -1,5 +1,6 @@
 // Phrase lookup, the caption walk, language changes, and the shipped packs.
 #include "BoothTestSupport.h"
+#include "BoothProbe.h"
 #include "booth/MacBtn.h"
 #include "booth/pane/PaneKit.h"
 #include "booth/settings/SettingsUpdate.h"
@@ -93,17 +94,17 @@ TEST_F(Phrases, SwitchingThereAndBackRestoresEveryCaption) {
   InstallLangJson();
   auto b = std::make_unique<MacBoothController>();
   b->build();
-  const QStringList english = Texts(b->_root);
+  const QStringList english = Texts(In(b)._root);
   b->applyLanguage(QStringLiteral("FR"));
   EXPECT_EQ(MacAppliedLang(), QStringLiteral("fr"));
-  const QStringList french = Texts(b->_root);
+  const QStringList french = Texts(In(b)._root);
   ASSERT_EQ(french.size(), english.size());
   EXPECT_NE(french, english);
-  EXPECT_EQ(b->_tabButtons[3]->title(), MacPhrase(QStringLiteral("fr"), QStringLiteral("Tips")));
-  EXPECT_EQ(qobject_cast<QComboBox*>(MacBoothController::findId(QStringLiteral("lang"), b->_root))->itemText(2),
+  EXPECT_EQ(In(b)._tabButtons[3]->title(), MacPhrase(QStringLiteral("fr"), QStringLiteral("Tips")));
+  EXPECT_EQ(qobject_cast<QComboBox*>(MacBoothController::findId(QStringLiteral("lang"), In(b)._root))->itemText(2),
             QStringLiteral("French"));  // language names stay English
   // The look pop-up shows French but still knows the English look word.
-  auto* looks = qobject_cast<QComboBox*>(MacBoothController::findId(QStringLiteral("looks"), b->_root));
+  auto* looks = qobject_cast<QComboBox*>(MacBoothController::findId(QStringLiteral("looks"), In(b)._root));
   const int newYear = looks->findText(MacPhrase(QStringLiteral("fr"), QStringLiteral("New Year")));
   ASSERT_GE(newYear, 0);
   EXPECT_NE(looks->itemText(newYear), QStringLiteral("New Year"));
@@ -111,7 +112,7 @@ TEST_F(Phrases, SwitchingThereAndBackRestoresEveryCaption) {
   b->applyLanguage(QStringLiteral("de"));
   b->applyLanguage(QString());
   EXPECT_EQ(MacAppliedLang(), QStringLiteral("en"));
-  EXPECT_EQ(Texts(b->_root), english);
+  EXPECT_EQ(Texts(In(b)._root), english);
 }
 
 TEST_F(Phrases, RewrittenTextsStayAndNewLabelsJoinTheNextWalk) {
@@ -120,24 +121,24 @@ TEST_F(Phrases, RewrittenTextsStayAndNewLabelsJoinTheNextWalk) {
   auto b = std::make_unique<MacBoothController>();
   b->build();
   b->applyLanguage(QStringLiteral("fr"));
-  b->_status->setText(QStringLiteral("12 messages"));
+  In(b)._status->setText(QStringLiteral("12 messages"));
   QLabel* late = MacLabel(QStringLiteral("Hold"));
-  late->setParent(b->_pages.value(QStringLiteral("tips")));
+  late->setParent(In(b)._pages.value(QStringLiteral("tips")));
   QLabel* dyn = MacLabel(QStringLiteral("Tips"));
   dyn->setObjectName(QStringLiteral("dyn"));
-  dyn->setParent(b->_pages.value(QStringLiteral("tips")));
+  dyn->setParent(In(b)._pages.value(QStringLiteral("tips")));
   b->applyLanguage(QStringLiteral("de"));
-  EXPECT_EQ(b->_status->text(), QStringLiteral("12 messages"));
-  EXPECT_EQ(b->_tabButtons[3]->title(), QStringLiteral("Trinkgeld"));
+  EXPECT_EQ(In(b)._status->text(), QStringLiteral("12 messages"));
+  EXPECT_EQ(In(b)._tabButtons[3]->title(), QStringLiteral("Trinkgeld"));
   EXPECT_EQ(dyn->text(), QStringLiteral("Tips"));
   // Its current text became its key; German has no entry, so it is English.
   EXPECT_EQ(late->text(), QStringLiteral("Hold"));
   b->applyLanguage(QStringLiteral("fr"));
   EXPECT_EQ(late->text(), QStringLiteral("Pause"));
-  MacSetTitle(b->_wall, QStringLiteral("Tips"));
-  EXPECT_EQ(b->_wall->title(), QStringLiteral("Pourboires"));
+  MacSetTitle(In(b)._wall, QStringLiteral("Tips"));
+  EXPECT_EQ(In(b)._wall->title(), QStringLiteral("Pourboires"));
   b->applyLanguage(QStringLiteral("de"));
-  EXPECT_EQ(b->_wall->title(), QStringLiteral("Trinkgeld"));
+  EXPECT_EQ(In(b)._wall->title(), QStringLiteral("Trinkgeld"));
 }
 
 TEST_F(Phrases, EveryShownCaptionHasAnEntryInEveryShippedPack) {
@@ -163,7 +164,7 @@ TEST_F(Phrases, EveryShownCaptionHasAnEntryInEveryShippedPack) {
       if (node) InstallRuntime(true, false);
       auto b = std::make_unique<MacBoothController>();
       b->build();
-      for (const QString& t : Texts(b->_root))
+      for (const QString& t : Texts(In(b)._root))
         if (!t.isEmpty()) captions.insert(t);
     }
   }
@@ -245,15 +246,15 @@ TEST_F(Phrases, VersionLinesFollowTheLanguageThereAndBack) {
   auto b = std::make_unique<MacBoothController>();
   b->build();  // no Node yet: the published version waits for it
   const QString english = QStringLiteral("Latest  Install Node first");
-  ASSERT_EQ(b->_updatePage->latestText(), english);
+  ASSERT_EQ(In(b)._updatePage->latestText(), english);
   for (const char* lang : {"fr", "ar"}) {
     b->applyLanguage(QString::fromLatin1(lang));
-    EXPECT_EQ(b->_updatePage->latestText(),
+    EXPECT_EQ(In(b)._updatePage->latestText(),
               MacPhrase(QString::fromLatin1(lang), QStringLiteral("Latest")) + QStringLiteral("  ") +
                   MacPhrase(QString::fromLatin1(lang), QStringLiteral("Install Node first")))
         << lang;
     b->applyLanguage(QStringLiteral("en"));
-    EXPECT_EQ(b->_updatePage->latestText(), english) << lang;
+    EXPECT_EQ(In(b)._updatePage->latestText(), english) << lang;
   }
 }
 

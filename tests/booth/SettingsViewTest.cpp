@@ -4,6 +4,7 @@
 // scales the whole window, the printed join card holds a QR that decodes to
 // the join address, and the page switching rules.
 #include "BoothReach.h"
+#include "BoothProbe.h"
 #include "BoothTestSupport.h"
 #include "booth/MacBtn.h"
 #include "booth/settings/InfoView.h"
@@ -28,7 +29,7 @@ namespace {
 // (its sub-page buttons share names with the main tabs).
 void Click(MacBoothController& b, const char* ident) {
   const QString id = QString::fromLatin1(ident);
-  QWidget* found = MacBoothController::findId(id, b._pages.value(QStringLiteral("settings")));
+  QWidget* found = MacBoothController::findId(id, In(b)._pages.value(QStringLiteral("settings")));
   if (!found) found = MacBoothController::findId(id, b.contentRoot());
   auto* button = qobject_cast<QAbstractButton*>(found);
   ASSERT_NE(button, nullptr) << ident;
@@ -41,7 +42,7 @@ void Click(MacBoothController& b, const char* ident) {
 template <class W>
 W* Named(MacBoothController& b, const char* ident) {
   return qobject_cast<W*>(
-      MacBoothController::findId(QString::fromLatin1(ident), b._pages.value(QStringLiteral("settings"))));
+      MacBoothController::findId(QString::fromLatin1(ident), In(b)._pages.value(QStringLiteral("settings"))));
 }
 
 // Visible widgets of a page reaching past its right edge (a control the DJ
@@ -150,7 +151,7 @@ TEST_F(SettingsView, EveryPageFitsTheWindowInEnglishAndArabic) {
       if (v.set) b->settingsTab().showSet(QString::fromLatin1(v.set));
       if (v.sub) Click(*b, v.sub);
       QApplication::processEvents();
-      QWidget* page = b->_pages.value(QString::fromLatin1(v.page));
+      QWidget* page = In(b)._pages.value(QString::fromLatin1(v.page));
       ASSERT_NE(page, nullptr);
       EXPECT_TRUE(page->isVisible());
       EXPECT_EQ(Overflowing(b->contentRoot()), QStringList());
@@ -165,7 +166,7 @@ TEST_F(SettingsView, EveryPageFitsTheWindowInEnglishAndArabic) {
 TEST_F(SettingsView, AtTheLargestTextSizeEveryRowShowsWhole) {
   MacDefaults()->setValue("tavro.boothZoom", 150);
   auto b = Ready();
-  QList<MacBtn*> kinds = b->_gamesTab->kindButtons();
+  QList<MacBtn*> kinds = In(b)._gamesTab->kindButtons();
   for (const char* lang : {"en", "ar", "fr"}) {
     b->applyLanguage(QString::fromLatin1(lang));
     auto look = [&](const QString& what, const char* page) {
@@ -174,14 +175,14 @@ TEST_F(SettingsView, AtTheLargestTextSizeEveryRowShowsWhole) {
       QApplication::processEvents();
       b->contentRoot()->grab();
       QApplication::processEvents();
-      EXPECT_EQ(CutOff(b->_pages.value(QString::fromLatin1(page))).join(QLatin1Char('\n')).toStdString(), "");
+      EXPECT_EQ(CutOff(In(b)._pages.value(QString::fromLatin1(page))).join(QLatin1Char('\n')).toStdString(), "");
       Shot(b->contentRoot(), QStringLiteral("150-%1-%2").arg(QString::fromLatin1(lang), what));
     };
     Click(*b, "games");
     for (MacBtn* kind : kinds) {
       ASSERT_TRUE(boothreach::ClickShown(*b, kind)) << kind->objectName().toStdString();
       look(kind->objectName(), "games");
-      for (MacBtn* pane : b->_gamesTab->paneButtons()) {
+      for (MacBtn* pane : In(b)._gamesTab->paneButtons()) {
         if (!boothreach::ClickShown(*b, pane)) continue;
         look(kind->objectName() + QLatin1Char('-') + pane->objectName(), "games");
       }
@@ -211,7 +212,7 @@ TEST_F(SettingsView, ShowingPagesFollowsTheStripAndSetUpMode) {
   Click(*b, "guests");
   Click(*b, "tips");
   Click(*b, "perm");
-  QWidget* settings = b->_pages.value(QStringLiteral("settings"));
+  QWidget* settings = In(b)._pages.value(QStringLiteral("settings"));
   EXPECT_TRUE(MacBoothController::findId(QStringLiteral("rules"), settings)->isVisible());
   EXPECT_FALSE(MacBoothController::findId(QStringLiteral("tip1"), settings)->isVisible());
   b->settingsTab().setSetup(true);
@@ -228,7 +229,7 @@ TEST_F(SettingsView, BoothZoomScalesTheWholeWindow) {
   auto measure = [](MacBoothController& b) {
     auto* tab = qobject_cast<MacBtn*>(MacBoothController::findId(QStringLiteral("messages"), b.contentRoot()));
     QApplication::processEvents();
-    return Size {tab->height(), b._status->font().pixelSize(), b._tabStrip->sizeHint().height(),
+    return Size {tab->height(), In(b)._status->font().pixelSize(), In(b)._tabStrip->sizeHint().height(),
                  b.contentRoot()->minimumSizeHint().width()};
   };
   auto b = Ready();
@@ -245,7 +246,7 @@ TEST_F(SettingsView, BoothZoomScalesTheWholeWindow) {
     ASSERT_TRUE(pop->isVisible());
     pop->setCurrentIndex(item);
     emit pop->activated(item);
-    EXPECT_EQ(b->_boothZoom, zoom);
+    EXPECT_EQ(In(b)._boothZoom, zoom);
     EXPECT_EQ(MacDefaults()->value("tavro.boothZoom").toInt(), zoom);
     const Size now = measure(*b);
     EXPECT_EQ(now.button, qRound(24 * scale));
@@ -263,7 +264,7 @@ TEST_F(SettingsView, BoothZoomScalesTheWholeWindow) {
   EXPECT_EQ(measure(*large).button, 36);
   large.reset();
   MacDefaults()->setValue("tavro.boothZoom", 175);
-  EXPECT_EQ(Ready()->_boothZoom, 100);
+  EXPECT_EQ(In(Ready())._boothZoom, 100);
 }
 
 TEST_F(SettingsView, ThePrintedJoinCardHoldsTheJoinAddress) {

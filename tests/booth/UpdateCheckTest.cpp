@@ -3,6 +3,7 @@
 // unreadable descriptions and an unreachable service, and an install that
 // leaves set-up mode (or fails on a bad checksum and stays in it).
 #include "BoothTestSupport.h"
+#include "BoothProbe.h"
 #include "PrivateServerPort.h"
 #include "LoopbackService.h"
 #include "booth/MacBtn.h"
@@ -41,12 +42,12 @@ class UpdateCheck : public BoothTest {
     b->settingsTab().seams().startWall = [this](int port) { started << port; };
     b->build();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return b->_updatePage->statusText() != QStringLiteral("Checking for updates..."); }, 15000));
+        [&] { return In(b)._updatePage->statusText() != QStringLiteral("Checking for updates..."); }, 15000));
     return b;
   }
   // The page's Update button.
   static MacBtn* UpdateButton(MacBoothController& b) {
-    return b._updatePage->view()->findChild<MacBtn*>(QStringLiteral("updGo"));
+    return In(b)._updatePage->view()->findChild<MacBtn*>(QStringLiteral("updGo"));
   }
   QTemporaryDir root;
   QList<int> started;
@@ -90,18 +91,18 @@ TEST_F(UpdateCheck, WhatTheCheckTellsTheDj) {
       Point(service->port());
     }
     auto b = Checked();
-    EXPECT_EQ(b->_updatePage->statusText(), QString::fromLatin1(c.status));
-    EXPECT_EQ(b->_updatePage->latestText(), QString::fromLatin1(c.latest));
+    EXPECT_EQ(In(b)._updatePage->statusText(), QString::fromLatin1(c.status));
+    EXPECT_EQ(In(b)._updatePage->latestText(), QString::fromLatin1(c.latest));
     EXPECT_EQ(!UpdateButton(*b)->isHidden(), c.go);
     if (c.badge) {
-      EXPECT_EQ(b->_updateBadge->title(), QString::fromLatin1(c.badge));
-      EXPECT_EQ(b->_updateBadge->on(), QByteArray(c.badge) == "VDJ PLUGIN UP TO DATE");
-      EXPECT_FALSE(b->_updateBadge->isHidden());
+      EXPECT_EQ(In(b)._updateBadge->title(), QString::fromLatin1(c.badge));
+      EXPECT_EQ(In(b)._updateBadge->on(), QByteArray(c.badge) == "VDJ PLUGIN UP TO DATE");
+      EXPECT_FALSE(In(b)._updateBadge->isHidden());
     }
     if (QByteArray(c.name) == "newer") {
-      EXPECT_EQ(b->_updatePage->notesText(), QStringLiteral("Added - Wheel"));
+      EXPECT_EQ(In(b)._updatePage->notesText(), QStringLiteral("Added - Wheel"));
     } else if (QByteArray(c.name) == "same") {
-      EXPECT_EQ(b->_updatePage->notesText(), QStringLiteral("Fix - Clock"));
+      EXPECT_EQ(In(b)._updatePage->notesText(), QStringLiteral("Fix - Clock"));
     }
   }
 }
@@ -128,24 +129,24 @@ TEST_F(UpdateCheck, AnInstallLeavesSetUpModeAndABadChecksumDoesNot) {
     LoopbackHttps service(Serve(describe(good ? digest : QByteArray(64, 'a'))).toStdString());
     Point(service.port());
     auto b = Checked();
-    ASSERT_TRUE(b->_setup);
+    ASSERT_TRUE(In(b)._setup);
     UpdateButton(*b)->click();
     UpdateButton(*b)->click();  // a second tap while it runs does nothing
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->_updatePage->installing(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !In(b)._updatePage->installing(); }, 30000));
     if (!good) {
-      EXPECT_EQ(b->_updatePage->statusText(), QStringLiteral("Could not download the update."));
-      EXPECT_TRUE(b->_setup);
+      EXPECT_EQ(In(b)._updatePage->statusText(), QStringLiteral("Could not download the update."));
+      EXPECT_TRUE(In(b)._setup);
       EXPECT_TRUE(started.isEmpty());
       continue;
     }
     // Installed: the wall files, and the plug-in where VirtualDJ keeps it.
-    EXPECT_TRUE(b->_updatePage->statusText() == QStringLiteral("The wall files are on this Mac.") ||
-                b->_updatePage->statusText().startsWith(QStringLiteral("Quit VirtualDJ and open it again.")))
-        << b->_updatePage->statusText().toStdString();
-    EXPECT_FALSE(b->_setup);
-    EXPECT_EQ(b->_page, QStringLiteral("messages"));
+    EXPECT_TRUE(In(b)._updatePage->statusText() == QStringLiteral("The wall files are on this Mac.") ||
+                In(b)._updatePage->statusText().startsWith(QStringLiteral("Quit VirtualDJ and open it again.")))
+        << In(b)._updatePage->statusText().toStdString();
+    EXPECT_FALSE(In(b)._setup);
+    EXPECT_EQ(In(b)._page, QStringLiteral("messages"));
     EXPECT_EQ(started, QList<int> {gPort});
-    EXPECT_NE(b->_timer, nullptr);  // polling
-    EXPECT_EQ(b->_updatePage->percentText(), QStringLiteral("100%"));
+    EXPECT_NE(In(b)._timer, nullptr);  // polling
+    EXPECT_EQ(In(b)._updatePage->percentText(), QStringLiteral("100%"));
   }
 }

@@ -2,6 +2,7 @@
 // lists' full lengths: the wall sends at most the first 500 rows of a list
 // with `counts` beside them, and an older wall sends whole lists only.
 #include "LinkSupport.h"
+#include "BoothProbe.h"
 
 #include <QJsonArray>
 
@@ -76,7 +77,7 @@ TEST_F(Counts, StatusLineAndMessagesTabShowTheWallsFullCounts) {
     SCOPED_TRACE(c.what);
     wall.json("/api/state", StateWith(c.rows, c.counts));
     PollOnce();
-    EXPECT_EQ(booth->_status->text().toStdString(), StatusLine(c.shown).toStdString());
+    EXPECT_EQ(In(booth)._status->text().toStdString(), StatusLine(c.shown).toStdString());
     EXPECT_EQ(TabTitle().toStdString(), QStringLiteral("Messages (%1)").arg(c.shown.pending).toStdString());
   }
 }
@@ -85,6 +86,6 @@ TEST_F(Counts, TheWindowTitleStillCountsTheBoothsOwnRows) {
   wall.json("/api/state", StateWith({500, 3, 0, 0}, QJsonObject {{"pending", 520}, {"requests", 3}}));
   Build();
   PollOnce();
-  ASSERT_EQ(booth->_status->text().toStdString(), StatusLine({520, 3, 0, 0}).toStdString());
+  ASSERT_EQ(In(booth)._status->text().toStdString(), StatusLine({520, 3, 0, 0}).toStdString());
   EXPECT_EQ(WindowTitle().toStdString(), "Tavro Moderator  •  503 waiting");
 }

@@ -2,6 +2,7 @@
 // left to right in every other language, live as the language changes; a
 // window of the host in the same process keeps its own direction.
 #include "LinkSupport.h"
+#include "BoothProbe.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,8 +44,8 @@ class Direction : public LinkTest {
     MacShowBooth();
     b = MacBooth();
     ASSERT_NE(b, nullptr);
-    if (b->_timer) b->_timer->stop();
-    WaitFor([this] { return !b->_polling && wall.countOf("/api/clients") > 0; });
+    if (In(b)._timer) In(b)._timer->stop();
+    WaitFor([this] { return !In(b)._polling && wall.countOf("/api/clients") > 0; });
     Settle(100);
   }
   void TearDown() override {
@@ -58,7 +59,7 @@ class Direction : public LinkTest {
   void Poll() {
     const int clients = wall.countOf("/api/clients");
     b->poll();
-    WaitFor([&] { return !b->_polling && wall.countOf("/api/clients") > clients; });
+    WaitFor([&] { return !In(b)._polling && wall.countOf("/api/clients") > clients; });
     Settle(100);
   }
   // Chooses a language in the Settings page's pop-up, as the DJ does.
@@ -74,7 +75,7 @@ class Direction : public LinkTest {
   // The tab buttons' left edges in window coordinates, in tab order.
   QList<int> TabEdges() {
     QList<int> xs;
-    for (MacBtn* t : b->_tabButtons) xs << t->mapTo(MacBoothWindowWidget(), QPoint(0, 0)).x();
+    for (MacBtn* t : In(b)._tabButtons) xs << t->mapTo(MacBoothWindowWidget(), QPoint(0, 0)).x();
     return xs;
   }
   static bool Rising(const QList<int>& xs) { return std::is_sorted(xs.begin(), xs.end()) && xs.first() < xs.last(); }
@@ -98,11 +99,11 @@ TEST_F(Direction, ArabicTurnsTheWholeBoothWindowAndEveryOtherLanguageTurnsItBack
   EXPECT_TRUE(Falling(TabEdges()));
   // A row menu opened now reads right to left too.
   MacTable* msg = nullptr;
-  for (MacTable* t : b->_lists->tables())
+  for (MacTable* t : In(b)._lists->tables())
     if (t->name() == QLatin1String("msg")) msg = t;
   ASSERT_NE(msg, nullptr);
   ASSERT_NE(msg->menu(), nullptr);
-  b->_lists->prepareMenu(msg->menu());
+  In(b)._lists->prepareMenu(msg->menu());
   EXPECT_EQ(msg->menu()->layoutDirection(), Qt::RightToLeft);
   // The host's window and the process keep theirs: the booth runs inside the host here.
   EXPECT_EQ(host->layoutDirection(), Qt::LeftToRight);
@@ -119,7 +120,7 @@ TEST_F(Direction, ArabicTurnsTheWholeBoothWindowAndEveryOtherLanguageTurnsItBack
   }
   QApplication::processEvents();
   EXPECT_TRUE(Rising(TabEdges()));
-  b->_lists->prepareMenu(msg->menu());
+  In(b)._lists->prepareMenu(msg->menu());
   EXPECT_EQ(msg->menu()->layoutDirection(), Qt::LeftToRight);
 
   // And Arabic from the wall's setting turns it again.

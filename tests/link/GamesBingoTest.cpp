@@ -2,6 +2,7 @@
 // the live pane and the number board painted from polled states, the bingo
 // buttons, the event games and the game packs kept in bingo-packs.json.
 #include "GamesSupport.h"
+#include "BoothProbe.h"
 #include "booth/games/GamesBingo.h"
 #include "booth/games/GamesBingoBoard.h"
 #include "booth/games/GamesCommon.h"
@@ -33,7 +34,7 @@ QJsonArray Range(int from, int to) {
 
 class GamesBingo : public GamesTest {
  protected:
-  MacBingoPane* Bingo() { return booth->_gamesTab->game<MacBingoPane>(); }
+  MacBingoPane* Bingo() { return In(booth)._gamesTab->game<MacBingoPane>(); }
   bool Shown(const char* bit) {
     QWidget* w = Bingo()->bit(QString::fromLatin1(bit));
     return w && !w->isHidden();
@@ -78,7 +79,7 @@ TEST_F(GamesBingo, PhoneTicketHelpSaysNoneSetStillDealsOneCard) {
     Flag("mixed", false);
   }
   ASSERT_TRUE(Tap("musicbingo"));
-  const QString music = MacEnglishKey(booth->_gamesTab->game<MacMusicBingoPane>()->ticketNote(), "macEng");
+  const QString music = MacEnglishKey(In(booth)._gamesTab->game<MacMusicBingoPane>()->ticketNote(), "macEng");
   EXPECT_TRUE(music.endsWith(rule) && !music.contains(QStringLiteral("0 means none"))) << music.toStdString();
 }
 

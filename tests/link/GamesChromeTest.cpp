@@ -1,6 +1,7 @@
 // The Games tab follows the polled state (no memory of a started game), and
 // its action buttons send their requests and show what the wall answered.
 #include "GamesSupport.h"
+#include "BoothProbe.h"
 
 #include <QJsonArray>
 
@@ -173,14 +174,14 @@ TEST_F(GamesChrome, PanesAndSelectorsFollowTheKind) {
   Build();
   auto shownPane = [&] {
     QStringList shown;
-    const QHash<QString, QWidget*> panes = booth->_gamesTab->paneViews();
+    const QHash<QString, QWidget*> panes = In(booth)._gamesTab->paneViews();
     for (auto it = panes.constBegin(); it != panes.constEnd(); ++it)
       if (!it.value()->isHidden()) shown << it.key();
     return shown;
   };
   auto paneButtons = [&] {
     QStringList titles;
-    for (MacBtn* b : booth->_gamesTab->paneButtons())
+    for (MacBtn* b : In(booth)._gamesTab->paneButtons())
       if (!b->isHidden()) titles << b->objectName();
     return titles;
   };
@@ -208,9 +209,9 @@ TEST_F(GamesChrome, PanesAndSelectorsFollowTheKind) {
   EXPECT_TRUE(Btn("game-start")->isEnabled());
   // The hint follows the kind; the quiz has none.
   ASSERT_TRUE(Tap("raffle"));
-  EXPECT_FALSE(booth->_gamesTab->hintLine()->isHidden());
+  EXPECT_FALSE(In(booth)._gamesTab->hintLine()->isHidden());
   ASSERT_TRUE(Tap("quiz"));
-  EXPECT_TRUE(booth->_gamesTab->hintLine()->isHidden());
+  EXPECT_TRUE(In(booth)._gamesTab->hintLine()->isHidden());
 }
 
 TEST_F(GamesChrome, TouchStandsTheButtonsInAColumnAndGivesThemBack) {
@@ -229,19 +230,19 @@ TEST_F(GamesChrome, TouchStandsTheButtonsInAColumnAndGivesThemBack) {
   EXPECT_EQ(order(half), (QStringList {"pause", "game-end"}));
   EXPECT_TRUE(actions->isHidden());
   EXPECT_FALSE(column->isHidden());
-  EXPECT_EQ(booth->_gamesTab->touchSpans(), 3);
-  booth->_gamesTab->layoutTouchActions();
-  EXPECT_EQ(booth->_gamesTab->touchSpans(), 3);
+  EXPECT_EQ(In(booth)._gamesTab->touchSpans(), 3);
+  In(booth)._gamesTab->layoutTouchActions();
+  EXPECT_EQ(In(booth)._gamesTab->touchSpans(), 3);
   // Pong's help at once; the choice stays when the DJ comes back.
   Choose(qobject_cast<QComboBox*>(Find("touchPick")), "touchPick", 1);
   EXPECT_TRUE(qobject_cast<QLabel*>(Find("touch-help"))->text().startsWith("Up and down move the paddle."));
   ASSERT_TRUE(Tap("quiz"));
   EXPECT_EQ(order(actions), (QStringList {"game-begin", "game-start", "pause", "game-next", "game-end"}));
   EXPECT_TRUE(column->isHidden());
-  EXPECT_TRUE(booth->_gamesTab->touchSpans() == 0);
+  EXPECT_TRUE(In(booth)._gamesTab->touchSpans() == 0);
   ASSERT_TRUE(Tap("touch"));
   EXPECT_TRUE(qobject_cast<QLabel*>(Find("touch-help"))->text().startsWith("Up and down move the paddle."));
-  EXPECT_EQ(booth->_gamesTab->touchSpans(), 3);
+  EXPECT_EQ(In(booth)._gamesTab->touchSpans(), 3);
   // The round length caption reads "Open" at 0.
   Slide("touchMin", 1);
   QLabel* minutes = Find("touchMin")->parentWidget()->findChildren<QLabel*>().last();
@@ -347,8 +348,8 @@ TEST_F(GamesChrome, FireAndForgetButtonsAndLocalSteps) {
     const QString before = Status();
     // The claim buttons are disabled without a claim; their handlers still send the empty claim.
     if (QString::fromLatin1(p.button).startsWith("claim"))
-      QString::fromLatin1(p.button) == "claim-ok" ? booth->_gamesTab->confirmClaim(nullptr)
-                                                  : booth->_gamesTab->falseClaim(nullptr);
+      QString::fromLatin1(p.button) == "claim-ok" ? In(booth)._gamesTab->confirmClaim(nullptr)
+                                                  : In(booth)._gamesTab->falseClaim(nullptr);
     else
       ASSERT_TRUE(Tap(QString::fromLatin1(p.button)));
     ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-action") == 1; }));

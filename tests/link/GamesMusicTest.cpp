@@ -2,6 +2,7 @@
 // phases' bars and texts, the source pop-up, the strip size, the tables
 // refilled when what they show changes (marks included), and the Live pane.
 #include "GamesSupport.h"
+#include "BoothProbe.h"
 #include "booth/MacViews.h"
 #include "booth/games/GamesMusic.h"
 
@@ -28,7 +29,7 @@ QJsonArray Songs(int n, int missingAt = -1) {
 
 class GamesMusic : public GamesTest {
  protected:
-  MacMusicBingoPane* Music() { return booth->_gamesTab->game<MacMusicBingoPane>(); }
+  MacMusicBingoPane* Music() { return In(booth)._gamesTab->game<MacMusicBingoPane>(); }
   QList<int> Bars() {
     QList<int> out;
     for (QProgressBar* bar : Music()->phaseBars()) out << bar->value();
@@ -185,11 +186,11 @@ TEST_F(GamesMusic, TablesRefillWhenAMarkChangesAndKeepTheirSelection) {
   Build();
   ASSERT_TRUE(Tap("musicbingo"));
   State(Playlist({{"status", "ready"}, {"count", 10}, {"songs", Songs(10)}}));
-  ASSERT_EQ(booth->_lists->rows("musicSong").size(), 10);
+  ASSERT_EQ(In(booth)._lists->rows("musicSong").size(), 10);
   Table("musicSong")->selectIndex(6);
   // Song 3 goes missing: shown at once, the selection kept.
   State(Playlist({{"status", "ready"}, {"count", 10}, {"songs", Songs(10, 3)}}));
-  EXPECT_EQ(booth->_lists->rows("musicSong").at(3).mark, QStringLiteral("missing"));
+  EXPECT_EQ(In(booth)._lists->rows("musicSong").at(3).mark, QStringLiteral("missing"));
   EXPECT_EQ(Table("musicSong")->selectedIndex(), 6);
   // Fewer rows than the selected index: nothing selected.
   State(Playlist({{"status", "ready"}, {"count", 5}, {"songs", Songs(5)}}));
@@ -199,19 +200,19 @@ TEST_F(GamesMusic, TablesRefillWhenAMarkChangesAndKeepTheirSelection) {
   QJsonObject game {
       {"kind", "musicbingo"}, {"active", true}, {"phase", "paused"}, {"played", played}, {"songTotal", 30}};
   State(Playlist({}, game));
-  ASSERT_EQ(booth->_lists->rows("musicPlayed").size(), 3);
-  EXPECT_EQ(booth->_lists->rows("musicPlayed").at(2).mark, QStringLiteral("now"));
+  ASSERT_EQ(In(booth)._lists->rows("musicPlayed").size(), 3);
+  EXPECT_EQ(In(booth)._lists->rows("musicPlayed").at(2).mark, QStringLiteral("now"));
   EXPECT_EQ(Music()->playedLine()->text(), QStringLiteral("3 of 30 played"));
   game.insert("phase", "results");
   State(Playlist({}, game));
-  EXPECT_EQ(booth->_lists->rows("musicPlayed").at(2).mark, QString());
+  EXPECT_EQ(In(booth)._lists->rows("musicPlayed").at(2).mark, QString());
   // Players only while the game is music bingo.
   game.insert("roster", QJsonArray {QJsonObject {{"voter", "v1"}, {"name", "Ann"}}});
   State(Playlist({}, game));
-  EXPECT_EQ(booth->_lists->rows("musicPeople").size(), 1);
+  EXPECT_EQ(In(booth)._lists->rows("musicPeople").size(), 1);
   game.insert("kind", "quiz");
   State(Playlist({}, game));
-  EXPECT_TRUE(booth->_lists->rows("musicPeople").isEmpty());
+  EXPECT_TRUE(In(booth)._lists->rows("musicPeople").isEmpty());
 }
 
 TEST_F(GamesMusic, TheTicketFormAndTheLiveButtons) {
@@ -270,12 +271,12 @@ TEST_F(GamesMusic, TheTicketFormAndTheLiveButtons) {
 TEST_F(GamesMusic, AFirstBuildSeenSwitchesToTheBuildPaneOnce) {
   Build();
   ASSERT_TRUE(Tap("musicbingo"));
-  EXPECT_EQ(booth->_gamesTab->pane(), QStringLiteral("play"));
+  EXPECT_EQ(In(booth)._gamesTab->pane(), QStringLiteral("play"));
   State(Playlist({{"status", "building"}, {"songs", Songs(3)}}));
-  EXPECT_EQ(booth->_gamesTab->pane(), QStringLiteral("build"));
+  EXPECT_EQ(In(booth)._gamesTab->pane(), QStringLiteral("build"));
   ASSERT_TRUE(Tap("play"));
   State(Playlist({{"status", "building"}, {"songs", Songs(3)}}));
-  EXPECT_EQ(booth->_gamesTab->pane(), QStringLiteral("play"));
+  EXPECT_EQ(In(booth)._gamesTab->pane(), QStringLiteral("play"));
   State(Playlist({{"status", "ready"}, {"count", 3}, {"songs", Songs(3)}}));
 }
 

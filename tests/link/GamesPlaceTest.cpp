@@ -2,6 +2,7 @@
 // access token (masked, also when the booth fills it from a reply), and the
 // roster's right-click menu.
 #include "GamesSupport.h"
+#include "BoothProbe.h"
 #include "booth/games/GamesPlace.h"
 
 #include <QJsonArray>
@@ -32,7 +33,7 @@ QJsonObject WithBuild(const QJsonObject& build, bool live = false) {
 
 class GamesPlace : public GamesTest {
  protected:
-  MacPlacePane* Pane() { return booth->_gamesTab->game<MacPlacePane>(); }
+  MacPlacePane* Pane() { return In(booth)._gamesTab->game<MacPlacePane>(); }
   QWidget* Shots() { return Find("place-shots"); }
   MacBtn* BuildButton() { return Btn("place-build"); }
   QLabel* TokenStatus() { return qobject_cast<QLabel*>(Find("place-token-status")); }

@@ -2,6 +2,7 @@
 // signature, the build pane laid out per step, the live view painted from the
 // wall's quiz states, the plan upload, the song preview and its players.
 #include "GamesSupport.h"
+#include "BoothProbe.h"
 #include "booth/MacViews.h"
 #include "booth/games/GamesFiles.h"
 #include "booth/games/GamesQuiz.h"
@@ -60,7 +61,7 @@ class GamesQuiz : public GamesTest {
     ASSERT_GE(at, 0) << id.toStdString();
     Choose(box, pop, at);
   }
-  MacQuizPane* Quiz() { return booth->_gamesTab->game<MacQuizPane>(); }
+  MacQuizPane* Quiz() { return In(booth)._gamesTab->game<MacQuizPane>(); }
   QLineEdit* Field(const QString& name) { return qobject_cast<QLineEdit*>(Find(name)); }
   // The parts the build pane shows, in order, by their names.
   QStringList Parts() {
@@ -75,13 +76,13 @@ class GamesQuiz : public GamesTest {
   QString QuizStatus() { return Quiz()->statusLine()->text(); }
   QStringList Titles(const QString& table) {
     QStringList out;
-    for (const MacRow& r : booth->_lists->rows(table))
+    for (const MacRow& r : In(booth)._lists->rows(table))
       out << (r.detail.isEmpty() ? r.title : r.title + QStringLiteral("    ") + r.detail);
     return out;
   }
   void SelectRow(const QString& table, int row) {
     Table(table)->selectIndex(row);
-    booth->_lists->selectionChanged(Table(table));
+    In(booth)._lists->selectionChanged(Table(table));
   }
   Recording rec;
   void UsePlayers() {
@@ -360,7 +361,7 @@ TEST_F(GamesQuiz, TheLiveViewPaintsTheWallsQuizStates) {
   const QStringList want {"Round 1    Music  ·  Hard  ·  Reusing", "Who?    Her    Internet  ·  Picture  ·  Used",
                           longQ.left(179) + QStringLiteral("…    Long"), "Round 2    Reusing"};
   EXPECT_EQ(Titles("quizq"), want);
-  const QVector<MacRow> rows = booth->_lists->rows("quizq");
+  const QVector<MacRow> rows = In(booth)._lists->rows("quizq");
   EXPECT_EQ(rows.at(1).kind, QStringLiteral("web"));
   EXPECT_EQ(rows.at(1).mark, QStringLiteral("picture"));
   EXPECT_EQ(rows.at(2).rid, QStringLiteral("0,2"));  // the skipped entry keeps its place

@@ -2,6 +2,7 @@
 // free port with its own data folder): started from the booth, played through
 // the booth's buttons with scripted guests' phones, and ended.
 #include "GamesSupport.h"
+#include "BoothProbe.h"
 #include "RealWallServer.h"
 #include "booth/games/GamesBingo.h"
 #include "booth/games/GamesBingoBoard.h"
@@ -31,7 +32,7 @@ class GamesRealWall : public GamesTest {
     }
     gPort = wallServer.port;
     Build();
-    ASSERT_EQ(booth->_wallMiss, 0);
+    ASSERT_EQ(In(booth)._wallMiss, 0);
   }
   void TearDown() override {
     GamesTest::TearDown();
@@ -55,7 +56,7 @@ class GamesRealWall : public GamesTest {
     }
   }
 
-  QJsonObject Game() { return MacObj(booth->_state, "game"); }
+  QJsonObject Game() { return MacObj(In(booth)._state, "game"); }
   // Polls until the running game is in that phase (the box game's own step for boxes).
   bool WaitPhase(const QString& phase, int ms = 8000) {
     return WaitFor(
@@ -75,14 +76,14 @@ class GamesRealWall : public GamesTest {
     ASSERT_TRUE(WaitFor([&] { return Status() != QStringLiteral("Starting…"); }));
     ASSERT_EQ(Status(), QStringLiteral("Game started."));
     PollOnce();
-    ASSERT_TRUE(MacFlag(booth->_state, "gameActive"));
+    ASSERT_TRUE(MacFlag(In(booth)._state, "gameActive"));
   }
   void End() {
     ASSERT_FALSE(Btn("game-end")->isHidden());
     ASSERT_TRUE(Tap("game-end"));
     ASSERT_TRUE(WaitFor([&] {
       PollOnce();
-      return !MacFlag(booth->_state, "gameActive");
+      return !MacFlag(In(booth)._state, "gameActive");
     }));
     EXPECT_FALSE(Btn("game-start")->isHidden());
     EXPECT_TRUE(Btn("game-end")->isHidden());
@@ -92,12 +93,12 @@ class GamesRealWall : public GamesTest {
   void RunnerMenu(const QString& titleStart, const QString& act) {
     MacTable* table = Table("runner");
     ASSERT_NE(table, nullptr);
-    const QVector<MacRow> rows = booth->_lists->rows("runner");
+    const QVector<MacRow> rows = In(booth)._lists->rows("runner");
     int row = -1;
     for (int i = 0; i < rows.size(); ++i)
       if (rows.at(i).title.startsWith(titleStart)) row = i;
     ASSERT_GE(row, 0) << titleStart.toStdString();
-    booth->_lists->openMenu(table, row);
+    In(booth)._lists->openMenu(table, row);
     QAction* item = nullptr;
     for (QAction* a : table->menu()->actions())
       if (a->property("macAct").toString() == act) item = a;
@@ -130,7 +131,7 @@ TEST_F(GamesRealWall, RaffleDrawsTicketsFromTheBooth) {
         },
         6000))
         << Status().toStdString();
-    EXPECT_EQ(Status(), MacText(booth->_state, "gameStatus"));
+    EXPECT_EQ(Status(), MacText(In(booth)._state, "gameStatus"));
     EXPECT_TRUE(Btn("game-next")->isEnabled() || MacFlag(Game(), "finished"));
   }
   // Three tickets drawn: nothing is left, and Next says so by its state.
@@ -172,7 +173,7 @@ TEST_F(GamesRealWall, RaceRunsWithGuestsAndTheBoothConfirmsTheWinner) {
     ASSERT_TRUE(Play(guests.last(), {{"action", "join"}}).value("ok").toBool());
   }
   // The lobby ends now (the wall takes Begin as "start now").
-  booth->_gamesTab->beginGame(nullptr);
+  In(booth)._gamesTab->beginGame(nullptr);
   ASSERT_TRUE(WaitPhase("bets"));
   for (int i = 0; i < 4; ++i)
     ASSERT_TRUE(Play(guests.at(i), {{"action", "bet"}, {"horse", i + 1}}).value("ok").toBool());
@@ -180,16 +181,16 @@ TEST_F(GamesRealWall, RaceRunsWithGuestsAndTheBoothConfirmsTheWinner) {
   // The DJ pauses and resumes, then removes Ed from the runner list.
   PauseAndResume();
   RunnerMenu("Ed", "Remove");
-  EXPECT_EQ(booth->_lists->rows("runner").size(), 4);
+  EXPECT_EQ(In(booth)._lists->rows("runner").size(), 4);
   ASSERT_TRUE(WaitPhase("results", 40000));
   // Every lane had a bet, so one runner won: the booth confirms the winner.
   QString winner;
-  for (const MacRow& r : booth->_lists->rows("runner"))
+  for (const MacRow& r : In(booth)._lists->rows("runner"))
     if (r.horseWin) winner = r.title.section(QLatin1Char(' '), 0, 0);
   ASSERT_FALSE(winner.isEmpty());
   RunnerMenu(winner, "Confirm");
   bool claimed = false;
-  for (const MacRow& r : booth->_lists->rows("runner"))
+  for (const MacRow& r : In(booth)._lists->rows("runner"))
     claimed = claimed || r.title == winner + QStringLiteral("    Claimed");
   EXPECT_TRUE(claimed);
   End();
@@ -203,7 +204,7 @@ TEST_F(GamesRealWall, OpenTheBoxWithAPlayerAndAnOffer) {
   Slide("popSec", 1);
   TypeInto(Boxes()->prizeFields().at(0), "box prize 1", "Pint");
   Start();
-  EXPECT_EQ(booth->_gamesTab->pane(), QStringLiteral("live"));
+  EXPECT_EQ(In(booth)._gamesTab->pane(), QStringLiteral("live"));
   EXPECT_EQ(Btn("game-start")->title(), QStringLiteral("Continue game"));
   EXPECT_FALSE(Btn("game-start")->isEnabled());
   const QString code = MacText(MacObj(Game(), "box"), "code");
@@ -235,7 +236,7 @@ TEST_F(GamesRealWall, OpenTheBoxWithAPlayerAndAnOffer) {
   ASSERT_TRUE(Play(ann, {{"action", "accept"}}).value("ok").toBool());
   ASSERT_TRUE(WaitPhase("taken"));
   End();
-  EXPECT_EQ(booth->_gamesTab->pane(), QStringLiteral("settings"));
+  EXPECT_EQ(In(booth)._gamesTab->pane(), QStringLiteral("settings"));
 }
 
 TEST_F(GamesRealWall, TouchGameRunsPausesAndEnds) {
@@ -265,10 +266,10 @@ TEST_F(GamesRealWall, QuizOfOneRoundTypedInTheBoothAndPlayed) {
   Flag("timers", false);
   ASSERT_TRUE(Tap("build"));
   // The build pane uploads the plan; the wall echoes its signature.
-  const QString sig = booth->_gamesTab->game<MacQuizPane>()->quizPlan().value("sig").toString();
+  const QString sig = In(booth)._gamesTab->game<MacQuizPane>()->quizPlan().value("sig").toString();
   ASSERT_TRUE(WaitFor([&] {
     PollOnce();
-    return MacText(MacObj(booth->_state, "quizOwn"), "sig") == sig;
+    return MacText(MacObj(In(booth)._state, "quizOwn"), "sig") == sig;
   }));
   ASSERT_TRUE(Tap("quiz-step-1"));
   for (int i = 0; i < 5; ++i) {
@@ -278,23 +279,23 @@ TEST_F(GamesRealWall, QuizOfOneRoundTypedInTheBoothAndPlayed) {
     Type("wrong1", QStringLiteral("Wrong %1").arg(i + 1));
     ASSERT_TRUE(Tap("quiz-own-add"));
     ASSERT_TRUE(WaitFor([&] { return qobject_cast<QLineEdit*>(Find("ownQ"))->text().isEmpty(); }))
-        << booth->_gamesTab->game<MacQuizPane>()->statusLine()->text().toStdString();
+        << In(booth)._gamesTab->game<MacQuizPane>()->statusLine()->text().toStdString();
     ASSERT_TRUE(Tap("quiz-step-1"));
   }
   ASSERT_TRUE(Tap("quiz-step-0"));
   ASSERT_TRUE(WaitFor([&] {
     PollOnce();
-    return booth->_gamesTab->game<MacQuizPane>()->statusLine()->text() == QStringLiteral("Ready. 5 questions.");
-  })) << booth->_gamesTab->game<MacQuizPane>()->statusLine()->text().toStdString();
-  ASSERT_EQ(booth->_lists->rows("quizq").size(), 6);  // the round's head and its questions
-  EXPECT_EQ(booth->_lists->rows("quizq").at(1).title, QStringLiteral("Question 1?"));
+    return In(booth)._gamesTab->game<MacQuizPane>()->statusLine()->text() == QStringLiteral("Ready. 5 questions.");
+  })) << In(booth)._gamesTab->game<MacQuizPane>()->statusLine()->text().toStdString();
+  ASSERT_EQ(In(booth)._lists->rows("quizq").size(), 6);  // the round's head and its questions
+  EXPECT_EQ(In(booth)._lists->rows("quizq").at(1).title, QStringLiteral("Question 1?"));
 
   Start();
   const QByteArray ann = Guest("Ann");
   ASSERT_TRUE(Play(ann, {{"action", "join"}}).value("ok").toBool());
   PollOnce();
-  ASSERT_EQ(booth->_lists->rows("quizp").size(), 1);
-  EXPECT_EQ(booth->_lists->rows("quizp").at(0).title, QStringLiteral("Ann"));
+  ASSERT_EQ(In(booth)._lists->rows("quizp").size(), 1);
+  EXPECT_EQ(In(booth)._lists->rows("quizp").at(0).title, QStringLiteral("Ann"));
   // Lobby, the round's card, then five questions each answered and shown.
   ASSERT_TRUE(Tap("game-next"));
   ASSERT_TRUE(WaitPhase("ready"));
@@ -361,9 +362,9 @@ TEST_F(GamesRealWallPlace, PhotosBuiltFromTheStandInThenAGameOfTwoPlaces) {
       20000))
       << qobject_cast<QLabel*>(Find("place-build-status"))->text().toStdString();
   EXPECT_TRUE(Btn("place-build")->isEnabled());
-  ASSERT_EQ(booth->_gamesTab->game<MacPlacePane>()->shotPhotos().size(), 2);
+  ASSERT_EQ(In(booth)._gamesTab->game<MacPlacePane>()->shotPhotos().size(), 2);
   // The photos are on this computer, in the wall's uploads.
-  EXPECT_TRUE(QFileInfo(booth->_gamesTab->game<MacPlacePane>()->shotPhotos().at(0).toString()).isFile());
+  EXPECT_TRUE(QFileInfo(In(booth)._gamesTab->game<MacPlacePane>()->shotPhotos().at(0).toString()).isFile());
 
   Start();
   const QByteArray ann = Guest("Ann");
@@ -396,7 +397,7 @@ TEST_F(GamesRealWall, BingoToALineWithAPhoneClaimConfirmedFromTheBooth) {
   const QByteArray ann = Guest("Ann");
   ASSERT_TRUE(Play(ann, {{"action", "join"}}).value("ok").toBool());
   PollOnce();
-  EXPECT_EQ(booth->_gamesTab->game<MacBingoPane>()->players()->toPlainText(), QStringLiteral("Ann    1 ticket"));
+  EXPECT_EQ(In(booth)._gamesTab->game<MacBingoPane>()->players()->toPlainText(), QStringLiteral("Ann    1 ticket"));
   ASSERT_FALSE(Btn("game-begin")->isHidden());
   ASSERT_TRUE(Tap("game-begin"));
   ASSERT_TRUE(WaitPhase("play"));
@@ -420,7 +421,7 @@ TEST_F(GamesRealWall, BingoToALineWithAPhoneClaimConfirmedFromTheBooth) {
     PollOnce();
     return !MacArr(Game(), "claimsWaiting").isEmpty();
   }));
-  const auto* board = booth->_gamesTab->game<MacBingoPane>()->board();
+  const auto* board = In(booth)._gamesTab->game<MacBingoPane>()->board();
   ASSERT_NE(board, nullptr);
   EXPECT_EQ(board->balls(), 15);
   EXPECT_EQ(board->called().size(), MacArr(Game(), "called").size());
@@ -431,11 +432,11 @@ TEST_F(GamesRealWall, BingoToALineWithAPhoneClaimConfirmedFromTheBooth) {
   ASSERT_TRUE(WaitFor(
       [&] {
         PollOnce();
-        return !MacFlag(booth->_state, "gameActive") || MacText(Game(), "phase") == QLatin1String("housewait") ||
+        return !MacFlag(In(booth)._state, "gameActive") || MacText(Game(), "phase") == QLatin1String("housewait") ||
                MacText(Game(), "phase") == QLatin1String("results");
       },
       15000));
-  if (MacFlag(booth->_state, "gameActive")) End();
+  if (MacFlag(In(booth)._state, "gameActive")) End();
 }
 
 // The wall with a music library made by the set-up script, and stand-in decks
@@ -490,7 +491,7 @@ class GamesRealWallMusic : public GamesRealWall {
 
 TEST_F(GamesRealWallMusic, AListBuiltFromTheLibraryAndAClipPlayedOnTheStandInDecks) {
   ASSERT_TRUE(Tap("musicbingo"));
-  MacMusicBingoPane* music = booth->_gamesTab->game<MacMusicBingoPane>();
+  MacMusicBingoPane* music = In(booth)._gamesTab->game<MacMusicBingoPane>();
   // The library's playlists reach the source pop-up.
   int friday = -1;
   ASSERT_TRUE(WaitFor([&] {
@@ -506,13 +507,13 @@ TEST_F(GamesRealWallMusic, AListBuiltFromTheLibraryAndAClipPlayedOnTheStandInDec
       [&] {
         Decks();
         PollOnce();
-        return MacText(MacObj(booth->_state, "musicPlaylist"), "status") == QLatin1String("ready");
+        return MacText(MacObj(In(booth)._state, "musicPlaylist"), "status") == QLatin1String("ready");
       },
       30000))
       << music->listLine()->text().toStdString();
-  EXPECT_EQ(booth->_gamesTab->pane(), QStringLiteral("build"));  // the build switched to its pane
+  EXPECT_EQ(In(booth)._gamesTab->pane(), QStringLiteral("build"));  // the build switched to its pane
   EXPECT_TRUE(music->listLine()->text().contains(QLatin1String("Friday Mix")));
-  EXPECT_GE(booth->_lists->rows("musicSong").size(), 16);
+  EXPECT_GE(In(booth)._lists->rows("musicSong").size(), 16);
   for (QProgressBar* bar : music->phaseBars()) EXPECT_EQ(bar->value(), 100);
 
   Flag("musicHost", true);
@@ -525,11 +526,11 @@ TEST_F(GamesRealWallMusic, AListBuiltFromTheLibraryAndAClipPlayedOnTheStandInDec
       [&] {
         Decks();
         PollOnce();
-        return !playing.isEmpty() && !booth->_lists->rows("musicPlayed").isEmpty();
+        return !playing.isEmpty() && !In(booth)._lists->rows("musicPlayed").isEmpty();
       },
       15000));
   EXPECT_TRUE(playing.startsWith(library));
-  EXPECT_EQ(booth->_lists->rows("musicPlayed").last().mark, QStringLiteral("now"));
+  EXPECT_EQ(In(booth)._lists->rows("musicPlayed").last().mark, QStringLiteral("now"));
   EXPECT_TRUE(music->playedLine()->text().startsWith(QLatin1String("1 of ")))
       << music->playedLine()->text().toStdString();
   End();

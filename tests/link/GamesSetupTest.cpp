@@ -2,6 +2,7 @@
 // restart of the booth (and where), the raffle tickets, the race runners'
 // faces, the box prize editor and the box board.
 #include "GamesSupport.h"
+#include "BoothProbe.h"
 #include "booth/games/GamesRaffle.h"
 
 #include <QJsonArray>
@@ -68,7 +69,7 @@ TEST_F(GamesSetup, WheelWedgesAndSpinTimeComeBackAfterARestart) {
 TEST_F(GamesSetup, RaffleTicketsColoursAndFlagsAreKept) {
   Build();
   ASSERT_TRUE(Tap("raffle"));
-  auto raffle = [&] { return booth->_gamesTab->game<MacRafflePane>(); };
+  auto raffle = [&] { return In(booth)._gamesTab->game<MacRafflePane>(); };
   auto shownRows = [&] {
     int n = 0;
     for (int i = 0; i < 6; ++i)

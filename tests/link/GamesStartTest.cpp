@@ -1,6 +1,7 @@
 // The start request of the Games tab against a recording wall: the one body
 // of 68 keys for each set-up, and the booth's own refusals, which send nothing.
 #include "GamesSupport.h"
+#include "BoothProbe.h"
 #include "booth/games/GamesQuiz.h"
 #include "booth/games/GamesRaffle.h"
 
@@ -189,7 +190,7 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
        [](GamesTest* t) {
          t->Slide("quizRounds", 2);
          t->Slide("quizAmt", 15);
-         QComboBox* cat = t->booth->_gamesTab->game<MacQuizPane>()->pop("rndcat1");
+         QComboBox* cat = In(t->booth)._gamesTab->game<MacQuizPane>()->pop("rndcat1");
          t->Choose(cat, "rndcat1", cat->findData("12", kItemIdRole));
          t->State({{"gameActive", false}, {"quizOwn", QJsonObject {{"status", "ready"}, {"sig", "own|15|0:,12:"}}}});
        },
@@ -295,7 +296,7 @@ TEST_F(GamesStart, EveryKindSendsAllKeysWithItsSetUp) {
     }
     EXPECT_TRUE(body.value("emojis").isArray());
     EXPECT_EQ(body.value("emojis").toArray().size(), 8);
-    EXPECT_EQ(body.value("tickets").toArray().size(), booth->_gamesTab->game<MacRafflePane>()->ticketCount());
+    EXPECT_EQ(body.value("tickets").toArray().size(), In(booth)._gamesTab->game<MacRafflePane>()->ticketCount());
     EXPECT_EQ(body.value("prizes").toArray().size(), body.value("boxCount").toInt());
   }
 }
@@ -426,13 +427,13 @@ TEST_F(GamesStart, TheBoothsOwnRefusalsSendNothing) {
     if (r.setUp) r.setUp(this);
     const QString before = Status();
     wall.clearLog();
-    booth->_gamesTab->startGame(nullptr);  // also when the button is hidden or disabled
+    In(booth)._gamesTab->startGame(nullptr);  // also when the button is hidden or disabled
     Settle(150);
     EXPECT_EQ(wall.countOf("/api/game-start"), 0);
     EXPECT_EQ(wall.countOf("/api/game-action"), 0);
     EXPECT_EQ(Status(), r.shown.isEmpty() ? before : r.shown);
     if (!r.pane.isEmpty()) {
-      EXPECT_EQ(booth->_gamesTab->pane(), r.pane);
+      EXPECT_EQ(In(booth)._gamesTab->pane(), r.pane);
     }
   }
 }
@@ -452,7 +453,7 @@ TEST_F(GamesStart, ContinuingABoxOrMusicGameSendsItsContinueAction) {
   State({{"gameActive", true}, {"game", QJsonObject {{"kind", "musicbingo"}, {"musicContinue", true}}}});
   ASSERT_TRUE(Tap("musicbingo"));
   wall.clearLog();
-  booth->_gamesTab->startGame(nullptr);
+  In(booth)._gamesTab->startGame(nullptr);
   ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/game-action") == 1; }));
   EXPECT_EQ(LastBody("/api/game-action"), (QJsonObject {{"action", "music-continue"}}));
 }

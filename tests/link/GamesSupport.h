@@ -2,6 +2,7 @@
 // Shared steps of the Games tab cases: the booth's own window driven by its
 // controls' identifiers against a wall (fake or real).
 #include "LinkSupport.h"
+#include "BoothProbe.h"
 #include "booth/BoothMirror.h"
 #include "booth/MacBtn.h"
 #include "booth/games/GamesBoxViews.h"
@@ -103,10 +104,10 @@ class GamesTest : public LinkTest {
   using LinkTest::TypeInto;
   MacBtn* Btn(const QString& ident) { return qobject_cast<MacBtn*>(Find(ident)); }
   // The game panes of the Games tab.
-  MacWheelPane* Wheel() { return booth->_gamesTab->game<MacWheelPane>(); }
-  MacRacePane* Race() { return booth->_gamesTab->game<MacRacePane>(); }
-  MacBoxPane* Boxes() { return booth->_gamesTab->game<MacBoxPane>(); }
-  QString Status() { return booth->_gamesTab->statusLine() ? booth->_gamesTab->statusLine()->text() : QString(); }
+  MacWheelPane* Wheel() { return In(booth)._gamesTab->game<MacWheelPane>(); }
+  MacRacePane* Race() { return In(booth)._gamesTab->game<MacRacePane>(); }
+  MacBoxPane* Boxes() { return In(booth)._gamesTab->game<MacBoxPane>(); }
+  QString Status() { return In(booth)._gamesTab->statusLine() ? In(booth)._gamesTab->statusLine()->text() : QString(); }
   // Moves a slider as the DJ's drag does (its action runs before its value follows).
   void Slide(const QString& ident, int value) {
     auto* s = qobject_cast<QSlider*>(Find(ident));

@@ -2,6 +2,7 @@
 // real window in English and Arabic: nothing reaches past the pane's edges.
 // With TAVRO_SHOT_DIR set, each pane is saved there as a picture to look at.
 #include "GamesSupport.h"
+#include "BoothProbe.h"
 
 #include <QJsonArray>
 #include <QScrollArea>
@@ -55,7 +56,7 @@ TEST_F(GamesView, EveryPaneFitsInEnglishAndArabic) {
     booth->applyLanguage(QString::fromLatin1(lang));
     for (const char* kind : {"quiz", "place", "bingo", "musicbingo"}) {
       ASSERT_TRUE(Tap(QString::fromLatin1(kind)));
-      for (const QString& pane : booth->_gamesTab->panesForKind(QString::fromLatin1(kind))) {
+      for (const QString& pane : In(booth)._gamesTab->panesForKind(QString::fromLatin1(kind))) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(lang, kind, pane).toStdString());
         // The pane's own selector ("live" also names a page tab).
         auto* tab = qobject_cast<QAbstractButton*>(MacBoothController::findId(pane, Find("game-pane-host")));
@@ -65,7 +66,7 @@ TEST_F(GamesView, EveryPaneFitsInEnglishAndArabic) {
           ASSERT_TRUE(Tap("quiz-step-1"));
         }
         Settle(30);
-        QWidget* shown = booth->_gamesTab->paneView(QStringLiteral("%1.%2").arg(kind, pane));
+        QWidget* shown = In(booth)._gamesTab->paneView(QStringLiteral("%1.%2").arg(kind, pane));
         if (!shown) continue;  // a pane this booth does not build yet
         ASSERT_TRUE(shown->isVisible());
         auto* scroll = qobject_cast<QScrollArea*>(shown);

@@ -4,6 +4,7 @@
 // server on loopback, with its heartbeat stopped so each case drives the
 // polls itself.
 #include "BoothFiles.h"
+#include "BoothProbe.h"
 #include "BoothReach.h"
 #include "FakeWall.h"
 #include "booth/BoothCommon.h"
@@ -88,9 +89,9 @@ class LinkTest : public ::testing::Test {
     };
     booth->desk().copyText = [this](const QString& text) { copied = text; };
     booth->build();
-    if (booth->_timer) booth->_timer->stop();
-    WaitFor([this] { return !booth->_polling; });
-    if (!setup && booth->_wallMiss == 0 && gPort == wall.port())
+    if (In(booth)._timer) In(booth)._timer->stop();
+    WaitFor([this] { return !In(booth)._polling; });
+    if (!setup && In(booth)._wallMiss == 0 && gPort == wall.port())
       WaitFor([this] { return wall.countOf("/api/twitch") > 0; }, 1000);
     Settle(100);
     return booth.get();
@@ -100,14 +101,14 @@ class LinkTest : public ::testing::Test {
   void PollOnce() {
     const int clients = wall.countOf("/api/clients");
     booth->poll();
-    WaitFor([this] { return !booth->_polling; });
-    if (booth->_wallMiss == 0 && gPort == wall.port())
+    WaitFor([this] { return !In(booth)._polling; });
+    if (In(booth)._wallMiss == 0 && gPort == wall.port())
       WaitFor([&] { return wall.countOf("/api/clients") > clients; }, 1000);
     Settle(100);
   }
 
   MacTable* Table(const QString& name) {
-    for (MacTable* t : booth->_lists->tables())
+    for (MacTable* t : In(booth)._lists->tables())
       if (t->name() == name) return t;
     return nullptr;
   }
@@ -115,8 +116,8 @@ class LinkTest : public ::testing::Test {
   // The table of a list, made here when the tab that shows it is not built yet.
   MacTable* Ensure(const QString& name) {
     if (MacTable* t = Table(name)) return t;
-    MacTable* t = booth->_lists->table(name);
-    booth->_lists->linkTables();
+    MacTable* t = In(booth)._lists->table(name);
+    In(booth)._lists->linkTables();
     return t;
   }
 
@@ -131,8 +132,8 @@ class LinkTest : public ::testing::Test {
     const QList<QWidget*> all = booth->contentRoot()->findChildren<QWidget*>(ident);
     for (QWidget* w : all)
       if (w->isVisibleTo(booth->contentRoot())) return w;
-    const QString kind = booth->_gamesTab->kind() + QLatin1Char('.');
-    const QHash<QString, QWidget*> panes = booth->_gamesTab->paneViews();
+    const QString kind = In(booth)._gamesTab->kind() + QLatin1Char('.');
+    const QHash<QString, QWidget*> panes = In(booth)._gamesTab->paneViews();
     for (QWidget* w : all)
       for (auto it = panes.constBegin(); it != panes.constEnd(); ++it)
         if (it.key().startsWith(kind) && it.value()->isAncestorOf(w)) return w;

@@ -1,5 +1,6 @@
 // Row menus: the items each list offers, and the request each item sends.
 #include "LinkSupport.h"
+#include "BoothProbe.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -41,10 +42,10 @@ class Menus : public LinkTest {
   // Fills a list with one item, opens its row menu, and returns the items.
   QMenu* Open(const QString& list, const QJsonObject& item, const QString& kind = QString()) {
     MacTable* table = Ensure(list);
-    booth->_lists->fill(list, QJsonArray {item}, kind.isEmpty() ? list : kind);
+    In(booth)._lists->fill(list, QJsonArray {item}, kind.isEmpty() ? list : kind);
     EXPECT_NE(table, nullptr) << list.toStdString();
     if (!table) return nullptr;
-    booth->_lists->openMenu(table, 0);
+    In(booth)._lists->openMenu(table, 0);
     return MenuOf(table);
   }
 
@@ -163,9 +164,9 @@ TEST_F(Menus, TheBannedListHasNoMarkPlayed) {
 TEST_F(Menus, SearchSaysSoInTheStatusLine) {
   QMenu* menu = Open("req", J(R"({"id":"r1"})"));
   Choose(menu, "Search in VirtualDJ");
-  EXPECT_EQ(booth->_status->text(), QStringLiteral("Searching VirtualDJ for that song."));
+  EXPECT_EQ(In(booth)._status->text(), QStringLiteral("Searching VirtualDJ for that song."));
   Settle(200);  // the wall's answer leaves it
-  EXPECT_EQ(booth->_status->text(), QStringLiteral("Searching VirtualDJ for that song."));
+  EXPECT_EQ(In(booth)._status->text(), QStringLiteral("Searching VirtualDJ for that song."));
 }
 
 // WCAG contrast ratio of two colours.
@@ -195,13 +196,13 @@ TEST_F(Menus, EveryItemReadsOnTheMenuBackground) {
 }
 
 TEST_F(Menus, AClickOutsideTheRowsLeavesTheMenuEmpty) {
-  booth->_lists->fill("msg", QJsonArray {J(R"({"id":"m1"})")}, "msg");
+  In(booth)._lists->fill("msg", QJsonArray {J(R"({"id":"m1"})")}, "msg");
   MacTable* table = Table("msg");
-  booth->_lists->openMenu(table, -1);
+  In(booth)._lists->openMenu(table, -1);
   EXPECT_TRUE(MenuOf(table)->actions().isEmpty());
-  booth->_lists->openMenu(table, 1);
+  In(booth)._lists->openMenu(table, 1);
   EXPECT_TRUE(MenuOf(table)->actions().isEmpty());
-  booth->_lists->openMenu(table, 0);
+  In(booth)._lists->openMenu(table, 0);
   EXPECT_EQ(table->selectedIndex(), 0);
 }
 
@@ -234,10 +235,10 @@ TEST_F(Menus, GameRosterActionsGoThroughTheGameRequest) {
   QJsonArray teams;
   for (int i = 0; i < 20; ++i)
     teams.append(QJsonObject {{"id", QStringLiteral("q%1").arg(i)}, {"name", QStringLiteral("Team %1").arg(i)}});
-  booth->_lists->fill("quizt", teams, "quizteam");
+  In(booth)._lists->fill("quizt", teams, "quizteam");
   menu = Open("quizp", J(R"({"voter":"p1","name":"Ann"})"), "quizplayer");
   EXPECT_EQ(Titles(menu), QStringList {"Kick"});
-  booth->_gamesTab->game<MacQuizPane>()->pop("gameMode")->setCurrentIndex(1);
+  In(booth)._gamesTab->game<MacQuizPane>()->pop("gameMode")->setCurrentIndex(1);
   menu = Open("quizp", J(R"({"voter":"p1","name":"Ann"})"), "quizplayer");
   const QStringList titles = Titles(menu);
   ASSERT_EQ(titles.size(), 18);

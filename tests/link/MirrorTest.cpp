@@ -1,6 +1,7 @@
 // The state mirror: a scripted /api/state gives the expected rows, counts,
 // lines and control values, and nothing is posted back.
 #include "LinkSupport.h"
+#include "BoothProbe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,26 +76,26 @@ TEST_F(Mirror, AStateFillsRowsCountsLinesAndControlsAndPostsNothing) {
   Ensure("block");
   PollOnce();
 
-  EXPECT_EQ(booth->_lists->rows("msg").size(), 2);
-  EXPECT_EQ(booth->_lists->rows("req").size(), 1);
-  EXPECT_EQ(booth->_lists->rows("live").size(), 1);
-  EXPECT_EQ(booth->_lists->rows("rej").size(), 1);
-  EXPECT_EQ(booth->_lists->rows("tip").size(), 2);
-  EXPECT_EQ(booth->_lists->rows("client").size(), 1);
-  EXPECT_EQ(booth->_lists->rows("block").size(), 1);
-  ASSERT_EQ(booth->_lists->rows("couple").size(), 2);
-  EXPECT_EQ(booth->_lists->rows("couple").at(0).rid, QStringLiteral("c1"));
-  EXPECT_EQ(booth->_lists->rows("msg").at(1).photo, QStringLiteral("/uploads/p1.jpg"));
+  EXPECT_EQ(In(booth)._lists->rows("msg").size(), 2);
+  EXPECT_EQ(In(booth)._lists->rows("req").size(), 1);
+  EXPECT_EQ(In(booth)._lists->rows("live").size(), 1);
+  EXPECT_EQ(In(booth)._lists->rows("rej").size(), 1);
+  EXPECT_EQ(In(booth)._lists->rows("tip").size(), 2);
+  EXPECT_EQ(In(booth)._lists->rows("client").size(), 1);
+  EXPECT_EQ(In(booth)._lists->rows("block").size(), 1);
+  ASSERT_EQ(In(booth)._lists->rows("couple").size(), 2);
+  EXPECT_EQ(In(booth)._lists->rows("couple").at(0).rid, QStringLiteral("c1"));
+  EXPECT_EQ(In(booth)._lists->rows("msg").at(1).photo, QStringLiteral("/uploads/p1.jpg"));
 
-  EXPECT_EQ(booth->_status->text(), QStringLiteral("2 messages    1 requests    2 tips    1 live"));
-  EXPECT_TRUE(booth->_pin->text().startsWith(QStringLiteral("Venue PIN  482913   Give this")));
-  EXPECT_FALSE(booth->_wallOn);
-  EXPECT_EQ(booth->_wall->title(), QStringLiteral("Wall off screen"));
-  EXPECT_FALSE(booth->_wall->on());
+  EXPECT_EQ(In(booth)._status->text(), QStringLiteral("2 messages    1 requests    2 tips    1 live"));
+  EXPECT_TRUE(In(booth)._pin->text().startsWith(QStringLiteral("Venue PIN  482913   Give this")));
+  EXPECT_FALSE(In(booth)._wallOn);
+  EXPECT_EQ(In(booth)._wall->title(), QStringLiteral("Wall off screen"));
+  EXPECT_FALSE(In(booth)._wall->on());
   EXPECT_TRUE(Control<MacBtn>("hold")->on());
   EXPECT_TRUE(Control<QCheckBox>("lockList")->isChecked());
   EXPECT_TRUE(Control<QCheckBox>("librarySearch")->isChecked());
-  auto* check = qobject_cast<QCheckBox*>(MacBoothController::findId("twitchCheck", booth->_pages.value("twitch")));
+  auto* check = qobject_cast<QCheckBox*>(MacBoothController::findId("twitchCheck", In(booth)._pages.value("twitch")));
   ASSERT_NE(check, nullptr);
   EXPECT_TRUE(check->isChecked());
   MacBtn* messages = Control<MacBtn>("messages");
@@ -103,7 +104,7 @@ TEST_F(Mirror, AStateFillsRowsCountsLinesAndControlsAndPostsNothing) {
   EXPECT_EQ(booth->votePage().statusLine()->text(), QStringLiteral("Best song?\n1:00 left\nRed 3 · Blue 1"));
   EXPECT_EQ(booth->settingsTab().pane<MacBlockedPage>()->wordList().size(), 1);
   EXPECT_TRUE(booth->settingsTab().binder().ready());
-  EXPECT_EQ(booth->_state.value("venuePin").toInt(), 482913);
+  EXPECT_EQ(In(booth)._state.value("venuePin").toInt(), 482913);
 
   // Nothing the mirror wrote went back to the server, over several answers.
   PollOnce();
@@ -120,8 +121,8 @@ TEST_F(Mirror, WithoutNightTheWallIsOnAndHoldOffWhileLockIsUntouched) {
   state.remove("settings");
   wall.json("/api/state", state);
   PollOnce();
-  EXPECT_TRUE(booth->_wallOn);
-  EXPECT_EQ(booth->_wall->title(), QStringLiteral("Wall on screen"));
+  EXPECT_TRUE(In(booth)._wallOn);
+  EXPECT_EQ(In(booth)._wall->title(), QStringLiteral("Wall on screen"));
   EXPECT_FALSE(Control<MacBtn>("hold")->on());
   EXPECT_TRUE(Control<QCheckBox>("lockList")->isChecked());
 }
@@ -132,8 +133,8 @@ TEST_F(Mirror, TheSpotifyListInViewDecidesTheCoupleRows) {
   ASSERT_TRUE(Tap("spotify"));
   ASSERT_TRUE(Tap("ban"));
   PollOnce();
-  ASSERT_EQ(booth->_lists->rows("couple").size(), 1);
-  EXPECT_EQ(booth->_lists->rows("couple").at(0).rid, QStringLiteral("c3"));
+  ASSERT_EQ(In(booth)._lists->rows("couple").size(), 1);
+  EXPECT_EQ(In(booth)._lists->rows("couple").at(0).rid, QStringLiteral("c3"));
 }
 
 TEST_F(Mirror, NoPendingPostsLeaveTheTabTitleBare) {
@@ -152,7 +153,7 @@ class MirrorBinding : public Mirror {
   template <typename T>
   T* Put(T* control, const QString& ident) {
     control->setObjectName(ident);
-    booth->_pages.value("settings")->layout()->addWidget(control);
+    In(booth)._pages.value("settings")->layout()->addWidget(control);
     return Control<T>(ident);
   }
   void ShowSettings() {
@@ -203,7 +204,7 @@ TEST_F(MirrorBinding, AControlTheDjIsUsingIsNotOverwritten) {
 TEST_F(MirrorBinding, SlidersTakeTheServerValuesOnceUntilAProfileIsLoaded) {
   wall.json("/api/state", FullState());
   Build(true);
-  booth->_setup = false;
+  In(booth)._setup = false;
   auto* opacity = Control<QSlider>("opacity");
   ASSERT_NE(opacity, nullptr);
   booth->settingsTab().binder().reload();
@@ -228,7 +229,7 @@ TEST_F(MirrorBinding, NetworkLinesFollowNetAndSettings) {
   state.insert("net", QJsonObject {{"port", 0}});
   wall.json("/api/state", state);
   Build(true);
-  booth->_setup = false;
+  In(booth)._setup = false;
   auto* netLine = Control<QLabel>("netLine");
   ASSERT_NE(netLine, nullptr);
   PollOnce();

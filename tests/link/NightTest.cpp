@@ -1,5 +1,6 @@
 // Photos of posts, the DJ's shout-out and the night actions.
 #include "LinkSupport.h"
+#include "BoothProbe.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -54,7 +55,7 @@ TEST_F(Night, AnEmptyShoutOutNeedsAPhotoAndAnEmptyNameIsTheDj) {
   ASSERT_TRUE(Tap("postShout"));
   Settle(100);
   EXPECT_EQ(wall.countOf("/api/booth-post"), 0);
-  EXPECT_EQ(booth->_status->text(), QStringLiteral("Type a shoutout or add a photo first."));
+  EXPECT_EQ(In(booth)._status->text(), QStringLiteral("Type a shoutout or add a photo first."));
 
   chosenFile = Home() + QStringLiteral("/tavro-link-shot.png");
   WriteFile(chosenFile, PngBytes(8, 8));
@@ -81,7 +82,7 @@ TEST_F(Night, StagedPhotosStopAtFiveMebibytes) {
   WriteFile(chosenFile, QByteArray(5242881, 'a'));
   ASSERT_TRUE(Tap("addPhoto"));
   EXPECT_TRUE(booth->messagesPage().stagedPhoto().isEmpty());
-  EXPECT_EQ(booth->_status->text(), QStringLiteral("Use a jpg, png, or webp under 5 MB."));
+  EXPECT_EQ(In(booth)._status->text(), QStringLiteral("Use a jpg, png, or webp under 5 MB."));
   QFile::remove(chosenFile);
 }
 
@@ -91,7 +92,7 @@ TEST_F(Night, NightActionsSendTheirBodies) {
   wall.clearLog();
   booth->toggleWall(nullptr);
   EXPECT_EQ(Last("/api/night").json(), QJsonObject({{"action", "screen"}, {"on", false}}));
-  EXPECT_EQ(booth->_wall->title(), QStringLiteral("Wall off screen"));
+  EXPECT_EQ(In(booth)._wall->title(), QStringLiteral("Wall off screen"));
   wall.clearLog();
   auto* lock = Control<QCheckBox>("lockList");
   ASSERT_FALSE(lock->isChecked());
@@ -123,8 +124,8 @@ TEST_F(Night, BackgroundLookSendsTheWordAndReportsTheReply) {
   Choose(looks, "looks", looks->findText("New Year"));
   ASSERT_TRUE(Tap("trigger"));
   EXPECT_EQ(Last("/api/night").json(), QJsonObject({{"action", "look"}, {"word", "new year"}}));
-  ASSERT_TRUE(WaitFor([&] { return booth->_status->text().contains("8 seconds"); }));
-  EXPECT_EQ(booth->_status->text(), QStringLiteral("New Year is on the TV for 8 seconds."));
+  ASSERT_TRUE(WaitFor([&] { return In(booth)._status->text().contains("8 seconds"); }));
+  EXPECT_EQ(In(booth)._status->text(), QStringLiteral("New Year is on the TV for 8 seconds."));
 
   // In another language the word sent is still the English one.
   WriteFile(DataFolder() + QStringLiteral("/web/lang.json"), R"({"booth":{"fr":{"New Year":"Nouvel an"}}})");
@@ -134,15 +135,15 @@ TEST_F(Night, BackgroundLookSendsTheWordAndReportsTheReply) {
   wall.clearLog();
   ASSERT_TRUE(Tap("trigger"));
   EXPECT_EQ(Last("/api/night").json(), QJsonObject({{"action", "look"}, {"word", "new year"}}));
-  ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("Nouvel an is on the TV for 8 seconds."); }));
+  ASSERT_TRUE(WaitFor([&] { return In(booth)._status->text() == QStringLiteral("Nouvel an is on the TV for 8 seconds."); }));
   booth->applyLanguage("en");
 
   wall.script("/api/night", Scripted {400, R"({"ok":false,"error":"Unknown look."})"});
   ASSERT_TRUE(Tap("trigger"));
-  ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("Unknown look."); }));
+  ASSERT_TRUE(WaitFor([&] { return In(booth)._status->text() == QStringLiteral("Unknown look."); }));
   wall.script("/api/night", Scripted {.drop = true});
   ASSERT_TRUE(Tap("trigger"));
-  ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("The wall did not start that background."); }));
+  ASSERT_TRUE(WaitFor([&] { return In(booth)._status->text() == QStringLiteral("The wall did not start that background."); }));
 }
 
 TEST(PhotoLookup, OnlyFileNamesInsideThePhotoFoldersAreOpened) {
@@ -173,7 +174,7 @@ TEST_F(Night, PhotosNotFoundLocallyComeFromTheWallsUploadsOnly) {
   photo.body = PngBytes(100, 50);
   photo.type = "image/png";
   wall.script("/uploads/p7.jpg", photo);
-  MacShowRowPhoto(booth->link(), booth->_voice, MacRowFrom({{"id", "m"}, {"photo", "http://evil.example/x/p7.jpg"}}, "msg"));
+  MacShowRowPhoto(booth->link(), In(booth)._voice, MacRowFrom({{"id", "m"}, {"photo", "http://evil.example/x/p7.jpg"}}, "msg"));
   ASSERT_TRUE(WaitFor([] { return MacPhotoWindow() != nullptr; }));
   EXPECT_EQ(wall.countOf("/uploads/p7.jpg"), 1);
   EXPECT_EQ(MacPhotoWindow()->size(), QSize(240, 180));
@@ -185,10 +186,10 @@ TEST_F(Night, PhotosNotFoundLocallyComeFromTheWallsUploadsOnly) {
   EXPECT_EQ(MacPhotoWindow()->size(), QSize(900, 675));
   EXPECT_TRUE(first.isNull());
 
-  MacShowRowPhoto(booth->link(), booth->_voice, MacRowFrom({{"id", "m"}, {"photo", "missing.jpg"}}, "msg"));
-  ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("No photo on this post."); }));
-  MacShowRowPhoto(booth->link(), booth->_voice, std::nullopt);
-  EXPECT_EQ(booth->_status->text(), QStringLiteral("No photo on this post."));
+  MacShowRowPhoto(booth->link(), In(booth)._voice, MacRowFrom({{"id", "m"}, {"photo", "missing.jpg"}}, "msg"));
+  ASSERT_TRUE(WaitFor([&] { return In(booth)._status->text() == QStringLiteral("No photo on this post."); }));
+  MacShowRowPhoto(booth->link(), In(booth)._voice, std::nullopt);
+  EXPECT_EQ(In(booth)._status->text(), QStringLiteral("No photo on this post."));
   MacPhotoWindow()->close();
 }
 

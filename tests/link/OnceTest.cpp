@@ -2,6 +2,7 @@
 // drops without an answer is a miss, never a second copy of the request), and
 // the answers it reads to their end in each form HTTP/1.1 allows.
 #include "LinkSupport.h"
+#include "BoothProbe.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -56,7 +57,7 @@ TEST_F(Once, AShoutOutTheWallDropsIsSentOnceAndReportedAsNoAnswer) {
   wall.clearLog();
   TypeIn("djText", QStringLiteral("Happy birthday Tom"));
   ASSERT_TRUE(Tap(QStringLiteral("postShout")));
-  ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("The wall did not answer."); }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return In(booth)._status->text() == QStringLiteral("The wall did not answer."); }, 3000));
   Settle(300);
   EXPECT_EQ(wall.countOf("/api/booth-post"), 1);
   // The typed text stays for the DJ's own second press.

@@ -1,6 +1,7 @@
 // The heartbeat: misses and their lines, one state request at a time, the
 // follow-up requests, the reply rules of a request, and the window title.
 #include "LinkSupport.h"
+#include "BoothProbe.h"
 #include "booth/settings/SettingsUpdate.h"
 
 #include <QLabel>
@@ -23,14 +24,14 @@ class Poll : public LinkTest {};
 TEST_F(Poll, MissesSayStartingThenNotAnsweringAndAnAnswerShowsTheCounts) {
   wall.script("/api/state", Scripted {.drop = true});
   Build();
-  ASSERT_EQ(booth->_wallMiss, 1);
-  EXPECT_EQ(booth->_status->text(), QStringLiteral("Guest phones are starting."));
+  ASSERT_EQ(In(booth)._wallMiss, 1);
+  EXPECT_EQ(In(booth)._status->text(), QStringLiteral("Guest phones are starting."));
   PollOnce();
   PollOnce();
-  EXPECT_EQ(booth->_wallMiss, 3);
-  EXPECT_EQ(booth->_status->text(), QStringLiteral("Guest phones are starting."));
+  EXPECT_EQ(In(booth)._wallMiss, 3);
+  EXPECT_EQ(In(booth)._status->text(), QStringLiteral("Guest phones are starting."));
   PollOnce();
-  EXPECT_EQ(booth->_status->text(), QStringLiteral("Guest phones are not answering."));
+  EXPECT_EQ(In(booth)._status->text(), QStringLiteral("Guest phones are not answering."));
   // A miss sends nothing else and keeps the tables.
   EXPECT_EQ(wall.countOf("/api/clients"), 0);
 
@@ -39,8 +40,8 @@ TEST_F(Poll, MissesSayStartingThenNotAnsweringAndAnAnswerShowsTheCounts) {
                            {"tips", QJsonArray {}},
                            {"feed", QJsonArray {Item("f"), Item("g"), Item("h")}}});
   PollOnce();
-  EXPECT_EQ(booth->_wallMiss, 0);
-  EXPECT_EQ(booth->_status->text(), QStringLiteral("2 messages    1 requests    0 tips    3 live"));
+  EXPECT_EQ(In(booth)._wallMiss, 0);
+  EXPECT_EQ(In(booth)._status->text(), QStringLiteral("2 messages    1 requests    0 tips    3 live"));
 }
 
 // Another program on the wall's port answers 404 to the state: the line says
@@ -50,7 +51,7 @@ TEST_F(Poll, A404ForTheStateSaysAnotherProgramHoldsThePort) {
                                 Scripted {404, "{\"error\":\"no such route\"}"}}) {
     wall.script("/api/state", reply);
     Build();
-    EXPECT_EQ(booth->_status->text(),
+    EXPECT_EQ(In(booth)._status->text(),
               QStringLiteral("Another program uses port %1, so the wall cannot start there. Close it, or choose a "
                              "Custom port in Settings, Connection.")
                   .arg(wall.port()));
@@ -61,27 +62,27 @@ TEST_F(Poll, A404ForTheStateSaysAnotherProgramHoldsThePort) {
 TEST_F(Poll, SetUpModeAndInstallsLeaveTheLineAndTheCounterAlone) {
   wall.script("/api/state", Scripted {.drop = true});
   Build(true);
-  ASSERT_TRUE(booth->_setup);
-  const QString line = booth->_status->text();
+  ASSERT_TRUE(In(booth)._setup);
+  const QString line = In(booth)._status->text();
   PollOnce();
-  EXPECT_EQ(booth->_wallMiss, 0);
-  EXPECT_EQ(booth->_status->text(), line);
+  EXPECT_EQ(In(booth)._wallMiss, 0);
+  EXPECT_EQ(In(booth)._status->text(), line);
 
   // An install runs (held until the case ends); its own line stays.
   auto release = std::make_shared<std::atomic<bool>>(false);
-  booth->_updatePage->installers().node = [release](std::string&, PlatformProgressFn, void*) {
+  In(booth)._updatePage->installers().node = [release](std::string&, PlatformProgressFn, void*) {
     while (!*release) QThread::msleep(5);
     return false;
   };
   ASSERT_TRUE(Tap(QStringLiteral("nodeBtn")));
-  ASSERT_TRUE(booth->_updatePage->installing());
-  const QString installLine = booth->_status->text();
-  booth->_setup = false;
+  ASSERT_TRUE(In(booth)._updatePage->installing());
+  const QString installLine = In(booth)._status->text();
+  In(booth)._setup = false;
   PollOnce();
-  EXPECT_EQ(booth->_wallMiss, 0);
-  EXPECT_EQ(booth->_status->text(), installLine);
+  EXPECT_EQ(In(booth)._wallMiss, 0);
+  EXPECT_EQ(In(booth)._status->text(), installLine);
   *release = true;
-  EXPECT_TRUE(WaitFor([this] { return !booth->_updatePage->installing(); }));
+  EXPECT_TRUE(WaitFor([this] { return !In(booth)._updatePage->installing(); }));
 }
 
 TEST_F(Poll, WhatCountsAsAnAnswer) {
@@ -101,10 +102,10 @@ TEST_F(Poll, WhatCountsAsAnAnswer) {
   wall.script("/api/state", Scripted {.drop = true});
   Build();
   for (const Case& c : cases) {
-    booth->_wallMiss = 1;
+    In(booth)._wallMiss = 1;
     wall.script("/api/state", c.reply);
     PollOnce();
-    EXPECT_EQ(booth->_wallMiss, c.answered ? 0 : 2) << c.name;
+    EXPECT_EQ(In(booth)._wallMiss, c.answered ? 0 : 2) << c.name;
   }
 }
 
@@ -119,10 +120,10 @@ TEST_F(Poll, OnlyOneStateRequestIsOutAtATime) {
   booth->poll();
   Settle(100);
   EXPECT_EQ(wall.countOf("/api/state"), 1);
-  EXPECT_TRUE(booth->_polling);
+  EXPECT_TRUE(In(booth)._polling);
   wall.json("/api/state", {});
   wall.release();
-  ASSERT_TRUE(WaitFor([&] { return !booth->_polling; }));
+  ASSERT_TRUE(WaitFor([&] { return !In(booth)._polling; }));
   booth->poll();
   ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/state") == 2; }));
 }
@@ -130,7 +131,7 @@ TEST_F(Poll, OnlyOneStateRequestIsOutAtATime) {
 TEST_F(Poll, TheTimerPollsOnItsOwn) {
   wall.json("/api/state", {});
   Build();
-  booth->_timer->start();
+  In(booth)._timer->start();
   ASSERT_TRUE(WaitFor([&] { return wall.countOf("/api/state") >= 2; }, 3500));
 }
 
@@ -141,11 +142,11 @@ TEST_F(Poll, AnAnswerIsFollowedByClientsAndTwitchDecks) {
                                                                {"title", "B"}, {"artist", "A"}},
                                                   "not an object", 7}}});
   Build();
-  ASSERT_TRUE(WaitFor([&] { return booth->_lists->rows("twitch").size() == 1 && booth->_lists->rows("client").size() == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return In(booth)._lists->rows("twitch").size() == 1 && In(booth)._lists->rows("client").size() == 2; }));
   EXPECT_EQ(wall.countOf("/api/clients"), 1);
   EXPECT_EQ(wall.countOf("/api/twitch"), 1);
-  EXPECT_EQ(booth->_lists->rows("client").size(), 2);
-  const QVector<MacRow> decks = booth->_lists->rows("twitch");
+  EXPECT_EQ(In(booth)._lists->rows("client").size(), 2);
+  const QVector<MacRow> decks = In(booth)._lists->rows("twitch");
   ASSERT_EQ(decks.size(), 1);
   EXPECT_EQ(decks.at(0).rid, QStringLiteral("2"));
   EXPECT_EQ(decks.at(0).title, QStringLiteral("Deck 2"));
@@ -157,8 +158,8 @@ TEST_F(Poll, AnAnswerIsFollowedByClientsAndTwitchDecks) {
   wall.script("/api/clients", Scripted {.drop = true});
   wall.script("/api/twitch", Scripted {.drop = true});
   PollOnce();
-  EXPECT_TRUE(WaitFor([&] { return booth->_lists->rows("client").isEmpty(); }));
-  EXPECT_TRUE(WaitFor([&] { return booth->_lists->rows("twitch").isEmpty(); }));
+  EXPECT_TRUE(WaitFor([&] { return In(booth)._lists->rows("client").isEmpty(); }));
+  EXPECT_TRUE(WaitFor([&] { return In(booth)._lists->rows("twitch").isEmpty(); }));
 }
 
 TEST_F(Poll, PostsAlwaysCarryAnObjectAndPlainRequestsCarryNoBody) {
@@ -247,27 +248,27 @@ TEST_F(Poll, TitleCountsWaitingPostsAndKeepsTheNewPostMarkUntilNothingWaits) {
   wall.json("/api/state", {});
   PollOnce();
   EXPECT_EQ(booth->property("macTitle").toString(), QStringLiteral("Tavro Moderator"));
-  EXPECT_FALSE(booth->_alertOn);
+  EXPECT_FALSE(In(booth)._alertOn);
 }
 
 TEST_F(Poll, NewRequestsMarkOnlyWithAlertsAndNotifications) {
   wall.json("/api/state", {{"requests", QJsonArray {Item("r1")}}});
   Build();
-  booth->_notifyNew = false;
+  In(booth)._notifyNew = false;
   wall.json("/api/state", {{"requests", QJsonArray {Item("r1"), Item("r2")}}});
   PollOnce();
-  EXPECT_FALSE(booth->_alertOn);
-  booth->_notifyNew = true;
+  EXPECT_FALSE(In(booth)._alertOn);
+  In(booth)._notifyNew = true;
   ASSERT_TRUE(Tap("local.reqAlerts|no"));
   EXPECT_FALSE(booth->requestsPage().alerts());
   wall.json("/api/state", {{"requests", QJsonArray {Item("r1"), Item("r2"), Item("r3")}}});
   PollOnce();
-  EXPECT_FALSE(booth->_alertOn);
+  EXPECT_FALSE(In(booth)._alertOn);
   ASSERT_TRUE(Tap("local.reqAlerts|yes"));
   EXPECT_TRUE(booth->requestsPage().alerts());
   wall.json("/api/state", {{"requests", QJsonArray {Item("r1"), Item("r2"), Item("r3"), Item("r4")}}});
   PollOnce();
-  EXPECT_TRUE(booth->_alertOn);
+  EXPECT_TRUE(In(booth)._alertOn);
 }
 
 // A wall that keeps the state reply open (trickling bytes, so no transfer
@@ -277,10 +278,10 @@ TEST_F(Poll, AStateReplyThatNeverEndsIsAbortedAsAMissAndPollingGoesOn) {
   MacSetRequestDeadline(800);
   wall.script("/api/state", Scripted {.trickle = true});
   Build();
-  booth->_timer->start(200);
+  In(booth)._timer->start(200);
   EXPECT_TRUE(WaitFor([this] { return wall.countOf("/api/state") >= 3; }, 6000))
       << wall.countOf("/api/state") << " state requests";
-  EXPECT_GE(booth->_wallMiss, 2);
+  EXPECT_GE(In(booth)._wallMiss, 2);
   MacSetRequestDeadline(0);
 }
 
@@ -294,11 +295,11 @@ TEST_F(Poll, OversizedStateIsAMissAndLongListsAreCut) {
   };
   wall.json("/api/state", stateOf(1, 4 * 1024 * 1024 + 10));
   Build();
-  EXPECT_EQ(booth->_wallMiss, 1);
-  EXPECT_TRUE(booth->_lists->rows("msg").isEmpty());
+  EXPECT_EQ(In(booth)._wallMiss, 1);
+  EXPECT_TRUE(In(booth)._lists->rows("msg").isEmpty());
 
   wall.json("/api/state", stateOf(kTableRowsMax + 300, 3 * 1024 * 1024));
   PollOnce();
-  EXPECT_EQ(booth->_wallMiss, 0);
-  EXPECT_EQ(booth->_lists->rows("msg").size(), kTableRowsMax);
+  EXPECT_EQ(In(booth)._wallMiss, 0);
+  EXPECT_EQ(In(booth)._lists->rows("msg").size(), kTableRowsMax);
 }

@@ -2,6 +2,7 @@
 // with its own data folder): a guest's posts are moderated from the booth's
 // row menus, a vote runs, the DJ posts, and the screen is held and advanced.
 #include "LinkSupport.h"
+#include "BoothProbe.h"
 #include "RealWallServer.h"
 
 #include <QComboBox>
@@ -54,7 +55,7 @@ class RealWall : public LinkTest {
   }
 
   int IndexOf(const QString& list, const QString& text) {
-    const QVector<MacRow> rows = booth->_lists->rows(list);
+    const QVector<MacRow> rows = In(booth)._lists->rows(list);
     for (int i = 0; i < rows.size(); ++i)
       if (rows.at(i).text == text) return i;
     return -1;
@@ -65,7 +66,7 @@ class RealWall : public LinkTest {
     const int row = IndexOf(list, text);
     ASSERT_GE(row, 0) << list.toStdString() << " lacks " << text.toStdString();
     MacTable* table = Ensure(list);
-    booth->_lists->openMenu(table, row);
+    In(booth)._lists->openMenu(table, row);
     QAction* item = nullptr;
     for (QAction* a : MenuOf(table)->actions())
       if (a->property("macAct").toString() == act) item = a;
@@ -82,16 +83,16 @@ class RealWall : public LinkTest {
 TEST_F(RealWall, TheDjRunsTheNightFromTheBooth) {
   Build();
   Ensure("block");
-  ASSERT_EQ(booth->_wallMiss, 0);
+  ASSERT_EQ(In(booth)._wallMiss, 0);
   const QByteArray ann = Join("Ann");
   const QByteArray bo = Join("Bo");
   Post(ann, "first from Ann");
   Post(ann, "second from Ann");
   Post(bo, "hello from Bo");
   PollOnce();
-  ASSERT_EQ(booth->_lists->rows("msg").size(), 3);
-  EXPECT_TRUE(booth->_status->text().startsWith(QStringLiteral("3 messages")));
-  EXPECT_EQ(booth->_lists->rows("client").size(), 2);
+  ASSERT_EQ(In(booth)._lists->rows("msg").size(), 3);
+  EXPECT_TRUE(In(booth)._status->text().startsWith(QStringLiteral("3 messages")));
+  EXPECT_EQ(In(booth)._lists->rows("client").size(), 2);
 
   // Approve: waiting -> on screen.
   Act("msg", "first from Ann", "Approve and show");
@@ -108,17 +109,17 @@ TEST_F(RealWall, TheDjRunsTheNightFromTheBooth) {
   EXPECT_GE(IndexOf("msg", "second from Ann"), 0);
   // Block Bo from his post; his guest lands in the blocked list.
   Act("msg", "hello from Bo", "Block guest");
-  ASSERT_EQ(booth->_lists->rows("block").size(), 1);
-  EXPECT_EQ(booth->_lists->rows("block").at(0).who, QStringLiteral("Bo"));
+  ASSERT_EQ(In(booth)._lists->rows("block").size(), 1);
+  EXPECT_EQ(In(booth)._lists->rows("block").at(0).who, QStringLiteral("Bo"));
   EXPECT_EQ(IndexOf("msg", "hello from Bo"), -1);
   EXPECT_FALSE(Call("POST", "/api/guest/post", {{"kind", "shoutout"}, {"text", "let me in"}}, bo).value("ok").toBool());
   // Unblock him again from the blocked list.
-  const MacRow blocked = booth->_lists->rows("block").at(0);
-  booth->_lists->openMenu(Table("block"), 0);
+  const MacRow blocked = In(booth)._lists->rows("block").at(0);
+  In(booth)._lists->openMenu(Table("block"), 0);
   MenuOf(Table("block"))->actions().value(0)->trigger();
   Settle(300);
   PollOnce();
-  EXPECT_TRUE(booth->_lists->rows("block").isEmpty());
+  EXPECT_TRUE(In(booth)._lists->rows("block").isEmpty());
   Post(bo, "back again");
   PollOnce();
   EXPECT_GE(IndexOf("msg", "back again"), 0);
@@ -169,7 +170,7 @@ TEST_F(RealWall, TheDjRunsTheNightFromTheBooth) {
   booth->toggleWall(nullptr);
   Settle(300);
   PollOnce();
-  EXPECT_FALSE(booth->_wallOn);
+  EXPECT_FALSE(In(booth)._wallOn);
   EXPECT_EQ(Call("GET", "/api/display").value("quiet").toBool(), true);
 }
 
@@ -215,7 +216,7 @@ TEST_F(RealWall, TheDjSetsUpTheTvFromTheSettingsTab) {
   ASSERT_TRUE(WaitFor(
       [&] { return Call("GET", "/api/state").value("settings").toObject().value("tvTextScale").toInt() == 60; }));
   ASSERT_TRUE(Tap("loadProfile"));
-  ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("Profile loaded."); }));
+  ASSERT_TRUE(WaitFor([&] { return In(booth)._status->text() == QStringLiteral("Profile loaded."); }));
   PollOnce();
   EXPECT_EQ(qobject_cast<QSlider*>(Find("textSize"))->value(), 150);
   EXPECT_EQ(LabelBeside(Find("textSize"))->text(), QStringLiteral("Screen text size 150%"));

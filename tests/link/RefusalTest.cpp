@@ -2,6 +2,7 @@
 // wall's error where the booth reports that action, never its success text
 // and never "The wall did not answer."; a taken change shows its success.
 #include "LinkSupport.h"
+#include "BoothProbe.h"
 
 #include <QAction>
 #include <QJsonArray>
@@ -43,9 +44,9 @@ class Refusal : public LinkTest {
     auto menuItem = [this](const char* act) {
       return [this, act] {
         MacTable* t = Ensure(QStringLiteral("msg"));
-        booth->_lists->fill(QStringLiteral("msg"), QJsonArray {QJsonObject {{"id", "m1"}, {"type", "shoutout"}}},
+        In(booth)._lists->fill(QStringLiteral("msg"), QJsonArray {QJsonObject {{"id", "m1"}, {"type", "shoutout"}}},
                     QStringLiteral("msg"));
-        booth->_lists->openMenu(t, 0);
+        In(booth)._lists->openMenu(t, 0);
         for (QAction* a : t->menu()->actions())
           if (a->property("macAct").toString() == QLatin1String(act)) a->trigger();
       };
@@ -53,7 +54,7 @@ class Refusal : public LinkTest {
     auto tapIn = [this](const char* page, const char* ident) {
       return [this, page, ident] {
         auto* b = qobject_cast<MacBtn*>(
-            MacBoothController::findId(QString::fromLatin1(ident), booth->_pages.value(QString::fromLatin1(page))));
+            MacBoothController::findId(QString::fromLatin1(ident), In(booth)._pages.value(QString::fromLatin1(page))));
         ASSERT_NE(b, nullptr) << ident;
         b->click();
       };
@@ -63,10 +64,10 @@ class Refusal : public LinkTest {
       tapIn("messages", "postShout")();
     };
     return {
-        {"show", "/api/show", menuItem("Approve and show"), booth->_status},
-        {"reject", "/api/reject", menuItem("Reject"), booth->_status},
-        {"block", "/api/block", menuItem("Block guest"), booth->_status},
-        {"booth post", "/api/booth-post", shout, booth->_status},
+        {"show", "/api/show", menuItem("Approve and show"), In(booth)._status},
+        {"reject", "/api/reject", menuItem("Reject"), In(booth)._status},
+        {"block", "/api/block", menuItem("Block guest"), In(booth)._status},
+        {"booth post", "/api/booth-post", shout, In(booth)._status},
         {"vote start", "/api/vote-start", tapIn("vote", "startVote"), booth->votePage().statusLine()},
         {"vote stop", "/api/vote-stop", tapIn("vote", "stopVote"), booth->votePage().statusLine()},
     };

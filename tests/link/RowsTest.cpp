@@ -1,6 +1,7 @@
 // Items into rows, the read-out of a selected row, refills, and what a
 // selection writes.
 #include "LinkSupport.h"
+#include "BoothProbe.h"
 
 #include <QLineEdit>
 
@@ -80,35 +81,35 @@ class Rows : public LinkTest {};
 TEST_F(Rows, FillSkipsNonObjectsAndSelectionWritesTheReadOut) {
   wall.json("/api/state", {});
   Build();
-  booth->_lists->fill("tip", QJsonArray {"text", QJsonObject {{"id", "t1"}, {"name", "Fay"}, {"text", "thanks"}}}, "tip");
-  ASSERT_EQ(booth->_lists->rows("tip").size(), 1);
-  booth->_lists->fill("nosuchlist", QJsonArray {QJsonObject {}}, "x");
-  EXPECT_FALSE(booth->_lists->has("nosuchlist"));
+  In(booth)._lists->fill("tip", QJsonArray {"text", QJsonObject {{"id", "t1"}, {"name", "Fay"}, {"text", "thanks"}}}, "tip");
+  ASSERT_EQ(In(booth)._lists->rows("tip").size(), 1);
+  In(booth)._lists->fill("nosuchlist", QJsonArray {QJsonObject {}}, "x");
+  EXPECT_FALSE(In(booth)._lists->has("nosuchlist"));
 
   MacTable* tips = Table("tip");
   auto* detailTip = qobject_cast<QLineEdit*>(Find(QStringLiteral("detailTip")));
   ASSERT_NE(detailTip, nullptr);
   tips->selectIndex(0);
   EXPECT_TRUE(detailTip->text().startsWith(QStringLiteral("Fay thanks")));
-  ASSERT_TRUE(booth->_lists->selected("tip").has_value());
-  EXPECT_EQ(booth->_lists->selected("tip")->rid, QStringLiteral("t1"));
+  ASSERT_TRUE(In(booth)._lists->selected("tip").has_value());
+  EXPECT_EQ(In(booth)._lists->selected("tip")->rid, QStringLiteral("t1"));
   // A selection that becomes empty leaves the read-out.
   tips->selectIndex(-1);
   EXPECT_TRUE(detailTip->text().startsWith(QStringLiteral("Fay thanks")));
-  EXPECT_FALSE(booth->_lists->selected("tip").has_value());
-  EXPECT_FALSE(booth->_lists->selected("nosuch").has_value());
+  EXPECT_FALSE(In(booth)._lists->selected("tip").has_value());
+  EXPECT_FALSE(In(booth)._lists->selected("nosuch").has_value());
 }
 
 TEST_F(Rows, TheSelectionStaysOnItsRowWhenNewPostsArriveAbove) {
   wall.json("/api/state", {{"pending", QJsonArray {QJsonObject {{"id", "a"}}, QJsonObject {{"id", "b"}}}}});
   Build();
   Table("msg")->selectIndex(1);
-  ASSERT_EQ(booth->_lists->selected("msg")->rid, QStringLiteral("b"));
+  ASSERT_EQ(In(booth)._lists->selected("msg")->rid, QStringLiteral("b"));
   wall.json("/api/state",
             {{"pending", QJsonArray {QJsonObject {{"id", "new"}}, QJsonObject {{"id", "a"}}, QJsonObject {{"id", "b"}}}}});
   PollOnce();
-  ASSERT_TRUE(booth->_lists->selected("msg").has_value());
-  EXPECT_EQ(booth->_lists->selected("msg")->rid, QStringLiteral("b"));
+  ASSERT_TRUE(In(booth)._lists->selected("msg").has_value());
+  EXPECT_EQ(In(booth)._lists->selected("msg")->rid, QStringLiteral("b"));
 }
 
 TEST(LineInk, RunnersDrawABackgroundAndPhotoAndGameLinesTheirColour) {

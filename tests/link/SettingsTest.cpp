@@ -3,6 +3,7 @@
 // wall's value, layout.ini keys of the QR card and the network mode, the TV
 // profiles, the logo, the album, Go Live and the network check.
 #include "LinkSupport.h"
+#include "BoothProbe.h"
 #include "PrivateServerPort.h"
 
 #include <QCheckBox>
@@ -45,7 +46,7 @@ class Settings : public LinkTest {
   }
   template <typename T>
   T* Control(const QString& ident) {
-    QWidget* w = MacBoothController::findId(ident, booth->_pages.value("settings"));
+    QWidget* w = MacBoothController::findId(ident, In(booth)._pages.value("settings"));
     return qobject_cast<T*>(w);
   }
   MacConnectionPage* Connection() { return booth->settingsTab().pane<MacConnectionPage>(); }
@@ -166,7 +167,7 @@ TEST_F(Settings, QrCaptionsLiveInLayoutIniOrOnTheWall) {
   EXPECT_EQ(MacLayoutValue("qr_eb_0"), QStringLiteral("two lines"));
   EXPECT_EQ(MacLayoutValue("qr_on_0"), QStringLiteral("1"));
   EXPECT_EQ(Control<QLineEdit>("qrA")->text().size(), 60);
-  EXPECT_EQ(booth->_status->text(), QStringLiteral("Custom QR line saved."));
+  EXPECT_EQ(In(booth)._status->text(), QStringLiteral("Custom QR line saved."));
   EXPECT_EQ(QFile(MacLayoutPath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 
   // Off on Custom 5 writes only its flag.
@@ -184,20 +185,20 @@ TEST_F(Settings, QrCaptionsLiveInLayoutIniOrOnTheWall) {
   ASSERT_EQ(sent.size(), 1);
   EXPECT_EQ(sent.first().value("qrIndex").toInt(), 1);
   EXPECT_EQ(sent.first().value("qrA").toString(), QStringLiteral("SEND  IT"));
-  EXPECT_NE(booth->_status->text(), QStringLiteral("QR line saved."));
+  EXPECT_NE(In(booth)._status->text(), QStringLiteral("QR line saved."));
   wall.script("/api/settings", Scripted {});
   wall.release();
-  EXPECT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("QR line saved."); }));
+  EXPECT_TRUE(WaitFor([&] { return In(booth)._status->text() == QStringLiteral("QR line saved."); }));
   wall.script("/api/settings", Scripted {.drop = true});
   ASSERT_TRUE(Tap("qrApply"));
-  EXPECT_TRUE(WaitFor([&] { return booth->_status->text().startsWith(QStringLiteral("The wall did not save")); }));
+  EXPECT_TRUE(WaitFor([&] { return In(booth)._status->text().startsWith(QStringLiteral("The wall did not save")); }));
 
   // A layout.ini that cannot be written is reported.
   Choose(pick, "qrWhich", 9);
   QFile::remove(MacLayoutPath());
   QDir().mkpath(MacLayoutPath());  // a folder where the file should be
   ASSERT_TRUE(Tap("qrApply"));
-  EXPECT_EQ(booth->_status->text(), QStringLiteral("Could not save the custom QR line."));
+  EXPECT_EQ(In(booth)._status->text(), QStringLiteral("Could not save the custom QR line."));
   QDir(MacLayoutPath()).removeRecursively();
 }
 
@@ -291,23 +292,23 @@ TEST_F(Settings, ProfilesListSaveLoadAndDelete) {
   }));
   ASSERT_EQ(saves.size(), 1);
   EXPECT_EQ(saves.first().json(), (QJsonObject {{"name", "Barn night"}}));
-  EXPECT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("Profile saved."); }));
+  EXPECT_TRUE(WaitFor([&] { return In(booth)._status->text() == QStringLiteral("Profile saved."); }));
   Settle(200);
   EXPECT_EQ(Control<QComboBox>("profiles")->currentData().toString(), QStringLiteral("7"));
 
   wall.script("/api/tv-profiles/delete", Scripted {.drop = true});
   ASSERT_TRUE(Tap("deleteProfile"));
-  EXPECT_TRUE(WaitFor([&] { return booth->_status->text().startsWith(QStringLiteral("The wall did not delete")); }));
+  EXPECT_TRUE(WaitFor([&] { return In(booth)._status->text().startsWith(QStringLiteral("The wall did not delete")); }));
 
   // Load: ok false without an error is a failure; ok true fills the sliders once more.
   wall.json("/api/tv-profiles/load", QJsonObject {{"ok", false}});
   ASSERT_TRUE(Tap("loadProfile"));
-  EXPECT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("Could not load that profile."); }));
+  EXPECT_TRUE(WaitFor([&] { return In(booth)._status->text() == QStringLiteral("Could not load that profile."); }));
   SlideTo(Control<QSlider>("textSize"), "textSize", 200);
   Posted("/api/settings");
   wall.json("/api/tv-profiles/load", QJsonObject {{"ok", true}});
   ASSERT_TRUE(Tap("loadProfile"));
-  EXPECT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("Profile loaded."); }));
+  EXPECT_TRUE(WaitFor([&] { return In(booth)._status->text() == QStringLiteral("Profile loaded."); }));
   wall.clearLog();
   PollOnce();
   EXPECT_EQ(Control<QSlider>("textSize")->value(), 120);

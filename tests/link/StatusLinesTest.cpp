@@ -3,6 +3,7 @@
 // refusals) go through the phrase packs, and the wall's venue PIN pause shows
 // under the header while it lasts.
 #include "LinkSupport.h"
+#include "BoothProbe.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -52,31 +53,31 @@ TEST_F(StatusLines, TheLinksLinesFollowTheBoothLanguage) {
       Serve(lang, extra);
       PollOnce();
       ASSERT_EQ(MacAppliedLang(), QString::fromLatin1(lang));
-      EXPECT_EQ(booth->_gamesTab->statusLine()->text(), Say(lang, QStringLiteral("No game running.")));
-      EXPECT_NE(booth->_gamesTab->statusLine()->text(), QStringLiteral("No game running."));
+      EXPECT_EQ(In(booth)._gamesTab->statusLine()->text(), Say(lang, QStringLiteral("No game running.")));
+      EXPECT_NE(In(booth)._gamesTab->statusLine()->text(), QStringLiteral("No game running."));
       // Already in the new language at the poll that changed it.
       EXPECT_EQ(booth->votePage().statusLine()->text(), Say(lang, QStringLiteral("No vote running.")));
       EXPECT_EQ(
-          booth->_status->text(),
+          In(booth)._status->text(),
           Say(lang, QStringLiteral("%1 messages    %2 requests    %3 tips    %4 live")).arg(1).arg(0).arg(0).arg(0));
-      EXPECT_TRUE(booth->_pin->text().contains(QStringLiteral("123456")));
-      EXPECT_FALSE(booth->_pin->text().contains(QStringLiteral("Give this to the manager")))
-          << booth->_pin->text().toStdString();
+      EXPECT_TRUE(In(booth)._pin->text().contains(QStringLiteral("123456")));
+      EXPECT_FALSE(In(booth)._pin->text().contains(QStringLiteral("Give this to the manager")))
+          << In(booth)._pin->text().toStdString();
     }
     // A refusal the booth makes itself.
     TypeIn("djText", QString());
     ASSERT_TRUE(Tap("postShout"));
-    EXPECT_EQ(booth->_status->text(), Say(lang, QStringLiteral("Type a shoutout or add a photo first.")));
-    EXPECT_NE(booth->_status->text(), QStringLiteral("Type a shoutout or add a photo first."));
+    EXPECT_EQ(In(booth)._status->text(), Say(lang, QStringLiteral("Type a shoutout or add a photo first.")));
+    EXPECT_NE(In(booth)._status->text(), QStringLiteral("Type a shoutout or add a photo first."));
   }
   // The wall gone quiet.
   gPort = 1;
   PollOnce();
-  EXPECT_EQ(booth->_status->text(), Say("cy", QStringLiteral("Guest phones are starting.")));
-  EXPECT_NE(booth->_status->text(), QStringLiteral("Guest phones are starting."));
+  EXPECT_EQ(In(booth)._status->text(), Say("cy", QStringLiteral("Guest phones are starting.")));
+  EXPECT_NE(In(booth)._status->text(), QStringLiteral("Guest phones are starting."));
   // A language change translates a fixed line again at once, without a poll.
   booth->applyLanguage(QStringLiteral("en"));
-  EXPECT_EQ(booth->_status->text(), QStringLiteral("Guest phones are starting."));
+  EXPECT_EQ(In(booth)._status->text(), QStringLiteral("Guest phones are starting."));
 }
 
 TEST_F(StatusLines, EveryBoothPhraseIsInEveryLanguage) {

@@ -1,5 +1,6 @@
 // The Twitch page: search, the chosen song, marks, lists, import and export.
 #include "LinkSupport.h"
+#include "BoothProbe.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -19,15 +20,15 @@ class Twitch : public LinkTest {
     wall.json("/api/state", {});
     wall.json("/api/twitch", {{"decks", QJsonArray {QJsonObject {{"deck", 1}, {"title", "Deck Song"}, {"artist", "Deck Artist"}, {"line", "Deck 1"}}}}});
     Build();
-    ASSERT_TRUE(WaitFor([&] { return booth->_lists->rows("twitch").size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return In(booth)._lists->rows("twitch").size() == 1; }));
     wall.clearLog();
   }
   MacBtn* Named(const char* id) {
-    return qobject_cast<MacBtn*>(MacBoothController::findId(id, booth->_pages.value("twitch")));
+    return qobject_cast<MacBtn*>(MacBoothController::findId(id, In(booth)._pages.value("twitch")));
   }
   template <class W>
   W* Control(const char* id) {
-    return qobject_cast<W*>(MacBoothController::findId(id, booth->_pages.value("twitch")));
+    return qobject_cast<W*>(MacBoothController::findId(id, In(booth)._pages.value("twitch")));
   }
   QPlainTextEdit* List() { return Control<QPlainTextEdit>("twitchList"); }
   // Presses a button of the page the DJ can reach (the Twitch tab opened first).
@@ -69,7 +70,7 @@ TEST_F(Twitch, TheCaretLineOrTheDeckRowIsTheSong) {
   Table("twitch")->selectIndex(0);
   ASSERT_TRUE(Tap("twitchCheckSong"));
   EXPECT_EQ(copied, QStringLiteral("Deck Artist - Deck Song"));
-  EXPECT_EQ(booth->_status->text(), QStringLiteral("Copied the song. Twitch's catalog is open."));
+  EXPECT_EQ(In(booth)._status->text(), QStringLiteral("Copied the song. Twitch's catalog is open."));
 
   wall.json("/api/twitch-search", {{"songs", QJsonArray {QJsonObject {{"artist", "A1"}, {"title", "T1"}},
                                                          QJsonObject {{"artist", ""}, {"title", "T2"}}}}});
@@ -95,7 +96,7 @@ TEST_F(Twitch, TheCaretLineOrTheDeckRowIsTheSong) {
   copied.clear();
   ASSERT_TRUE(Tap("twitchCheckSong"));
   EXPECT_TRUE(copied.isEmpty());
-  EXPECT_EQ(booth->_status->text(), QStringLiteral("Pick a song first."));
+  EXPECT_EQ(In(booth)._status->text(), QStringLiteral("Pick a song first."));
   wall.clearLog();
   ASSERT_TRUE(Tap("allowed"));
   Settle(150);
@@ -154,13 +155,13 @@ TEST_F(Twitch, ImportSendsTheFileAndExportSavesTheCsv) {
   wall.json("/api/twitch-catalog-import", {{"ok", true}});
   Press("lists");
   Press("twitchImport");
-  ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("Catalog imported."); }));
+  ASSERT_TRUE(WaitFor([&] { return In(booth)._status->text() == QStringLiteral("Catalog imported."); }));
   EXPECT_EQ(openTypes, (QStringList {"csv", "txt"}));
   EXPECT_EQ(wall.requestsTo("/api/twitch-catalog-import").at(0).json().value("csv").toString(),
             QStringLiteral("artist,title\nA,Ç\n"));
   wall.script("/api/twitch-catalog-import", Scripted {400, R"({"ok":false,"error":"No songs in that file."})"});
   Press("twitchImport");
-  ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("No songs in that file."); }));
+  ASSERT_TRUE(WaitFor([&] { return In(booth)._status->text() == QStringLiteral("No songs in that file."); }));
   QFile::remove(chosenFile);
 
   Scripted csv;
@@ -169,12 +170,12 @@ TEST_F(Twitch, ImportSendsTheFileAndExportSavesTheCsv) {
   wall.script("/api/twitch-export-library", csv);
   chosenSave = Home() + QStringLiteral("/tavro-link-export.csv");
   Press("twitchExport");
-  ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("Library exported."); }));
+  ASSERT_TRUE(WaitFor([&] { return In(booth)._status->text() == QStringLiteral("Library exported."); }));
   EXPECT_EQ(proposedName, QStringLiteral("tavro-library-twitch-check.csv"));
   EXPECT_EQ(ReadFile(chosenSave), csv.body);
   QFile::remove(chosenSave);
 
   wall.script("/api/twitch-export-library", Scripted {200, ""});
   Press("twitchExport");
-  ASSERT_TRUE(WaitFor([&] { return booth->_status->text() == QStringLiteral("Could not export the library."); }));
+  ASSERT_TRUE(WaitFor([&] { return In(booth)._status->text() == QStringLiteral("Could not export the library."); }));
 }

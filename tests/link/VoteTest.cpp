@@ -1,6 +1,7 @@
 // The Vote page: durations, end time, options, picture, limits and the
 // status line.
 #include "LinkSupport.h"
+#include "BoothProbe.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -34,7 +35,7 @@ class Vote : public LinkTest {
     return wall.requestsTo("/api/vote-start").value(0).json();
   }
   MacVotePage& V() { return booth->votePage(); }
-  MacBtn* Named(const char* id) { return qobject_cast<MacBtn*>(MacBoothController::findId(id, booth->_pages.value("vote"))); }
+  MacBtn* Named(const char* id) { return qobject_cast<MacBtn*>(MacBoothController::findId(id, In(booth)._pages.value("vote"))); }
 };
 
 TEST_F(Vote, LengthsAreSentInSecondsAtLeastFive) {
@@ -128,7 +129,7 @@ TEST_F(Vote, ASmallWindowScrollsThePageInsteadOfPilingItsRowsUp) {
   root->show();
   booth->showPage(QStringLiteral("vote"));
   QApplication::processEvents();
-  QWidget* page = booth->_pages.value("vote");
+  QWidget* page = In(booth)._pages.value("vote");
   ASSERT_NE(page->findChild<MacFillScroll*>(), nullptr);
   QWidget* clock = V().clockField(0)->parentWidget();
   MacBtn* start = nullptr;
