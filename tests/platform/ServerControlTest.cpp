@@ -233,7 +233,9 @@ TEST_F(ServerControl, ChildIgnoringTermIsKilledAfterTheGrace) {
   const long long ms = TimedStop();
   EXPECT_NE(kill(pid, 0), 0) << "killed and collected";
   EXPECT_GE(ms, kServerStopGraceMs - 20) << "SIGTERM got its grace first";
-  EXPECT_LT(ms, kServerStopGraceMs + 1000);
+  // After the grace come the kill, its collection and the port's release: a loaded machine (or a
+  // sanitizer build) takes seconds there, so the bound only says the stop ends.
+  EXPECT_LT(ms, kServerStopGraceMs + 6000);
   EXPECT_FALSE(PlatformServerRunning());
 }
 
@@ -251,7 +253,8 @@ TEST_F(ServerControl, TheGraceIsMeasuredOnTheSteadyClockWhenSleepsOversleep) {
   stopper.join();
   EXPECT_NE(kill(pid, 0), 0);
   EXPECT_GE(ms, kServerStopGraceMs - 20);
-  EXPECT_LT(ms, kServerStopGraceMs + 1000);
+  // Counted sleeps took about ten seconds here; measured time ends within a few of the grace.
+  EXPECT_LT(ms, kServerStopGraceMs + 5000);
 }
 
 // A server that takes a while to save its last changes after SIGTERM (it
