@@ -23,82 +23,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/host/HostHttp.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-struct Reply {
-  int status = 0;
-  std::string body;
-};
-
-// One HTTP/1.1 request on loopback; status 0 when nothing answered.
-Reply Http(int port, const std::string& method, const std::string& path, const std::string& body = "",
-           const std::string& extraHeaders = "") {
-  Reply r;
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  timeval tv{3, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return r;
-  }
-  std::string req = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                    "\r\nConnection: close\r\nContent-Type: application/json\r\nContent-Length: " +
-                    std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
-  ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
-  std::string data;
-  char buf[8192];
-  for (;;) {
-    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) break;
-    data.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  if (data.size() > 12 && data.rfind("HTTP/1.1 ", 0) == 0) r.status = std::atoi(data.c_str() + 9);
-  size_t cut = data.find("\r\n\r\n");
-  if (cut != std::string::npos) r.body = data.substr(cut + 4);
-  // Chunked replies: good enough to search for keys in.
-  return r;
-}
-
-// The text value of a key in a flat JSON reply.
-std::string Field(const std::string& json, const std::string& key) {
-  size_t at = json.find("\"" + key + "\":\"");
-  if (at == std::string::npos) return "";
-  at += key.size() + 4;
-  return json.substr(at, json.find('"', at) - at);
-}
-
-bool WaitFor(const std::function<bool()>& ok, int seconds) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (ok()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return ok();
-}
+using namespace hosthttp;
 
 // Every process (but this one) that runs with this home folder, zombies
 // excepted.

@@ -27,104 +27,15 @@
 #include <vector>
 
 #include "platform/ServerControl.h"
+#include "standin/darwin/ProcessPath.h"
+#include "tests/host/HostHttp.h"
 
 namespace fs = std::filesystem;
 extern char** environ;
 
 namespace {
 
-// The file's bytes; empty when it cannot be read (a process's file under
-// /proc vanishes when the process ends, even mid-read).
-std::string ReadFile(const std::string& path) {
-  try {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } catch (const std::exception&) {
-    return {};
-  }
-}
-
-// A port nobody listens on now (8787 never: other walls of this machine).
-int FreePort() {
-  for (;;) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    if (ntohs(a.sin_port) != 8787) return ntohs(a.sin_port);
-  }
-}
-
-struct Reply {
-  int status = 0;
-  std::string body;
-};
-
-Reply Http(int port, const std::string& method, const std::string& path, const std::string& body = "",
-           const std::string& extraHeaders = "") {
-  Reply r;
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  timeval tv{5, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return r;
-  }
-  const std::string req = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                          "\r\nConnection: close\r\nContent-Type: application/json\r\nContent-Length: " +
-                          std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
-  ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
-  std::string data;
-  char buf[8192];
-  for (;;) {
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) break;
-    data.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  if (data.size() > 12 && data.rfind("HTTP/1.1 ", 0) == 0) r.status = std::atoi(data.c_str() + 9);
-  const size_t cut = data.find("\r\n\r\n");
-  if (cut != std::string::npos) r.body = data.substr(cut + 4);
-  return r;
-}
-
-std::string Field(const std::string& json, const std::string& key) {
-  size_t at = json.find("\"" + key + "\":\"");
-  if (at == std::string::npos) return "";
-  at += key.size() + 4;
-  return json.substr(at, json.find('"', at) - at);
-}
-
-// Waits for the condition on the steady clock, generously.
-bool WaitFor(const std::function<bool()>& ok, int seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (ok()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return ok();
-}
-
-std::vector<std::string> Arguments(pid_t pid) {
-  const std::string all = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
-  std::vector<std::string> args;
-  size_t start = 0;
-  while (start < all.size()) {
-    size_t end = all.find('\0', start);
-    if (end == std::string::npos) end = all.size();
-    args.push_back(all.substr(start, end - start));
-    start = end + 1;
-  }
-  return args;
-}
+using namespace hosthttp;
 
 // Every process (zombies excepted) running the given data folder's wall.
 std::vector<pid_t> WallsOf(const std::string& dataDir) {
@@ -133,7 +44,7 @@ std::vector<pid_t> WallsOf(const std::string& dataDir) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
     const pid_t pid = static_cast<pid_t>(std::stol(name));
-    const std::vector<std::string> args = Arguments(pid);
+    const std::vector<std::string> args = DarwinProcessArguments(pid);
     if (args.size() > 1 && args[1] == dataDir + "/server/server.js") found.push_back(pid);
   }
   return found;
