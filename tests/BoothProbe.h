@@ -41,6 +41,7 @@ class MacBoothProbe {
         _alertOn(b._alertOn),
         _notifyNew(b._notifyNew),
         _timer(b._timer),
+        _link(b._link),
         _wallMiss(b._wallMiss),
         _boothZoom(b._boothZoom),
         _state(b._state) {}
@@ -75,6 +76,7 @@ class MacBoothProbe {
   bool& _alertOn;
   bool& _notifyNew;
   QTimer*& _timer;
+  MacHttpLink*& _link;
   int& _wallMiss;
   int& _boothZoom;
   QJsonObject& _state;

@@ -104,7 +104,7 @@ class GamesRealWall : public GamesTest {
       if (a->property("macAct").toString() == act) item = a;
     ASSERT_NE(item, nullptr) << act.toStdString();
     item->trigger();
-    Settle(300);
+    Drain();
     PollOnce();
   }
 

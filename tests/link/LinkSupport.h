@@ -12,6 +12,7 @@
 #include "booth/BoothPhrases.h"
 #include "booth/MacBoothController.h"
 #include "booth/MacViews.h"
+#include "booth/link/HttpLink.h"
 #include "booth/link/LinkCommon.h"
 #include "booth/queue/MessagesPage.h"
 #include "booth/queue/RequestsPage.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QSlider>
 #include <QTest>
+#include <QTcpSocket>
 #include <QTimer>
 #include <memory>
 
@@ -105,6 +107,15 @@ class LinkTest : public ::testing::Test {
     if (In(booth)._wallMiss == 0 && gPort == wall.port())
       WaitFor([&] { return wall.countOf("/api/clients") > clients; }, 1000);
     Settle(100);
+  }
+
+  // Waits until every request the booth sent has had its answer and its completion ran (the link
+  // holds each request in flight as a child socket until then). What a row menu or a button sends
+  // to a real wall takes as long as that wall needs, which a fixed pause cannot know.
+  void Drain() {
+    Settle(20);
+    EXPECT_TRUE(WaitFor([this] { return In(booth)._link->findChildren<QTcpSocket*>().isEmpty(); }))
+        << "a request to the wall is still unanswered";
   }
 
   MacTable* Table(const QString& name) {

@@ -72,7 +72,7 @@ class RealWall : public LinkTest {
       if (a->property("macAct").toString() == act) item = a;
     ASSERT_NE(item, nullptr) << act.toStdString();
     item->trigger();
-    Settle(300);
+    Drain();
     PollOnce();
   }
 
@@ -117,7 +117,7 @@ TEST_F(RealWall, TheDjRunsTheNightFromTheBooth) {
   const MacRow blocked = In(booth)._lists->rows("block").at(0);
   In(booth)._lists->openMenu(Table("block"), 0);
   MenuOf(Table("block"))->actions().value(0)->trigger();
-  Settle(300);
+  Drain();
   PollOnce();
   EXPECT_TRUE(In(booth)._lists->rows("block").isEmpty());
   Post(bo, "back again");
@@ -138,7 +138,7 @@ TEST_F(RealWall, TheDjRunsTheNightFromTheBooth) {
   // The DJ's own shout-out goes on screen at once.
   TypeIn("djText", "Last orders at eleven");
   ASSERT_TRUE(Tap("postShout"));
-  Settle(300);
+  Drain();
   PollOnce();
   EXPECT_GE(IndexOf("live", "Last orders at eleven"), 0);
 
@@ -146,11 +146,11 @@ TEST_F(RealWall, TheDjRunsTheNightFromTheBooth) {
   auto* hold = Control<MacBtn>("hold");
   ASSERT_FALSE(hold->on());
   ASSERT_TRUE(Tap("hold"));
-  Settle(300);
+  Drain();
   PollOnce();
   EXPECT_TRUE(hold->on());
   ASSERT_TRUE(Tap("hold"));
-  Settle(300);
+  Drain();
   PollOnce();
   EXPECT_FALSE(hold->on());
   // "Show next" walks the screen through the posts waiting for their turn,
@@ -168,7 +168,7 @@ TEST_F(RealWall, TheDjRunsTheNightFromTheBooth) {
   EXPECT_EQ(featured, QStringLiteral("Last orders at eleven"));
   ASSERT_TRUE(Tap("setSkip"));
   booth->toggleWall(nullptr);
-  Settle(300);
+  Drain();
   PollOnce();
   EXPECT_FALSE(In(booth)._wallOn);
   EXPECT_EQ(Call("GET", "/api/display").value("quiet").toBool(), true);
