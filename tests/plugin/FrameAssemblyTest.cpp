@@ -126,17 +126,18 @@ TEST_F(DrawTest, DisabledWallRunsJobsButDrawsNothing) {
 }
 
 TEST_F(DrawTest, FeaturedMessageIsHeldForItsTimeAndReplacedAtOnce) {
-  plugin.EditSettings([](WallSettings& s) { s.holdFraction = (0.3f - 3.0f) / 57.0f; });  // 0.3 s
+  // A hold of 1.5 s: long enough that a loaded machine never spends it between two draws.
+  plugin.EditSettings([](WallSettings& s) { s.holdFraction = (1.5f - 3.0f) / 57.0f; });
   plugin.SetSharedFrame(Featuring("a"));
   EXPECT_EQ(Draw().featuredId, "a");
   plugin.SetSharedFrame(OverlayFrame());
   OverlayFrame f = Draw();
   EXPECT_EQ(f.featuredId, "a");  // the server moved on; still held
   EXPECT_EQ(f.text, "Hello a");
-  std::this_thread::sleep_for(std::chrono::milliseconds(350));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1550));
   f = Draw();
   EXPECT_EQ(f.featuredId, "a");  // shown once more with its full age
-  EXPECT_GE(f.featuredAge, 0.3f);
+  EXPECT_GE(f.featuredAge, 1.5f);
   EXPECT_EQ(Draw().featuredId, "");
   plugin.SetSharedFrame(Featuring("a"));
   Draw();
