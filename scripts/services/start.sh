@@ -122,7 +122,10 @@ start_node_service() {
   : >"$log"
   nohup node "$here/$script" "$@" "${cert[@]}" >"$log" 2>&1 </dev/null &
   pid=$!
-  for _ in $(seq 1 100); do
+  # The photo stand-ins draw their pictures before they listen: seconds of CPU, several times that on a
+  # busy machine. A service that ends is reported at once; one that runs gets a minute, on the clock.
+  local until=$((SECONDS + 60))
+  while ((SECONDS < until)); do
     port=$(sed -n 's/^listening \([0-9]*\)$/\1/p' "$log" | head -n 1)
     [[ -n "$port" ]] && break
     kill -0 "$pid" 2>/dev/null || break
