@@ -1,9 +1,9 @@
 #include "standin/darwin/ProcessPath.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 
 namespace {
 
@@ -23,11 +23,28 @@ std::string DarwinProcessPath(pid_t pid) {
 
 std::string DarwinSelfPath() { return ReadLink("/proc/self/exe"); }
 
+std::string DarwinProcessFile(pid_t pid, const char* name) {
+  std::string all;
+  if (pid <= 0) return all;
+  const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return all;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) {
+      all.append(buf, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;  // the end, or the process went (ESRCH) mid-read
+    }
+  }
+  close(fd);
+  return all;
+}
+
 std::vector<std::string> DarwinProcessArguments(pid_t pid) {
   std::vector<std::string> args;
-  if (pid <= 0) return args;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string all = DarwinProcessFile(pid, "cmdline");
   size_t start = 0;
   while (start < all.size()) {
     size_t end = all.find('\0', start);

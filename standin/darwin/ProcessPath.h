@@ -15,3 +15,7 @@ std::string DarwinSelfPath();
 std::vector<std::string> DarwinProcessArguments(pid_t pid);
 // The process's working folder; empty when it cannot be read.
 std::string DarwinProcessFolder(pid_t pid);
+// One file of the process under /proc ("environ", "stat"...), as far as it
+// could be read: empty when the process is gone. A process that ends while
+// its file is read only cuts the text short; nothing throws.
+std::string DarwinProcessFile(pid_t pid, const char* name);

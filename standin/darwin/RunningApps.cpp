@@ -55,7 +55,7 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 // reads empty, as it does while the process is being exec'd or exits: such a
 // process may belong to anyone's session.
 bool ProcessHome(pid_t pid, std::string* home) {
-  const std::string env = ReadWhole("/proc/" + std::to_string(pid) + "/environ");
+  const std::string env = DarwinProcessFile(pid, "environ");
   if (env.empty()) return false;
   size_t at = 0;
   while (at < env.size()) {
@@ -102,7 +102,7 @@ std::string DarwinBundleOfExecutable(const std::string& exePath) {
 
 bool DarwinProcessRunning(pid_t pid) {
   if (pid <= 0) return false;
-  const std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = DarwinProcessFile(pid, "stat");
   if (stat.empty()) return false;
   // The state letter follows the command name, which ends at the last ')'.
   const size_t close = stat.rfind(')');

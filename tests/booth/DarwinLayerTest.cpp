@@ -8,6 +8,7 @@
 
 #include <QTest>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <mutex>
 #include <spawn.h>
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace boothtest;
@@ -88,6 +90,36 @@ TEST_F(DarwinLayer, LaunchedAppIsFoundByIdentifierUntilItIsEnded) {
   const DarwinLaunchResult missing = DarwinOpenApplication((Home() + QStringLiteral("/None.app")).toStdString(), {}, {});
   EXPECT_EQ(missing.pid, 0);
   EXPECT_FALSE(missing.error.empty());
+}
+
+// A process's files read while it ends and is reaped: the read is cut short
+// (the kernel answers "no such process"), and nothing throws into the plug-in's
+// poll thread, which asks the same of a wall that is stopping.
+TEST_F(DarwinLayer, ProcessFilesReadWhileTheProcessIsReapedNeverThrow) {
+  std::atomic<pid_t> current{0};
+  std::atomic<bool> stop{false};
+  std::thread reaper([&] {
+    while (!stop) {
+      char* const argv[] = {const_cast<char*>("/bin/sleep"), const_cast<char*>("0.001"), nullptr};
+      pid_t pid = 0;
+      if (posix_spawn(&pid, "/bin/sleep", nullptr, nullptr, argv, environ) != 0) continue;
+      current = pid;
+      waitpid(pid, nullptr, 0);
+    }
+  });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  size_t read = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    const pid_t pid = current;
+    EXPECT_NO_THROW(read += DarwinProcessArguments(pid).size());
+    EXPECT_NO_THROW(read += DarwinProcessFile(pid, "environ").size());
+    EXPECT_NO_THROW(DarwinProcessRunning(pid));
+  }
+  stop = true;
+  reaper.join();
+  EXPECT_GT(read, 0u);  // some reads did meet a live process
+  EXPECT_TRUE(DarwinProcessFile(current, "cmdline").empty());
+  EXPECT_TRUE(DarwinProcessFile(0, "cmdline").empty());
 }
 
 TEST_F(DarwinLayer, NotificationsReachObserversAndStaleSocketsAreCleared) {
