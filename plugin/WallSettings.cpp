@@ -546,7 +546,14 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   out.clear();
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // A read that fails (a folder where the file should be, an I/O error) throws from the stream buffer;
+  // it is a file that cannot be read, never an exception out of the plug-in.
+  try {
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    out.clear();
+    return false;
+  }
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -211,6 +212,20 @@ TEST(LayoutFile, FirstLoadCreatesAPrivateFileInTheStatedOrder) {
   std::string id = plugin.SettingsSnapshot().netId;
   plugin.LoadLayout();
   EXPECT_EQ(plugin.SettingsSnapshot().netId, id);
+}
+
+// A folder where the layout file should be is a file that cannot be read:
+// the plug-in loads its defaults and nothing throws out of it.
+TEST(LayoutFile, AFolderInThePlaceOfTheFileIsUnreadableNotAnException) {
+  TempHome home;
+  const std::string path = home.DataDir() + "/layout.ini";
+  std::filesystem::create_directories(path);
+  std::string text = "old";
+  EXPECT_FALSE(ReadWholeFile(path, text));
+  EXPECT_TRUE(text.empty());
+  VideoWallPluginMac plugin;
+  EXPECT_NO_THROW(plugin.LoadLayout());
+  EXPECT_EQ(plugin.SettingsSnapshot().mediaDir, home.Path() + "/Pictures/TAVRO");
 }
 
 TEST(LayoutFile, ConcurrentSavesNeverLeaveABrokenFile) {
