@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -84,9 +85,24 @@ std::vector<pid_t> WaitGone(std::vector<pid_t> left, std::chrono::steady_clock::
 }  // namespace
 
 int HostEndChildProcesses(int graceMs) {
-  std::vector<pid_t> left = HostChildProcesses();
-  for (pid_t pid : left) Signal(pid, SIGTERM);
-  left = WaitGone(std::move(left), std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs));
+  // The plug-in's threads still run while this ends their processes, and one
+  // may start a helper (a port look-up, a restarted server) meanwhile: every
+  // pass asks the children it has not asked yet, until none is left or the
+  // grace is over.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+  std::vector<pid_t> asked;
+  for (;;) {
+    const std::vector<pid_t> running = HostChildProcesses();
+    if (running.empty()) return 0;
+    for (pid_t pid : running)
+      if (std::find(asked.begin(), asked.end(), pid) == asked.end()) {
+        Signal(pid, SIGTERM);
+        asked.push_back(pid);
+      }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const std::vector<pid_t> left = HostChildProcesses();
   for (pid_t pid : left) Signal(pid, SIGKILL);
   // A killed process is gone once the kernel has torn it down: a moment.
   WaitGone(left, std::chrono::steady_clock::now() + std::chrono::seconds(1));

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -87,4 +88,26 @@ TEST(HostChildProcesses, EveryChildAndItsGroupEndEvenOneThatIgnoresTheAsking) {
   ASSERT_EQ(::waitpid(stubborn, &status, 0), stubborn);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   std::filesystem::remove_all(dir);
+}
+
+// The plug-in's threads run on while the host ends its children: one started
+// during the grace is asked to end too, before the call returns.
+TEST(HostChildProcesses, AChildStartedDuringTheGraceEndsToo) {
+  const pid_t first = StartShell("trap '' TERM; sleep 60");
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(WaitFor([&] { return !HostChildProcesses().empty(); }));
+  std::atomic<pid_t> late{0};
+  std::thread starter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    late = StartShell("exec sleep 60");
+  });
+  EXPECT_EQ(HostEndChildProcesses(600), 1);  // the first ignores the asking; the late one does not
+  starter.join();
+  ASSERT_GT(late.load(), 0);
+  EXPECT_FALSE(Running(first));
+  EXPECT_FALSE(Running(late));
+  int status = 0;
+  ASSERT_EQ(::waitpid(late, &status, 0), late.load());
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  ::waitpid(first, nullptr, 0);
 }

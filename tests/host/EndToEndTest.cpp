@@ -53,6 +53,21 @@ std::vector<pid_t> ProcessesWithHome(const std::string& home) {
   return found;
 }
 
+// "N left:" and each one's id, state, parent and command line, for a failure.
+std::string Described(const std::vector<pid_t>& pids) {
+  std::string text = std::to_string(pids.size()) + " left:";
+  for (pid_t pid : pids) {
+    const std::string stat = hosthttp::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    std::string cmd = hosthttp::ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+    for (char& c : cmd)
+      if (c == '\0') c = ' ';
+    text += "\n  " + std::to_string(pid) + " [" + (close == std::string::npos ? "gone" : stat.substr(close + 2, 12)) +
+            "] " + cmd;
+  }
+  return text;
+}
+
 void KillProcessesWithHome(const std::string& home) {
   for (pid_t pid : ProcessesWithHome(home)) ::kill(pid, SIGKILL);
 }
@@ -265,7 +280,7 @@ TEST_F(WallEndToEnd, SecondHangupEndsTheHostAtOnceButNotBeforeTheBoothAndTheServ
   const int status = StopHost(SIGHUP);
   ASSERT_NE(status, -1) << ReadFile(home + "/host.out");
   const std::vector<pid_t> left = ProcessesWithHome(home);
-  EXPECT_TRUE(left.empty()) << left.size() << " left, the first " << (left.empty() ? 0 : left.front());
+  EXPECT_TRUE(left.empty()) << Described(left);
   EXPECT_NE(Http(port, "GET", "/api/display").status, 200);
 }
 
