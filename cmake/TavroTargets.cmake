@@ -12,6 +12,16 @@ function(tavro_warnings target)
   endif()
 endfunction()
 
+# The Qt Widgets headers nearly every booth source includes, parsed once per target instead of once per
+# source: most of a booth file's compile time went to these (and, in its tests, to GoogleTest's).
+set(TAVRO_QT_PCH
+  <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QHash> <QtCore/QPointer>
+  <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QJsonObject> <QtCore/QTimer> <QtCore/QFile>
+  <QtCore/QFileInfo> <QtCore/QSettings> <QtCore/QUrl> <QtGui/QPainter> <QtWidgets/QWidget>
+  <QtWidgets/QLabel> <QtWidgets/QLineEdit> <QtWidgets/QComboBox> <QtWidgets/QBoxLayout>
+  <QtWidgets/QSlider> <QtWidgets/QScrollArea> <QtWidgets/QPlainTextEdit> <QtWidgets/QCheckBox>
+  <QtWidgets/QMenu> <algorithm> <functional> <memory> <optional>)
+
 # tavro_library(NAME FOLDERS dir... [EXCLUDE regex...] [DEPS target...] [PUBLIC_DEPS target...] [QT])
 # A static library from every .cpp in the named folders (relative to the current
 # folder), or an interface library while the folders hold no sources yet. The
@@ -43,6 +53,7 @@ function(tavro_library name)
     target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} ${A_DEPS})
     if(A_QT)
       set_target_properties(${name} PROPERTIES AUTOMOC ON)
+      target_precompile_headers(${name} PRIVATE ${TAVRO_QT_PCH})
     endif()
     tavro_warnings(${name})
   else()
@@ -71,6 +82,7 @@ function(tavro_test_suite name)
   endif()
   if(A_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_precompile_headers(${name} PRIVATE ${TAVRO_QT_PCH} <QtTest/QTest> <gtest/gtest.h>)
   endif()
   target_compile_definitions(${name} PRIVATE
     TAVRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
