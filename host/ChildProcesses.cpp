@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,6 +86,11 @@ std::vector<pid_t> WaitGone(std::vector<pid_t> left, std::chrono::steady_clock::
 }  // namespace
 
 int HostEndChildProcesses(int graceMs) {
+  // A child that is no group leader takes no helper of its own with it: a
+  // port look-up (lsof) forks one, which, orphaned, would outlive the host.
+  // From here on orphans of this process's descendants become its children,
+  // which the passes below see and end.
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
   // The plug-in's threads still run while this ends their processes, and one
   // may start a helper (a port look-up, a restarted server) meanwhile: every
   // pass asks the children it has not asked yet, until none is left or the

@@ -11,7 +11,8 @@
 // out).
 std::vector<pid_t> HostChildProcesses();
 
-// Asks every running child to end (SIGTERM, to its whole group when it leads
+// Asks every running child, and every process orphaned meanwhile by one
+// (the host adopts those from the call on), to end (SIGTERM, to its whole group when it leads
 // one), waits up to graceMs on a steady clock for them to go, then kills those
 // left (SIGKILL). Never reaps them: whoever started a child keeps waiting for
 // it. Returns how many had to be killed.

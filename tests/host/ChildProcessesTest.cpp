@@ -20,12 +20,15 @@
 
 namespace {
 
-// Starts "sh -c SCRIPT" in a process group of its own.
-pid_t StartShell(const std::string& script) {
+// Starts "sh -c SCRIPT", in a process group of its own unless told otherwise
+// (as the plug-in starts its port look-ups).
+pid_t StartShell(const std::string& script, bool ownGroup = true) {
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attr, 0);
+  if (ownGroup) {
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+  }
   char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(script.c_str()), nullptr};
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, "/bin/sh", nullptr, &attr, argv, environ);
@@ -110,4 +113,25 @@ TEST(HostChildProcesses, AChildStartedDuringTheGraceEndsToo) {
   ASSERT_EQ(::waitpid(late, &status, 0), late.load());
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
   ::waitpid(first, nullptr, 0);
+}
+
+// A child in the host's own group that forked a helper (as lsof does): the
+// child ends, and so does the helper it leaves behind, before the call returns.
+TEST(HostChildProcesses, AHelperOrphanedByAnEndedChildEndsToo) {
+  char tmpl[] = "/tmp/tavro-children-XXXXXX";
+  const std::string dir = ::mkdtemp(tmpl);
+  const std::string helperFile = dir + "/helper.pid";
+  const pid_t child = StartShell("sleep 60 & echo $! > '" + helperFile + "'; wait", false);
+  ASSERT_GT(child, 0);
+  pid_t helper = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    std::ifstream in(helperFile);
+    return static_cast<bool>(in >> helper) && helper > 0;
+  }));
+  EXPECT_EQ(HostEndChildProcesses(1000), 0);  // both go at the asking
+  EXPECT_FALSE(Running(child));
+  EXPECT_FALSE(Running(helper));
+  ::waitpid(child, nullptr, 0);
+  ::waitpid(helper, nullptr, 0);
+  std::filesystem::remove_all(dir);
 }
