@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "host/ChildProcesses.h"
+#include "host/NoNewProcesses.h"
 #include "host/HostWindow.h"
 #include "host/WallHost.h"
 #include "host/app/JoinLine.h"
@@ -62,6 +63,9 @@ void StartFastExitThread() {
     unsigned char signal = 0;
     while (::read(gFastExit[0], &signal, 1) < 0 && errno == EINTR) {
     }
+    // The plug-in's threads run on, and a watchdog among them would start a
+    // new wall server for the one ended here: from now on nothing starts.
+    HostRefuseNewProcesses();
     HostEndChildProcesses(kFastExitGraceMs);
     ::_exit(128 + signal);
   }).detach();
@@ -237,7 +241,8 @@ int main(int argc, char** argv) {
   if (host.RenderingStuck()) {
     // The effect still runs a draw call on the let-go thread: leave at once
     // rather than tear down what that call may still touch. The plug-in was
-    // not released, so what it started is ended here.
+    // not released, so what it started is ended here, and nothing new starts.
+    HostRefuseNewProcesses();
     HostEndChildProcesses(kFastExitGraceMs);
     std::fflush(nullptr);
     std::_Exit(3);

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "host/ChildProcesses.h"
+#include "host/NoNewProcesses.h"
 
 namespace {
 
@@ -134,4 +135,31 @@ TEST(HostChildProcesses, AHelperOrphanedByAnEndedChildEndsToo) {
   ::waitpid(child, nullptr, 0);
   ::waitpid(helper, nullptr, 0);
   std::filesystem::remove_all(dir);
+}
+
+// Once the host refuses new processes, no thread of it starts one (a wall
+// server's restart, a port look-up), yet threads still start. Checked in a
+// forked copy of this test, which the refusal would otherwise outlast.
+TEST(HostNoNewProcesses, NothingStartsAProcessButThreadsStillStart) {
+  const pid_t copy = ::fork();
+  ASSERT_GE(copy, 0);
+  if (copy == 0) {
+    if (!HostRefuseNewProcesses()) ::_exit(10);
+    int code = 0;
+    std::thread other([&] {
+      pid_t pid = 0;
+      char* argv[] = {const_cast<char*>("true"), nullptr};
+      if (::posix_spawn(&pid, "/bin/true", nullptr, nullptr, argv, environ) == 0) code = 11;
+      const pid_t forked = ::fork();
+      if (forked == 0) ::_exit(0);  // a child here would be a refusal that failed
+      if (forked > 0 || errno != EPERM) code = 12;
+      if (std::system("true") == 0) code = 13;
+    });
+    other.join();
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(copy, &status, 0), copy);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: not installed; 11: posix_spawn started; 12: fork started; 13: system ran";
 }
