@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "overlay/OverlayImpl.h"
@@ -75,30 +76,35 @@ Bit Make(int kind, float w, float h, float life = 4.0f, float life0 = 8.0f) {
   return b;
 }
 
-TEST(ThemeBit, EveryKindPaintsInsideItsBoxForItsWholeLife) {
+// One case a kind: each paints a few hundred frames, so the kinds run side by side.
+class ThemeBitKind : public ::testing::TestWithParam<int> {};
+
+TEST_P(ThemeBitKind, PaintsInsideItsBoxForItsWholeLife) {
+  const int kind = GetParam();
   const float sizes[][2] = {{0.5f, 0.5f}, {6, 4}, {30, 40}, {120, 60}};
-  for (int kind : kKinds) {
-    for (const auto& sz : sizes) {
-      for (int variant = 0; variant < 4; ++variant) {
-        for (float age = 0; age <= 12.0f; age += 1.5f) {
-          Bit b = Make(kind, sz[0], sz[1], 12.0f - age, 12.0f);
-          b.variant = variant;
-          b.spin = variant % 2 ? -1.0f : 1.0f;
-          Painted p = Paint(b);
-          if (p.count == 0) continue;
-          // The widest drawings reach about 1.6 of their unit from the centre
-          // (the burst flash), plus fixed pixel parts (tails, strokes).
-          double unit = std::max({double(sz[0]), double(sz[1]), 48.0});
-          double reach = 1.7 * unit + 24.0;
-          EXPECT_GE(p.minX, 300 - reach) << "kind " << kind << " w " << sz[0] << " v " << variant;
-          EXPECT_LE(p.maxX, 300 + reach) << "kind " << kind << " w " << sz[0] << " v " << variant;
-          EXPECT_GE(p.minY, 300 - reach) << "kind " << kind << " w " << sz[0] << " v " << variant;
-          EXPECT_LE(p.maxY, 300 + reach) << "kind " << kind << " w " << sz[0] << " v " << variant;
-        }
+  for (const auto& sz : sizes) {
+    for (int variant = 0; variant < 4; ++variant) {
+      for (float age = 0; age <= 12.0f; age += 1.5f) {
+        Bit b = Make(kind, sz[0], sz[1], 12.0f - age, 12.0f);
+        b.variant = variant;
+        b.spin = variant % 2 ? -1.0f : 1.0f;
+        Painted p = Paint(b);
+        if (p.count == 0) continue;
+        // The widest drawings reach about 1.6 of their unit from the centre
+        // (the burst flash), plus fixed pixel parts (tails, strokes).
+        double unit = std::max({double(sz[0]), double(sz[1]), 48.0});
+        double reach = 1.7 * unit + 24.0;
+        EXPECT_GE(p.minX, 300 - reach) << "w " << sz[0] << " v " << variant << " age " << age;
+        EXPECT_LE(p.maxX, 300 + reach) << "w " << sz[0] << " v " << variant << " age " << age;
+        EXPECT_GE(p.minY, 300 - reach) << "w " << sz[0] << " v " << variant << " age " << age;
+        EXPECT_LE(p.maxY, 300 + reach) << "w " << sz[0] << " v " << variant << " age " << age;
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, ThemeBitKind, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
 
 TEST(ThemeBit, EveryKindDrawsSomethingAtItsUsualSize) {
   for (int kind : kKinds) {
