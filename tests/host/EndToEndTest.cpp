@@ -31,35 +31,13 @@ namespace {
 
 using namespace hosthttp;
 
-// Every process (but this one) that runs with this home folder, zombies
-// excepted.
-std::vector<pid_t> ProcessesWithHome(const std::string& home) {
-  const std::string needle = "HOME=" + home;
-  std::vector<pid_t> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(name));
-    if (pid == ::getpid()) continue;
-    std::ifstream in(entry.path() / "environ", std::ios::binary);
-    std::string var;
-    while (std::getline(in, var, '\0')) {
-      if (var == needle) {
-        found.push_back(pid);
-        break;
-      }
-    }
-  }
-  return found;
-}
-
 // "N left:" and each one's id, state, parent and command line, for a failure.
 std::string Described(const std::vector<pid_t>& pids) {
   std::string text = std::to_string(pids.size()) + " left:";
   for (pid_t pid : pids) {
-    const std::string stat = hosthttp::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = stat.rfind(')');
-    std::string cmd = hosthttp::ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string cmd = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
     for (char& c : cmd)
       if (c == '\0') c = ' ';
     text += "\n  " + std::to_string(pid) + " [" + (close == std::string::npos ? "gone" : stat.substr(close + 2, 12)) +

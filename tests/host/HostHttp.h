@@ -1,10 +1,12 @@
 #pragma once
 // What the host's end-to-end tests use to talk to a running wall: files, a free
-// port, one HTTP request on loopback, a field of a flat JSON reply, and a wait.
+// port, one HTTP request on loopback, a field of a flat JSON reply, a wait, and
+// the processes that run.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <dirent.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace hosthttp {
 
@@ -98,6 +101,32 @@ inline bool WaitFor(const std::function<bool()>& ok, int seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return ok();
+}
+
+// The id of every process but this one.
+inline std::vector<pid_t> OtherProcesses() {
+  std::vector<pid_t> found;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return found;
+  while (const dirent* entry = ::readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (*end == '\0' && pid > 0 && pid != ::getpid()) found.push_back(static_cast<pid_t>(pid));
+  }
+  ::closedir(proc);
+  return found;
+}
+
+// Every process (but this one) that runs with this home folder; a zombie's
+// environment reads empty, so ended ones are left out.
+inline std::vector<pid_t> ProcessesWithHome(const std::string& home) {
+  const std::string needle = "HOME=" + home + '\0';
+  std::vector<pid_t> found;
+  for (pid_t pid : OtherProcesses()) {
+    const std::string env = ReadFile("/proc/" + std::to_string(pid) + "/environ");
+    if (env.rfind(needle, 0) == 0 || env.find('\0' + needle) != std::string::npos) found.push_back(pid);
+  }
+  return found;
 }
 
 }  // namespace hosthttp

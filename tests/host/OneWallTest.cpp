@@ -40,28 +40,9 @@ using namespace hosthttp;
 // Every process (zombies excepted) running the given data folder's wall.
 std::vector<pid_t> WallsOf(const std::string& dataDir) {
   std::vector<pid_t> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(name));
+  for (pid_t pid : OtherProcesses()) {
     const std::vector<std::string> args = DarwinProcessArguments(pid);
     if (args.size() > 1 && args[1] == dataDir + "/server/server.js") found.push_back(pid);
-  }
-  return found;
-}
-
-// Every process (but this one) that runs with this home folder.
-std::vector<pid_t> ProcessesWithHome(const std::string& home) {
-  const std::string needle = "HOME=" + home;
-  std::vector<pid_t> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(name));
-    if (pid == ::getpid()) continue;
-    const std::string env = ReadFile((entry.path() / "environ").string());
-    if (env.find('\0' + needle + '\0') != std::string::npos || env.rfind(needle + '\0', 0) == 0)
-      found.push_back(pid);
   }
   return found;
 }
